@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <memory>
+
+/** The application-support folder shared by Velarion and Tamblin:
+    ~/.config/halvendor/Velarion 2/ (the user's application data folder plus
+    "halvendor/Velarion 2/").  It is created when missing. */
+juce::File getAppDataFolder();
+
+/** A file in the application-support folder; its parent folder is created
+    when it does not exist yet. */
+juce::File getAppDataFile (const juce::String& relativePath);
+
+/** Options for the XML properties files kept in the application-support
+    folder (3000 ms save delay). */
+juce::PropertiesFile::Options appDataPropertiesOptions();
+
+/** A new properties file for the given file name in the application-support
+    folder. */
+std::unique_ptr<juce::PropertiesFile> openAppDataPropertiesFile (const juce::String& fileName);

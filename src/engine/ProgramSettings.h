@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <memory>
+#include <mutex>
+
+/** The program settings file "settings.xml" in the application-support
+    folder: one properties file, opened once and reachable from every unit.
+    The application shell opens it at start-up and closes it at shut-down;
+    any unit that reads a setting before that opens it on first use.
+
+    A "settings.xml" that is empty or cannot be read is moved aside to
+    "settings.xml.bad" (the debug log says so), and the program starts from
+    the defaults that every reader passes. */
+class ProgramSettings
+{
+public:
+    /** The settings file, opened on first use. */
+    static juce::PropertiesFile& get();
+
+    /** Opens (or re-opens) the file in the current application-support
+        folder; an open file is saved and closed first. */
+    static void open();
+
+    /** Saves and closes the file.  Returns false when the save failed. */
+    static bool close();
+
+    static bool isOpen();
+
+    /** Where the settings live. */
+    static juce::File getFile();
+
+    ProgramSettings() = delete;
+
+private:
+    static void openLocked();
+    static std::unique_ptr<juce::PropertiesFile>& instance();
+    static std::mutex& mutex();
+};

@@ -1,0 +1,37 @@
+#include "support/TemporaryAppDataFolder.h"
+#include "engine/AppData.h"
+#include "engine/ProgramSettings.h"
+#include <cstdlib>
+
+TemporaryAppDataFolder::TemporaryAppDataFolder()
+{
+    ProgramSettings::close();
+
+    if (auto* value = std::getenv ("HOME"))
+    {
+        hadHome = true;
+        oldHome = value;
+    }
+
+    home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+               .getNonexistentChildFile ("velarion-test-home", {}, false);
+    home.createDirectory();
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+}
+
+TemporaryAppDataFolder::~TemporaryAppDataFolder()
+{
+    ProgramSettings::close();
+
+    if (hadHome)
+        ::setenv ("HOME", oldHome.toRawUTF8(), 1);
+    else
+        ::unsetenv ("HOME");
+
+    home.deleteRecursively();
+}
+
+juce::File TemporaryAppDataFolder::getAppDataFolder() const
+{
+    return ::getAppDataFolder();
+}
