@@ -1,0 +1,69 @@
+#include "ui/look/ModalPromptService.h"
+
+std::unique_ptr<PromptService> PromptService::createModal()
+{
+    return std::make_unique<ModalPromptService>();
+}
+
+int ModalPromptService::showAlert (const Alert& alert)
+{
+    juce::AlertWindow window (alert.title, alert.message, alert.icon);
+    for (auto& button : alert.buttons)
+        window.addButton (button.text, button.result, button.shortcut);
+    return window.runModalLoop();
+}
+
+bool ModalPromptService::askForName (const juce::String& title, const juce::String& label, juce::String& name)
+{
+    juce::AlertWindow window (title, {}, juce::MessageBoxIconType::NoIcon);
+    window.addTextEditor ("NameBox", name, label);
+    window.addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    if (window.runModalLoop() != 1)
+        return false;
+    name = window.getTextEditorContents ("NameBox");
+    return true;
+}
+
+std::optional<juce::File> ModalPromptService::chooseFileToOpen (const juce::String& title, const juce::File& initial,
+                                                                const juce::String& patterns)
+{
+    juce::FileChooser chooser (title, initial, patterns);
+    if (chooser.browseForFileToOpen())
+        return chooser.getResult();
+    return std::nullopt;
+}
+
+std::optional<juce::File> ModalPromptService::chooseFileToSave (const juce::String& title, const juce::File& initial,
+                                                                const juce::String& patterns)
+{
+    juce::FileChooser chooser (title, initial, patterns);
+    if (chooser.browseForFileToSave (true))
+        return chooser.getResult();
+    return std::nullopt;
+}
+
+std::optional<juce::Array<juce::File>> ModalPromptService::chooseFolders (const juce::String& title,
+                                                                          const juce::Array<juce::File>& initial)
+{
+    juce::FileChooser chooser (title, initial.isEmpty() ? juce::File() : initial.getFirst());
+    if (chooser.browseForDirectory())
+        return juce::Array<juce::File> { chooser.getResult() };
+    return std::nullopt;
+}
+
+int ModalPromptService::showMenu (const juce::PopupMenu& menu)
+{
+    auto copy = menu;
+    return copy.show();
+}
+
+int ModalPromptService::showDialog (const juce::String& name, juce::Component& content)
+{
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setNonOwned (&content);
+    options.dialogTitle = name;
+    options.escapeKeyTriggersCloseButton = true;
+    options.resizable = false;
+    return options.runModal();
+}
