@@ -260,6 +260,9 @@ TEST (MidiInputDevice, ListenerAndThruChangesAreSafeWhileMessagesArrive)
             if (removed)
                 calledAfterRemoval = true;
             ++calls;
+            std::this_thread::sleep_for (std::chrono::microseconds (20));
+            if (removed)
+                calledAfterRemoval = true;
         }
         std::atomic<bool> removed { false }, calledAfterRemoval { false };
         std::atomic<int> calls { 0 };

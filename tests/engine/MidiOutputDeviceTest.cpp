@@ -208,7 +208,10 @@ TEST (MidiOutputDevice, SerialisesSendsFromEveryThreadWhileThePortChanges)
     });
     std::thread midiThread ([&] {
         while (! stop)
+        {
             device.sendMessageNow (note (3));
+            std::this_thread::sleep_for (std::chrono::microseconds (30));
+        }
     });
 
     for (int i = 0; i < 40; ++i)
