@@ -87,8 +87,11 @@ float ControlAssignment::mapToControlOutput (float v) const
         inMax = juce::jmin (inMax, linked->maxInpValue);
     }
 
-    if (reverse)
-        v = 1.0f - v;
+    // The forward path reverses, rescales from the input to the output range
+    // and squares; this undoes the steps in the opposite order, so that a
+    // control is shown the position that would set the parameter's value.
+    if (curve && v > 0.0f)
+        v = std::sqrt (v);
 
     // A zero-width output range (or a value that is not a number) gives the
     // bottom of the input range.
@@ -98,10 +101,10 @@ float ControlAssignment::mapToControlOutput (float v) const
         t = 0.0f;
 
     float u = (inMax - inMin) * t + inMin;
+
+    if (reverse)
+        u = 1.0f - u;
+
     u = juce::jlimit (0.0f, 1.0f, std::isfinite (u) ? u : 0.0f);
-
-    if (curve && u > 0.0f)
-        u = std::sqrt (u);
-
     return u;
 }
