@@ -48,7 +48,7 @@ void VrControl::setValueFromInput (float input)
     // While the listeners apply the movement, the parameter changes it causes
     // are not the user touching a parameter (quick assign would otherwise
     // bind the control to its own target and drop its other bindings).
-    if (auto* manager = owner->getControllerManager())
+    if (auto* manager = findControllerManager())
         manager->setMovingControl (this);
 
     const auto toTell = listeners;
@@ -56,7 +56,7 @@ void VrControl::setValueFromInput (float input)
         if (auto* listener = toTell.getUnchecked (i); listeners.contains (listener))
             listener->controlValueChanged (this, y);
 
-    if (auto* manager = owner->getControllerManager())
+    if (auto* manager = findControllerManager())
     {
         manager->setMovingControl (nullptr);
 
@@ -66,6 +66,11 @@ void VrControl::setValueFromInput (float input)
             manager->quickAssign();
         }
     }
+}
+
+ControllerManager* VrControl::findControllerManager() const
+{
+    return owner != nullptr ? owner->getControllerManager() : nullptr;
 }
 
 void VrControl::addListener (ControlListener* listener)

@@ -4,6 +4,7 @@
 #include <juce_events/juce_events.h>
 
 class ControlListener;
+class ControllerManager;
 class VrController;
 
 /** One knob, fader, button or other element of a MIDI or OSC controller.
@@ -83,6 +84,8 @@ public:
     int getId() const noexcept { return id; }
 
 private:
+    ControllerManager* findControllerManager() const;
+
     ControllerTransformOptions transform;
     VrController* owner;
     float value = 0.0f;
