@@ -846,8 +846,10 @@ def PluginSnapshotCueIcon(d):
 
 @design
 def PluginStateCueIcon(d):
-    d.rect(0, 13, 54, 24, "#84c7cf", 12)
-    d.circle(29, 25, 25, "#a7ea59")
+    # A switch: a framed track with its knob thrown to the "on" side.
+    d.path([d.d_rrect(0, 0, 54, 50, 10), d.d_rrect(5, 5, 44, 40, 7)], "#84c7cf", evenodd=True)
+    d.rect(12, 22, 30, 6, "#84c7cf", 3)
+    d.circle(34, 25, 11, "#a7ea59")
 
 
 @design
@@ -928,10 +930,12 @@ def SaveIcon(d):
 
 @design
 def soloPFL(d):
-    lines, width = text_polylines("S", 0, 0, 29.59 - 3.2)
-    scale_x = (18 - 3.2) / width
+    # "S" for solo; kept 2 pixels in from the edges so that the stroke's round
+    # joins stay inside the view box.
+    lines, width = text_polylines("S", 0, 0, 29.59 - 4)
+    scale_x = (18 - 4) / width
     for line in lines:
-        d.stroke([(1.6 + x * scale_x, 1.6 + y) for x, y in line], "#000000", 3.2)
+        d.stroke([(2 + x * scale_x, 2 + y) for x, y in line], "#000000", 3.2)
 
 
 def tap_pad(d, fill):
