@@ -106,7 +106,9 @@ void MeterBase::setBackgroundColour (juce::Colour colour)
 
 int MeterBase::levelToSegmentPixel (float) { return 0; }
 
-void MeterBase::mouseDown (const juce::MouseEvent&)
+void MeterBase::mouseDown (const juce::MouseEvent&) { resetClipAndPeak(); }
+
+void MeterBase::resetClipAndPeak()
 {
     clip.store (false, std::memory_order_relaxed);
     lastClip = false;

@@ -65,7 +65,9 @@ public:
     juce::Colour getBackgroundColour() const noexcept { return backgroundColour; }
 
     //==============================================================================
-    /** A click clears the clip indication and the peak. */
+    /** Clears the clip indication and the peak, as a click on the meter does. */
+    void resetClipAndPeak();
+
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
