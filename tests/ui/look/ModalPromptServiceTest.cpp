@@ -142,13 +142,18 @@ TEST_F (ModalPromptServiceTest, AlertAndComboBoxAsAPersonSeesThem)
     window.setOpaque (true);
     combo.setBounds (20, 20, 220, 24);
     tick.setBounds (20, 56, 220, 24);
-    window.setBounds (660, 330, 600, 420);
+    // Away from the screen's centre and on top, so that other tests' windows
+    // (CTest runs test programs side by side on one display) stay clear.
+    window.setBounds (1240, 560, 600, 420);
     window.addToDesktop (0);
+    window.setAlwaysOnTop (true);
     window.setVisible (true);
 
     juce::Image screenshot;
     juce::Rectangle<int> boxBounds;
     ModalBoxDriver driver ([&] (juce::AlertWindow& box) {
+        box.setAlwaysOnTop (true);
+        box.setCentrePosition (window.getScreenBounds().getCentre().translated (0, 40));
         boxBounds = box.getScreenBounds();
         const auto area = window.getScreenBounds().getUnion (boxBounds);
         const auto iconCentre = juce::Point<int> (boxBounds.getX() + 25, boxBounds.getY() + box.getHeight() / 2 - 5)

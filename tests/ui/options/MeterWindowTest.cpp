@@ -91,8 +91,10 @@ TEST (MeterWindow, BarAndMidiLightFollowLevelsPushedFromAnotherThread)
     updater.addMeter (&window.bar);
     updater.addMeter (&window.light);
 
-    window.setBounds (300, 300, 100, 180);
+    // Off the screen's centre and on top: CTest runs other window tests beside this one.
+    window.setBounds (1780, 60, 100, 180);
     window.addToDesktop (0);
+    window.setAlwaysOnTop (true);
     window.setVisible (true);
 
     // Where to look, in window pixels: 8 segments of 20 pixels; 0.1 lights the lower 4.
