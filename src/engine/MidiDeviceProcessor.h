@@ -27,7 +27,8 @@ public:
     virtual void setHardwareIndex (int index) = 0;
     int getHardwareIndex() const noexcept { return hardwareIndex; }
 
-    /** The system's name of the open port, "No Device" without one. */
+    /** The system's name of the device's port, "No Device" without one
+        (an output keeps the name of a port it failed to open). */
     virtual juce::String getHardwareName() const = 0;
 
     /** True when a port is open. */
