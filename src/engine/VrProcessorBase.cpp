@@ -243,16 +243,14 @@ void VrProcessorBase::removeProcessorListener (vrProcessorListener* listener)
 template <typename Callback>
 void VrProcessorBase::callListeners (Callback&& callback)
 {
-    // Last to first; the index is clamped before each call, so a listener
-    // may remove itself (or others) while it is being told.
-    for (int i = listeners.size(); --i >= 0;)
-    {
-        i = juce::jmin (i, listeners.size() - 1);
-        if (i < 0)
-            break;
+    // Last to first.  A listener may remove itself or others while it is
+    // told: the walk goes over the list as it was when it began and skips
+    // whoever has left since, so nobody is told twice or after leaving.
+    const auto toTell = listeners;
 
-        callback (*listeners.getUnchecked (i));
-    }
+    for (int i = toTell.size(); --i >= 0;)
+        if (auto* listener = toTell.getUnchecked (i); listeners.contains (listener))
+            callback (*listener);
 }
 
 void VrProcessorBase::notifyProcessorChanged()

@@ -55,6 +55,7 @@ VrProcessorBase::MidiProperties::MidiProperties()
     thruCopy.ensureSize (defaultBlockBytes);
     keyEvents.ensureSize (defaultBlockBytes);
     releasedNotes.ensureSize (allNotesBytes);
+    flushOut.ensureSize (allNotesBytes);
     publishRules();
 }
 
@@ -271,12 +272,25 @@ void VrProcessorBase::MidiProperties::releaseAllHeldNotes() noexcept
 
 void VrProcessorBase::MidiProperties::processIncomingMidi (juce::MidiBuffer& buffer) noexcept
 {
-    if (allNotesOffPending.exchange (false))
+    // Thru switched off: the notes that thru sent on are still sounding
+    // downstream.  They are released now, and their note offs are both the
+    // whole outgoing MIDI of this block and the front of what the processor
+    // itself receives.  A release asked for meanwhile is served with them.
+    flushThisBlock = thruReleased.exchange (false);
+    const bool releaseAll = allNotesOffPending.exchange (false);
+
+    if (flushThisBlock || releaseAll)
         releaseAllHeldNotes();
+
+    if (flushThisBlock)
+    {
+        flushOut.clear();
+        flushOut.addEvents (releasedNotes, 0, -1, 0);
+    }
 
     processMidiBuffer (buffer);
 
-    if (midiThru.load())
+    if (midiThru.load() && ! flushThisBlock)
     {
         thruCopy.clear();
         thruCopy.addEvents (buffer, 0, -1, 0);
@@ -285,11 +299,11 @@ void VrProcessorBase::MidiProperties::processIncomingMidi (juce::MidiBuffer& buf
 
 void VrProcessorBase::MidiProperties::finishOutgoingMidi (juce::MidiBuffer& buffer) noexcept
 {
-    if (thruReleased.exchange (false))
+    if (flushThisBlock)
     {
         buffer.clear();
-        allNotesOffPending.store (false);
-        releaseAllHeldNotes();
+        buffer.addEvents (flushOut, 0, -1, 0);
+        flushThisBlock = false;
     }
     else if (midiThru.load())
     {

@@ -38,17 +38,20 @@ public:
         go out first, past every rule. */
     void processMidiBuffer (juce::MidiBuffer& buffer) noexcept;
 
-    /** Audio thread, before the processor's own processing: a pending
-        all-notes-off releases every held note; the rules run; with thru on
-        a copy of the result is kept for finishOutgoingMidi. */
+    /** Audio thread, before the processor's own processing.  With the
+        thru-off flush set (thruReleased), every held note is released: the
+        note offs go to the front of this block and become the whole
+        outgoing MIDI of this block (so the notes that thru sent on do not
+        hang downstream); the flush and a pending all-notes-off are cleared.
+        Otherwise a pending all-notes-off releases every held note (their
+        note offs go to the front of this block).  Then the rules run; with
+        thru on a copy of the result is kept for finishOutgoingMidi. */
     void processIncomingMidi (juce::MidiBuffer& buffer) noexcept;
 
-    /** Audio thread, after the processor's own processing: with the
-        thru-off flush set the outgoing MIDI is empty, the pending
-        all-notes-off is cleared, every held note is released (its note off
-        goes out with the next block) and the flush is cleared; otherwise
-        with thru on the outgoing MIDI is the copy kept by
-        processIncomingMidi; otherwise what the processor left. */
+    /** Audio thread, after the processor's own processing: in a flush block
+        the outgoing MIDI is the note offs of the released notes; otherwise
+        with thru on it is the copy kept by processIncomingMidi; otherwise
+        what the processor left. */
     void finishOutgoingMidi (juce::MidiBuffer& buffer) noexcept;
 
     /** Audio thread: releases every held note in the key state; their note
@@ -92,7 +95,7 @@ public:
     juce::MidiKeyboardState keyState;         // held notes as the MIDI left the rules
     std::atomic<bool> midiMute { false };
     std::atomic<bool> allNotesOffPending { false }; // the next block releases every held note
-    std::atomic<bool> thruReleased { false };       // the next block flushes its outgoing MIDI
+    std::atomic<bool> thruReleased { false };       // thru was switched off: the next block flushes
     MidiModifiers modifiers { *this };
     MidiKeyZone keyZone { *this };
     MidiMessageFilter filter { *this };
@@ -124,7 +127,8 @@ private:
     std::vector<std::unique_ptr<Rules>> retiredRules;
 
     // Working buffers of the audio thread, kept between blocks.
-    juce::MidiBuffer work, keyEvents, releasedNotes, thruCopy;
+    juce::MidiBuffer work, keyEvents, releasedNotes, thruCopy, flushOut;
+    bool flushThisBlock = false;
 
     JUCE_DECLARE_NON_COPYABLE (MidiProperties)
 };

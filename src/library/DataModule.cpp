@@ -2,7 +2,10 @@
 #include "control/ControllerManager.h"
 #include "engine/VrProcessorBase.h"
 
-DataModule::DataModule() : controllerManager (std::make_unique<ControllerManager>()) {}
+DataModule::DataModule (std::unique_ptr<ControllerManager> manager)
+    : controllerManager (manager != nullptr ? std::move (manager) : std::make_unique<ControllerManager>())
+{
+}
 
 DataModule::~DataModule() = default;
 

@@ -18,7 +18,8 @@ class DataModule : public juce::ReferenceCountedObject
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<DataModule>;
 
-    DataModule();
+    /** Builds its own controller manager unless one is given. */
+    explicit DataModule (std::unique_ptr<ControllerManager> controllerManager = {});
     ~DataModule() override;
 
     ControllerManager* getControllerManager() const noexcept { return controllerManager.get(); }
