@@ -290,4 +290,10 @@ TEST (VrProcessorBaseAudio, TheAudioSideAllocatesNothing)
     }
 
     EXPECT_EQ (allocations, 0);
+
+    // The count itself works.
+    ScopedAllocationCount count;
+    juce::MidiBuffer grown;
+    grown.addEvent (juce::MidiMessage::noteOn (1, 1, 1.0f), 0);
+    EXPECT_GT (count.get(), 0);
 }

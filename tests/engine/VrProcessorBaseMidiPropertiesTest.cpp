@@ -1,7 +1,10 @@
+#include "AudioThreadAllocations.h"
 #include "ProcessorTestSupport.h"
 #include "engine/ProjectIds.h"
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
 
 using namespace MidiTest;
 using Rules = VrProcessorBase::MidiProperties;
@@ -587,4 +590,77 @@ TEST (MidiRules, CopyFromTakesTheRulesButNotTheRunState)
 
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return changes.count == 1; }));
     copy.removeChangeListener (&changes);
+}
+
+// The message thread switches between two sets of rules while an audio
+// thread runs block after block.  Every block must see one set whole: set A
+// lets only controller 8 on channel 1 through, set B only controller 7 on
+// channel 2.  A block that read a channel list of one set and filter entries
+// of the other, or an entry freed and reused for the other set, gives
+// something else.  The audio thread allocates nothing meanwhile.
+TEST (MidiRules, RulesChangedWhileBlocksRunAreSeenWhole)
+{
+    Rules live, a, b;
+    for (auto* r : { &live, &a, &b })
+        r->filter.filterEnabled = true;
+
+    a.setChannel (1, false, false);
+    a.filter.addEntry ({ MidiFilterType::controlChange, MidiFilterMode::single, 0, 0, 7 });
+    b.setChannel (2, false, false);
+    b.filter.addEntry ({ MidiFilterType::controlChange, MidiFilterMode::single, 0, 0, 8 });
+    for (int i = 0; i < 5; ++i)
+        b.filter.addEntry ({ MidiFilterType::noteOn, MidiFilterMode::single, 0, 0, i });
+    live.copyFrom (a, false);
+
+    const auto input = makeBlock ({ cc (1, 7, 1, 0), cc (1, 8, 1, 1), cc (2, 7, 1, 2), cc (2, 8, 1, 3) });
+
+    std::atomic<bool> running { true };
+    std::atomic<long> blocks { 0 }, torn { 0 }, allocations { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::MidiBuffer block;
+        block.ensureSize (4096);
+        std::vector<std::pair<int, int>> out; // (status, controller) of what left the rules
+        out.reserve (8);
+
+        while (running.load())
+        {
+            {
+                ScopedAllocationCount count;
+                block.clear();
+                block.addEvents (input, 0, -1, 0);
+                live.processMidiBuffer (block);
+                allocations += count.get();
+            }
+
+            out.clear();
+            for (const auto m : block)
+                out.emplace_back (m.data[0], m.data[1]);
+
+            const bool isA = out.size() == 1 && out[0] == std::make_pair (0xb0, 8);
+            const bool isB = out.size() == 1 && out[0] == std::make_pair (0xb1, 7);
+            if (! isA && ! isB)
+                ++torn;
+            ++blocks;
+        }
+    });
+
+    for (int i = 0; i < 3000; ++i)
+    {
+        live.copyFrom ((i & 1) != 0 ? a : b, false);
+        if ((i & 63) == 0)
+            std::this_thread::yield();
+    }
+
+    const auto blocksAtEnd = blocks.load();
+    while (blocks.load() < blocksAtEnd + 2)
+        std::this_thread::yield();
+    running = false;
+    audio.join();
+
+    EXPECT_GT (blocks.load(), 100);
+    EXPECT_EQ (torn.load(), 0);
+    EXPECT_EQ (allocations.load(), 0);
+    EXPECT_EQ (run (live, eventsOf (input)), (std::vector<Event> { cc (1, 8, 1, 1) })); // the last set was A
 }
