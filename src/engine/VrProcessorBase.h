@@ -66,9 +66,9 @@ public:
     /** Plug-in slots, which take their bus layout from the plug-in. */
     VrProcessorBase (DataModule* owner, const BusesProperties& layout);
 
-    /** Clears the weak references to the processor first, then stops any
-        fade, and last removes the processor's assignments from every
-        controller map. */
+    /** Clears the weak references to the processor first, then lets go of
+        the fade cue and the listeners; last the controllable part removes
+        the processor's assignments from every controller map. */
     ~VrProcessorBase() override;
 
     //==========================================================================

@@ -142,6 +142,9 @@ void VrProcessorBase::MidiProperties::processMidiBuffer (juce::MidiBuffer& buffe
     // 1. Learn: the block as it arrived.
     learnSender.processMidiBuffer (buffer);
 
+    if (buffer.isEmpty() && releasedNotes.isEmpty())
+        return;
+
     const auto& rules = *acquireRules();
 
     const bool muted = midiMute.load();
@@ -247,7 +250,8 @@ void VrProcessorBase::MidiProperties::processMidiBuffer (juce::MidiBuffer& buffe
     // 7. Held notes follow the block as it leaves the rules.  Only short
     // note and all-notes-off events reach the key state, so it copies
     // nothing that would need memory.
-    keyState.processNextMidiBuffer (keyEvents, 0, 1, false);
+    if (! keyEvents.isEmpty())
+        keyState.processNextMidiBuffer (keyEvents, 0, 1, false);
 
     buffer.clear();
     buffer.addEvents (work, 0, -1, 0);
