@@ -3,6 +3,7 @@
 #include "scanner/ReplyFilePrompts.h"
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <iostream>
 #include <unistd.h>
 #include <vector>
@@ -53,12 +54,14 @@ void NewScannerApplication::quitBeforeTheEnd()
         return;
     const bool finished = app->mainWindow != nullptr
                           && app->mainWindow->getMainComponent().getScanMaster().isFinished();
-    app->setApplicationReturnValue (finished ? scanComplete : stoppedByUser);
-    app->quit();
+    app->quitWith (finished ? scanComplete : stoppedByUser);
 }
 
 void NewScannerApplication::initialise (const juce::String& commandLine)
 {
+    if (pipe2 (wakePipe, O_CLOEXEC) == 0)
+        juce::LinuxEventLoop::registerFdCallback (wakePipe[0], [] (int) {});
+
     // Tests answer the folder dialog from a file named in the environment.
     scriptedPrompts = ReplyFilePrompts::createFromEnvironment();
     if (scriptedPrompts != nullptr)
@@ -82,18 +85,24 @@ void NewScannerApplication::initialise (const juce::String& commandLine)
         return;
     }
 
-    scanMaster.onScanFinished = [this]
-    {
-        setApplicationReturnValue (scanComplete);
-        quit();
-    };
+    scanMaster.onScanFinished = [this] { quitWith (scanComplete); };
 }
 
 void NewScannerApplication::endWithError (int status, const juce::String& message)
 {
     std::cerr << getApplicationName() << ": " << message << std::endl;
+    quitWith (status);
+}
+
+void NewScannerApplication::quitWith (int status)
+{
     setApplicationReturnValue (status);
     quit();
+    if (wakePipe[1] >= 0)
+    {
+        const char wake = 1;
+        [[maybe_unused]] const auto written = write (wakePipe[1], &wake, 1);
+    }
 }
 
 void NewScannerApplication::shutdown()
@@ -101,6 +110,14 @@ void NewScannerApplication::shutdown()
     mainWindow = nullptr;
     PromptService::install (nullptr);
     scriptedPrompts = nullptr;
+
+    if (wakePipe[0] >= 0)
+    {
+        juce::LinuxEventLoop::unregisterFdCallback (wakePipe[0]);
+        close (wakePipe[0]);
+        close (wakePipe[1]);
+        wakePipe[0] = wakePipe[1] = -1;
+    }
 }
 
 void NewScannerApplication::systemRequestedQuit() { quitBeforeTheEnd(); }

@@ -65,6 +65,15 @@ public:
 private:
     void endWithError (int status, const juce::String& message);
 
+    /** Quits with an exit status.  JUCE's Linux loop can miss a quit made
+        while a nested message loop has run inside the current callback (the
+        scan's ticks run one): it then sleeps until the next event, and after
+        a quit no message can be posted to wake it.  A pipe that is kept
+        readable from the quit on wakes it for good. */
+    void quitWith (int status);
+
+    int wakePipe[2] = { -1, -1 };
+
     std::unique_ptr<ReplyFilePrompts> scriptedPrompts;
     std::unique_ptr<MainWindow> mainWindow;
 };
