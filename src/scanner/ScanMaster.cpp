@@ -124,6 +124,20 @@ void ScanMaster::saveList (bool scanEnded)
 
 void ScanMaster::storeScannerKeys (const std::function<void (juce::PropertiesFile&)>& write)
 {
+    // Held only for this read-merge-write.  Without it (not taken within 2 s)
+    // the merge still keeps what others wrote, unless they write in the very
+    // same moment.
+    struct LockHolder
+    {
+        juce::InterProcessLock& lock;
+        const bool locked = lock.enter (2000);
+        ~LockHolder()
+        {
+            if (locked)
+                lock.exit();
+        }
+    } lockHolder { pluginsFileLock };
+
     // What is on disk now: Velarion, or another Tamblin, may have written
     // the file since it was read.
     {

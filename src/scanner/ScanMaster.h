@@ -21,6 +21,10 @@ public:
     static constexpr const char* failedPluginListKey = "FailedPluginList";
     static constexpr const char* lastScanPathKeyPrefix = "lastPluginScanPath_";
     static constexpr const char* folderDialogTitle = "Select folders to scan...";
+    /** The inter-process lock held while "Plugins.xml" is re-read, merged
+        and written, so that scanners running side by side (one per format)
+        do not overwrite each other's additions. */
+    static constexpr const char* pluginsFileLockName = "VelarionPluginsXml";
 
     /** Reads "Plugins.xml" and, for an index 0 or more, starts the scan of
         that format (asking for the folders first for VST and VST3). */
@@ -68,6 +72,7 @@ private:
     juce::StringArray failedFiles;
     juce::File crashMarkerFile;
     std::unique_ptr<juce::PropertiesFile> properties;
+    juce::InterProcessLock pluginsFileLock { pluginsFileLockName };
     /** The known list as last read from or written to "Plugins.xml". */
     std::unique_ptr<juce::XmlElement> syncedKnownList;
 

@@ -170,3 +170,37 @@ TEST_F (TamblinProcess, ClosesTheHandlesItInherits)
     EXPECT_TRUE (process.exitedWith (0)) << process.describe();
     EXPECT_EQ (knownNames (*knownList(), "VST3"), goodNames());
 }
+
+// Two scanners side by side, one per format (as Velarion may start them):
+// each save merges with the other's, so both formats end up listed.
+TEST_F (TamblinProcess, ScannersRunningSideBySideKeepEachOthersResults)
+{
+    const auto vst3Replies = appData.getHome().getChildFile ("replies-vst3.xml");
+    const auto vstReplies = appData.getHome().getChildFile ("replies-vst.xml");
+    for (auto [file, formatIndex] : { std::pair { vst3Replies, (int) PluginFormatList::vst3Index },
+                                      std::pair { vstReplies, (int) PluginFormatList::vstIndex } })
+        file.replaceWithText ("<PromptReplies><Reply result=\"1\" folders=\""
+                              + pluginFolder (appData.getHome(), formatIndex, false).getFullPathName()
+                              + "\"/></PromptReplies>");
+
+    auto startWith = [this] (TimedProcess& process, const juce::File& replyFile, const char* scanArgument)
+    {
+        juce::StringPairArray environment;
+        environment.set (ReplyFilePrompts::environmentVariable, replyFile.getFullPathName());
+        return process.start ({ tamblin.getFullPathName(), "childProcessMode", scanArgument, "quitOnceScanned" },
+                              environment);
+    };
+    TimedProcess vst3Scan, vstScan;
+    ASSERT_TRUE (startWith (vst3Scan, vst3Replies, "scanVST3"));
+    ASSERT_TRUE (startWith (vstScan, vstReplies, "scanVST"));
+    ASSERT_TRUE (vst3Scan.waitForExit (timeLimitMs)) << vst3Scan.describe();
+    ASSERT_TRUE (vstScan.waitForExit (timeLimitMs)) << vstScan.describe();
+    EXPECT_TRUE (vst3Scan.exitedWith (0)) << vst3Scan.describe();
+    EXPECT_TRUE (vstScan.exitedWith (0)) << vstScan.describe();
+
+    auto list = knownList();
+    EXPECT_EQ (knownNames (*list, "VST3"), goodNames());
+    EXPECT_EQ (knownNames (*list, "VST"), goodNames());
+    EXPECT_TRUE (hasKey ("lastPluginScanPath_VST3"));
+    EXPECT_TRUE (hasKey ("lastPluginScanPath_VST"));
+}
