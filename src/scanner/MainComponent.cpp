@@ -1,5 +1,6 @@
 #include "scanner/MainComponent.h"
 #include "scanner/NewScannerApplication.h"
+#include "ui/look/HalvendorLookAndFeel.h"
 
 namespace
 {
@@ -16,8 +17,7 @@ void styleLabel (juce::Label& label, float fontHeight)
 
 MainComponent::MainComponent (int formatIndex)
 {
-    // TODO: install HalvendorLookAndFeel (ui/look) here once it exists; JUCE's default look until then.
-    lookAndFeel = std::make_unique<juce::LookAndFeel_V4>();
+    lookAndFeel = std::make_unique<HalvendorLookAndFeel>();
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
 
     progress = 0.0;
