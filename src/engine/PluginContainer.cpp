@@ -198,11 +198,10 @@ void PluginContainer::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         pushOutputLevels (buffer, numOutputs);
     }
 
+    // Going off fades out the block the plug-in has just processed.  (Its
+    // bypassed processing is not run over that block first: an instrument's
+    // is silence, so the fade would start from nothing and click.)
     const bool off = (! state.enabled && ! state.bypassed) || state.audioMuted;
-
-    if (off && changed)
-        plugin->processBlockBypassed (buffer, midi);
-
     switchOutput (buffer, off, changed);
     rules.finishOutgoingMidi (midi);
 }

@@ -2,7 +2,8 @@
 
 // A plug-in instance made in the test itself, for the plug-in slot tests
 // that need to see exactly what the slot asks of its plug-in: it halves the
-// signal in its normal processing and passes it in its bypassed processing,
+// signal in its normal processing and passes it in its bypassed processing
+// (an instrument's bypassed processing is silence),
 // adds one marker controller message to the MIDI it processes normally,
 // counts its calls, and takes what the test sets for its parameters,
 // buses, latency and description.
@@ -117,7 +118,14 @@ public:
             midi.addEvent (juce::MidiMessage::controllerEvent (1, markerController, 1), 0);
     }
 
-    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override { ++bypassedCalls; }
+    // Like the framework's own: the input passes, outputs without an input
+    // (all of an instrument's) are silent.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
+    {
+        ++bypassedCalls;
+        for (int ch = getMainBusNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
+            buffer.clear (ch, 0, buffer.getNumSamples());
+    }
 
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return options.midi; }

@@ -205,7 +205,20 @@ TEST_F (SlotFixture, SwitchingFadesWhereTheSignalWouldJumpAndNowhereElse)
         EXPECT_TRUE (hasShape (runBlock(), step.then));
     }
 
+    // An instrument (its bypassed processing is silence) fades out what it
+    // played, too.
+    FakePlugin::Options instrument;
+    instrument.hasInput = false;
+    make (instrument);
+    EXPECT_TRUE (hasShape (runBlock(), Shape::normal));
+    slot->setAudioMuted (true, false);
+    EXPECT_TRUE (hasShape (runBlock(), Shape::fadeOut));
+    slot->setAudioMuted (false, false);
+    slot->setProcessingEnabled (false, false);
+    EXPECT_TRUE (hasShape (runBlock(), Shape::fadeOut));
+
     // With "set bypass when enabled" a disabled slot passes its input.
+    make();
     dataModule->getProjectOptions().setBypassWhenEnabled = true;
     slot->setProcessingEnabled (false, false);
     EXPECT_TRUE (slot->isBypassed());
