@@ -4,6 +4,12 @@
 #include "engine/SettingsKeys.h"
 #include "engine/WorkerThread.h"
 #include <algorithm>
+#include <climits>
+#include <ctime>
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 #include <unordered_set>
 #include <vector>
 
@@ -19,14 +25,34 @@ constexpr int maxNumWorkers = 256;
 /** Time a worker thread gets to end when the workers are stopped. */
 constexpr int workerStopTimeoutMs = 10000;
 
-inline void spinPause() noexcept
+/** Waiting inside a block: spin briefly, then give the processor away at
+    each turn, so that a renderer waiting for another never keeps that one
+    from running when there are more threads than cores. */
+class SpinWait
 {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile ("yield");
-#endif
-}
+public:
+    void pause() noexcept
+    {
+        if (++turns <= spinTurns)
+        {
+           #if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+           #elif defined(__aarch64__)
+            asm volatile ("yield");
+           #endif
+        }
+        else
+        {
+            std::this_thread::yield();
+        }
+    }
+
+    void reset() noexcept { turns = 0; }
+
+private:
+    static constexpr int spinTurns = 64;
+    int turns = 0;
+};
 } // namespace
 
 //==============================================================================
@@ -868,9 +894,12 @@ void AudioProcessorGraphMultiThreaded::renderBlock (juce::AudioBuffer<float>& au
                 worker->doneCount.store (0, std::memory_order_relaxed);
                 worker->paused.store (false, std::memory_order_relaxed);
                 worker->active.store (true, std::memory_order_release);
-                worker->wake();
             }
         }
+
+        wakeWorkers();
+
+        SpinWait wait;
 
         for (auto* worker : workers)
         {
@@ -885,7 +914,7 @@ void AudioProcessorGraphMultiThreaded::renderBlock (juce::AudioBuffer<float>& au
                     break;
                 }
 
-                spinPause();
+                wait.pause();
             }
         }
     }
@@ -909,11 +938,37 @@ void AudioProcessorGraphMultiThreaded::renderBlock (juce::AudioBuffer<float>& au
     currentMidiInput = nullptr;
 }
 
+void AudioProcessorGraphMultiThreaded::wakeWorkers() noexcept
+{
+    // One call wakes every worker at once.  Were they woken one by one, the
+    // first, running at a higher priority than the audio thread, could take
+    // the audio thread's processor and spin waiting for nodes of workers not
+    // yet woken.
+    workerWakeCount.fetch_add (1, std::memory_order_release);
+    syscall (SYS_futex, reinterpret_cast<juce::uint32*> (&workerWakeCount), FUTEX_WAKE_PRIVATE, INT_MAX,
+             nullptr, nullptr, 0);
+}
+
+juce::uint32 AudioProcessorGraphMultiThreaded::getWakeCount() const noexcept
+{
+    return workerWakeCount.load (std::memory_order_acquire);
+}
+
+void AudioProcessorGraphMultiThreaded::waitForWake (juce::uint32 lastWakeCount, int timeoutMs) const noexcept
+{
+    timespec timeout {};
+    timeout.tv_sec = timeoutMs / 1000;
+    timeout.tv_nsec = (long) (timeoutMs % 1000) * 1000000L;
+    syscall (SYS_futex, reinterpret_cast<const juce::uint32*> (&workerWakeCount), FUTEX_WAIT_PRIVATE, lastWakeCount,
+             &timeout, nullptr, 0);
+}
+
 void AudioProcessorGraphMultiThreaded::runQueue (DSPjobQueue& queue, const juce::Thread* thread) noexcept
 {
     const int total = queue.total.load (std::memory_order_relaxed);
     const int numJobs = queue.jobs.size();
     int fruitlessVisits = 0;
+    SpinWait wait;
 
     for (int done = queue.doneCount.load (std::memory_order_relaxed); done != total;)
     {
@@ -929,12 +984,13 @@ void AudioProcessorGraphMultiThreaded::runQueue (DSPjobQueue& queue, const juce:
         {
             done = nowDone;
             fruitlessVisits = 0;
+            wait.reset();
         }
         else if (++fruitlessVisits >= numJobs)
         {
             // A whole pass found nothing ready: the sources run elsewhere.
             fruitlessVisits = 0;
-            spinPause();
+            wait.pause();
         }
     }
 }

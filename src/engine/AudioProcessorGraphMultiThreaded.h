@@ -370,6 +370,12 @@ private:
     void runQueue (DSPjobQueue& queue, const juce::Thread* thread = nullptr) noexcept;
     void renderBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) noexcept;
 
+    /** Wakes every worker (real-time safe). */
+    void wakeWorkers() noexcept;
+    juce::uint32 getWakeCount() const noexcept;
+    /** A worker sleeps here until the next wakeWorkers or the time-out. */
+    void waitForWake (juce::uint32 lastWakeCount, int timeoutMs) const noexcept;
+
     bool readUseMoreThreads() const;
     void prepareNode (Node& node, double sampleRate, int blockSize);
     /** Starts every worker thread that is not running; false when one could
@@ -398,6 +404,7 @@ private:
     juce::MidiBuffer midiOutputBuffer;
 
     juce::OwnedArray<WorkerThread> workers;
+    alignas (64) std::atomic<juce::uint32> workerWakeCount { 0 };
 
     // Rendering state of the audio thread.
     int renderBlockSize = 0;

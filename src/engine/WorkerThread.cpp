@@ -1,6 +1,4 @@
 #include "engine/WorkerThread.h"
-#include <cerrno>
-#include <ctime>
 
 namespace
 {
@@ -12,13 +10,11 @@ constexpr int idleWaitMs = 5000;
 AudioProcessorGraphMultiThreaded::WorkerThread::WorkerThread (AudioProcessorGraphMultiThreaded& owner, int number)
     : juce::Thread ("AudioProcessingThread"), DSPjobQueue (number), graph (owner)
 {
-    sem_init (&wakeSemaphore, 0, 0);
 }
 
 AudioProcessorGraphMultiThreaded::WorkerThread::~WorkerThread()
 {
     stopRendering (10000);
-    sem_destroy (&wakeSemaphore);
 }
 
 bool AudioProcessorGraphMultiThreaded::WorkerThread::startRendering()
@@ -37,7 +33,7 @@ bool AudioProcessorGraphMultiThreaded::WorkerThread::startRendering()
 void AudioProcessorGraphMultiThreaded::WorkerThread::requestStop() noexcept
 {
     signalThreadShouldExit();
-    wake();
+    graph.wakeWorkers();
 }
 
 void AudioProcessorGraphMultiThreaded::WorkerThread::stopRendering (int timeoutMs)
@@ -49,28 +45,22 @@ void AudioProcessorGraphMultiThreaded::WorkerThread::stopRendering (int timeoutM
     stopThread (timeoutMs);
 }
 
-void AudioProcessorGraphMultiThreaded::WorkerThread::wake() noexcept
-{
-    sem_post (&wakeSemaphore);
-}
-
 void AudioProcessorGraphMultiThreaded::WorkerThread::run()
 {
     while (! threadShouldExit())
     {
+        // Read the wake count before looking for work: a wake that comes in
+        // between then ends the wait at once.
+        const auto wakeCount = graph.getWakeCount();
+
         if (active.load (std::memory_order_acquire))
         {
             graph.runQueue (*this, this);
             active.store (false, std::memory_order_release);
+            continue;
         }
 
-        timespec deadline {};
-        clock_gettime (CLOCK_REALTIME, &deadline);
-        deadline.tv_sec += idleWaitMs / 1000;
-
-        while (sem_timedwait (&wakeSemaphore, &deadline) != 0 && errno == EINTR)
-        {
-        }
+        graph.waitForWake (wakeCount, idleWaitMs);
     }
 
     active.store (false, std::memory_order_release);
