@@ -245,9 +245,11 @@ bool AudioProcessorGraphMultiThreaded::insertConnection (juce::uint32 sourceNode
 
 void AudioProcessorGraphMultiThreaded::insertConnectionSorted (const Connection& connection)
 {
-    auto* found = std::lower_bound (connections.begin(), connections.end(), connection,
+    // Appended, then moved down to its place.
+    connections.add (new Connection (connection));
+    auto* found = std::lower_bound (connections.begin(), connections.end() - 1, connection,
                                     [] (const Connection* c, const Connection& k) { return *c < k; });
-    connections.insert ((int) (found - connections.begin()), new Connection (connection));
+    std::rotate (found, connections.end() - 1, connections.end());
 }
 
 void AudioProcessorGraphMultiThreaded::removeConnection (int index)
