@@ -883,7 +883,7 @@ void AudioProcessorGraphMultiThreaded::renderBlock (juce::AudioBuffer<float>& au
         ownQueue.doneCount.store (0, std::memory_order_relaxed);
         ownQueue.paused.store (false, std::memory_order_relaxed);
         ownQueue.active.store (true, std::memory_order_relaxed);
-        runQueue (ownQueue);
+        runQueue (ownQueue, nullptr, true);
         ownQueue.active.store (false, std::memory_order_relaxed);
     }
     else
@@ -965,7 +965,7 @@ void AudioProcessorGraphMultiThreaded::waitForWake (juce::uint32 lastWakeCount, 
              &timeout, nullptr, 0);
 }
 
-void AudioProcessorGraphMultiThreaded::runQueue (DSPjobQueue& queue, const juce::Thread* thread) noexcept
+void AudioProcessorGraphMultiThreaded::runQueue (DSPjobQueue& queue, const juce::Thread* thread, bool alone) noexcept
 {
     const int total = queue.total.load (std::memory_order_relaxed);
     const int numJobs = queue.jobs.size();
@@ -978,7 +978,7 @@ void AudioProcessorGraphMultiThreaded::runQueue (DSPjobQueue& queue, const juce:
             break;
 
         if (! queue.paused.load (std::memory_order_relaxed))
-            processNextJob (queue);
+            processNextJob (queue, alone);
 
         const int nowDone = queue.doneCount.load (std::memory_order_relaxed);
 
@@ -997,7 +997,7 @@ void AudioProcessorGraphMultiThreaded::runQueue (DSPjobQueue& queue, const juce:
     }
 }
 
-void AudioProcessorGraphMultiThreaded::processNextJob (DSPjobQueue& queue) noexcept
+void AudioProcessorGraphMultiThreaded::processNextJob (DSPjobQueue& queue, bool alone) noexcept
 {
     const int numJobs = queue.jobs.size();
     int cursor = queue.cursor;
@@ -1015,8 +1015,19 @@ void AudioProcessorGraphMultiThreaded::processNextJob (DSPjobQueue& queue) noexc
             if (node.prepared.load (std::memory_order_acquire))
                 renderNode (node);
 
-            for (const auto& output : node.outputs)
-                output.destination->readyInputs.fetch_add (1, std::memory_order_release);
+            if (alone)
+            {
+                for (const auto& output : node.outputs)
+                {
+                    auto& ready = output.destination->readyInputs;
+                    ready.store (ready.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+                }
+            }
+            else
+            {
+                for (const auto& output : node.outputs)
+                    output.destination->readyInputs.fetch_add (1, std::memory_order_release);
+            }
 
             node.done.store (true, std::memory_order_relaxed);
             node.busy.store (false, std::memory_order_relaxed);

@@ -363,11 +363,13 @@ protected:
 
 private:
     /** Examines one job of the queue and runs it when its inputs are ready. */
-    void processNextJob (DSPjobQueue& queue) noexcept;
+    /** alone: no other renderer runs in this block (single-queue mode), so
+        the counts need no atomic read-modify-write. */
+    void processNextJob (DSPjobQueue& queue, bool alone = false) noexcept;
     void renderNode (Node& node) noexcept;
     /** Renders every job of a queue on the calling thread (a worker passes
         itself, so that it stops when asked to end). */
-    void runQueue (DSPjobQueue& queue, const juce::Thread* thread = nullptr) noexcept;
+    void runQueue (DSPjobQueue& queue, const juce::Thread* thread = nullptr, bool alone = false) noexcept;
     void renderBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) noexcept;
 
     /** Wakes every worker (real-time safe). */
