@@ -245,11 +245,9 @@ bool AudioProcessorGraphMultiThreaded::insertConnection (juce::uint32 sourceNode
 
 void AudioProcessorGraphMultiThreaded::insertConnectionSorted (const Connection& connection)
 {
-    // Appended, then moved down to its place.
-    connections.add (new Connection (connection));
-    auto* found = std::lower_bound (connections.begin(), connections.end() - 1, connection,
+    auto* found = std::lower_bound (connections.begin(), connections.end(), connection,
                                     [] (const Connection* c, const Connection& k) { return *c < k; });
-    std::rotate (found, connections.end() - 1, connections.end());
+    connections.insert ((int) (found - connections.begin()), new Connection (connection));
 }
 
 void AudioProcessorGraphMultiThreaded::removeConnection (int index)
@@ -613,9 +611,9 @@ void AudioProcessorGraphMultiThreaded::createWorkerThreads()
         created.add (createWorker (workers.size() + i));
 
     const juce::ScopedLock rl (renderLock);
-    workers.ensureStorageAllocated (workers.size() + count);
-    while (! created.isEmpty())
-        workers.add (created.removeAndReturn (0));
+    for (auto* worker : created)
+        workers.add (worker);
+    created.clear (false);
 }
 
 AudioProcessorGraphMultiThreaded::WorkerThread* AudioProcessorGraphMultiThreaded::createWorker (int workerNumber)
