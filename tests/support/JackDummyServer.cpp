@@ -2,11 +2,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace
 {
@@ -40,18 +38,20 @@ JackDummyServer::JackDummyServer (int sampleRate, int blockSize)
         argv.push_back (const_cast<char*> (a.toRawUTF8()));
     argv.push_back (nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const bool spawned = posix_spawnp (&pid, "jackd", &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy (&actions);
-
-    if (! spawned)
+    // The server ends with this process, even when a test crashes.
+    pid = fork();
+    if (pid == 0)
     {
-        pid = -1;
-        return;
+        prctl (PR_SET_PDEATHSIG, SIGTERM);
+        const int devNull = open ("/dev/null", O_WRONLY);
+        dup2 (devNull, STDOUT_FILENO);
+        dup2 (devNull, STDERR_FILENO);
+        execvp ("jackd", argv.data());
+        _exit (127);
     }
+
+    if (pid < 0)
+        return;
 
     juce::ChildProcess wait;
     if (wait.start (juce::StringArray { "jack_wait", "-s", name, "-w", "-t", "10" }, 0)
