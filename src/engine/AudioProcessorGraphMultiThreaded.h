@@ -242,7 +242,7 @@ public:
     void removeNode (juce::uint32 nodeId);
 
     int getNumNodes() const noexcept { return nodes.size(); }
-    Node* getNode (int index) const noexcept { return nodes[index].get(); }
+    Node* getNode (int index) const noexcept { return nodes.getObjectPointer (index); }
     /** Searches from the last node to the first. */
     Node* getNodeForId (juce::uint32 nodeId) const;
     int indexOfNode (const Node* node) const noexcept;
