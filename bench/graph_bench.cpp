@@ -159,7 +159,8 @@ public:
             const float x = data[i];
             for (int t = 0; t < turns; ++t)
                 state = state * 0.75f + x * 0.25f;
-            data[i] = std::round (state * 64.0f) * (1.0f / 64.0f);
+            const float scaled = state * 64.0f;
+            data[i] = (float) (int) (scaled + (scaled >= 0.0f ? 0.5f : -0.5f)) * (1.0f / 64.0f);
         }
         return state;
     }

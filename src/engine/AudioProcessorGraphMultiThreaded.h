@@ -29,6 +29,13 @@
     - Nothing on the audio or worker threads allocates, touches files or
       waits on a lock other than the render and callback locks (a MIDI buffer
       may grow the first time a block carries more MIDI than any before).
+      A node's per-block counts are atomics, reset by the audio thread after
+      the renderers have finished or by the rebuild under the render lock.
+    - Workers run as real-time threads where the system allows it.  They sleep
+      between blocks and are all woken with one call: woken one by one, the
+      first could take the audio thread's core and spin for nodes of workers
+      not yet woken.  Within a block a renderer spins, passing over nodes
+      whose sources have not finished, and yields its core after a while.
 
     A node added by addNode is not rendered before the next rebuild, which is
     triggered asynchronously by every edit; a removed node keeps rendering,
