@@ -99,6 +99,7 @@ AudioProcessorGraphMultiThreaded::~AudioProcessorGraphMultiThreaded()
         node.pendingOutputs.clear();
         node.audioFeeds.clear();
         node.midiSources.clear();
+        node.destinations.clear();
     };
 
     for (auto* node : nodes)
@@ -435,6 +436,7 @@ void AudioProcessorGraphMultiThreaded::rebuildRenderingOrder()
         node->pendingOutputs.clearQuick();
         node->pendingAudioFeeds.clearQuick();
         node->pendingMidiSources.clearQuick();
+        node->pendingDestinations.clearQuick();
         node->pendingTakesMidi = node->processor->acceptsMidi();
     }
 
@@ -462,6 +464,7 @@ void AudioProcessorGraphMultiThreaded::rebuildRenderingOrder()
 
         dest->pendingInputs.add ({ c, source });
         source->pendingOutputs.add ({ c, dest });
+        source->pendingDestinations.add (dest);
     }
 
     for (auto* node : newRenderList)
@@ -507,6 +510,7 @@ void AudioProcessorGraphMultiThreaded::rebuildRenderingOrder()
             node->outputs.swapWith (node->pendingOutputs);
             node->audioFeeds.swapWith (node->pendingAudioFeeds);
             node->midiSources.swapWith (node->pendingMidiSources);
+            node->destinations.swapWith (node->pendingDestinations);
             node->numInputs = node->inputs.size();
             node->takesMidi = node->pendingTakesMidi;
 
@@ -518,7 +522,7 @@ void AudioProcessorGraphMultiThreaded::rebuildRenderingOrder()
             }
 
             node->readyInputs.store (0, std::memory_order_relaxed);
-            node->done.store (false, std::memory_order_relaxed);
+            node->doneInBlock.store (blockNumber, std::memory_order_relaxed);
             node->busy.store (false, std::memory_order_relaxed);
         }
 
@@ -546,6 +550,7 @@ void AudioProcessorGraphMultiThreaded::rebuildRenderingOrder()
         node->pendingOutputs.clearQuick();
         node->pendingAudioFeeds.clearQuick();
         node->pendingMidiSources.clearQuick();
+        node->pendingDestinations.clearQuick();
 
         if (node->hasPendingBuffer)
         {
@@ -562,6 +567,7 @@ void AudioProcessorGraphMultiThreaded::rebuildRenderingOrder()
             node->outputs.clear();
             node->audioFeeds.clear();
             node->midiSources.clear();
+            node->destinations.clear();
         }
     }
 
@@ -725,6 +731,7 @@ void AudioProcessorGraphMultiThreaded::stopWorkers()
         node->outputs.clear();
         node->audioFeeds.clear();
         node->midiSources.clear();
+        node->destinations.clear();
     }
 }
 
@@ -873,6 +880,7 @@ void AudioProcessorGraphMultiThreaded::renderBlock (juce::AudioBuffer<float>& au
     outputBuffer.clear();
     midiOutputBuffer.clear();
 
+    ++blockNumber;
     isProcessing.store (true, std::memory_order_release);
 
     if (singleQueueMode.load (std::memory_order_acquire))
@@ -919,14 +927,9 @@ void AudioProcessorGraphMultiThreaded::renderBlock (juce::AudioBuffer<float>& au
         }
     }
 
+    // Each node has set its ready count back to 0 and marked itself done in
+    // this block's number, so nothing needs resetting here.
     isProcessing.store (false, std::memory_order_relaxed);
-
-    for (auto* node : renderList)
-    {
-        node->readyInputs.store (0, std::memory_order_relaxed);
-        node->done.store (false, std::memory_order_relaxed);
-        node->busy.store (false, std::memory_order_relaxed);
-    }
 
     for (int ch = 0; ch < numChannels; ++ch)
         audio.copyFrom (ch, 0, outputBuffer, ch, 0, numSamples);
@@ -1004,10 +1007,15 @@ void AudioProcessorGraphMultiThreaded::processNextJob (DSPjobQueue& queue, bool 
     {
         auto& node = *queue.jobs.getUnchecked (cursor);
 
-        if (! node.done.load (std::memory_order_relaxed)
+        const auto block = blockNumber;
+
+        if (node.doneInBlock.load (std::memory_order_relaxed) != block
             && isProcessing.load (std::memory_order_relaxed)
             && node.readyInputs.load (std::memory_order_acquire) >= node.numInputs)
         {
+            // Every source has finished this block, so no more counts come
+            // before the next one.
+            node.readyInputs.store (0, std::memory_order_relaxed);
             node.busy.store (true, std::memory_order_relaxed);
 
             if (node.prepared.load (std::memory_order_acquire))
@@ -1015,19 +1023,17 @@ void AudioProcessorGraphMultiThreaded::processNextJob (DSPjobQueue& queue, bool 
 
             if (alone)
             {
-                for (const auto& output : node.outputs)
-                {
-                    auto& ready = output.destination->readyInputs;
-                    ready.store (ready.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-                }
+                for (auto* destination : node.destinations)
+                    destination->readyInputs.store (destination->readyInputs.load (std::memory_order_relaxed) + 1,
+                                                    std::memory_order_relaxed);
             }
             else
             {
-                for (const auto& output : node.outputs)
-                    output.destination->readyInputs.fetch_add (1, std::memory_order_release);
+                for (auto* destination : node.destinations)
+                    destination->readyInputs.fetch_add (1, std::memory_order_release);
             }
 
-            node.done.store (true, std::memory_order_relaxed);
+            node.doneInBlock.store (block, std::memory_order_relaxed);
             node.busy.store (false, std::memory_order_relaxed);
             queue.doneCount.store (queue.doneCount.load (std::memory_order_relaxed) + 1, std::memory_order_release);
         }

@@ -140,11 +140,6 @@ public:
         const juce::AudioBuffer<float>& getBuffer() const noexcept { return buffer; }
         const juce::MidiBuffer& getMidiBuffer() const noexcept { return midiBuffer; }
 
-        /** Per-block state, for inspection. */
-        int getReadyInputs() const noexcept { return readyInputs.load (std::memory_order_acquire); }
-        bool isDone() const noexcept { return done.load (std::memory_order_acquire); }
-        bool isBusy() const noexcept { return busy.load (std::memory_order_acquire); }
-
     private:
         friend class AudioProcessorGraphMultiThreaded;
 
@@ -159,33 +154,36 @@ public:
             int destChannel;
         };
 
-        // Written by the renderers of this node's sources, read by its own.
+        // Counted up by the renderers of this node's sources; set back to 0
+        // by its own renderer once it has seen them all.
         alignas (64) std::atomic<int> readyInputs { 0 };
 
-        // Written by the renderer that owns the node.
-        alignas (64) std::atomic<bool> busy { false };
-        std::atomic<bool> done { false };
-
-        // Set up by the rebuild, read by the renderers.
-        alignas (64) std::atomic<bool> prepared { false };
+        // What the renderer of the node works with, kept together: set up by
+        // the rebuild, apart from busy and the number of the block in which
+        // the node last ran (its "done" state), which its renderer writes.
+        alignas (64) std::atomic<juce::uint32> doneInBlock { 0 };
+        std::atomic<bool> busy { false };
+        std::atomic<bool> prepared { false };
+        bool takesMidi = false;
         int numInputs = 0;
-        juce::Array<Input> inputs;
-        juce::Array<Output> outputs;
+        std::unique_ptr<juce::AudioProcessor> processor;
         juce::Array<AudioFeed> audioFeeds;
         juce::Array<Node*> midiSources;
-        bool takesMidi = false;
-
-        std::unique_ptr<juce::AudioProcessor> processor;
+        juce::Array<Node*> destinations; // one per output connection
         juce::AudioBuffer<float> buffer { 1, 0 };
-        AudioProcessorGraphMultiThreaded* const graph;
         juce::MidiBuffer midiBuffer;
         MidiMessageFifo midiQueue;
+
+        AudioProcessorGraphMultiThreaded* const graph;
+        juce::Array<Input> inputs;
+        juce::Array<Output> outputs;
 
         // The rebuild's work in progress, swapped in under the render lock.
         juce::Array<Input> pendingInputs;
         juce::Array<Output> pendingOutputs;
         juce::Array<AudioFeed> pendingAudioFeeds;
         juce::Array<Node*> pendingMidiSources;
+        juce::Array<Node*> pendingDestinations;
         juce::AudioBuffer<float> pendingBuffer { 1, 0 };
         bool hasPendingBuffer = false;
         bool pendingTakesMidi = false;
@@ -416,6 +414,7 @@ private:
     alignas (64) std::atomic<juce::uint32> workerWakeCount { 0 };
 
     // Rendering state of the audio thread.
+    juce::uint32 blockNumber = 0;
     int renderBlockSize = 0;
     int currentNumSamples = 0;
     juce::AudioBuffer<float> chunkBuffer { 1, 0 };
