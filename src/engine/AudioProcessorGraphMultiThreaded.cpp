@@ -7,6 +7,7 @@
 #include <climits>
 #include <ctime>
 #include <linux/futex.h>
+#include <map>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -467,15 +468,35 @@ void AudioProcessorGraphMultiThreaded::rebuildRenderingOrder()
         source->pendingDestinations.add (dest);
     }
 
+    // How many connections leave each source channel and enter each
+    // destination channel: a single feed from a source channel that feeds
+    // nothing else can be lent instead of copied.
+    std::map<std::pair<juce::uint32, int>, int> leaving, entering;
+    for (auto* c : connections)
+    {
+        if (! c->isMidi())
+        {
+            ++leaving[{ c->sourceNodeId, c->sourceChannelIndex }];
+            ++entering[{ c->destNodeId, c->destChannelIndex }];
+        }
+    }
+
     for (auto* node : newRenderList)
     {
         for (const auto& input : node->pendingInputs)
         {
-            if (input.connection.isMidi())
+            const auto& c = input.connection;
+
+            if (c.isMidi())
+            {
                 node->pendingMidiSources.add (input.source.get());
+            }
             else
-                node->pendingAudioFeeds.add ({ input.source.get(), input.connection.sourceChannelIndex,
-                                               input.connection.destChannelIndex });
+            {
+                const bool lends = leaving[{ c.sourceNodeId, c.sourceChannelIndex }] == 1
+                                && entering[{ c.destNodeId, c.destChannelIndex }] == 1;
+                node->pendingAudioFeeds.add ({ input.source.get(), c.sourceChannelIndex, c.destChannelIndex, lends });
+            }
         }
 
         std::stable_sort (node->pendingAudioFeeds.begin(), node->pendingAudioFeeds.end(),
@@ -520,6 +541,8 @@ void AudioProcessorGraphMultiThreaded::rebuildRenderingOrder()
                 node->midiBuffer.clear();
                 node->prepared.store (true, std::memory_order_release);
             }
+
+            node->outputChannels = node->buffer.getArrayOfWritePointers();
 
             node->readyInputs.store (0, std::memory_order_relaxed);
             node->doneInBlock.store (blockNumber, std::memory_order_relaxed);
@@ -1018,8 +1041,21 @@ void AudioProcessorGraphMultiThreaded::processNextJob (DSPjobQueue& queue, bool 
             node.readyInputs.store (0, std::memory_order_relaxed);
             node.busy.store (true, std::memory_order_relaxed);
 
+            // Fetch what comes next while this node runs.
+            if (cursor + 1 < numJobs)
+            {
+                auto* next = queue.jobs.getUnchecked (cursor + 1);
+                __builtin_prefetch (&next->readyInputs);
+                __builtin_prefetch (&next->doneInBlock);
+            }
+
+            for (auto* destination : node.destinations)
+                __builtin_prefetch (&destination->readyInputs, 1);
+
             if (node.prepared.load (std::memory_order_acquire))
                 renderNode (node);
+            else
+                node.outputChannels = node.buffer.getArrayOfWritePointers();
 
             if (alone)
             {
@@ -1054,11 +1090,23 @@ void AudioProcessorGraphMultiThreaded::renderNode (Node& node) noexcept
     // The buffer was allocated for the prepared block size, and blocks are
     // never longer than that here, so this only changes the length.
     buffer.setSize (numChannels, numSamples, false, false, true);
-    auto* const* channels = buffer.getArrayOfWritePointers();
+    auto* const* ownChannels = buffer.getArrayOfWritePointers();
+
+    // Small nodes work through a table of channels, so that a source can lend
+    // them its channel; others work on their own buffer.
+    const bool canBorrow = numChannels <= Node::maxLendingChannels;
+    float* const* channels = ownChannels;
+
+    if (canBorrow)
+    {
+        std::copy (ownChannels, ownChannels + numChannels, node.channelTable);
+        channels = node.channelTable;
+    }
 
     // Audio inputs, sorted by destination channel: the first connection into
-    // a channel copies its source, every further one adds; channels that no
-    // connection feeds are cleared.
+    // a channel copies its source (or lends it, when it is the only one and
+    // that source channel feeds nothing else), every further one adds;
+    // channels that no connection feeds are cleared.
     int nextUntouched = 0;
     int lastFed = -1;
 
@@ -1067,25 +1115,28 @@ void AudioProcessorGraphMultiThreaded::renderNode (Node& node) noexcept
         if (feed.destChannel >= numChannels)
             break;
 
-        const auto& sourceBuffer = feed.source->buffer;
-        if (feed.sourceChannel >= sourceBuffer.getNumChannels() || sourceBuffer.getNumSamples() < numSamples)
+        const auto* source = feed.source;
+        if (feed.sourceChannel >= source->buffer.getNumChannels() || source->buffer.getNumSamples() < numSamples)
             continue;
 
-        const float* source = sourceBuffer.getReadPointer (feed.sourceChannel);
+        float* sourceData = source->outputChannels[feed.sourceChannel];
 
         if (feed.destChannel == lastFed)
         {
-            juce::FloatVectorOperations::add (channels[feed.destChannel], source, numSamples);
+            juce::FloatVectorOperations::add (channels[feed.destChannel], sourceData, numSamples);
+            continue;
         }
-        else
-        {
-            for (; nextUntouched < feed.destChannel; ++nextUntouched)
-                juce::FloatVectorOperations::clear (channels[nextUntouched], numSamples);
 
-            juce::FloatVectorOperations::copy (channels[feed.destChannel], source, numSamples);
-            lastFed = feed.destChannel;
-            nextUntouched = lastFed + 1;
-        }
+        for (; nextUntouched < feed.destChannel; ++nextUntouched)
+            juce::FloatVectorOperations::clear (channels[nextUntouched], numSamples);
+
+        if (feed.lends && canBorrow)
+            node.channelTable[feed.destChannel] = sourceData;
+        else
+            juce::FloatVectorOperations::copy (channels[feed.destChannel], sourceData, numSamples);
+
+        lastFed = feed.destChannel;
+        nextUntouched = lastFed + 1;
     }
 
     for (; nextUntouched < numChannels; ++nextUntouched)
@@ -1106,5 +1157,15 @@ void AudioProcessorGraphMultiThreaded::renderNode (Node& node) noexcept
             midi.addEvent (message, 0);
     }
 
-    node.processor->processBlock (buffer, midi);
+    if (canBorrow)
+    {
+        node.view.setDataToReferTo (node.channelTable, numChannels, numSamples);
+        node.processor->processBlock (node.view, midi);
+    }
+    else
+    {
+        node.processor->processBlock (buffer, midi);
+    }
+
+    node.outputChannels = channels;
 }

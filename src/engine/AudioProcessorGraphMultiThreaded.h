@@ -134,10 +134,8 @@ public:
         const juce::Array<Input>& getInputs() const noexcept { return inputs; }
         const juce::Array<Output>& getOutputs() const noexcept { return outputs; }
 
-        /** The node's own audio buffer (its input and output in place) and
-            MIDI buffer: the renderer that owns the node writes them during a
-            block; read them only between blocks. */
-        const juce::AudioBuffer<float>& getBuffer() const noexcept { return buffer; }
+        /** The node's MIDI buffer: its renderer writes it during a block;
+            read it only between blocks. */
         const juce::MidiBuffer& getMidiBuffer() const noexcept { return midiBuffer; }
 
     private:
@@ -152,7 +150,15 @@ public:
             Node* source;
             int sourceChannel;
             int destChannel;
+            /** The only feed into its channel, from a source channel that
+                feeds nothing else: the node works on the source's samples in
+                place instead of copying them. */
+            bool lends;
         };
+
+        /** Nodes with fewer channels than this can work on lent channels
+            (the view onto them needs no allocation). */
+        static constexpr int maxLendingChannels = 31;
 
         // Counted up by the renderers of this node's sources; set back to 0
         // by its own renderer once it has seen them all.
@@ -171,6 +177,11 @@ public:
         juce::Array<Node*> midiSources;
         juce::Array<Node*> destinations; // one per output connection
         juce::AudioBuffer<float> buffer { 1, 0 };
+        /** Where the node's output channels lie after it has run: its own
+            buffer, or channels lent by its sources. */
+        float* const* outputChannels = nullptr;
+        float* channelTable[maxLendingChannels] {};
+        juce::AudioBuffer<float> view;
         juce::MidiBuffer midiBuffer;
         MidiMessageFifo midiQueue;
 

@@ -124,6 +124,21 @@ std::vector<Topology> referenceTopologies()
         all.push_back (t);
     }
 
+    {
+        // Wider than a node can borrow channels for: it copies its inputs,
+        // and still lends its own channels to a small node.
+        Topology t { "wide node", {}, {} };
+        t.nodes.push_back ({ 5000, stage (2.0f, 1.0f, 40, 40) });
+        t.nodes.push_back ({ 5001, stage (1.0f, 3.0f) });
+        t.connections.push_back ({ 1, 0, 5000, 0 });
+        t.connections.push_back ({ 1, 1, 5000, 39 });
+        t.connections.push_back ({ 5000, 0, 5001, 0 });  // the only use of that channel
+        t.connections.push_back ({ 5000, 39, 5001, 1 });
+        t.connections.push_back ({ 5000, 39, 2, 0 });    // a channel with two uses
+        stereo (t, 5001, 2);
+        all.push_back (t);
+    }
+
     return all;
 }
 
@@ -191,6 +206,11 @@ struct Mode
     const char* name;
     int workers; // 0: single-queue mode
 };
+
+void PrintTo (const Mode& mode, std::ostream* os)
+{
+    *os << mode.name;
+}
 
 class GraphModes : public ::testing::TestWithParam<Mode>
 {
