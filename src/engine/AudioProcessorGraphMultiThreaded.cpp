@@ -762,6 +762,10 @@ void AudioProcessorGraphMultiThreaded::deleteWorkerThreads()
 {
     const juce::ScopedLock sl (listLock);
     destroyWorkers();
+
+    // While the engine runs, the nodes need a renderer at once.
+    if (workersStarted.load())
+        rebuildRenderingOrder();
 }
 
 void AudioProcessorGraphMultiThreaded::suspendAndStopWorkers()

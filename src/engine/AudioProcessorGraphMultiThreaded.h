@@ -306,7 +306,8 @@ public:
     void stopWorkers();
 
     /** Deletes the worker threads (stopping them first); the next start
-        creates new ones with the current thread count. */
+        creates new ones with the current thread count.  Meant for a stopped
+        engine; while it runs, the rebuild that follows deals the nodes anew. */
     void deleteWorkerThreads();
 
     /** Suspends the graph (silence), then stopWorkers. */
