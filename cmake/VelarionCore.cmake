@@ -29,5 +29,10 @@ if(VELARION_RESOURCE_FILES)
         NAMESPACE VelarionBinaryData
         SOURCES ${VELARION_RESOURCE_FILES})
     set_target_properties(velarion_resources PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    # JUCE's step depends only on the list of files; make it depend on their
+    # contents too, so that an edited picture is embedded again.
+    add_custom_command(
+        OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_velarion_resources/JuceLibraryCode/BinaryData1.cpp"
+        APPEND DEPENDS ${VELARION_RESOURCE_FILES})
     target_link_libraries(velarion_core PUBLIC velarion_resources)
 endif()

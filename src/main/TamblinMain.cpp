@@ -1,9 +1,14 @@
 // Tamblin's entry point: the plug-in scanner program.
-#include "engine/SettingsKeys.h"
-#include <iostream>
+#include "scanner/NewScannerApplication.h"
 
-int main (int, char**)
+namespace
 {
-    std::cerr << "Tamblin " << SettingsKeys::appVersionText << ": no scan was asked for.\n";
-    return 1;
+juce::JUCEApplicationBase* createTamblin() { return new NewScannerApplication(); }
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    NewScannerApplication::closeInheritedHandles();
+    juce::JUCEApplicationBase::createInstance = &createTamblin;
+    return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
 }

@@ -2,6 +2,7 @@
 #include "engine/AppData.h"
 #include "engine/ProgramSettings.h"
 #include <cstdlib>
+#include <unistd.h>
 
 TemporaryAppDataFolder::TemporaryAppDataFolder()
 {
@@ -14,7 +15,7 @@ TemporaryAppDataFolder::TemporaryAppDataFolder()
     }
 
     home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-               .getNonexistentChildFile ("velarion-test-home", {}, false);
+               .getNonexistentChildFile ("velarion-test-home-" + juce::String ((int) ::getpid()) + "-", {}, false);
     home.createDirectory();
     ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 }

@@ -5,8 +5,29 @@ std::unique_ptr<PromptService> PromptService::createModal()
     return std::make_unique<ModalPromptService>();
 }
 
+namespace
+{
+/** A modal box needs the message thread and a screen to appear on.  Without
+    them (a call from another thread, or no display at all) the question is
+    answered as cancelled instead of hanging or crashing; nothing else is
+    needed, in particular not the program's main window. */
+bool canShowModalBox()
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr || ! messageManager->isThisTheMessageThread())
+    {
+        jassertfalse;
+        return false;
+    }
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+} // namespace
+
 int ModalPromptService::showAlert (const Alert& alert)
 {
+    if (! canShowModalBox())
+        return 0;
+
     juce::AlertWindow window (alert.title, alert.message, alert.icon);
     for (auto& button : alert.buttons)
         window.addButton (button.text, button.result, button.shortcut);
@@ -15,12 +36,18 @@ int ModalPromptService::showAlert (const Alert& alert)
 
 bool ModalPromptService::askForName (const juce::String& title, const juce::String& label, juce::String& name)
 {
-    juce::AlertWindow window (title, {}, juce::MessageBoxIconType::NoIcon);
-    window.addTextEditor ("NameBox", name, label);
-    window.addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    window.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    if (window.runModalLoop() != 1)
+    if (! canShowModalBox())
         return false;
+
+    // No icon, so the look-and-feel starts the text at the box's left edge.
+    juce::AlertWindow window (title, {}, juce::MessageBoxIconType::NoIcon, nullptr);
+    window.addTextEditor ("NameBox", name, label, false);
+    window.addButton (TRANS ("OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window.addButton (TRANS ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    if (window.runModalLoop() == 0)
+        return false;
+
     name = window.getTextEditorContents ("NameBox");
     return true;
 }

@@ -1,0 +1,312 @@
+#include "control/VrControllable.h"
+#include "control/ControlAssignment.h"
+#include "control/ControllerManager.h"
+#include "control/ControllerMap.h"
+#include "engine/ControllableIds.h"
+#include <atomic>
+
+namespace
+{
+bool mayTouchAssignments()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    return mm != nullptr && mm->currentThreadHasLockedMessageManager();
+}
+} // namespace
+
+//==============================================================================
+// Reports from other threads: a bounded multi-producer queue of fixed slots
+// (each slot carries a sequence number, so producers claim slots with one
+// compare-and-swap and the message thread reads them without a lock).
+class VrControllable::ReportQueue
+{
+public:
+    struct Report
+    {
+        int parameterId = 0;
+        float value = 0.0f;
+        bool isState = false;
+    };
+
+    static constexpr size_t capacity = 128; // a power of two
+
+    ReportQueue()
+    {
+        for (size_t i = 0; i < capacity; ++i)
+            slots[i].sequence.store (i, std::memory_order_relaxed);
+    }
+
+    bool push (const Report& report) noexcept
+    {
+        auto position = writePosition.load (std::memory_order_relaxed);
+        Slot* slot = nullptr;
+
+        for (;;)
+        {
+            slot = &slots[position & (capacity - 1)];
+            const auto sequence = slot->sequence.load (std::memory_order_acquire);
+            const auto difference = (std::ptrdiff_t) sequence - (std::ptrdiff_t) position;
+
+            if (difference == 0)
+            {
+                if (writePosition.compare_exchange_weak (position, position + 1, std::memory_order_relaxed))
+                    break;
+            }
+            else if (difference < 0)
+            {
+                return false; // full
+            }
+            else
+            {
+                position = writePosition.load (std::memory_order_relaxed);
+            }
+        }
+
+        slot->report = report;
+        slot->sequence.store (position + 1, std::memory_order_release);
+        return true;
+    }
+
+    // Message thread only.
+    bool pop (Report& out) noexcept
+    {
+        auto& slot = slots[readPosition & (capacity - 1)];
+        const auto sequence = slot.sequence.load (std::memory_order_acquire);
+
+        if ((std::ptrdiff_t) sequence - (std::ptrdiff_t) (readPosition + 1) < 0)
+            return false; // empty, or the next report is still being written
+
+        out = slot.report;
+        slot.sequence.store (readPosition + capacity, std::memory_order_release);
+        ++readPosition;
+        return true;
+    }
+
+    std::atomic<bool> waiting { false };    // something was queued since the last delivery
+    std::atomic<bool> overflowed { false }; // a report was dropped since the last delivery
+
+private:
+    struct Slot
+    {
+        std::atomic<size_t> sequence { 0 };
+        Report report;
+    };
+
+    Slot slots[capacity];
+    std::atomic<size_t> writePosition { 0 };
+    size_t readPosition = 0;
+};
+
+//==============================================================================
+// One message-thread timer for all controllables: it looks at a single
+// flag on each tick and walks the live controllables only when some report
+// is waiting.  It exists while at least one controllable does.
+class VrControllable::ReportPump : private juce::Timer
+{
+public:
+    static void add (VrControllable* controllable)
+    {
+        if (instance == nullptr)
+            instance = new ReportPump();
+
+        instance->live.add (controllable);
+    }
+
+    static void remove (VrControllable* controllable)
+    {
+        if (instance == nullptr)
+            return;
+
+        instance->live.removeFirstMatchingValue (controllable);
+
+        if (instance->live.isEmpty() && ! instance->walking)
+        {
+            delete instance;
+            instance = nullptr;
+        }
+    }
+
+    static void reportWaiting() noexcept { anyWaiting.store (true, std::memory_order_release); }
+
+private:
+    ReportPump() { startTimer (intervalMs); }
+    ~ReportPump() override { stopTimer(); }
+
+    void timerCallback() override
+    {
+        if (! anyWaiting.exchange (false, std::memory_order_acq_rel))
+            return;
+
+        // Delivery reaches other objects, which may create or delete
+        // controllables: walk by index, and look again on the next tick when
+        // the list changed under the walk.
+        walking = true;
+        const int sizeBefore = live.size();
+        for (int i = 0; i < live.size(); ++i)
+            live.getUnchecked (i)->deliverPendingReports();
+        walking = false;
+
+        if (live.size() != sizeBefore)
+            reportWaiting();
+
+        if (live.isEmpty())
+        {
+            instance = nullptr;
+            delete this; // nothing touches the timer after its callback
+        }
+    }
+
+    static constexpr int intervalMs = 25;
+    static inline ReportPump* instance = nullptr;
+    static inline std::atomic<bool> anyWaiting { false };
+
+    juce::Array<VrControllable*> live;
+    bool walking = false;
+};
+
+//==============================================================================
+VrControllable::VrControllable (ControllerManager* controllerManager)
+    : manager (controllerManager), pendingReports (std::make_unique<ReportQueue>())
+{
+    jassert (mayTouchAssignments());
+    ReportPump::add (this);
+}
+
+VrControllable::~VrControllable()
+{
+    ReportPump::remove (this);
+
+    if (auto* m = manager.get(); m != nullptr && controllableId.isNotEmpty())
+        for (int i = 0; i < m->getMaps().size(); ++i)
+            m->getMaps().getUnchecked (i)->removeAssignmentsForControllable (controllableId);
+
+    masterReference.clear();
+}
+
+VrControllable* VrControllable::findControllable (const juce::String& id)
+{
+    return getControllableId() == id ? this : nullptr;
+}
+
+juce::ValueTree VrControllable::createParameterNode (int parameterId, const juce::String& name)
+{
+    juce::ValueTree node (ControllableIds::ControllerMapNode);
+    node.setProperty (ControllableIds::ctrl_ControllableId, getControllableId(), nullptr);
+    node.setProperty (ControllableIds::ctrl_ParameterId, parameterId, nullptr);
+    node.setProperty (ControllableIds::ctrl_ParameterName, name, nullptr);
+    return node;
+}
+
+void VrControllable::addAssignment (ControlAssignment* assignment)
+{
+    if (assignment != nullptr)
+        assignments.addIfNotAlreadyThere (assignment);
+}
+
+void VrControllable::removeAssignment (ControlAssignment* assignment)
+{
+    assignments.removeFirstMatchingValue (assignment);
+}
+
+ControllerManager* VrControllable::getControllerManager() const
+{
+    return manager.get();
+}
+
+void VrControllable::parameterValueChanged (int parameterId, VrControl* source, float value)
+{
+    if (! mayTouchAssignments())
+    {
+        jassert (source == nullptr);
+        queueReport (parameterId, value, false);
+        return;
+    }
+
+    deliverPendingReports(); // older reports from other threads go first
+    deliverValue (parameterId, source, value);
+}
+
+void VrControllable::parameterStateChanged (int parameterId, bool on, VrControl* source)
+{
+    if (! mayTouchAssignments())
+    {
+        jassert (source == nullptr);
+        queueReport (parameterId, on ? 1.0f : 0.0f, true);
+        return;
+    }
+
+    deliverPendingReports();
+    deliverState (parameterId, on, source);
+}
+
+void VrControllable::refreshControlFeedback()
+{
+    if (auto* m = manager.get())
+        if (auto* map = m->getActiveMap())
+            map->refreshFeedbackFor (getControllableId());
+}
+
+void VrControllable::deliverValue (int parameterId, VrControl* source, float value)
+{
+    const auto toTell = assignments;
+    for (int i = toTell.size(); --i >= 0;)
+        if (auto* assignment = toTell.getUnchecked (i); assignments.contains (assignment))
+            assignment->parameterChanged (parameterId, source, value);
+
+    if (auto* m = manager.get())
+        m->setTouchAndTurnTarget (this, parameterId, value);
+
+    if (auto* m = manager.get(); m != nullptr && m->isQuickAssignOn())
+    {
+        m->setLastTouchedParameter (this, parameterId);
+        m->quickAssign();
+    }
+}
+
+void VrControllable::deliverState (int parameterId, bool on, VrControl* source)
+{
+    const float value = on ? 1.0f : 0.0f;
+
+    const auto toTell = assignments;
+    for (int i = toTell.size(); --i >= 0;)
+        if (auto* assignment = toTell.getUnchecked (i); assignments.contains (assignment))
+            assignment->parameterChanged (parameterId, source, value);
+}
+
+void VrControllable::queueReport (int parameterId, float value, bool isState)
+{
+    if (! pendingReports->push ({ parameterId, value, isState }))
+        pendingReports->overflowed.store (true, std::memory_order_release);
+
+    pendingReports->waiting.store (true, std::memory_order_release);
+    ReportPump::reportWaiting();
+}
+
+void VrControllable::deliverPendingReports()
+{
+    jassert (mayTouchAssignments());
+
+    if (! pendingReports->waiting.exchange (false, std::memory_order_acq_rel))
+        return;
+
+    ReportQueue::Report report;
+    while (pendingReports->pop (report))
+    {
+        if (report.isState)
+            deliverState (report.parameterId, report.value != 0.0f, nullptr);
+        else
+            deliverValue (report.parameterId, nullptr, report.value);
+    }
+
+    if (pendingReports->overflowed.exchange (false, std::memory_order_acq_rel))
+        refreshFeedbackOfAssignments();
+}
+
+void VrControllable::refreshFeedbackOfAssignments()
+{
+    const auto toTell = assignments;
+    for (int i = toTell.size(); --i >= 0;)
+        if (auto* assignment = toTell.getUnchecked (i); assignments.contains (assignment))
+            assignment->parameterChanged (assignment->getParameterId(), nullptr,
+                                          getParameterValue (assignment->getParameterId()));
+}

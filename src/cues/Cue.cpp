@@ -1,0 +1,8 @@
+#include "cues/Cue.h"
+
+Cue::Cue (int typeId) : cueTypeId (typeId) {}
+
+Cue::~Cue()
+{
+    masterReference.clear();
+}

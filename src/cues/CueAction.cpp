@@ -1,0 +1,5 @@
+#include "cues/CueAction.h"
+
+CueAction::CueAction (int typeId) : Cue (typeId) {}
+
+CueAction::~CueAction() = default;

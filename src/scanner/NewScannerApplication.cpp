@@ -1,0 +1,144 @@
+#include "scanner/NewScannerApplication.h"
+#include "scanner/MainComponent.h"
+#include "scanner/ReplyFilePrompts.h"
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <iostream>
+#include <unistd.h>
+#include <vector>
+
+NewScannerApplication::NewScannerApplication() = default;
+NewScannerApplication::~NewScannerApplication() = default;
+
+int NewScannerApplication::formatIndexFromCommandLine (const juce::String& commandLine)
+{
+    if (commandLine.contains ("scanVST3"))
+        return 2;
+    if (commandLine.contains ("scanVST"))
+        return 1;
+    if (commandLine.contains ("scanAudioUnit"))
+        return 0;
+    return -1;
+}
+
+void NewScannerApplication::closeInheritedHandles()
+{
+    std::vector<int> inherited;
+    if (auto* folder = opendir ("/proc/self/fd"))
+    {
+        const int own = dirfd (folder);
+        while (auto* entry = readdir (folder))
+        {
+            char* end = nullptr;
+            const long fd = std::strtol (entry->d_name, &end, 10);
+            if (end != entry->d_name && *end == 0 && fd > STDERR_FILENO && fd != own)
+                inherited.push_back ((int) fd);
+        }
+        closedir (folder);
+    }
+    else
+    {
+        for (int fd = STDERR_FILENO + 1, last = (int) sysconf (_SC_OPEN_MAX); fd < last && fd < 65536; ++fd)
+            inherited.push_back (fd);
+    }
+
+    for (auto fd : inherited)
+        close (fd);
+}
+
+void NewScannerApplication::quitBeforeTheEnd()
+{
+    auto* app = dynamic_cast<NewScannerApplication*> (juce::JUCEApplicationBase::getInstance());
+    if (app == nullptr)
+        return;
+    const bool finished = app->mainWindow != nullptr
+                          && app->mainWindow->getMainComponent().getScanMaster().isFinished();
+    app->quitWith (finished ? scanComplete : stoppedByUser);
+}
+
+void NewScannerApplication::initialise (const juce::String& commandLine)
+{
+    if (pipe2 (wakePipe, O_CLOEXEC) == 0)
+        juce::LinuxEventLoop::registerFdCallback (wakePipe[0], [] (int) {});
+
+    // Tests answer the folder dialog from a file named in the environment.
+    scriptedPrompts = ReplyFilePrompts::createFromEnvironment();
+    if (scriptedPrompts != nullptr)
+        PromptService::install (scriptedPrompts.get());
+
+    const int formatIndex = formatIndexFromCommandLine (commandLine);
+    if (formatIndex < 0)
+    {
+        endWithError (noFormatGiven, "no plug-in format to scan was given (\"" + commandLine
+                                         + "\"); expected scanAudioUnit, scanVST or scanVST3");
+        return;
+    }
+
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), formatIndex);
+    mainWindow->setAlwaysOnTop (true);
+
+    auto& scanMaster = mainWindow->getMainComponent().getScanMaster();
+    if (scanMaster.wasFolderDialogCancelled())
+    {
+        endWithError (foldersCancelled, "the folder selection was cancelled; nothing was scanned");
+        return;
+    }
+
+    scanMaster.onScanFinished = [this] { quitWith (scanComplete); };
+}
+
+void NewScannerApplication::endWithError (int status, const juce::String& message)
+{
+    std::cerr << getApplicationName() << ": " << message << std::endl;
+    quitWith (status);
+}
+
+void NewScannerApplication::quitWith (int status)
+{
+    setApplicationReturnValue (status);
+    quit();
+    if (wakePipe[1] >= 0)
+    {
+        const char wake = 1;
+        [[maybe_unused]] const auto written = write (wakePipe[1], &wake, 1);
+    }
+}
+
+void NewScannerApplication::shutdown()
+{
+    mainWindow = nullptr;
+    PromptService::install (nullptr);
+    scriptedPrompts = nullptr;
+
+    if (wakePipe[0] >= 0)
+    {
+        juce::LinuxEventLoop::unregisterFdCallback (wakePipe[0]);
+        close (wakePipe[0]);
+        close (wakePipe[1]);
+        wakePipe[0] = wakePipe[1] = -1;
+    }
+}
+
+void NewScannerApplication::systemRequestedQuit() { quitBeforeTheEnd(); }
+
+//==============================================================================
+NewScannerApplication::MainWindow::MainWindow (const juce::String& name, int formatIndex)
+    : DocumentWindow (name, juce::Colour (0xffd3d3d3), DocumentWindow::allButtons)
+{
+    setUsingNativeTitleBar (true);
+    setContentOwned (new MainComponent (formatIndex), true);
+    centreWithSize (getWidth(), getHeight());
+    setVisible (true);
+    setAlwaysOnTop (true);
+}
+
+void NewScannerApplication::MainWindow::closeButtonPressed()
+{
+    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+}
+
+MainComponent& NewScannerApplication::MainWindow::getMainComponent()
+{
+    return *dynamic_cast<MainComponent*> (getContentComponent());
+}

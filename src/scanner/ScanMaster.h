@@ -1,0 +1,80 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <functional>
+#include <memory>
+
+/** The engine of Tamblin: tests the plug-in files of one format one at a
+    time on the message thread and records what it finds in the known-plug-in
+    list "Plugins.xml", which Velarion reads.  A plug-in that crashes while it
+    is tested kills only Tamblin; the crash marker "CrashedPlugs.xml" makes
+    the next scan blacklist it.
+
+    Keys of "Plugins.xml" that the scanner writes: "KnownPluginList" (merged
+    with what others wrote meanwhile), "FailedPluginList" (when a scan ran to
+    its end with failures) and "lastPluginScanPath_" + format name.  Every
+    other key is left as it is on disk. */
+class ScanMaster : public juce::Timer, public juce::ChangeBroadcaster
+{
+public:
+    static constexpr const char* knownPluginListKey = "KnownPluginList";
+    static constexpr const char* failedPluginListKey = "FailedPluginList";
+    static constexpr const char* lastScanPathKeyPrefix = "lastPluginScanPath_";
+    static constexpr const char* folderDialogTitle = "Select folders to scan...";
+    /** The inter-process lock held while "Plugins.xml" is re-read, merged
+        and written, so that scanners running side by side (one per format)
+        do not overwrite each other's additions. */
+    static constexpr const char* pluginsFileLockName = "VelarionPluginsXml";
+
+    /** Reads "Plugins.xml" and, for an index 0 or more, starts the scan of
+        that format (asking for the folders first for VST and VST3). */
+    explicit ScanMaster (int formatIndex);
+    ~ScanMaster() override;
+
+    /** Asks for the folders where the format has any and starts the scan. */
+    void startScan (int formatIndex);
+
+    /** Tests one file per tick. */
+    void timerCallback() override;
+
+    /** Writes the scanner's keys into "Plugins.xml" and saves it. */
+    void saveList (bool scanEnded);
+
+    /** 1 when finished, the scanner's progress while scanning, else 0. */
+    double getProgress() const;
+
+    /** "Scan Complete", the plug-in the next tick will test, or "-". */
+    juce::String getStatusText() const;
+
+    bool isScanning() const { return scanning; }
+    bool isFinished() const { return finished; }
+    /** True when the folder dialog was cancelled, so nothing is scanned. */
+    bool wasFolderDialogCancelled() const { return folderDialogCancelled; }
+
+    /** Called once, after the last save of a finished scan (the program
+        quits there). */
+    std::function<void()> onScanFinished;
+
+    static juce::File getPluginsFile();
+    static juce::File getCrashMarkerFile();
+
+private:
+    /** Re-reads "Plugins.xml", merges the known list, lets write() set the
+        other keys the scanner owns, and saves. */
+    void storeScannerKeys (const std::function<void (juce::PropertiesFile&)>& write);
+
+    juce::KnownPluginList knownList;
+    juce::AudioPluginFormatManager formatManager;
+    std::unique_ptr<juce::PluginDirectoryScanner> scanner;
+    bool busy = false;
+    bool scanning = false, finished = false, folderDialogCancelled = false;
+    juce::String nameOfPluginBeingScanned;
+    juce::StringArray failedFiles;
+    juce::File crashMarkerFile;
+    std::unique_ptr<juce::PropertiesFile> properties;
+    juce::InterProcessLock pluginsFileLock { pluginsFileLockName };
+    /** The known list as last read from or written to "Plugins.xml". */
+    std::unique_ptr<juce::XmlElement> syncedKnownList;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScanMaster)
+};

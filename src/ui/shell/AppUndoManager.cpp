@@ -1,0 +1,7 @@
+#include "ui/shell/AppUndoManager.h"
+
+juce::UndoManager& AppUndoManager::get()
+{
+    static juce::UndoManager undoManager;
+    return undoManager;
+}

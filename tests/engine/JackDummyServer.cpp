@@ -1,0 +1,94 @@
+#include "JackDummyServer.h"
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+std::atomic<int> serversStarted { 0 };
+
+int run (std::vector<std::string> arguments, pid_t* started = nullptr)
+{
+    std::vector<char*> argv;
+    for (auto& a : arguments)
+        argv.push_back (a.data());
+    argv.push_back (nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    pid_t pid = -1;
+    const int result = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy (&actions);
+
+    if (result != 0)
+        return -1;
+
+    if (started != nullptr)
+    {
+        *started = pid;
+        return 0;
+    }
+
+    int status = 0;
+    waitpid (pid, &status, 0);
+    return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+}
+} // namespace
+
+JackDummyServer::JackDummyServer()
+    : name ("velarion-test-" + std::to_string (getpid()) + "-" + std::to_string (serversStarted++))
+{
+}
+
+JackDummyServer::~JackDummyServer()
+{
+    stop();
+}
+
+bool JackDummyServer::start (int sampleRate, int blockSize)
+{
+    stop();
+
+    if (run ({ "jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", std::to_string (sampleRate), "-p",
+               std::to_string (blockSize) },
+             &pid)
+        != 0)
+    {
+        error = "jackd could not be started (is jackd2 installed?)";
+        pid = -1;
+        return false;
+    }
+
+    if (run ({ "jack_wait", "-s", name, "-w", "-t", "10" }) != 0)
+    {
+        error = "the JACK server " + name + " did not come up within 10 s";
+        stop();
+        return false;
+    }
+
+    setenv ("JACK_DEFAULT_SERVER", name.c_str(), 1);
+    return true;
+}
+
+void JackDummyServer::stop()
+{
+    if (pid <= 0)
+        return;
+
+    unsetenv ("JACK_DEFAULT_SERVER");
+    kill (pid, SIGTERM);
+
+    int status = 0;
+    waitpid (pid, &status, 0);
+    pid = -1;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+/** Helpers shared by the window and painting tests of the user interface. */
+namespace UiTestSupport
+{
+/** Installs a look-and-feel as the default for its lifetime (create it before
+    the components it paints, destroy it after them). */
+template <typename Look>
+struct ScopedDefaultLook
+{
+    ScopedDefaultLook() { juce::LookAndFeel::setDefaultLookAndFeel (&look); }
+    ~ScopedDefaultLook() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+    Look look;
+};
+
+/** An opaque picture of w x h pixels, cleared to a background and painted by fn. */
+juce::Image paintImage (int w, int h, const std::function<void (juce::Graphics&)>& fn,
+                        juce::Colour background = juce::Colour (0xff808080));
+
+/** True when the two colours differ by at most tolerance in each channel. */
+bool near (juce::Colour a, juce::Colour b, int tolerance = 1);
+
+/** A readable "0xffrrggbb" for failure messages. */
+std::string hex (juce::Colour c);
+
+/** Expects the pixel at (x, y) to be the colour (within tolerance). */
+::testing::AssertionResult pixelIs (const juce::Image& image, int x, int y, juce::Colour expected,
+                                    int tolerance = 1);
+
+/** The number of pixels in the area whose colour is near the given one. */
+int countPixels (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 1);
+
+/** What the X server shows in a screen area (needs a display). */
+juce::Image grabScreen (juce::Rectangle<int> area);
+
+/** Pumps the message loop and grabs the component's screen area until the
+    check accepts the picture or the time is up; returns the last grab. */
+juce::Image grabWhen (juce::Component& component, const std::function<bool (const juce::Image&)>& check,
+                      int timeoutMs = 5000);
+
+/** Saves a picture as PNG in the test artefact folder; returns the file. */
+juce::File saveArtefact (const juce::Image& image, const juce::String& fileName);
+} // namespace UiTestSupport

@@ -1,0 +1,200 @@
+// The real modal boxes, answered from inside their modal loop as a person
+// would: by reading the box and pressing keys.  No main window exists in
+// these tests, which is how the program is before its main window is built.
+#include "support/ScriptedPrompts.h"
+#include "support/TestHelpers.h"
+#include "ui/UiTestSupport.h"
+#include "ui/look/AskForName.h"
+#include "ui/look/ColourPalette.h"
+#include "ui/look/ModalPromptService.h"
+#include "ui/look/VelarionLook.h"
+#include <gtest/gtest.h>
+
+using namespace UiTestSupport;
+
+namespace
+{
+/** Waits (inside the modal loop) for the modal alert window and acts on it once. */
+class ModalBoxDriver : private juce::Timer
+{
+public:
+    explicit ModalBoxDriver (std::function<void (juce::AlertWindow&)> actionToRun)
+        : action (std::move (actionToRun))
+    {
+        startTimer (20);
+    }
+
+    bool hasActed() const { return acted; }
+
+private:
+    void timerCallback() override
+    {
+        auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+        if (box == nullptr || ! box->isShowing())
+            return;
+        stopTimer();
+        acted = true;
+        action (*box);
+    }
+
+    std::function<void (juce::AlertWindow&)> action;
+    bool acted = false;
+};
+
+void pressKey (juce::AlertWindow& box, int keyCode)
+{
+    // As a key typed into the box: to the focused editor first, then up to the box.
+    auto* peer = box.getPeer();
+    ASSERT_NE (peer, nullptr);
+    peer->handleKeyPress (juce::KeyPress (keyCode));
+}
+
+class ModalPromptServiceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! TestHelpers::hasDisplay())
+            GTEST_SKIP() << "needs a display";
+    }
+
+    ScopedDefaultLook<VelarionLook> look;
+    ModalPromptService service;
+};
+} // namespace
+
+TEST_F (ModalPromptServiceTest, NameBoxShowsTheNameAndReturnConfirmsWhatWasTypedEvenEmpty)
+{
+    for (const juce::String typed : { "Verse 2 ", "" })
+    {
+        juce::String shownName, shownTitle, shownLabel;
+        ModalBoxDriver driver ([&] (juce::AlertWindow& box) {
+            shownTitle = box.getName();
+            auto* editor = box.getTextEditor ("NameBox");
+            ASSERT_NE (editor, nullptr);
+            shownName = editor->getText();
+            EXPECT_EQ (box.getAlertType(), juce::MessageBoxIconType::NoIcon);
+            editor->setText (typed);
+            pressKey (box, juce::KeyPress::returnKey);
+        });
+
+        juce::String name ("Old Name");
+        EXPECT_TRUE (service.askForName ("Rename Snapshot", "Snapshot name:", name));
+        EXPECT_TRUE (driver.hasActed());
+        EXPECT_EQ (shownTitle, "Rename Snapshot");
+        EXPECT_EQ (shownName, "Old Name");
+        EXPECT_EQ (name, typed); // not trimmed, empty accepted
+    }
+}
+
+TEST_F (ModalPromptServiceTest, EscapeAndCancelLeaveTheNameUnchanged)
+{
+    for (bool useEscape : { true, false })
+    {
+        ModalBoxDriver driver ([&] (juce::AlertWindow& box) {
+            box.getTextEditor ("NameBox")->setText ("Something else");
+            if (useEscape)
+                pressKey (box, juce::KeyPress::escapeKey);
+            else
+                for (int i = 0; i < box.getNumChildComponents(); ++i)
+                    if (auto* button = dynamic_cast<juce::Button*> (box.getChildComponent (i)))
+                        if (button->getButtonText() == "Cancel")
+                            button->triggerClick();
+        });
+
+        juce::String name ("Chorus");
+        EXPECT_FALSE (service.askForName ("New Workspace", "Name:", name)) << useEscape;
+        EXPECT_TRUE (driver.hasActed());
+        EXPECT_EQ (name, "Chorus");
+    }
+}
+
+TEST_F (ModalPromptServiceTest, AskForNameGoesThroughTheInstalledService)
+{
+    ScriptedPrompts prompts;
+    prompts.replyName ("Intro");
+    prompts.replyCancel();
+
+    juce::String name ("Snapshot 1");
+    EXPECT_TRUE (askForName ("New Snapshot", "Name:", name));
+    EXPECT_EQ (name, "Intro");
+    EXPECT_FALSE (askForName ("Rename Snapshot", "Name:", name));
+    EXPECT_EQ (name, "Intro");
+    ASSERT_EQ (prompts.getAsked().size(), 2u);
+    EXPECT_EQ (prompts.getAsked()[0].kind, "name");
+    EXPECT_EQ (prompts.getAsked()[1].title, "Rename Snapshot");
+}
+
+TEST_F (ModalPromptServiceTest, AlertAndComboBoxAsAPersonSeesThem)
+{
+    // A window with a combo box, and a question over it.
+    struct Window : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (colourPanelBackground); }
+    } window;
+    juce::ComboBox combo ("combo");
+    combo.addItemList ({ "Audio & Midi Options", "Program Options", "Project Options" }, 1);
+    combo.setSelectedId (2, juce::dontSendNotification);
+    juce::ToggleButton tick ("Use more threads");
+    tick.setToggleState (true, juce::dontSendNotification);
+    window.addAndMakeVisible (combo);
+    window.addAndMakeVisible (tick);
+    window.setOpaque (true);
+    combo.setBounds (20, 20, 220, 24);
+    tick.setBounds (20, 56, 220, 24);
+    // Away from the screen's centre and on top, so that other tests' windows
+    // (CTest runs test programs side by side on one display) stay clear.
+    window.setBounds (1240, 560, 600, 420);
+    window.addToDesktop (0);
+    window.setAlwaysOnTop (true);
+    window.setVisible (true);
+
+    juce::Image screenshot;
+    juce::Rectangle<int> boxBounds;
+    ModalBoxDriver driver ([&] (juce::AlertWindow& box) {
+        box.setAlwaysOnTop (true);
+        box.setCentrePosition (window.getScreenBounds().getCentre().translated (0, 40));
+        boxBounds = box.getScreenBounds();
+        const auto area = window.getScreenBounds().getUnion (boxBounds);
+        const auto iconCentre = juce::Point<int> (boxBounds.getX() + 25, boxBounds.getY() + box.getHeight() / 2 - 5)
+                                - area.getPosition();
+        const auto comboPoint = combo.getScreenPosition() + juce::Point<int> (8, 3) - area.getPosition();
+
+        TestHelpers::runMessageLoopUntil (
+            [&] {
+                screenshot = grabScreen (area);
+                return near (screenshot.getPixelAt (iconCentre.x, iconCentre.y), juce::Colour (0xff92bed7), 2)
+                       && near (screenshot.getPixelAt (comboPoint.x, comboPoint.y), colourRowDark, 2);
+            },
+            5000);
+        saveArtefact (screenshot, "look-alert-and-combo-box.png");
+        pressKey (box, juce::KeyPress::escapeKey);
+    });
+
+    const int result = service.askYesNoCancel (juce::MessageBoxIconType::QuestionIcon, "Save Project?",
+                                               "The project has changed. Save it before closing?");
+    EXPECT_EQ (result, 0); // Escape is Cancel
+    ASSERT_TRUE (driver.hasActed());
+    ASSERT_TRUE (screenshot.isValid());
+
+    const auto area = window.getScreenBounds().getUnion (boxBounds);
+    auto local = [&] (juce::Point<int> screen) { return screen - area.getPosition(); };
+
+    // The box: its light background, its question icon, its black outline.
+    auto boxInside = local (boxBounds.getPosition() + juce::Point<int> (boxBounds.getWidth() - 30, 8));
+    EXPECT_TRUE (pixelIs (screenshot, boxInside.x, boxInside.y, juce::Colour (0xffdcdcdc), 2));
+    auto icon = local ({ boxBounds.getX() + 25, boxBounds.getY() + boxBounds.getHeight() / 2 - 5 });
+    EXPECT_TRUE (pixelIs (screenshot, icon.x, icon.y, juce::Colour (0xff92bed7), 2));
+    auto edge = local (boxBounds.getPosition() + juce::Point<int> (0, boxBounds.getHeight() / 2));
+    EXPECT_TRUE (pixelIs (screenshot, edge.x, edge.y, juce::Colours::black, 2));
+
+    // The combo box: dark body, light arrows, readable white text.
+    auto comboArea = combo.getScreenBounds().translated (-area.getX(), -area.getY());
+    EXPECT_TRUE (pixelIs (screenshot, comboArea.getX() + 8, comboArea.getY() + 3, colourRowDark, 2));
+    EXPECT_GT (countPixels (screenshot, comboArea.withTrimmedLeft (comboArea.getWidth() - 24), colourLightGrey, 2), 10);
+    EXPECT_GT (countPixels (screenshot, comboArea.withTrimmedRight (30), juce::Colours::white, 40), 10);
+
+    // The ticked box is a green square.
+    auto tickArea = tick.getScreenBounds().translated (-area.getX(), -area.getY());
+    EXPECT_GT (countPixels (screenshot, tickArea.withWidth (24), colourTickGreen, 2), 50);
+}
