@@ -1,4 +1,5 @@
 #include "support/TimedProcess.h"
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -11,9 +12,13 @@ extern char** environ;
 
 TimedProcess::TimedProcess()
 {
+    // Names of this process's own: test programs run side by side would
+    // otherwise pick the same free name and share (and delete) one file.
+    static std::atomic<int> made { 0 };
+    const auto tag = juce::String (getpid()) + "-" + juce::String (made++);
     auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
-    outFile = temp.getNonexistentChildFile ("velarion-test-stdout", ".txt", false);
-    errFile = temp.getNonexistentChildFile ("velarion-test-stderr", ".txt", false);
+    outFile = temp.getNonexistentChildFile ("velarion-test-stdout-" + tag, ".txt", false);
+    errFile = temp.getNonexistentChildFile ("velarion-test-stderr-" + tag, ".txt", false);
 }
 
 TimedProcess::~TimedProcess()
