@@ -253,6 +253,28 @@ TEST_F (SlotFixture, ASilentSlotDoesNotRunItsPluginAndAClearedBlockStaysUnfaded)
     EXPECT_TRUE (cleared.hasBeenCleared());
 }
 
+// Nothing makes the audio thread wait for the plug-in or hand it less than
+// it needs: a suspended plug-in (its slot is going) or a buffer narrower
+// than its buses leaves the slot silent for that block.
+TEST_F (SlotFixture, APluginThatCannotRunNowIsNotRun)
+{
+    const int calls = plugin->processCalls.load();
+
+    juce::AudioBuffer<float> mono (1, blockSize);
+    for (int k = 0; k < blockSize; ++k)
+        mono.setSample (0, k, 1.0f);
+    juce::MidiBuffer midi;
+    slot->processBlock (mono, midi);
+    EXPECT_EQ (mono.getMagnitude (0, 0, blockSize), 0.0f);
+
+    plugin->suspendProcessing (true);
+    EXPECT_TRUE (hasShape (runBlock(), Shape::silence));
+    EXPECT_EQ (plugin->processCalls.load(), calls);
+
+    plugin->suspendProcessing (false);
+    EXPECT_TRUE (hasShape (runBlock(), Shape::normal));
+}
+
 TEST_F (SlotFixture, GainsMetersAndThePreFaderCopy)
 {
     ListenProcessor bus (dataModule.get());
