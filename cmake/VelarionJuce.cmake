@@ -41,17 +41,34 @@ set(VELARION_JUCE_DEFINITIONS
 # host needs of them (see cmake/vst2/).
 set(VELARION_VST2_HEADERS "${CMAKE_SOURCE_DIR}/cmake/vst2")
 
+# velarion_add_juce_library(<name> [MODULES ...] [DEFINITIONS ...] [OPTIONS ...])
+# MODULES: the modules to compile (default: every module the program uses);
+# DEFINITIONS: the build flags (default: VELARION_JUCE_DEFINITIONS);
+# OPTIONS: compile and link options for the library and its users (e.g. a
+# sanitizer).
 function(velarion_add_juce_library name)
+    cmake_parse_arguments(ARG "" "" "MODULES;DEFINITIONS;OPTIONS" ${ARGN})
+    if(NOT ARG_MODULES)
+        set(ARG_MODULES ${VELARION_JUCE_MODULES})
+    endif()
+    if(NOT ARG_DEFINITIONS)
+        set(ARG_DEFINITIONS ${VELARION_JUCE_DEFINITIONS})
+    endif()
+
     add_library(${name} STATIC)
     set(modules "")
-    foreach(module IN LISTS VELARION_JUCE_MODULES)
+    foreach(module IN LISTS ARG_MODULES)
         list(APPEND modules juce::${module})
     endforeach()
     target_link_libraries(${name}
         PRIVATE ${modules}
         PUBLIC PkgConfig::VELARION_CODECS PkgConfig::VELARION_SYSLIBS Threads::Threads
                ${CMAKE_DL_LIBS} rt)
-    target_compile_definitions(${name} PUBLIC ${VELARION_JUCE_DEFINITIONS})
+    target_compile_definitions(${name} PUBLIC ${ARG_DEFINITIONS})
+    if(ARG_OPTIONS)
+        target_compile_options(${name} PUBLIC ${ARG_OPTIONS})
+        target_link_options(${name} PUBLIC ${ARG_OPTIONS})
+    endif()
     if(EXISTS "${VELARION_VST2_HEADERS}")
         target_include_directories(${name} BEFORE PUBLIC "${VELARION_VST2_HEADERS}")
     endif()
