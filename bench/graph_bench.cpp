@@ -12,7 +12,7 @@
 // real-time thread where the system allows it), so that the workers sleep
 // between blocks as they do in a show.
 //
-//     graph_bench [--quick] [--only <topology>] [--no-workers]
+//     graph_bench [--quick] [--only <topology>] [--no-workers] [--node-ns <ns per sample and channel>]
 #include "engine/AudioGraphIOProcessor.h"
 #include "engine/AudioProcessorGraphMultiThreaded.h"
 #include "engine/ProgramSettings.h"
@@ -603,6 +603,7 @@ std::pair<double, double> workAndCriticalPath (const Topology& t, double normalC
 int main (int argc, char** argv)
 {
     bool quick = false, noWorkers = false;
+    double normalNanoseconds = 100.0; // a moderately heavy plug-in: 16 lanes of 4 fill about 60 % of one core
     juce::String only;
     for (int i = 1; i < argc; ++i)
     {
@@ -612,6 +613,8 @@ int main (int argc, char** argv)
             only = argv[++i];
         else if (juce::String (argv[i]) == "--no-workers")
             noWorkers = true;
+        else if (juce::String (argv[i]) == "--node-ns" && i + 1 < argc)
+            normalNanoseconds = juce::jmax (1.0, juce::String (argv[++i]).getDoubleValue());
     }
 
     // The settings file of a temporary home, not the user's.
@@ -622,7 +625,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
 
     const int cores = (int) std::thread::hardware_concurrency();
-    normalTurns = onRenderThread ([] { return calibrate (50.0); }); // 50 ns per sample and channel
+    normalTurns = onRenderThread ([=] { return calibrate (normalNanoseconds); });
     tinyTurns = onRenderThread ([] { return calibrate (2.0); });
 
     struct Mode
@@ -636,8 +639,8 @@ int main (int argc, char** argv)
     if (noWorkers)
         modes.resize (2);
 
-    std::printf ("graph_bench: %d logical cores; a node loops %d turns (normal) or %d turns (tiny) per sample and channel\n",
-                 cores, normalTurns, tinyTurns);
+    std::printf ("graph_bench: %d logical cores; a node costs %.0f ns (normal, %d turns) or 2 ns (tiny, %d turns) per sample and channel\n",
+                 cores, normalNanoseconds, normalTurns, tinyTurns);
     if (! noWorkers)
     {
         const auto [wakeMedian, wakeP99] = wakeLatency();

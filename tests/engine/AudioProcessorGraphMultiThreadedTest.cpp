@@ -6,6 +6,8 @@
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
 
+using namespace GraphTesting;
+
 namespace
 {
 using Graph = AudioProcessorGraphMultiThreaded;

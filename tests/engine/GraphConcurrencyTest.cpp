@@ -8,6 +8,8 @@
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
+
+using namespace GraphTesting;
 #include <array>
 #include <chrono>
 #include <map>

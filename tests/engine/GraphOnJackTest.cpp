@@ -3,11 +3,13 @@
 #include "GraphTestSupport.h"
 #include "engine/ProgramSettings.h"
 #include "engine/SettingsKeys.h"
-#include "support/JackDummyServer.h"
+#include "JackDummyServer.h"
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <gtest/gtest.h>
+
+using namespace GraphTesting;
 
 namespace
 {
@@ -61,9 +63,8 @@ private:
 TEST (GraphOnJack, DeviceBlocksAreRenderedByTheWorkersAndTheAudioThread)
 {
     TemporaryAppDataFolder appData;
-    JackDummyServer jack (48000, 256);
-    if (! jack.isRunning())
-        GTEST_SKIP() << "no JACK server could be started";
+    JackDummyServer jack;
+    ASSERT_TRUE (jack.start (48000, 256)) << jack.getError();
 
     ProgramSettings::get().setValue (SettingsKeys::UseMoreThreads, true);
     ProgramSettings::get().setValue (SettingsKeys::NumberOfThreads, 2);

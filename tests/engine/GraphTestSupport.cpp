@@ -1,5 +1,7 @@
 #include "GraphTestSupport.h"
 
+namespace GraphTesting
+{
 namespace
 {
 TestProcessor::Options makeOptions (int ins, int outs, float gain, float offset)
@@ -146,3 +148,4 @@ bool isSilent (const juce::AudioBuffer<float>& buffer)
             return false;
     return true;
 }
+} // namespace GraphTesting

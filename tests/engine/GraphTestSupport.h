@@ -7,6 +7,9 @@
 #include <functional>
 #include <vector>
 
+/** Test helpers of the engine's graph. */
+namespace GraphTesting
+{
 /** The graph with the routing layer's right to add connections, and a way to
     hand it workers of the test's own. */
 class TestGraph : public AudioProcessorGraphMultiThreaded
@@ -134,3 +137,4 @@ struct GraphRig
 /** Copies a buffer's content; lets tests compare buffers. */
 std::vector<float> samplesOf (const juce::AudioBuffer<float>& buffer, int channel);
 bool isSilent (const juce::AudioBuffer<float>& buffer);
+} // namespace GraphTesting
