@@ -446,8 +446,8 @@ void GraphProcessor::readTransportFromValueTree (const juce::ValueTree& tree)
 void GraphProcessor::resetTransport()
 {
     stop();
+    setMidiClockSync (false); // first, so that the position returns to 0, not to the old offset
     resetPosition();
-    setMidiClockSync (false);
     setTempo (120.0);
     setMidiClockOffset (0);
     setTimeSigDenominator (4);
