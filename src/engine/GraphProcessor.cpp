@@ -175,6 +175,11 @@ void GraphProcessor::audioDeviceAboutToStart (juce::AudioIODevice* device)
         setSampleRate (device->getCurrentSampleRate());
         deviceBlockSize.store (device->getCurrentBufferSizeSamples());
     }
+
+    // The callback does not run yet: the first block's fallback, should a
+    // setter hold the play-head lock just then.
+    const juce::ScopedLock sl (playHeadLock);
+    lastBlockTransport = readLiveTransport();
 }
 
 void GraphProcessor::audioDeviceStopped()
