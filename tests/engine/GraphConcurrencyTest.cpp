@@ -30,7 +30,7 @@ void useWorkers (int count)
 
 //==============================================================================
 // Topologies with a reference that computes their output independently.
-struct NodeSpec
+struct TopologyNode
 {
     juce::uint32 id;
     TestProcessor::Options options;
@@ -39,7 +39,7 @@ struct NodeSpec
 struct Topology
 {
     const char* name;
-    std::vector<NodeSpec> nodes; // in the order they are added
+    std::vector<TopologyNode> nodes; // in the order they are added
     std::vector<std::array<int, 4>> connections; // source, source channel, destination, destination channel
 };
 
@@ -157,14 +157,14 @@ std::vector<std::vector<float>> referenceOutput (const Topology& t, int blockNum
         if (auto it = outputs.find (id); it != outputs.end())
             return it->second;
 
-        const NodeSpec* spec = nullptr;
+        const TopologyNode* described = nullptr;
         for (const auto& n : t.nodes)
             if (n.id == id)
-                spec = &n;
+                described = &n;
 
         const int numChannels = id == 1 ? input.getNumChannels()
                               : id == 2 ? 2
-                                        : std::max ({ 1, spec->options.ins, spec->options.outs });
+                                        : std::max ({ 1, described->options.ins, described->options.outs });
         std::vector<std::vector<float>> buffer ((size_t) numChannels, std::vector<float> ((size_t) numSamples, 0.0f));
 
         if (id == 1)
@@ -183,9 +183,9 @@ std::vector<std::vector<float>> referenceOutput (const Topology& t, int blockNum
                 buffer[(size_t) c[3]][(size_t) i] += source[(size_t) c[1]][(size_t) i];
         }
 
-        if (spec != nullptr)
-            for (int ch = 0; ch < spec->options.outs; ++ch)
-                TestProcessor::apply (spec->options, blockNumber, ch < spec->options.ins ? buffer[(size_t) ch].data() : nullptr,
+        if (described != nullptr)
+            for (int ch = 0; ch < described->options.outs; ++ch)
+                TestProcessor::apply (described->options, blockNumber, ch < described->options.ins ? buffer[(size_t) ch].data() : nullptr,
                                       buffer[(size_t) ch].data(), numSamples);
 
         return outputs[id] = buffer;
