@@ -35,9 +35,9 @@ class MidiHandler;
       stored atomically without the play-head lock and without a change
       message.
     - Message thread: the setters, tap tempo, the tree operations and the
-      MIDI set-up.  Outside a playing device's blocks (no device, or a
-      reader on another thread), getPosition reads the live values under
-      the play-head lock, or the last block's copy while a device runs.
+      MIDI set-up.  A reader on any other thread gets the latest block's
+      copy while a device plays, else the live values (read under the
+      play-head lock).
     - audioDeviceStopped may come from any thread (JACK calls it on its own
       thread when the server goes away): when it is not the message thread,
       releasing the graph (its resources and worker threads) is handed to
