@@ -67,17 +67,17 @@ void GraphProcessor::audioDeviceIOCallbackWithContext (const float* const* input
                                                        float* const* outputs, int numOutputs, int numSamples,
                                                        const juce::AudioIODeviceCallbackContext& context)
 {
-    const int pieceSize = deviceBlockSize.load (std::memory_order_relaxed);
+    const int sliceSize = deviceBlockSize.load (std::memory_order_relaxed);
 
-    if (pieceSize <= 0 || numSamples <= pieceSize)
+    if (sliceSize <= 0 || numSamples <= sliceSize)
     {
-        renderPiece (inputs, numInputs, outputs, numOutputs, numSamples, context);
+        renderSlice (inputs, numInputs, outputs, numOutputs, numSamples, context);
         return;
     }
 
     // A block longer than the device announced (JACK may change its period
     // without restarting the callback): the player and the graph were
-    // prepared for the announced size, so the block is played in pieces.
+    // prepared for the announced size, so the block is played in slices.
     if (numInputs > maxChunkChannels || numOutputs > maxChunkChannels)
     {
         for (int ch = 0; ch < numOutputs; ++ch)
@@ -88,28 +88,28 @@ void GraphProcessor::audioDeviceIOCallbackWithContext (const float* const* input
 
     const double rate = lastBlockTransport.sampleRate;
 
-    for (int start = 0; start < numSamples; start += pieceSize)
+    for (int start = 0; start < numSamples; start += sliceSize)
     {
-        const int length = juce::jmin (pieceSize, numSamples - start);
+        const int length = juce::jmin (sliceSize, numSamples - start);
 
         for (int ch = 0; ch < numInputs; ++ch)
-            pieceInputs[ch] = inputs[ch] != nullptr ? inputs[ch] + start : nullptr;
+            sliceInputs[ch] = inputs[ch] != nullptr ? inputs[ch] + start : nullptr;
         for (int ch = 0; ch < numOutputs; ++ch)
-            pieceOutputs[ch] = outputs[ch] != nullptr ? outputs[ch] + start : nullptr;
+            sliceOutputs[ch] = outputs[ch] != nullptr ? outputs[ch] + start : nullptr;
 
-        juce::AudioIODeviceCallbackContext pieceContext;
+        juce::AudioIODeviceCallbackContext sliceContext;
         uint64_t hostTime = 0;
         if (context.hostTimeNs != nullptr)
         {
             hostTime = *context.hostTimeNs + (uint64_t) ((double) start * 1.0e9 / rate);
-            pieceContext.hostTimeNs = &hostTime;
+            sliceContext.hostTimeNs = &hostTime;
         }
 
-        renderPiece (pieceInputs, numInputs, pieceOutputs, numOutputs, length, pieceContext);
+        renderSlice (sliceInputs, numInputs, sliceOutputs, numOutputs, length, sliceContext);
     }
 }
 
-void GraphProcessor::renderPiece (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
+void GraphProcessor::renderSlice (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
                                   int numSamples, const juce::AudioIODeviceCallbackContext& context)
 {
     const auto transport = takeBlockTransport();

@@ -27,7 +27,7 @@ class MidiHandler;
       copy without a lock, so all processors of a block see the same
       position.  While playing, the position advances by the block's length
       afterwards, unless it was moved (a reset) during the block.  Device
-      blocks longer than the device announced are played in pieces of the
+      blocks longer than the device announced are played in slices of the
       announced size, each with its own position.  Nothing here allocates or
       waits, apart from the player's and the graph's own callback locks.
     - MIDI thread of the clock device: handleMidiMessage (start, continue,
@@ -150,7 +150,7 @@ public:
         high-resolution millisecond counter. */
     void handleMidiClockMessage (const juce::MidiMessage& message, double nowMs);
 
-    /** The most channels a device block may have to be played in pieces. */
+    /** The most channels a device block may have to be played in slices. */
     static constexpr int maxChunkChannels = 256;
 
 private:
@@ -185,7 +185,7 @@ private:
         std::atomic<bool> playing { false };
     };
 
-    void renderPiece (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
+    void renderSlice (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
                       int numSamples, const juce::AudioIODeviceCallbackContext& context);
     Transport takeBlockTransport() noexcept;
     Transport readLiveTransport() const noexcept;
@@ -218,8 +218,8 @@ private:
     std::atomic<bool> blockTransportValid { false }; // a device is playing blocks
     Transport lastBlockTransport;
     std::atomic<int> deviceBlockSize { 0 };
-    const float* pieceInputs[maxChunkChannels] {};
-    float* pieceOutputs[maxChunkChannels] {};
+    const float* sliceInputs[maxChunkChannels] {};
+    float* sliceOutputs[maxChunkChannels] {};
 
     std::atomic<bool> deviceStopPending { false };
 

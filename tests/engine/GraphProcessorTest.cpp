@@ -450,7 +450,7 @@ TEST (GraphProcessorDevice, ABlockSeesOneTransportAndTheNextSeesTheChanges)
     EXPECT_EQ (rig.player.getPositionInSamples(), 256); // stopped: no more advance
 }
 
-TEST (GraphProcessorDevice, BlocksLongerThanTheDeviceAnnouncedArePlayedInPieces)
+TEST (GraphProcessorDevice, BlocksLongerThanTheDeviceAnnouncedArePlayedInSlices)
 {
     // More inputs than outputs: the player's spare input buffer is only as
     // long as the announced block.
@@ -464,7 +464,7 @@ TEST (GraphProcessorDevice, BlocksLongerThanTheDeviceAnnouncedArePlayedInPieces)
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_EQ (rig.probe->getSeen (i).numSamples, lengths[i]);
-        EXPECT_EQ (rig.probe->getSeen (i).samples, 256 * i); // each piece at its own place
+        EXPECT_EQ (rig.probe->getSeen (i).samples, 256 * i); // each slice at its own place
     }
     EXPECT_EQ (rig.player.getPositionInSamples(), 1000);
 
