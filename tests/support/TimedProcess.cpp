@@ -1,5 +1,4 @@
 #include "support/TimedProcess.h"
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -12,13 +11,14 @@ extern char** environ;
 
 TimedProcess::TimedProcess()
 {
-    // Names of this process's own: test programs run side by side would
-    // otherwise pick the same free name and share (and delete) one file.
-    static std::atomic<int> made { 0 };
-    const auto tag = juce::String (getpid()) + "-" + juce::String (made++);
     auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    // The process id keeps parallel test programs apart; creating the files at
+    // once keeps two runners of one program apart.
+    const juce::String tag (juce::String ((int) ::getpid()) + "-");
     outFile = temp.getNonexistentChildFile ("velarion-test-stdout-" + tag, ".txt", false);
+    outFile.create();
     errFile = temp.getNonexistentChildFile ("velarion-test-stderr-" + tag, ".txt", false);
+    errFile.create();
 }
 
 TimedProcess::~TimedProcess()
