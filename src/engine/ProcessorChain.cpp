@@ -3,6 +3,10 @@
 #include "engine/PluginContainer.h"
 #include "engine/Router.h"
 #include "engine/VrProcessorBaseMidiProperties.h"
+#include "engine/ControllableIds.h"
+#include "engine/ProcessorParameterId.h"
+#include "control/ControllerTransformOptions.h"
+#include "library/DataModule.h"
 
 ProcessorChain::ProcessorChain (DataModule* owner)
     : VrProcessorBase (owner, BusesProperties()
@@ -587,4 +591,44 @@ VrControllable* ProcessorChain::findControllable (const juce::String& controllab
             return found;
 
     return nullptr;
+}
+
+//==============================================================================
+void ProcessorChain::getParameterTree (juce::ValueTree& parent)
+{
+    VrProcessorBase::getParameterTree (parent);
+
+    for (auto child : parent)
+        if (child.getProperty (ControllableIds::ctrl_ParameterName).toString() == "Processing State")
+        {
+            child.appendChild (createParameterNode (ProcessorParameterId::pflSolo, "PFL/Solo"), nullptr);
+            break;
+        }
+}
+
+bool ProcessorChain::isListenedTo() const
+{
+    if (auto* dataModule = getOwner())
+        return dataModule->isListening (const_cast<ProcessorChain*> (this));
+    return isListening();
+}
+
+bool ProcessorChain::setParameterFromControl (int parameterId, ControllerTransformOptions& transform,
+                                              VrControl* source, float controlValue)
+{
+    if (VrProcessorBase::setParameterFromControl (parameterId, transform, source, controlValue))
+        return true;
+
+    if (parameterId != ProcessorParameterId::pflSolo)
+        return false;
+
+    setListening (transform.toggleState (isListenedTo(), controlValue), false);
+    return true;
+}
+
+float ProcessorChain::getParameterValue (int parameterId)
+{
+    if (parameterId == ProcessorParameterId::pflSolo)
+        return isListenedTo() ? 1.0f : 0.0f;
+    return VrProcessorBase::getParameterValue (parameterId);
 }

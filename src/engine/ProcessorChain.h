@@ -99,6 +99,9 @@ public:
     void setSoloed (bool isSoloed) noexcept { soloed.store (isSoloed); }
     bool isSoloed() const noexcept { return soloed.load(); }
 
+    /** Whether the chain is heard on the listen bus (or soloed in place). */
+    bool isListenedTo() const;
+
     int getOrderIndex() const noexcept { return orderIndex; }
     void setOrderIndex (int index) noexcept { orderIndex = index; }
 
@@ -118,6 +121,11 @@ public:
     void processorChanged (VrProcessorBase*) override {}
 
     juce::String getControllableTypeId() override { return "ProcessorChain"; }
+    /** The processor's parameters, with "PFL/Solo" added to its group. */
+    void getParameterTree (juce::ValueTree& parent) override;
+    bool setParameterFromControl (int parameterId, ControllerTransformOptions& transform, VrControl* source,
+                                  float controlValue) override;
+    float getParameterValue (int parameterId) override;
     /** The slot's own controllable when the id is not the chain's. */
     VrControllable* findControllable (const juce::String& controllableId) override;
 

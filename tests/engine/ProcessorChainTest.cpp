@@ -1,4 +1,9 @@
 #include "engine/ChainSettingsData.h"
+#include "control/ControllerTransformOptions.h"
+#include "engine/ControllableIds.h"
+#include "engine/ProcessorParameterId.h"
+#include "control/ControllerManager.h"
+#include "library/DataModule.h"
 #include "engine/PluginContainer.h"
 #include "engine/PluginFormatList.h"
 #include "engine/ProcessorChain.h"
@@ -363,4 +368,38 @@ TEST_F (ProcessorChainTest, BusLayoutsWithSideChainAuxAndCappedCounts)
     read.readBusCounts (legacy);
     EXPECT_EQ (read.inputBuses, juce::Array<juce::AudioChannelSet> { juce::AudioChannelSet::stereo() });
     EXPECT_EQ (read.outputBuses.size(), 1);
+}
+
+// A controller can put a chain on the listen bus: "PFL/Solo" sits in the
+// chain's "Processing State" group and switches the exclusive listening.
+TEST_F (ProcessorChainTest, PflSoloIsAControllableParameterOfChains)
+{
+    DataModule::Ptr dataModule (new DataModule());
+    ProcessorChain first (dataModule.get()), second (dataModule.get());
+    first.setProcessorId (3001);
+    second.setProcessorId (3002);
+
+    juce::ValueTree parent ("Parameters");
+    first.getParameterTree (parent);
+    auto group = parent.getChild (0);
+    ASSERT_EQ (group.getProperty (ControllableIds::ctrl_ParameterName).toString(), "Processing State");
+    auto last = group.getChild (group.getNumChildren() - 1);
+    EXPECT_EQ (last.getProperty (ControllableIds::ctrl_ParameterName).toString(), "PFL/Solo");
+    EXPECT_EQ ((int) last.getProperty (ControllableIds::ctrl_ParameterId), ProcessorParameterId::pflSolo);
+
+    ControllerTransformOptions transform;
+    EXPECT_EQ (first.getParameterValue (ProcessorParameterId::pflSolo), 0.0f);
+    EXPECT_TRUE (first.setParameterFromControl (ProcessorParameterId::pflSolo, transform, nullptr, 1.0f));
+    EXPECT_TRUE (first.isListening());
+    EXPECT_EQ (first.getParameterValue (ProcessorParameterId::pflSolo), 1.0f);
+
+    // Listening is exclusive: the second chain takes it over.
+    EXPECT_TRUE (second.setParameterFromControl (ProcessorParameterId::pflSolo, transform, nullptr, 1.0f));
+    EXPECT_TRUE (second.isListening());
+    EXPECT_FALSE (first.isListening());
+
+    EXPECT_TRUE (second.setParameterFromControl (ProcessorParameterId::pflSolo, transform, nullptr, 0.0f));
+    EXPECT_FALSE (second.isListening());
+    EXPECT_FALSE (second.setParameterFromControl (0x3009, transform, nullptr, 1.0f));
+    EXPECT_EQ (second.getParameterValue (0x3009), -1.0f);
 }
