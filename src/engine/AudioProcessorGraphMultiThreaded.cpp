@@ -77,6 +77,12 @@ AudioProcessorGraphMultiThreaded::Node::Node (juce::uint32 id, juce::AudioProces
 
 AudioProcessorGraphMultiThreaded::Node::~Node() = default;
 
+void AudioProcessorGraphMultiThreaded::Node::useOwnSamples() noexcept
+{
+    for (int ch = 0; ch < numChannels; ++ch)
+        channels[ch] = samples + (size_t) ch * (size_t) capacity;
+}
+
 //==============================================================================
 AudioProcessorGraphMultiThreaded::AudioProcessorGraphMultiThreaded()
 {
@@ -359,10 +365,14 @@ void AudioProcessorGraphMultiThreaded::prepareNode (Node& node, double sampleRat
     if (auto* io = dynamic_cast<AudioGraphIOProcessor*> (processor))
         io->setParentGraph (this);
 
+    // Each channel starts on a cache line of its own.
     const int numChannels = juce::jmax (1, processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels());
-    node.pendingBuffer.setSize (numChannels, blockSize);
-    node.pendingBuffer.clear();
-    node.hasPendingBuffer = true;
+    const int capacity = (blockSize + 15) & ~15;
+    node.pendingSamples.allocate ((size_t) numChannels * (size_t) capacity, true);
+    node.pendingChannels.allocate ((size_t) numChannels + 1, true);
+    node.pendingNumChannels = numChannels;
+    node.pendingCapacity = capacity;
+    node.hasPendingSamples = true;
 
     processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor->prepareToPlay (sampleRate, blockSize);
@@ -535,14 +545,21 @@ void AudioProcessorGraphMultiThreaded::rebuildRenderingOrder()
             node->numInputs = node->inputs.size();
             node->takesMidi = node->pendingTakesMidi;
 
-            if (node->hasPendingBuffer)
+            if (node->hasPendingSamples)
             {
-                std::swap (node->buffer, node->pendingBuffer);
+                std::swap (node->samples, node->pendingSamples);
+                std::swap (node->channels, node->pendingChannels);
+                std::swap (node->numChannels, node->pendingNumChannels);
+                std::swap (node->capacity, node->pendingCapacity);
+                node->useOwnSamples();
+                node->buffer.setDataToReferTo (node->channels, node->numChannels, node->capacity);
                 node->midiBuffer.clear();
                 node->prepared.store (true, std::memory_order_release);
             }
-
-            node->outputChannels = node->buffer.getArrayOfWritePointers();
+            else if (node->channels != nullptr)
+            {
+                node->useOwnSamples();
+            }
 
             node->readyInputs.store (0, std::memory_order_relaxed);
             node->doneInBlock.store (blockNumber, std::memory_order_relaxed);
@@ -575,10 +592,11 @@ void AudioProcessorGraphMultiThreaded::rebuildRenderingOrder()
         node->pendingMidiSources.clearQuick();
         node->pendingDestinations.clearQuick();
 
-        if (node->hasPendingBuffer)
+        if (node->hasPendingSamples)
         {
-            node->pendingBuffer = juce::AudioBuffer<float>();
-            node->hasPendingBuffer = false;
+            node->pendingSamples.free();
+            node->pendingChannels.free();
+            node->hasPendingSamples = false;
         }
     }
 
@@ -1058,8 +1076,8 @@ void AudioProcessorGraphMultiThreaded::processNextJob (DSPjobQueue& queue, bool 
 
             if (node.prepared.load (std::memory_order_acquire))
                 renderNode (node);
-            else
-                node.outputChannels = node.buffer.getArrayOfWritePointers();
+            else if (node.channels != nullptr)
+                node.useOwnSamples(); // its destinations read its own (old) samples
 
             if (alone)
             {
@@ -1088,27 +1106,17 @@ void AudioProcessorGraphMultiThreaded::processNextJob (DSPjobQueue& queue, bool 
 void AudioProcessorGraphMultiThreaded::renderNode (Node& node) noexcept
 {
     const int numSamples = currentNumSamples;
-    auto& buffer = node.buffer;
-    const int numChannels = buffer.getNumChannels();
+    const int numChannels = node.numChannels;
+    float** const channels = node.channels;
 
-    // The buffer was allocated for the prepared block size, and blocks are
-    // never longer than that here, so this only changes the length.
-    buffer.setSize (numChannels, numSamples, false, false, true);
-    auto* const* ownChannels = buffer.getArrayOfWritePointers();
-
-    // Small nodes work through a table of channels, so that a source can lend
-    // them its channel; others work on their own buffer.
+    // Small nodes may work on channels lent by their sources; their channel
+    // table starts each block on their own samples.
     const bool canBorrow = numChannels <= Node::maxLendingChannels;
-    float* const* channels = ownChannels;
-
     if (canBorrow)
-    {
-        std::copy (ownChannels, ownChannels + numChannels, node.channelTable);
-        channels = node.channelTable;
-    }
+        node.useOwnSamples();
 
     // Audio inputs, sorted by destination channel: the first connection into
-    // a channel copies its source (or lends it, when it is the only one and
+    // a channel copies its source (or borrows it, when it is the only one and
     // that source channel feeds nothing else), every further one adds;
     // channels that no connection feeds are cleared.
     int nextUntouched = 0;
@@ -1120,10 +1128,10 @@ void AudioProcessorGraphMultiThreaded::renderNode (Node& node) noexcept
             break;
 
         const auto* source = feed.source;
-        if (feed.sourceChannel >= source->buffer.getNumChannels() || source->buffer.getNumSamples() < numSamples)
+        if (feed.sourceChannel >= source->numChannels || source->capacity < numSamples)
             continue;
 
-        float* sourceData = source->outputChannels[feed.sourceChannel];
+        float* const sourceData = source->channels[feed.sourceChannel];
 
         if (feed.destChannel == lastFed)
         {
@@ -1135,7 +1143,7 @@ void AudioProcessorGraphMultiThreaded::renderNode (Node& node) noexcept
             juce::FloatVectorOperations::clear (channels[nextUntouched], numSamples);
 
         if (feed.lends && canBorrow)
-            node.channelTable[feed.destChannel] = sourceData;
+            channels[feed.destChannel] = sourceData;
         else
             juce::FloatVectorOperations::copy (channels[feed.destChannel], sourceData, numSamples);
 
@@ -1161,15 +1169,10 @@ void AudioProcessorGraphMultiThreaded::renderNode (Node& node) noexcept
             midi.addEvent (message, 0);
     }
 
-    if (canBorrow)
-    {
-        node.view.setDataToReferTo (node.channelTable, numChannels, numSamples);
-        node.processor->processBlock (node.view, midi);
-    }
-    else
-    {
-        node.processor->processBlock (buffer, midi);
-    }
+    // A wide node's view was set up by the rebuild and changes only with the
+    // length of the block.
+    if (canBorrow || node.buffer.getNumSamples() != numSamples)
+        node.buffer.setDataToReferTo (channels, numChannels, numSamples);
 
-    node.outputChannels = channels;
+    node.processor->processBlock (node.buffer, midi);
 }

@@ -156,9 +156,13 @@ public:
             bool lends;
         };
 
-        /** Nodes with fewer channels than this can work on lent channels
-            (the view onto them needs no allocation). */
+        /** Nodes with up to this many channels can work on lent channels:
+            the view onto them is set up anew every block without
+            allocating.  Wider nodes keep the view set up by the rebuild. */
         static constexpr int maxLendingChannels = 31;
+
+        /** Points every channel at the node's own samples. */
+        void useOwnSamples() noexcept;
 
         // Counted up by the renderers of this node's sources; set back to 0
         // by its own renderer once it has seen them all.
@@ -172,16 +176,18 @@ public:
         std::atomic<bool> prepared { false };
         bool takesMidi = false;
         int numInputs = 0;
+        int numChannels = 0; // of the node's own samples
+        int capacity = 0;    // samples per channel of its own samples
         std::unique_ptr<juce::AudioProcessor> processor;
         juce::Array<AudioFeed> audioFeeds;
         juce::Array<Node*> midiSources;
         juce::Array<Node*> destinations; // one per output connection
-        juce::AudioBuffer<float> buffer { 1, 0 };
-        /** Where the node's output channels lie after it has run: its own
-            buffer, or channels lent by its sources. */
-        float* const* outputChannels = nullptr;
-        float* channelTable[maxLendingChannels] {};
-        juce::AudioBuffer<float> view;
+        /** Where each channel lies in this block: in the node's own samples,
+            or lent by a source.  Its destinations read its output here. */
+        juce::HeapBlock<float*> channels;
+        juce::HeapBlock<float> samples; // numChannels x capacity
+        /** What the processor gets: a view onto the channels. */
+        juce::AudioBuffer<float> buffer;
         juce::MidiBuffer midiBuffer;
         MidiMessageFifo midiQueue;
 
@@ -195,8 +201,10 @@ public:
         juce::Array<AudioFeed> pendingAudioFeeds;
         juce::Array<Node*> pendingMidiSources;
         juce::Array<Node*> pendingDestinations;
-        juce::AudioBuffer<float> pendingBuffer { 1, 0 };
-        bool hasPendingBuffer = false;
+        juce::HeapBlock<float*> pendingChannels;
+        juce::HeapBlock<float> pendingSamples;
+        int pendingNumChannels = 0, pendingCapacity = 0;
+        bool hasPendingSamples = false;
         bool pendingTakesMidi = false;
         double preparedSampleRate = 0.0;
         int preparedBlockSize = 0;

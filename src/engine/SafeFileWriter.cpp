@@ -1,4 +1,6 @@
 #include "engine/SafeFileWriter.h"
+#include <atomic>
+#include <unistd.h>
 
 juce::Result SafeFileWriter::write (const juce::File& target, const void* data, size_t numBytes)
 {
@@ -14,7 +16,12 @@ juce::Result SafeFileWriter::write (const juce::File& target, const void* data, 
     if (target.isDirectory())
         return juce::Result::fail (target.getFullPathName() + " is a folder");
 
-    auto temp = folder.getNonexistentChildFile ("." + target.getFileName() + ".tmp", {}, false);
+    // The process id and a counter keep two writers of one file (two threads,
+    // or Velarion and Tamblin) from sharing a temporary file.
+    static std::atomic<int> counter { 0 };
+    auto temp = folder.getNonexistentChildFile ("." + target.getFileName() + "." + juce::String ((int) ::getpid())
+                                                    + "-" + juce::String (++counter) + ".tmp",
+                                                {}, false);
     {
         juce::FileOutputStream out (temp);
         if (out.failedToOpen())

@@ -1,6 +1,7 @@
 #include "library/DataModule.h"
 #include "control/ControllerManager.h"
 #include "engine/VrProcessorBase.h"
+#include <juce_audio_processors/juce_audio_processors.h>
 
 DataModule::DataModule (std::unique_ptr<ControllerManager> manager)
     : controllerManager (manager != nullptr ? std::move (manager) : std::make_unique<ControllerManager>())
@@ -54,3 +55,27 @@ VrProcessorBase* DataModule::getSelectedProcessor() const
 {
     return selectedProcessor.get();
 }
+
+//==============================================================================
+std::unique_ptr<juce::PluginDescription> DataModule::choosePlugin (juce::Component*)
+{
+    return {};
+}
+
+PluginContainer* DataModule::chooseAndAddPlugin (juce::Component*, ProcessorChain*)
+{
+    return nullptr;
+}
+
+void DataModule::insertPluginBefore (VrProcessorBase*, VrProcessorBase*) {}
+
+void DataModule::insertPluginAfter (VrProcessorBase*, VrProcessorBase*) {}
+
+void DataModule::replacePlugin (PluginContainer*, const juce::PluginDescription*) {}
+
+PluginContainer* DataModule::duplicatePluginInPlace (PluginContainer*)
+{
+    return nullptr;
+}
+
+void DataModule::removePlugin (PluginContainer*, bool) {}

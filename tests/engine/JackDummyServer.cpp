@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <cstdlib>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -59,6 +60,16 @@ bool JackDummyServer::start (int sampleRate, int blockSize)
 {
     stop();
 
+    // Closed on exec, so that the server never holds it after its test.
+    const auto lockPath = "/tmp/velarion-jack-test-" + std::to_string (getuid()) + ".lock";
+    lockFile = open (lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFile < 0 || flock (lockFile, LOCK_EX) != 0)
+    {
+        error = "the lock file " + lockPath + " could not be taken";
+        stop();
+        return false;
+    }
+
     if (run ({ "jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", std::to_string (sampleRate), "-p",
                std::to_string (blockSize) },
              &pid)
@@ -66,6 +77,7 @@ bool JackDummyServer::start (int sampleRate, int blockSize)
     {
         error = "jackd could not be started (is jackd2 installed?)";
         pid = -1;
+        stop();
         return false;
     }
 
@@ -82,13 +94,19 @@ bool JackDummyServer::start (int sampleRate, int blockSize)
 
 void JackDummyServer::stop()
 {
-    if (pid <= 0)
-        return;
+    if (pid > 0)
+    {
+        unsetenv ("JACK_DEFAULT_SERVER");
+        kill (pid, SIGTERM);
 
-    unsetenv ("JACK_DEFAULT_SERVER");
-    kill (pid, SIGTERM);
+        int status = 0;
+        waitpid (pid, &status, 0);
+        pid = -1;
+    }
 
-    int status = 0;
-    waitpid (pid, &status, 0);
-    pid = -1;
+    if (lockFile >= 0)
+    {
+        close (lockFile); // lets the next server start
+        lockFile = -1;
+    }
 }

@@ -6,7 +6,12 @@
 /** A JACK server with the dummy backend, started by a test and stopped by
     its process id.  Each server gets a name of its own, and while it runs
     the process's JACK clients (JUCE's JACK device type among them) connect
-    to it, so tests running side by side never share a server. */
+    to it, so tests running side by side never share a server.
+
+    JACK servers started side by side disturb each other (a client of one
+    is refused, or the other dies while starting), so only one test server
+    runs on the machine at a time: start waits for a lock file that the
+    running one holds until it is stopped (or its test program ends). */
 class JackDummyServer
 {
 public:
@@ -26,4 +31,5 @@ public:
 private:
     std::string name, error;
     pid_t pid = -1;
+    int lockFile = -1;
 };

@@ -12,8 +12,13 @@ extern char** environ;
 TimedProcess::TimedProcess()
 {
     auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
-    outFile = temp.getNonexistentChildFile ("velarion-test-stdout", ".txt", false);
-    errFile = temp.getNonexistentChildFile ("velarion-test-stderr", ".txt", false);
+    // The process id keeps parallel test programs apart; creating the files at
+    // once keeps two runners of one program apart.
+    const juce::String tag (juce::String ((int) ::getpid()) + "-");
+    outFile = temp.getNonexistentChildFile ("velarion-test-stdout-" + tag, ".txt", false);
+    outFile.create();
+    errFile = temp.getNonexistentChildFile ("velarion-test-stderr-" + tag, ".txt", false);
+    errFile.create();
 }
 
 TimedProcess::~TimedProcess()
