@@ -33,9 +33,10 @@ public:
     /** Called on the message thread with the learnt message. */
     virtual void midiLearned (const juce::MidiMessage& message, int learnType) = 0;
 
-    /** Called on the MIDI or audio thread by the sender; must not block.
-        By default every message but active sensing, timing clock and time
-        code quarter frames. */
+    /** Called on the message thread by the sender with each message that
+        arrived while it was armed, until one is accepted.  By default every
+        message but active sensing, timing clock and time code quarter
+        frames. */
     virtual bool acceptsMidiMessage (const juce::MidiMessage& message);
 
     juce::MidiMessage learnedMessage;

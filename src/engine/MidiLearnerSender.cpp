@@ -4,7 +4,7 @@
 namespace
 {
 // Messages that never start a learn from a processor's MIDI: they stream
-// continuously and would end the learn before the user plays anything.
+// continuously and would stand in front of what the user plays.
 bool isTimingOrSystemNoise (const juce::uint8* data, int numBytes)
 {
     if (numBytes <= 0)
@@ -36,16 +36,14 @@ MidiLearnerSender::~MidiLearnerSender()
 
 void MidiLearnerSender::arm (MidiLearnerObject* newTarget, int newLearnType)
 {
-    {
-        const juce::SpinLock::ScopedLockType sl (lock);
-        target = newTarget;
-        learnType = newLearnType;
-        takenFor = nullptr;
-        armed.store (newTarget != nullptr);
-    }
+    target = newTarget;
+    learnType = newLearnType;
+    armedAtMs = juce::Time::getMillisecondCounterHiRes();
+    candidates.clear();
+    armed.store (newTarget != nullptr);
 
     if (newTarget != nullptr)
-        startTimer (10);
+        startTimer (pollIntervalMs);
     else
         stopTimer();
 }
@@ -57,33 +55,14 @@ void MidiLearnerSender::disarm()
 
 void MidiLearnerSender::disarmFor (MidiLearnerObject* oldTarget)
 {
-    bool idle;
-    {
-        const juce::SpinLock::ScopedLockType sl (lock);
-        if (target == oldTarget)
-        {
-            target = nullptr;
-            armed.store (false);
-        }
-        if (takenFor == oldTarget)
-            takenFor = nullptr;
-        idle = target == nullptr && takenFor == nullptr;
-    }
-
-    if (idle)
-        stopTimer();
-}
-
-MidiLearnerObject* MidiLearnerSender::getTarget() const
-{
-    const juce::SpinLock::ScopedLockType sl (lock);
-    return target;
+    if (target == oldTarget)
+        disarm();
 }
 
 void MidiLearnerSender::handleMidiMessage (MidiInputDevice*, const juce::MidiMessage& message)
 {
     if (armed.load())
-        offer (message, true);
+        queueCandidate (message.getRawData(), message.getRawDataSize(), true);
 }
 
 void MidiLearnerSender::processMidiBuffer (const juce::MidiBuffer& buffer)
@@ -92,65 +71,43 @@ void MidiLearnerSender::processMidiBuffer (const juce::MidiBuffer& buffer)
         return;
 
     const auto first = *buffer.cbegin();
-
-    // Longer messages would need an allocation here; none of them is a
-    // message a processor learns.
-    if (isTimingOrSystemNoise (first.data, first.numBytes) || first.numBytes > 8)
-        return;
-
-    offer (first.getMessage(), false);
+    if (! isTimingOrSystemNoise (first.data, first.numBytes))
+        queueCandidate (first.data, first.numBytes, false);
 }
 
-void MidiLearnerSender::offer (const juce::MidiMessage& message, bool mayWait)
+void MidiLearnerSender::queueCandidate (const juce::uint8* data, int numBytes, bool mayWait) noexcept
 {
-    const auto numBytes = message.getRawDataSize();
-    if (numBytes <= 0 || numBytes > maxMessageSize)
-        return;
-
     if (mayWait)
-        lock.enter();
-    else if (! lock.tryEnter())
-        return; // the message thread is changing the learn right now
+        producerLock.enter();
+    else if (! producerLock.tryEnter())
+        return; // another thread is queueing: this block is not the first anyway
 
-    if (target != nullptr && takenFor == nullptr && target->acceptsMidiMessage (message))
-    {
-        memcpy (taken.get(), message.getRawData(), (size_t) numBytes);
-        takenSize = numBytes;
-        takenFor = target;
-        takenLearnType = learnType;
-        target = nullptr;
-        armed.store (false);
-    }
-
-    lock.exit();
+    candidates.push (juce::Time::getMillisecondCounterHiRes(), data, numBytes);
+    producerLock.exit();
 }
 
 void MidiLearnerSender::timerCallback()
 {
-    MidiLearnerObject* receiver = nullptr;
-    int receivedType = 0;
-    juce::MidiMessage message;
-    bool idle;
-
+    MidiDeviceEventQueue::Event event;
+    while (target != nullptr && candidates.pop (event))
     {
-        const juce::SpinLock::ScopedLockType sl (lock);
-        if (takenFor != nullptr)
-        {
-            receiver = takenFor;
-            receivedType = takenLearnType;
-            message = juce::MidiMessage (taken.get(), takenSize);
-            takenFor = nullptr;
-        }
-        idle = target == nullptr;
-    }
+        if (event.timeMs < armedAtMs)
+            continue; // arrived before this learn was armed
 
-    if (idle)
-        stopTimer();
+        const juce::MidiMessage message (event.data, event.numBytes);
+        if (! target->acceptsMidiMessage (message))
+            continue;
 
-    if (receiver != nullptr)
-    {
+        auto* receiver = target;
+        const auto receivedType = learnType;
+        disarm();
+
         receiver->learnedMessage = message;
         receiver->learnType = receivedType;
         sendSynchronousChangeMessage();
+        return;
     }
+
+    if (target == nullptr)
+        stopTimer();
 }

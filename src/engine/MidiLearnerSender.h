@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/MidiDeviceEventQueue.h"
 #include "engine/MidiListener.h"
 #include <juce_events/juce_events.h>
 
@@ -11,16 +12,19 @@ class MidiLearnerObject;
     Messages come from the MIDI input devices (handleMidiMessage, MIDI
     thread; the program-wide sender is registered as their listener) or from
     the MIDI that reaches one processor (processMidiBuffer, audio thread).
-    Neither path allocates, blocks or posts messages: a taken message is
-    kept in the sender's own buffer, and while the sender is armed a
-    message-thread timer hands it to the target (its learnedMessage and
-    learnType) and sends the change message to which the target listens.
+    While the sender is armed, both paths only copy candidate messages into a
+    preallocated lock-free queue: they never allocate, block, post messages
+    or call the target.  A message-thread timer offers the candidates to the
+    target in their order of arrival; the first one it accepts is stored as
+    the target's learnedMessage and learnType, the sender disarms and sends
+    the change message to which the target listens.
 
-    A message the target refuses leaves the sender armed, so a clock byte
-    that arrives first never ends a learn.  The target is only ever asked
-    under a small lock that the message thread takes to arm, disarm and
-    destroy targets; the audio thread only tries it, and skips a block when
-    the message thread holds it. */
+    So a target is only ever asked on the message thread, never while it is
+    being stopped or destroyed, and a message the target refuses (a clock
+    byte that arrives first) leaves the learn armed.
+
+    A sender serves either the input devices or the blocks of one processor,
+    not both. */
 class MidiLearnerSender : public juce::ChangeBroadcaster,
                           public MidiListener,
                           private juce::Timer
@@ -31,47 +35,45 @@ public:
 
     /** Message thread: arms the sender for this target and learn type (the
         number the target gets back with the message).  A target armed
-        before is silently replaced. */
+        before is silently replaced; messages that arrived before are not
+        offered to the new one. */
     void arm (MidiLearnerObject* target, int learnType);
 
-    /** Message thread: disarms; a taken message not handed over yet is
-        dropped. */
+    /** Message thread: disarms. */
     void disarm();
 
-    /** Message thread: disarms only when armed for this target (or holding a
-        message for it). */
+    /** Message thread: disarms only when armed for this target. */
     void disarmFor (MidiLearnerObject* target);
 
     bool isArmed() const noexcept { return armed.load(); }
 
     /** Message thread: the armed target, null when disarmed. */
-    MidiLearnerObject* getTarget() const;
+    MidiLearnerObject* getTarget() const noexcept { return target; }
 
-    /** MIDI thread: offers the message to the armed target. */
+    /** MIDI thread: while armed, queues the message for the target. */
     void handleMidiMessage (MidiInputDevice* source, const juce::MidiMessage& message) override;
 
-    /** Audio thread: offers the FIRST event of a non-empty block to the armed
-        target, unless it is active sensing, system reset, timing clock, song
-        position, a time code quarter frame or a time code full frame, which
-        leave the learn waiting for a later block. */
+    /** Audio thread: while armed, queues the FIRST event of a non-empty
+        block for the target, unless it is active sensing, system reset,
+        timing clock, song position, a time code quarter frame or a time code
+        full frame, which leave the learn waiting for a later block. */
     void processMidiBuffer (const juce::MidiBuffer& buffer);
 
-    /** The largest message that can be learnt. */
-    static constexpr int maxMessageSize = 1024;
+    /** How often the message thread looks for candidates while armed. */
+    static constexpr int pollIntervalMs = 10;
 
 private:
-    void offer (const juce::MidiMessage& message, bool mayWait);
+    void queueCandidate (const juce::uint8* data, int numBytes, bool mayWait) noexcept;
     void timerCallback() override;
 
-    juce::SpinLock lock;              // guards the fields below
+    // Message thread only.
     MidiLearnerObject* target = nullptr;
     int learnType = 0;
-    MidiLearnerObject* takenFor = nullptr; // a taken message waits for the message thread
-    int takenLearnType = 0;
-    int takenSize = 0;
-    juce::HeapBlock<juce::uint8> taken { (size_t) maxMessageSize };
+    double armedAtMs = 0;
 
     std::atomic<bool> armed { false };
+    juce::SpinLock producerLock;            // one producer at a time
+    MidiDeviceEventQueue candidates { 8192 }; // MIDI or audio thread -> message thread
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MidiLearnerSender)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiLearnerSender)

@@ -75,6 +75,9 @@ private:
     MidiDeviceEventQueue queue;           // audio thread -> sender thread
     std::unique_ptr<Sender> sender;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (MidiOutputDevice)
+    // Cleared under the thru lock, once, in the destructor.
+    juce::WeakReference<MidiOutputDevice>::Master masterReference;
+    friend class juce::WeakReference<MidiOutputDevice>;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiOutputDevice)
 };

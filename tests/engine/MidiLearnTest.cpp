@@ -264,8 +264,10 @@ TEST (MidiLearnFromProcessor, ARefusedFirstEventLeavesTheLearnWaiting)
     juce::MidiBuffer controller;
     controller.addEvent (juce::MidiMessage::controllerEvent (1, 1, 1), 0);
     sender.processMidiBuffer (controller);
-    EXPECT_EQ (keyZone.offers.load(), 1);
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return keyZone.offers.load() == 1; }, 2000));
+    TestHelpers::runMessageLoopFor (30);
     EXPECT_TRUE (sender.isArmed());
+    EXPECT_EQ (keyZone.offers.load(), 1);
 
     juce::MidiBuffer noteBlock;
     noteBlock.addEvent (note (36), 5);
