@@ -133,17 +133,21 @@ void processorSettingsContainer::applyTo (VrProcessorBase* processor, bool resto
         processor->setProcessorName (name, false);
     }
 
-    const SnapshotFilter everything;
-    applyStateTo (processor, everything, restoreIdentity);
+    applyState (*processor, nullptr, restoreIdentity);
 }
 
 void processorSettingsContainer::applyStateTo (VrProcessorBase* processor, const SnapshotFilter& filter,
                                                bool includeIsolate)
 {
-    if (processor == nullptr)
-        return;
+    if (processor != nullptr)
+        applyState (*processor, &filter, includeIsolate);
+}
 
-    const auto included = [&filter] (const juce::Identifier& aspect) { return ! filter.isAspectFiltered (aspect); };
+void processorSettingsContainer::applyState (VrProcessorBase& target, const SnapshotFilter* filter, bool includeIsolate)
+{
+    auto* processor = &target;
+    const auto included = [filter] (const juce::Identifier& aspect)
+    { return filter == nullptr || ! filter->isAspectFiltered (aspect); };
 
     if (includeIsolate)
         processor->setIsolated (isolate, true);

@@ -81,6 +81,10 @@ protected:
     static bool readNumber (const juce::var& value, double& result);
 
 private:
+    /** applyStateTo's steps; a null filter excludes nothing (a filter of
+        its own would only fill the undo history). */
+    void applyState (VrProcessorBase& processor, const SnapshotFilter* filter, bool includeIsolate);
+
     std::unique_ptr<VrProcessorBase::MidiProperties> midi;
 
     JUCE_DECLARE_NON_COPYABLE (processorSettingsContainer)

@@ -10,6 +10,7 @@
 #include "engine/SettingsKeys.h"
 #include "engine/SnapshotFilterIds.h"
 #include "library/SnapshotFilter.h"
+#include "ui/shell/AppUndoManager.h"
 #include "plugins/TestPlugins.h"
 #include "support/TemporaryAppDataFolder.h"
 #include <gtest/gtest.h>
@@ -32,6 +33,10 @@ protected:
         gain = TestPlugins::findParameter (*slot->getPlugin(), "Gain");
         ASSERT_NE (gain, nullptr);
     }
+
+    // Building a snapshot filter records steps in the application's undo
+    // history; each test leaves it empty.
+    void TearDown() override { AppUndoManager::get().clearUndoHistory(); }
 
     std::unique_ptr<PluginContainer> load()
     {
@@ -56,6 +61,11 @@ protected:
     juce::AudioPluginFormatManager formats;
     std::unique_ptr<PluginContainer> slot;
     juce::AudioProcessorParameter* gain = nullptr;
+};
+
+struct PluginSettingsOfAMissingPlugin : ::testing::Test
+{
+    void TearDown() override { AppUndoManager::get().clearUndoHistory(); }
 };
 
 juce::ValueTree throughBinaryStream (const juce::ValueTree& tree)
@@ -250,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P (Formats, HostedSettings,
                           ::testing::Values ((int) PluginFormatList::vstIndex, (int) PluginFormatList::vst3Index),
                           [] (const auto& info) { return PluginFormatList::getFormatName (info.param).toStdString(); });
 
-TEST (PluginSettingsContainer, ASlotWithoutItsPluginKeepsTheStoredStateAndTakesTheProcessorPart)
+TEST_F (PluginSettingsOfAMissingPlugin, ASlotWithoutItsPluginKeepsTheStoredStateAndTakesTheProcessorPart)
 {
     PluginSettingsContainer stored;
     stored.state.parameters = { 0.2f, 0.4f };

@@ -8,6 +8,7 @@
 #include "engine/processorSettingsContainer.h"
 #include "library/DataModule.h"
 #include "library/SnapshotFilter.h"
+#include "ui/shell/AppUndoManager.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
@@ -95,6 +96,13 @@ juce::ValueTree storedTree (const juce::NamedValueSet& stateProperties, juce::va
 }
 
 /** The binary stream that project files and snapshots use. */
+/** Building a snapshot filter records steps in the application's undo
+    history; each test leaves it empty. */
+struct ProcessorSettingsContainer : ::testing::Test
+{
+    void TearDown() override { AppUndoManager::get().clearUndoHistory(); }
+};
+
 juce::ValueTree throughBinaryStream (const juce::ValueTree& tree)
 {
     juce::MemoryOutputStream out;
@@ -103,7 +111,7 @@ juce::ValueTree throughBinaryStream (const juce::ValueTree& tree)
 }
 } // namespace
 
-TEST (ProcessorSettingsContainer, RoundTripThroughTheBinaryStreamRestoresEverythingOntoAnotherProcessor)
+TEST_F (ProcessorSettingsContainer, RoundTripThroughTheBinaryStreamRestoresEverythingOntoAnotherProcessor)
 {
     TestProcessor source (nullptr, 321);
     makeEverythingNonDefault (source);
@@ -135,7 +143,7 @@ TEST (ProcessorSettingsContainer, RoundTripThroughTheBinaryStreamRestoresEveryth
         EXPECT_EQ (aspectState (target, *aspect), aspectState (source, *aspect)) << aspect->toString();
 }
 
-TEST (ProcessorSettingsContainer, EachExcludedAspectIsLeftAloneAndEveryOtherOneIsSet)
+TEST_F (ProcessorSettingsContainer, EachExcludedAspectIsLeftAloneAndEveryOtherOneIsSet)
 {
     TestProcessor source;
     makeEverythingNonDefault (source);
@@ -162,7 +170,7 @@ TEST (ProcessorSettingsContainer, EachExcludedAspectIsLeftAloneAndEveryOtherOneI
     }
 }
 
-TEST (ProcessorSettingsContainer, IsolateIsRestoredOnlyWithTheIdentity)
+TEST_F (ProcessorSettingsContainer, IsolateIsRestoredOnlyWithTheIdentity)
 {
     TestProcessor source (nullptr, 5);
     source.setIsolated (true, false);
@@ -186,7 +194,7 @@ TEST (ProcessorSettingsContainer, IsolateIsRestoredOnlyWithTheIdentity)
     EXPECT_FALSE (takesIdentity.isIsolated());
 }
 
-TEST (ProcessorSettingsContainer, IsolateIsReadFromTheOlderSpellingOnlyWhenTheNewOneIsAbsent)
+TEST_F (ProcessorSettingsContainer, IsolateIsReadFromTheOlderSpellingOnlyWhenTheNewOneIsAbsent)
 {
     struct Case
     {
@@ -210,7 +218,7 @@ TEST (ProcessorSettingsContainer, IsolateIsReadFromTheOlderSpellingOnlyWhenTheNe
     }
 }
 
-TEST (ProcessorSettingsContainer, MissingNodesKeepTheirFieldsAndMissingKeysReadAsZero)
+TEST_F (ProcessorSettingsContainer, MissingNodesKeepTheirFieldsAndMissingKeysReadAsZero)
 {
     processorSettingsContainer container;
     container.inputGain = 0.7f;
@@ -245,7 +253,7 @@ TEST (ProcessorSettingsContainer, MissingNodesKeepTheirFieldsAndMissingKeysReadA
     EXPECT_EQ (container.name, "Kept");
 }
 
-TEST (ProcessorSettingsContainer, UnusableStoredValuesAreRefusedAndNothingIsTaken)
+TEST_F (ProcessorSettingsContainer, UnusableStoredValuesAreRefusedAndNothingIsTaken)
 {
     struct Case
     {
@@ -284,7 +292,7 @@ TEST (ProcessorSettingsContainer, UnusableStoredValuesAreRefusedAndNothingIsTake
     }
 }
 
-TEST (ProcessorSettingsContainer, StoredMidiValuesOutOfRangeAreClampedOnReading)
+TEST_F (ProcessorSettingsContainer, StoredMidiValuesOutOfRangeAreClampedOnReading)
 {
     TestProcessor source;
     makeEverythingNonDefault (source);
@@ -303,7 +311,7 @@ TEST (ProcessorSettingsContainer, StoredMidiValuesOutOfRangeAreClampedOnReading)
     EXPECT_EQ (read.getMidi().modifiers.channelChange.load(), 16);
 }
 
-TEST (ProcessorSettingsContainer, WithBypassWhenEnabledTheStoredEnableDecides)
+TEST_F (ProcessorSettingsContainer, WithBypassWhenEnabledTheStoredEnableDecides)
 {
     TestControllerManager* manager = new TestControllerManager();
     DataModule::Ptr dataModule = new DataModule (std::unique_ptr<ControllerManager> (manager));
@@ -322,7 +330,7 @@ TEST (ProcessorSettingsContainer, WithBypassWhenEnabledTheStoredEnableDecides)
     EXPECT_FALSE (target.isBypassed());
 }
 
-TEST (ProcessorSettingsContainer, SwitchingThruOffReleasesTheNotesItPassedAtTheNextBlock)
+TEST_F (ProcessorSettingsContainer, SwitchingThruOffReleasesTheNotesItPassedAtTheNextBlock)
 {
     TestProcessor target;
     target.prepareToPlay (48000.0, 64);
