@@ -117,6 +117,7 @@ inline const juce::Identifier inputChannelId { "inputChannelId" };
 inline const juce::Identifier isMidi { "isMidi" };
 
 // processor state ("isloate" is the older spelling of the isolate flag, still read)
+inline const juce::Identifier ProcessorSettingsContainer { "ProcessorSettingsContainer" };
 inline const juce::Identifier name { "name" };
 inline const juce::Identifier id { "id" };
 inline const juce::Identifier processorState { "processorState" };
