@@ -17,9 +17,9 @@ juce::Identifier processorKey (int processorId) { return juce::Identifier (juce:
 
 SnapshotFilter::SnapshotFilter() : tree (ids::SnapshotFilter)
 {
-    auto* undo = &AppUndoManager::get();
-    tree.appendChild (juce::ValueTree (ids::GlobalFilter), undo);
-    tree.appendChild (juce::ValueTree (ids::PluginFilter), undo);
+    // Building a filter is not an edit the user can undo.
+    tree.appendChild (juce::ValueTree (ids::GlobalFilter), nullptr);
+    tree.appendChild (juce::ValueTree (ids::PluginFilter), nullptr);
 }
 
 SnapshotFilter::~SnapshotFilter() = default;

@@ -156,3 +156,12 @@ TEST (SnapshotFilter, EditsCanBeUndone)
     EXPECT_FALSE (filter.isProcessorFiltered (8));
     undo.clearUndoHistory();
 }
+
+TEST (SnapshotFilter, BuildingAFilterLeavesTheUndoHistoryAlone)
+{
+    auto& undo = AppUndoManager::get();
+    undo.clearUndoHistory();
+    undo.beginNewTransaction();
+    SnapshotFilter filter;
+    EXPECT_FALSE (undo.canUndo());
+}
