@@ -97,72 +97,6 @@ private:
     size_t readPosition = 0;
 };
 
-//==============================================================================
-// One message-thread timer for all controllables: it looks at a single
-// flag on each tick and walks the live controllables only when some report
-// is waiting.  It exists while at least one controllable does.
-class VrControllable::ReportPump : private juce::Timer
-{
-public:
-    static void add (VrControllable* controllable)
-    {
-        if (instance == nullptr)
-            instance = new ReportPump();
-
-        instance->live.add (controllable);
-    }
-
-    static void remove (VrControllable* controllable)
-    {
-        if (instance == nullptr)
-            return;
-
-        instance->live.removeFirstMatchingValue (controllable);
-
-        if (instance->live.isEmpty() && ! instance->walking)
-        {
-            delete instance;
-            instance = nullptr;
-        }
-    }
-
-    static void reportWaiting() noexcept { anyWaiting.store (true, std::memory_order_release); }
-
-private:
-    ReportPump() { startTimer (intervalMs); }
-    ~ReportPump() override { stopTimer(); }
-
-    void timerCallback() override
-    {
-        if (! anyWaiting.exchange (false, std::memory_order_acq_rel))
-            return;
-
-        // Delivery reaches other objects, which may create or delete
-        // controllables: walk by index, and look again on the next tick when
-        // the list changed under the walk.
-        walking = true;
-        const int sizeBefore = live.size();
-        for (int i = 0; i < live.size(); ++i)
-            live.getUnchecked (i)->deliverPendingReports();
-        walking = false;
-
-        if (live.size() != sizeBefore)
-            reportWaiting();
-
-        if (live.isEmpty())
-        {
-            instance = nullptr;
-            delete this; // nothing touches the timer after its callback
-        }
-    }
-
-    static constexpr int intervalMs = 25;
-    static inline ReportPump* instance = nullptr;
-    static inline std::atomic<bool> anyWaiting { false };
-
-    juce::Array<VrControllable*> live;
-    bool walking = false;
-};
 
 //==============================================================================
 VrControllable::VrControllable (ControllerManager* controllerManager)
@@ -279,7 +213,7 @@ void VrControllable::queueReport (int parameterId, float value, bool isState)
         pendingReports->overflowed.store (true, std::memory_order_release);
 
     pendingReports->waiting.store (true, std::memory_order_release);
-    ReportPump::reportWaiting();
+    ReportPump::somethingWaiting();
 }
 
 void VrControllable::deliverPendingReports()

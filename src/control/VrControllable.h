@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/PendingCallPump.h"
 #include <juce_data_structures/juce_data_structures.h>
 #include <memory>
 
@@ -104,8 +105,7 @@ protected:
 
 private:
     class ReportQueue;
-    class ReportPump;
-    friend class ReportPump;
+    using ReportPump = PendingCallPump<VrControllable, &VrControllable::deliverPendingReports>;
 
     void deliverValue (int parameterId, VrControl* source, float value);
     void deliverState (int parameterId, bool on, VrControl* source);

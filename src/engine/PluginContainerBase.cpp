@@ -1,71 +1,6 @@
 #include "engine/PluginContainerBase.h"
 #include "engine/ProcessorChain.h"
 
-//==============================================================================
-// One message-thread timer for every slot: on each tick it looks at a single
-// flag and walks the live slots only when some call from another thread is
-// waiting.  It exists while at least one slot does.
-class PluginContainerBase::CallPump : private juce::Timer
-{
-public:
-    static void add (PluginContainerBase* slot)
-    {
-        if (instance == nullptr)
-            instance = new CallPump();
-
-        instance->live.add (slot);
-    }
-
-    static void remove (PluginContainerBase* slot)
-    {
-        if (instance == nullptr)
-            return;
-
-        instance->live.removeFirstMatchingValue (slot);
-
-        if (instance->live.isEmpty() && ! instance->walking)
-        {
-            delete instance;
-            instance = nullptr;
-        }
-    }
-
-    static void callWaiting() noexcept { anyWaiting.store (true, std::memory_order_release); }
-
-private:
-    CallPump() { startTimer (intervalMs); }
-    ~CallPump() override { stopTimer(); }
-
-    void timerCallback() override
-    {
-        if (! anyWaiting.exchange (false, std::memory_order_acq_rel))
-            return;
-
-        // Handling reaches listeners, which may create or delete slots: walk
-        // by index, and look again on the next tick when the list changed.
-        walking = true;
-        const int sizeBefore = live.size();
-        for (int i = 0; i < live.size(); ++i)
-            live.getUnchecked (i)->handlePendingPluginCalls();
-        walking = false;
-
-        if (live.size() != sizeBefore)
-            callWaiting();
-
-        if (live.isEmpty())
-        {
-            instance = nullptr;
-            delete this; // nothing touches the timer after its callback
-        }
-    }
-
-    static constexpr int intervalMs = 25;
-    static inline CallPump* instance = nullptr;
-    static inline std::atomic<bool> anyWaiting { false };
-
-    juce::Array<PluginContainerBase*> live;
-    bool walking = false;
-};
 
 //==============================================================================
 PluginContainerBase::PluginContainerBase (std::unique_ptr<juce::AudioPluginInstance>&& pluginToHost,
@@ -416,7 +351,7 @@ void PluginContainerBase::audioProcessorChanged (juce::AudioProcessor*, const ju
 void PluginContainerBase::deferPluginCall (juce::uint32 call) noexcept
 {
     deferredCalls.fetch_or (call, std::memory_order_acq_rel);
-    CallPump::callWaiting();
+    CallPump::somethingWaiting();
 }
 
 void PluginContainerBase::handlePendingPluginCalls()

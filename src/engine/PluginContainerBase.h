@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/PendingCallPump.h"
 #include "engine/VrProcessorBase.h"
 #include <atomic>
 #include <memory>
@@ -163,8 +164,7 @@ protected:
     juce::AudioPlayHead* getSlotPlayHead() const noexcept { return slotPlayHead; }
 
 private:
-    class CallPump;
-    friend class CallPump;
+    using CallPump = PendingCallPump<PluginContainerBase, &PluginContainerBase::handlePendingPluginCalls>;
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     bool insideChain = false;

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+#include <atomic>
+
+/** One message-thread timer shared by every live object of a class whose
+    work arrives on other threads (plug-in callbacks, controller feedback):
+    the other thread records its work in the object and calls
+    somethingWaiting(); on each tick the pump looks at that single flag and
+    walks the live objects, calling handlePending on each, only when some
+    work is waiting.  The pump exists while at least one object does. */
+template <typename Client, void (Client::*handlePending)()>
+class PendingCallPump : private juce::Timer
+{
+public:
+    static void add (Client* client)
+    {
+        if (instance == nullptr)
+            instance = new PendingCallPump();
+
+        instance->live.add (client);
+    }
+
+    static void remove (Client* client)
+    {
+        if (instance == nullptr)
+            return;
+
+        instance->live.removeFirstMatchingValue (client);
+
+        if (instance->live.isEmpty() && ! instance->walking)
+        {
+            delete instance;
+            instance = nullptr;
+        }
+    }
+
+    /** Any thread: some object has work for the message thread. */
+    static void somethingWaiting() noexcept { anyWaiting.store (true, std::memory_order_release); }
+
+private:
+    PendingCallPump() { startTimer (intervalMs); }
+    ~PendingCallPump() override { stopTimer(); }
+
+    void timerCallback() override
+    {
+        if (! anyWaiting.exchange (false, std::memory_order_acq_rel))
+            return;
+
+        // Handling reaches other objects, which may create or delete clients:
+        // walk by index, and look again on the next tick when the list changed
+        // under the walk.
+        walking = true;
+        const int sizeBefore = live.size();
+        for (int i = 0; i < live.size(); ++i)
+            (live.getUnchecked (i)->*handlePending)();
+        walking = false;
+
+        if (live.size() != sizeBefore)
+            somethingWaiting();
+
+        if (live.isEmpty())
+        {
+            instance = nullptr;
+            delete this; // nothing touches the timer after its callback
+        }
+    }
+
+    static constexpr int intervalMs = 25;
+    static inline PendingCallPump* instance = nullptr;
+    static inline std::atomic<bool> anyWaiting { false };
+
+    juce::Array<Client*> live;
+    bool walking = false;
+};
