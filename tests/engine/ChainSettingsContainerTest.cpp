@@ -111,6 +111,8 @@ TEST_F (ChainSettingsContainerTest, CaptureWriteReadAndApplyRestoresTheChain)
     EXPECT_TRUE (node.getChildWithName (ProjectIds::ProcessorSettingsContainer).isValid());
     ASSERT_EQ (node.getChildWithName (ProjectIds::ProcessorOrder).getNumChildren(), 3);
     EXPECT_FALSE (node.hasProperty (ProjectIds::name)) << "the chain's name is not stored here";
+    EXPECT_TRUE (node.getChildWithName (ProjectIds::ProcessorOrder).getChild (0)[ProjectIds::id].isInt64());
+    EXPECT_TRUE (node[ProjectIds::ManualDelayMs].isDouble());
 
     ChainSettingsContainer read;
     ASSERT_TRUE (read.readFromValueTree (throughXml (node)).wasOk());
