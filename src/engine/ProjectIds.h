@@ -48,6 +48,9 @@ inline const juce::Identifier ChainOutputCount { "ChainOutputCount" };
 inline const juce::Identifier SideChainCount { "SideChainCount" };
 inline const juce::Identifier AuxCount { "AuxCount" };
 inline const juce::Identifier ChainPlugins { "ChainPlugins" };
+inline const juce::Identifier ProcessorOrder { "ProcessorOrder" };
+inline const juce::Identifier plug { "plug" };
+inline const juce::Identifier type { "type" };
 
 // windows and workspaces
 inline const juce::Identifier WindowManager { "WindowManager" };
