@@ -21,7 +21,16 @@ void ChainSettingsData::readBusCounts (const juce::ValueTree& tree)
     const auto count = [&] (const juce::Identifier& id)
     {
         const auto value = tree.getProperty (id, 1);
-        const double n = value.isDouble() || value.isInt() || value.isInt64() || value.isBool() ? (double) value : 1.0;
+        double n = 1.0;
+        if (value.isDouble() || value.isInt() || value.isInt64() || value.isBool())
+            n = (double) value;
+        else if (value.isString())
+        {
+            // Chain files are XML, where every count comes back as text.
+            const auto text = value.toString().trim();
+            if (text.isNotEmpty() && text.containsOnly ("0123456789.+-eE"))
+                n = text.getDoubleValue();
+        }
         return std::isfinite (n) ? (int) juce::jlimit (0.0, (double) maxBusChannels, n) : 1;
     };
 

@@ -403,3 +403,26 @@ TEST_F (ProcessorChainTest, PflSoloIsAControllableParameterOfChains)
     EXPECT_FALSE (second.setParameterFromControl (0x3009, transform, nullptr, 1.0f));
     EXPECT_EQ (second.getParameterValue (0x3009), -1.0f);
 }
+
+// Counts read back from an XML chain file arrive as text.
+TEST_F (ProcessorChainTest, BusCountsReadAsTextFromXml)
+{
+    juce::ValueTree stored (ProjectIds::ChainSettings);
+    stored.setProperty (ProjectIds::ChainInputCount, 2, nullptr);
+    stored.setProperty (ProjectIds::ChainOutputCount, 6, nullptr);
+    stored.setProperty (ProjectIds::SideChainCount, 0, nullptr);
+    stored.setProperty (ProjectIds::AuxCount, 2, nullptr);
+    auto reread = juce::ValueTree::fromXml (stored.toXmlString());
+
+    ChainSettingsData fromText;
+    fromText.readBusCounts (reread);
+    ASSERT_EQ (fromText.inputBuses.size(), 1);
+    ASSERT_EQ (fromText.outputBuses.size(), 2);
+    EXPECT_EQ (fromText.inputBuses[0].size(), 2);
+    EXPECT_EQ (fromText.outputBuses[0].size(), 6);
+    EXPECT_EQ (fromText.outputBuses[1].size(), 2);
+
+    reread.setProperty (ProjectIds::ChainInputCount, "two", nullptr); // not a number: the default
+    fromText.readBusCounts (reread);
+    EXPECT_EQ (fromText.inputBuses[0].size(), 1);
+}
