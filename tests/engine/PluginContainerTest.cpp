@@ -45,26 +45,6 @@ public:
 
     void updateLatency() override { ++latencyUpdates; }
 
-    bool hasRoutableAudioInputs() override { return true; }
-    bool hasRoutableAudioOutputs() override { return true; }
-    bool hasRoutableMidiInput() override { return true; }
-    bool hasRoutableMidiOutput() override { return true; }
-    juce::String getControllableTypeId() override { return "ProcessorChain"; }
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    void releaseResources() override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return true; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
     int latencyUpdates = 0;
 };
 
