@@ -76,14 +76,8 @@ TEST (GraphOnJack, DeviceBlocksAreRenderedByTheWorkersAndTheAudioThread)
     graph.addNode (node, 300);
 
     juce::AudioDeviceManager devices;
-    ASSERT_TRUE (devices.initialise (2, 2, nullptr, false).isEmpty());
-    for (auto* type : devices.getAvailableDeviceTypes())
-        if (type->getTypeName() == "JACK")
-            type->scanForDevices();
-    devices.setCurrentAudioDeviceType ("JACK", true);
-    auto* device = devices.getCurrentAudioDevice();
-    ASSERT_NE (device, nullptr);
-    ASSERT_EQ (device->getTypeName(), "JACK");
+    auto* device = jack.openDevice (devices, 2, 2);
+    ASSERT_NE (device, nullptr) << jack.getError();
 
     WatchedPlayer player (devices, graph);
     graph.startWorkers(); // as the audio core does once the device runs

@@ -37,14 +37,8 @@ TEST (GraphProcessorJack, NodesFollowTheTransportAndAServerShutdownReleasesTheGr
     player.play();
 
     juce::AudioDeviceManager devices;
-    ASSERT_TRUE (devices.initialise (2, 2, nullptr, false).isEmpty());
-    for (auto* type : devices.getAvailableDeviceTypes())
-        if (type->getTypeName() == "JACK")
-            type->scanForDevices();
-    devices.setCurrentAudioDeviceType ("JACK", true);
-    auto* device = devices.getCurrentAudioDevice();
-    ASSERT_NE (device, nullptr);
-    ASSERT_EQ (device->getTypeName(), "JACK");
+    auto* device = jack.openDevice (devices, 2, 2);
+    ASSERT_NE (device, nullptr) << jack.getError();
 
     devices.addAudioCallback (&player);
     EXPECT_EQ (player.getSampleRate(), 48000.0);

@@ -1,4 +1,6 @@
 #include "JackDummyServer.h"
+#include "support/TestHelpers.h"
+#include <juce_audio_devices/juce_audio_devices.h>
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
@@ -109,4 +111,41 @@ void JackDummyServer::stop()
         close (lockFile); // lets the next server start
         lockFile = -1;
     }
+}
+
+juce::AudioIODevice* JackDummyServer::openDevice (juce::AudioDeviceManager& devices, int numInputs, int numOutputs)
+{
+    const auto failed = [this] (const std::string& why) -> juce::AudioIODevice* {
+        error = why;
+        return nullptr;
+    };
+
+    if (pid <= 0)
+        return failed ("the JACK server is not running");
+
+    const auto initError = devices.initialise (numInputs, numOutputs, nullptr, false);
+    if (initError.isNotEmpty())
+        return failed ("the device manager could not start: " + initError.toStdString());
+
+    // Devices are scanned once per manager: scan JACK again, as this server
+    // may have come up after that.
+    for (auto* type : devices.getAvailableDeviceTypes())
+        if (type->getTypeName() == "JACK")
+            type->scanForDevices();
+    devices.setCurrentAudioDeviceType ("JACK", true);
+
+    auto* device = devices.getCurrentAudioDevice();
+    if (device == nullptr || device->getTypeName() != "JACK")
+        return failed ("no JACK device could be opened");
+
+    const auto channelsAreActive = [&] {
+        auto* current = devices.getCurrentAudioDevice();
+        return current != nullptr && current->getActiveInputChannels().countNumberOfSetBits() == numInputs
+               && current->getActiveOutputChannels().countNumberOfSetBits() == numOutputs;
+    };
+    if (! TestHelpers::runMessageLoopUntil (channelsAreActive, 10000))
+        return failed ("the JACK device did not connect " + std::to_string (numInputs) + " inputs and "
+                       + std::to_string (numOutputs) + " outputs");
+
+    return devices.getCurrentAudioDevice();
 }

@@ -3,6 +3,12 @@
 #include <string>
 #include <sys/types.h>
 
+namespace juce
+{
+class AudioDeviceManager;
+class AudioIODevice;
+} // namespace juce
+
 /** A JACK server with the dummy backend, started by a test and stopped by
     its process id.  Each server gets a name of its own, and while it runs
     the process's JACK clients (JUCE's JACK device type among them) connect
@@ -24,6 +30,14 @@ public:
 
     /** Stops the server (SIGTERM, then waits for it). */
     void stop();
+
+    /** Opens this server's "system" device in the manager through JUCE's
+        JACK type, with the given numbers of inputs and outputs, and runs the
+        message loop until the device's active channels are those numbers:
+        JACK may report the connections that open() made only a cycle later,
+        and the device then restarts with its real channels from the message
+        thread.  Null (with the reason in getError) when that fails. */
+    juce::AudioIODevice* openDevice (juce::AudioDeviceManager& devices, int numInputs, int numOutputs);
 
     const std::string& getName() const noexcept { return name; }
     const std::string& getError() const noexcept { return error; }

@@ -311,13 +311,8 @@ TEST_P (HostedSlot, SwitchingWhilePlayingOnAJackDeviceNeverJumps)
     ASSERT_TRUE (server.start ((int) sampleRate, blockSize)) << server.getError();
 
     juce::AudioDeviceManager devices;
-    ASSERT_TRUE (devices.initialise (0, 2, nullptr, false).isEmpty());
-    for (auto* type : devices.getAvailableDeviceTypes())
-        if (type->getTypeName() == "JACK")
-            type->scanForDevices();
-    devices.setCurrentAudioDeviceType ("JACK", true);
-    auto* device = devices.getCurrentAudioDevice();
-    ASSERT_NE (device, nullptr) << "no JACK device";
+    auto* device = server.openDevice (devices, 0, 2);
+    ASSERT_NE (device, nullptr) << server.getError();
 
     auto slot = load ("VelarionTestSynth");
     ASSERT_NE (slot, nullptr);

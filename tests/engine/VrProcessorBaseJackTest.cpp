@@ -49,17 +49,8 @@ TEST (VrProcessorBaseJack, GainChangesWhilePlayingNeverJump)
     ASSERT_TRUE (server.start (48000, 256)) << server.getError();
 
     juce::AudioDeviceManager devices;
-    ASSERT_TRUE (devices.initialise (0, 2, nullptr, false).isEmpty());
-    if (auto* jack = [&]() -> juce::AudioIODeviceType* {
-            for (auto* type : devices.getAvailableDeviceTypes())
-                if (type->getTypeName() == "JACK")
-                    return type;
-            return nullptr;
-        }())
-        jack->scanForDevices();
-    devices.setCurrentAudioDeviceType ("JACK", true);
-    auto* device = devices.getCurrentAudioDevice();
-    ASSERT_NE (device, nullptr) << "no JACK device";
+    auto* device = server.openDevice (devices, 0, 2);
+    ASSERT_NE (device, nullptr) << server.getError();
     ASSERT_EQ (device->getCurrentBufferSizeSamples(), 256);
 
     RampProbe probe;
