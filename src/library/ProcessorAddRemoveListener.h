@@ -1,0 +1,27 @@
+#pragma once
+
+class ProcessorChain;
+class VrProcessorBase;
+
+/** Told about processors that join or leave the model.  Notifiers walk
+    their listeners from the last registered to the first, clamping the
+    index before each call, so a listener may remove itself (or others)
+    while it is being told. */
+class ProcessorAddRemoveListener
+{
+public:
+    virtual ~ProcessorAddRemoveListener() = default;
+
+    /** Every processor that was loaded or created: user adds, project and
+        chain loads, replacements, duplicates. */
+    virtual void processorAdded (VrProcessorBase* processor) = 0;
+    /** Before the processor leaves its chain or the graph (or, for a chain
+        that is already gone, null). */
+    virtual void processorRemoved (VrProcessorBase* processor) = 0;
+    /** After a plug-in the user added has been given its default routing. */
+    virtual void processorAddedByUser (VrProcessorBase* processor) = 0;
+    /** With the new plug-in, once a replacement is done. */
+    virtual void processorReplaced (VrProcessorBase*) {}
+    /** A chain the user added. */
+    virtual void chainAdded (ProcessorChain*) {}
+};
