@@ -1,4 +1,5 @@
 #include "engine/PluginContainer.h"
+#include "engine/PluginSettingsContainer.h"
 #include "control/ControllerManager.h"
 #include "control/ControllerTransformOptions.h"
 #include "engine/ListenProcessor.h"
@@ -318,6 +319,8 @@ void PluginContainer::writeToValueTree (juce::ValueTree& pluginTree)
     pluginTree.setProperty (ProjectIds::pluginTypeId, getPluginIdentifier (getPlugin()), nullptr);
     pluginTree.setProperty (ProjectIds::pluginTypeName, description.descriptiveName, nullptr);
     pluginTree.setProperty (ProjectIds::pluginUid, getProcessorId(), nullptr);
+
+    PluginSettingsContainer (this).writeToValueTree (pluginTree);
 }
 
 //==============================================================================

@@ -115,7 +115,8 @@ public:
 
     //==========================================================================
     /** Writes "pluginTypeId", "pluginTypeName" and "pluginUid" into the
-        "Plugin" node that the caller made; an invalid tree is left alone. */
+        "Plugin" node that the caller made, then the slot's settings (see
+        PluginSettingsContainer); an invalid tree is left alone. */
     void writeToValueTree (juce::ValueTree& pluginTree);
 
     //==========================================================================

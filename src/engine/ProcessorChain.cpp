@@ -5,7 +5,9 @@
 #include "engine/VrProcessorBaseMidiProperties.h"
 #include "engine/ControllableIds.h"
 #include "engine/ProcessorParameterId.h"
+#include "engine/ProjectIds.h"
 #include "control/ControllerTransformOptions.h"
+#include "library/ChainSettingsContainer.h"
 #include "library/DataModule.h"
 
 ProcessorChain::ProcessorChain (DataModule* owner)
@@ -438,6 +440,71 @@ void ProcessorChain::setBusesLayoutAndRebuild (const BusesLayout& requested)
     resizeBuffers();
     notifyChannelsChanged();
     ready.store (true, std::memory_order_release);
+}
+
+//==============================================================================
+void ProcessorChain::writeToValueTree (juce::ValueTree& chainTree)
+{
+    if (! chainTree.isValid())
+        return;
+
+    ChainSettingsContainer settings;
+    settings.captureFrom (this);
+    juce::ValueTree settingsTree (ProjectIds::ChainSettings);
+    settings.writeToValueTree (settingsTree);
+    chainTree.appendChild (settingsTree, nullptr);
+
+    chainTree.setProperty (ProjectIds::ChainViewOrder, orderIndex, nullptr);
+
+    juce::ValueTree pluginsTree (ProjectIds::ChainPlugins);
+    for (auto* slot : plugins)
+    {
+        juce::ValueTree pluginTree (ProjectIds::Plugin);
+        slot->writeToValueTree (pluginTree);
+        pluginsTree.appendChild (pluginTree, nullptr);
+    }
+    chainTree.appendChild (pluginsTree, nullptr);
+}
+
+void ProcessorChain::readFromValueTree (const juce::ValueTree& chainTree, bool keepIds)
+{
+    if (! chainTree.isValid())
+        return;
+
+    if (keepIds && chainTree.hasProperty (ProjectIds::ChainViewOrder))
+    {
+        const auto stored = chainTree[ProjectIds::ChainViewOrder].toString().trim();
+        if (stored.containsOnly ("0123456789") && stored.isNotEmpty() && stored.length() < 10)
+            orderIndex = stored.getIntValue();
+    }
+
+    const auto settingsTree = chainTree.getChildWithName (ProjectIds::ChainSettings);
+    if (settingsTree.isValid())
+    {
+        ChainSettingsContainer settings;
+        if (const auto result = settings.readFromValueTree (settingsTree); result.wasOk())
+        {
+            settings.applyTo (this, keepIds);
+
+            // A copied or loaded chain keeps its latency alignment too.
+            setTimeAlignGroup (settings.timeAlignGroup);
+            setDelayMode (settings.delayMode);
+        }
+        else
+        {
+            juce::Logger::writeToLog ("Chain settings not used: " + result.getErrorMessage());
+        }
+    }
+
+    if (auto* dataModule = getOwner())
+    {
+        for (const auto& pluginTree : chainTree.getChildWithName (ProjectIds::ChainPlugins))
+            if (auto* slot = dataModule->loadPluginFromValueTree (pluginTree, false, keepIds, ! keepIds, this))
+                addPlugin (slot, -1);
+    }
+
+    notifyProcessorChanged();
+    notifyContentChanged (3);
 }
 
 //==============================================================================

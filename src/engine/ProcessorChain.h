@@ -102,6 +102,20 @@ public:
     /** Whether the chain is heard on the listen bus (or soloed in place). */
     bool isListenedTo() const;
 
+    //==========================================================================
+    /** Appends "ChainSettings" (the chain's settings and plug-in order),
+        sets "ChainViewOrder" and appends "ChainPlugins" with one "Plugin"
+        per slot in chain order. */
+    void writeToValueTree (juce::ValueTree& chainTree);
+
+    /** Takes what writeToValueTree wrote: with keepIds the order index, and
+        name and id from the settings; the settings, delay mode and
+        time-align group; and every stored plug-in, loaded again by the data
+        module as a new instance (a stored id only with keepIds) and
+        appended in order.  A plug-in that cannot be loaded is skipped; a
+        settings node that cannot be read is not applied. */
+    void readFromValueTree (const juce::ValueTree& chainTree, bool keepIds);
+
     int getOrderIndex() const noexcept { return orderIndex; }
     void setOrderIndex (int index) noexcept { orderIndex = index; }
 

@@ -48,6 +48,9 @@ inline const juce::Identifier ChainOutputCount { "ChainOutputCount" };
 inline const juce::Identifier SideChainCount { "SideChainCount" };
 inline const juce::Identifier AuxCount { "AuxCount" };
 inline const juce::Identifier ChainPlugins { "ChainPlugins" };
+inline const juce::Identifier ChainViewOrder { "ChainViewOrder" };
+inline const juce::Identifier VelarionChain { "VelarionChain" }; // root of a "*.chain" file
+inline const juce::Identifier Buffer { "Buffer" };               // a chain copied for duplication
 inline const juce::Identifier ProcessorOrder { "ProcessorOrder" };
 inline const juce::Identifier plug { "plug" };
 inline const juce::Identifier type { "type" };

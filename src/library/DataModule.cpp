@@ -1,11 +1,22 @@
 #include "library/DataModule.h"
 #include "control/ControllerManager.h"
+#include "engine/PluginContainer.h"
+#include "engine/PluginFormatList.h"
+#include "engine/PluginSettingsContainer.h"
+#include "engine/ProjectIds.h"
+#include "engine/Router.h"
 #include "engine/VrProcessorBase.h"
+#include "library/ProcessorAddRemoveListener.h"
+#include "ui/look/PromptService.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 DataModule::DataModule (std::unique_ptr<ControllerManager> manager)
-    : controllerManager (manager != nullptr ? std::move (manager) : std::make_unique<ControllerManager>())
+    : controllerManager (manager != nullptr ? std::move (manager) : std::make_unique<ControllerManager>()),
+      formatManager (std::make_unique<juce::AudioPluginFormatManager>()),
+      knownPlugins (std::make_unique<juce::KnownPluginList>()),
+      pluginIds ([this] (int id) { return router != nullptr && router->getNodeForId ((juce::uint32) id) != nullptr; })
 {
+    PluginFormatList::addFormatsTo (*formatManager);
 }
 
 DataModule::~DataModule() = default;
@@ -79,3 +90,161 @@ PluginContainer* DataModule::duplicatePluginInPlace (PluginContainer*)
 }
 
 void DataModule::removePlugin (PluginContainer*, bool) {}
+
+//==============================================================================
+void DataModule::addProcessorAddRemoveListener (ProcessorAddRemoveListener* listener)
+{
+    addRemoveListeners.addIfNotAlreadyThere (listener);
+}
+
+void DataModule::removeProcessorAddRemoveListener (ProcessorAddRemoveListener* listener)
+{
+    addRemoveListeners.removeAllInstancesOf (listener);
+}
+
+PluginContainer* DataModule::loadPlugin (const juce::PluginDescription& description, int uid, bool addToGraph,
+                                         ProcessorChain* chain)
+{
+    juce::Logger::writeToLog ("Loading plugin..");
+
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+
+    juce::String error = "No compatible plug-in format exists for this plug-in";
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+
+    for (int i = 0; i < formatManager->getNumFormats(); ++i)
+    {
+        auto* format = formatManager->getFormat (i);
+        if (format->getName() == description.pluginFormatName
+            && format->fileMightContainThisPluginType (description.fileOrIdentifier))
+        {
+            error.clear();
+            instance = format->createInstanceFromDescription (description, sampleRate, blockSize, error);
+            break;
+        }
+    }
+
+    if (instance == nullptr)
+    {
+        PromptService::get().showMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("Error loading plugin"),
+                                          TRANS ("The plugin") + " " + description.descriptiveName + " "
+                                              + TRANS ("could not be loaded.") + error);
+        juce::Logger::writeToLog ("Plugin Loaded " + description.descriptiveName);
+        return nullptr;
+    }
+
+    auto* slot = new PluginContainer (std::move (instance), this);
+    slot->setProcessorId (pluginIds.drawPluginId (uid));
+
+    if (chain != nullptr)
+        slot->setOwnerChain (chain);
+
+    if (addToGraph && chain == nullptr && router != nullptr)
+        router->addNode (slot, (juce::uint32) slot->getProcessorId());
+
+    for (int i = addRemoveListeners.size(); --i >= 0;)
+    {
+        i = juce::jmin (i, addRemoveListeners.size() - 1);
+        if (i < 0)
+            break;
+        addRemoveListeners.getUnchecked (i)->processorAdded (slot);
+    }
+
+    juce::Logger::writeToLog ("Plugin Loaded " + description.descriptiveName);
+    return slot;
+}
+
+std::unique_ptr<juce::PluginDescription> DataModule::findKnownPlugin (const juce::String& typeId,
+                                                                      const juce::String& typeName) const
+{
+    if (auto found = knownPlugins->getTypeForIdentifierString (typeId))
+        return found;
+
+    const auto tokens = juce::StringArray::fromTokens (typeId, "-", {});
+    const auto types = knownPlugins->getTypes();
+
+    if (tokens.size() >= 2)
+    {
+        for (const auto& type : types)
+        {
+            int score = tokens[0] == type.pluginFormatName ? 1 : 0;
+            score += tokens[1] == type.name ? 1 : 0;
+            if (tokens.size() >= 4)
+                score += tokens[3] == juce::String::toHexString (type.uniqueId) ? 1 : 0;
+
+            if (score >= 2)
+                return std::make_unique<juce::PluginDescription> (type);
+        }
+    }
+
+    const auto format = tokens.isEmpty() ? juce::String() : tokens[0];
+    for (const auto& type : types)
+        if (type.descriptiveName == typeName && type.pluginFormatName == format)
+            return std::make_unique<juce::PluginDescription> (type);
+
+    return {};
+}
+
+PluginContainer* DataModule::loadPluginFromValueTree (const juce::ValueTree& tree, bool addToGraph, bool restoreUid,
+                                                      bool newUid, ProcessorChain* chain)
+{
+    if (! tree.isValid())
+        return nullptr;
+
+    const auto typeId = tree[ProjectIds::pluginTypeId].toString();
+    const auto typeName = tree[ProjectIds::pluginTypeName].toString();
+    const auto pluginName = tree[ProjectIds::pluginName].toString();
+
+    // Without a stored id (or with newUid) the allocator draws a free one.
+    int uid = 0;
+    if (restoreUid && ! newUid)
+    {
+        const auto stored = tree[ProjectIds::pluginUid].toString().getLargeIntValue();
+        uid = stored > 0 && stored <= 0x7fffffff ? (int) stored : 0;
+    }
+
+    auto description = findKnownPlugin (typeId, typeName);
+
+    if (description == nullptr)
+    {
+        const auto tokens = juce::StringArray::fromTokens (typeId, "-", {});
+        const auto format = tokens.isEmpty() ? juce::String() : tokens[0];
+
+        if (PromptService::get().askOkCancel (
+                juce::MessageBoxIconType::QuestionIcon, TRANS ("Plugin not found"),
+                TRANS ("The plugin") + " " + typeName + "(" + format + ")"
+                    + TRANS (" could not be found on this system.\nDo you want to select a different plugin to "
+                             "replace it?\nTo make sure the new plugin can load existing snapshots, please make "
+                             "sure to replace with the same format (AU/VST)\n \n(Full id ")
+                    + typeId + ")"))
+            description = choosePlugin (nullptr);
+
+        if (description == nullptr)
+        {
+            PromptService::get().showMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("Plugin missing"),
+                                              TRANS ("The plugin") + " " + pluginName + " (" + typeName + ") "
+                                                  + TRANS ("can not be found on this system and will not be loaded"));
+            return nullptr;
+        }
+    }
+
+    auto* slot = loadPlugin (*description, uid, addToGraph, chain);
+    if (slot == nullptr)
+        return nullptr;
+
+    PluginSettingsContainer settings;
+    if (const auto result = settings.readPluginTree (tree); result.wasOk())
+    {
+        // The slot's id was settled above: a stored one is only taken with restoreUid.
+        if (! restoreUid)
+            settings.id = slot->getProcessorId();
+        settings.applyTo (slot, restoreUid);
+    }
+    else
+    {
+        juce::Logger::writeToLog ("Stored settings of " + typeName + " not used: " + result.getErrorMessage());
+    }
+
+    return slot;
+}

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "engine/ProcessorIdAllocator.h"
 #include <juce_events/juce_events.h>
 #include <atomic>
 #include <memory>
 
 class ControllerManager;
+class ProcessorAddRemoveListener;
+class Router;
 class ListenProcessor;
 class PluginContainer;
 class ProcessorChain;
@@ -12,8 +15,11 @@ class VrProcessorBase;
 
 namespace juce
 {
+class AudioPluginFormatManager;
 class Component;
+class KnownPluginList;
 class PluginDescription;
+class ValueTree;
 } // namespace juce
 
 /** The reference-counted root of the model.
@@ -79,12 +85,54 @@ public:
     PluginContainer* duplicatePluginInPlace (PluginContainer* source);
     void removePlugin (PluginContainer* plugin, bool ask);
 
+    //==========================================================================
+    /** Loading plug-in slots.  Until the plug-in manager comes, the data
+        module keeps the plug-in formats (in PluginFormatList order) and the
+        known-plug-in list that stored plug-ins are looked up in. */
+    juce::AudioPluginFormatManager& getFormatManager() noexcept { return *formatManager; }
+    juce::KnownPluginList& getKnownPlugins() noexcept { return *knownPlugins; }
+
+    /** The graph that plug-ins loaded with addToGraph join; none until the
+        audio core sets it. */
+    void setRouter (Router* routerToUse) noexcept { router = routerToUse; }
+
+    /** Instantiates the plug-in at 48000 Hz and 512 samples and wraps it in
+        a slot with the id uid (0 draws a new one).  With a chain the slot is
+        marked as that chain's (the chain inserts it itself); with addToGraph
+        and a router it becomes a graph node.  Listeners hear processorAdded.
+        A plug-in that cannot be instantiated is reported ("Error loading
+        plugin") and gives null. */
+    PluginContainer* loadPlugin (const juce::PluginDescription& description, int uid, bool addToGraph,
+                                 ProcessorChain* chain);
+
+    /** Loads the plug-in of a stored "Plugin" tree: looked up in the known
+        plug-ins by its identifier, else by format, name and uid, else by
+        format and descriptive name; else the user is asked for a
+        replacement and, without one, told that it is missing (null).  The
+        stored settings are put on the new slot; with restoreUid it takes
+        the stored id and name, with newUid it gets a new id. */
+    PluginContainer* loadPluginFromValueTree (const juce::ValueTree& tree, bool addToGraph, bool restoreUid,
+                                              bool newUid, ProcessorChain* chain);
+
+    /** Told about processors that join or leave, last registered first. */
+    void addProcessorAddRemoveListener (ProcessorAddRemoveListener* listener);
+    void removeProcessorAddRemoveListener (ProcessorAddRemoveListener* listener);
+
 private:
+    std::unique_ptr<juce::PluginDescription> findKnownPlugin (const juce::String& typeId,
+                                                              const juce::String& typeName) const;
+
     std::unique_ptr<ControllerManager> controllerManager;
     ProjectOptions projectOptions;
     juce::WeakReference<VrProcessorBase> listeningProcessor;
     juce::WeakReference<VrProcessorBase> selectedProcessor;
     std::atomic<ListenProcessor*> listenProcessor { nullptr };
+
+    std::unique_ptr<juce::AudioPluginFormatManager> formatManager;
+    std::unique_ptr<juce::KnownPluginList> knownPlugins;
+    Router* router = nullptr;
+    ProcessorIdAllocator pluginIds;
+    juce::Array<ProcessorAddRemoveListener*> addRemoveListeners;
 
     JUCE_DECLARE_NON_COPYABLE (DataModule)
 };
