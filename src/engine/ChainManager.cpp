@@ -79,8 +79,10 @@ ProcessorChain* ChainManager::createChain (const juce::String& name, const juce:
     auto* chain = new ProcessorChain (owner);
 
     const bool running = graph != nullptr && graph->getSampleRate() > 0.0 && graph->getBlockSize() > 0;
-    chain->setRateAndBufferSizeDetails (running ? graph->getSampleRate() : defaultSampleRate,
-                                        running ? graph->getBlockSize() : defaultBlockSize);
+    // Prepared at once, so that delays and plug-ins loaded into it before
+    // the graph prepares it work at the device's rate.
+    chain->prepareToPlay (running ? graph->getSampleRate() : defaultSampleRate,
+                          running ? graph->getBlockSize() : defaultBlockSize);
 
     const int id = chooseChainId (restoreState && keepIds, state);
     chain->setProcessorId (id);
