@@ -344,3 +344,35 @@ TEST (ChainManager, GroupAlignmentAndClearingListenFlags)
     EXPECT_FALSE (latencySlot->isListening());
     EXPECT_FALSE (gainSlot->isListening());
 }
+
+TEST (ChainManager, SettingsFromTheMenuChangeTheChainOnlyWhenConfirmed)
+{
+    ChainRig rig;
+    auto* chain = rig.chain ("A");
+    const auto rename = [] (int result)
+    {
+        return [result] (juce::Component& content)
+        {
+            EXPECT_FALSE ((bool) content.getProperties()["addMode"]);
+            EXPECT_EQ (content.getProperties()["name"].toString(), "A");
+            content.getProperties().set ("name", "Lead");
+            content.getProperties().set ("outputChannels", 4);
+            return result;
+        };
+    };
+
+    rig.prompts.replyMenu (0); // dismissed
+    rig.manager.showChainMenu (chain);
+    rig.prompts.replyMenu (ChainManager::settingsItem);
+    rig.prompts.replyDialog (rename (0));
+    rig.manager.showChainMenu (chain);
+    EXPECT_EQ (chain->getName(), "A");
+    EXPECT_EQ (chain->getTotalNumOutputChannels(), 2);
+
+    rig.prompts.replyMenu (ChainManager::settingsItem);
+    rig.prompts.replyDialog (rename (1));
+    rig.manager.showChainMenu (chain);
+    EXPECT_EQ (chain->getName(), "Lead");
+    EXPECT_EQ (chain->getTotalNumOutputChannels(), 4);
+    EXPECT_EQ (rig.prompts.getNumPending(), 0);
+}
