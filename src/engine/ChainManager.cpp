@@ -1,5 +1,5 @@
 #include "engine/ChainManager.h"
-#include "engine/ChainSettingsDialogContent.h"
+#include "ui/pages/ChainSettingsDialogContent.h"
 #include "engine/PluginContainer.h"
 #include "engine/ProcessorChain.h"
 #include "engine/ProjectIds.h"

@@ -1,4 +1,4 @@
-#include "engine/ChainSettingsDialogContent.h"
+#include "ui/pages/ChainSettingsDialogContent.h"
 #include <cmath>
 
 namespace
