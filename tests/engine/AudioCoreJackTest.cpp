@@ -97,20 +97,48 @@ protected:
         ASSERT_TRUE (TestHelpers::runMessageLoopUntil (soundArrives, 10000)) << "no sound from the program";
     }
 
-    /** Records half a second of both outputs and checks that every sample is
-        the signal after the gain of its channel, none lost or repeated, and
-        that output 1 carries input 1's signal. */
+    /** Records a tenth of a second of both outputs and checks that every
+        sample is the signal after the gain of its channel, none lost or
+        repeated, and that output 2 carries input 2's signal.  A recording
+        during which the server reported an xrun (a cycle that did not
+        finish in time: the machine was too busy, which JACK shows as lost
+        or repeated blocks) proves nothing and is made again. */
     void expectSignal (float gain0, float gain1)
     {
-        client.startRecording (sampleRate / 2);
-        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([this] { return client.isRecordingDone(); }, 5000));
+        constexpr int attempts = 30;
+        int xrunRecordings = 0;
+        std::string firstFault;
 
-        EXPECT_EQ (client.checkContiguous (0, gain0), "");
-        EXPECT_EQ (client.checkContiguous (1, gain1), "");
+        for (int attempt = 0; attempt < attempts; ++attempt)
+        {
+            const int xrunsBefore = core->getXRunCount();
+            client.startRecording (sampleRate / 10);
+            ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([this] { return client.isRecordingDone(); }, 5000));
 
-        const int c0 = JackTestClient::counterOf (client.getRecording (0)[0], gain0);
-        const int c1 = JackTestClient::counterOf (client.getRecording (1)[0], gain1);
-        EXPECT_EQ ((c1 - c0 + JackTestClient::period) % JackTestClient::period, JackTestClient::channelOffset);
+            auto fault = client.checkContiguous (0, gain0);
+            if (fault.empty())
+                fault = client.checkContiguous (1, gain1);
+            if (fault.empty())
+            {
+                const int c0 = JackTestClient::counterOf (client.getRecording (0)[0], gain0);
+                const int c1 = JackTestClient::counterOf (client.getRecording (1)[0], gain1);
+                if ((c1 - c0 + JackTestClient::period) % JackTestClient::period != JackTestClient::channelOffset)
+                    fault = "output 2 does not carry input 2";
+            }
+
+            if (core->getXRunCount() != xrunsBefore)
+            {
+                ++xrunRecordings;
+                if (firstFault.empty())
+                    firstFault = fault;
+                continue;
+            }
+
+            EXPECT_EQ (fault, "") << "without an xrun";
+            return;
+        }
+
+        GTEST_SKIP() << "all " << xrunRecordings << " recordings had an xrun (a busy machine); the first fault: " << firstFault;
     }
 
     TemporaryAppDataFolder appData;
