@@ -20,6 +20,30 @@ inline const juce::Identifier HardwareControl { "HardwareControl" };
 inline const juce::Identifier HardwareCtrlMaps { "HardwareCtrlMaps" };
 inline const juce::Identifier HardwareCtrlMap { "HardwareCtrlMap" };
 
+// the audio core's part of "AudioMidiHardware": device set-up, channel records, MIDI devices
+inline const juce::Identifier IOdeviceProperties { "IOdeviceProperties" };
+inline const juce::Identifier inputDeviceName { "inputDeviceName" };
+inline const juce::Identifier outputDeviceName { "outputDeviceName" };
+inline const juce::Identifier ActiveInputChannels { "ActiveInputChannels" };
+inline const juce::Identifier ActiveOutputChannels { "ActiveOutputChannels" };
+inline const juce::Identifier AudioInputs { "AudioInputs" };
+inline const juce::Identifier InputChannel { "InputChannel" };
+inline const juce::Identifier AudioOutputs { "AudioOutputs" };
+inline const juce::Identifier OutputChannel { "OutputChannel" };
+inline const juce::Identifier Index { "Index" };
+inline const juce::Identifier UserLabel { "UserLabel" };
+inline const juce::Identifier MidiDevices { "MidiDevices" };
+
+// the default channel labels ("DefaultAudioLabels.xml", value "UserLabels") and
+// the stored device state ("AudioMidiSettings.xml", value "AudioMidiSettings")
+inline const juce::Identifier UserLabels { "UserLabels" };
+inline const juce::Identifier AudioUserLabels { "AudioUserLabels" };
+inline const juce::Identifier InputLabels { "InputLabels" };
+inline const juce::Identifier OutputLabels { "OutputLabels" };
+inline const juce::Identifier label { "label" };
+inline const juce::Identifier AudioMidiSettings { "AudioMidiSettings" };
+inline const juce::Identifier AudioDeviceState { "AudioDeviceState" };
+
 // project settings
 inline const juce::Identifier projectSettings { "projectSettings" };
 inline const juce::Identifier setBypassWhenEnabled { "setBypassWhenEnabled" };

@@ -1,0 +1,580 @@
+#include "engine/AudioCore.h"
+#include "engine/AppData.h"
+#include "engine/AudioHardwareProcessor.h"
+#include "engine/ChainManager.h"
+#include "engine/GraphProcessor.h"
+#include "engine/ListenProcessor.h"
+#include "engine/MidiHandler.h"
+#include "engine/ProjectIds.h"
+#include "engine/Router.h"
+#include "engine/VrProcessorBase.h"
+#include "library/DataModule.h"
+#include "ui/look/PromptService.h"
+
+namespace
+{
+constexpr int maxDeviceChannels = 64; // asked of the device manager
+constexpr double initialSampleRate = 44100.0;
+constexpr int initialBlockSize = 512;
+
+/** A stored channel record beyond this (a corrupt file) is ignored when no
+    device tells how many channels there are. */
+constexpr int maxStoredChannel = 1024;
+
+/** Shortens the list from the end or pads it with empty entries. */
+void fitToSize (juce::StringArray& list, int size)
+{
+    size = juce::jmax (0, size);
+    if (list.size() > size)
+        list.removeRange (size, list.size() - size);
+    while (list.size() < size)
+        list.add ({});
+}
+
+juce::BigInteger activeChannels (juce::AudioIODevice* device, bool isInput)
+{
+    if (device == nullptr)
+        return {};
+    return isInput ? device->getActiveInputChannels() : device->getActiveOutputChannels();
+}
+
+int activeChannelIndex (juce::AudioIODevice* device, bool isInput, int n)
+{
+    const auto bits = activeChannels (device, isInput);
+    if (bits.isZero())
+        return n;
+
+    int found = 0;
+    for (int bit = bits.findNextSetBit (0); bit >= 0; bit = bits.findNextSetBit (bit + 1))
+        if (found++ == n)
+            return bit;
+    return 0;
+}
+
+bool channelIsActive (juce::AudioIODevice* device, bool isInput, int channel)
+{
+    const auto bits = activeChannels (device, isInput);
+    return channel >= 0 && channel <= bits.getHighestBit() && bits[channel];
+}
+
+juce::StringArray deviceChannelNames (juce::AudioIODevice* device, bool isInput)
+{
+    if (device == nullptr)
+        return {};
+    return isInput ? device->getInputChannelNames() : device->getOutputChannelNames();
+}
+} // namespace
+
+//==============================================================================
+AudioCore::AudioCore (DataModule* ownerToUse) : owner (ownerToUse)
+{
+    graphProcessor = std::make_unique<GraphProcessor>();
+    addAudioCallback (graphProcessor.get());
+
+    router = std::make_unique<Router>();
+    router->setHardwareChannelNamers ([this] (int c) { return getInputChannelName (c, true); },
+                                      [this] (int c) { return getOutputChannelName (c, true); });
+
+    using IO = AudioHardwareProcessor;
+    router->addNode (new AudioHardwareProcessor (&hardwareNames, IO::audioInputNode), Router::hardwareInputNodeId);
+    router->addNode (new AudioHardwareProcessor (&hardwareNames, IO::audioOutputNode), Router::hardwareOutputNodeId);
+
+    router->setPlayHead (graphProcessor.get());
+
+    midiHandler = std::make_unique<MidiHandler> (*router);
+    graphProcessor->setMidiHandler (midiHandler.get());
+
+    router->prepareToPlay (initialSampleRate, initialBlockSize);
+
+    chainManager = std::make_unique<ChainManager> (owner, router.get());
+
+    graphProcessor->setProcessor (router.get());
+    addChangeListener (this);
+
+    listenProcessor = new ListenProcessor (owner);
+    router->addNode (listenProcessor, Router::listenBusNodeId);
+    if (owner != nullptr)
+        owner->setListenProcessor (listenProcessor);
+}
+
+AudioCore::~AudioCore()
+{
+    removeChangeListener (this);
+
+    // The device stops calling the graph (which releases it) before
+    // anything of the engine goes.
+    removeAudioCallback (graphProcessor.get());
+    graphProcessor->setProcessor (nullptr);
+    graphProcessor->setMidiHandler (nullptr);
+
+    if (owner != nullptr && owner->getListenProcessor() == listenProcessor)
+        owner->setListenProcessor (nullptr);
+
+    router->stopWorkers();
+    router->deleteWorkerThreads();
+
+    inputUserLabels.clear();
+    inputChannelNames.clear();
+    outputUserLabels.clear();
+    outputChannelNames.clear();
+
+    chainManager.reset();
+    midiHandler.reset();
+    listenProcessor = nullptr;
+    router.reset(); // deletes every node's processor
+    graphProcessor.reset();
+}
+
+//==============================================================================
+juce::AudioIODevice* AudioCore::getOpenDevice() const
+{
+    auto* device = getCurrentAudioDevice();
+    return device != nullptr && device->isOpen() ? device : nullptr;
+}
+
+void AudioCore::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source != this)
+        return;
+
+    auto* device = getCurrentAudioDevice();
+
+    if (device != nullptr && ! device->isOpen() && device == deviceSeenOpen)
+    {
+        // The device closed itself: its server went away (JACK closes its
+        // device on its own thread then).  A dead device must not be asked
+        // for anything; the set-up stays, so restartLastAudioDevice opens it
+        // again once its server is back.  The graph player releases the
+        // graph on the message thread.
+        closeAudioDevice();
+        device = nullptr;
+        sendChangeMessage(); // the device is gone: listeners look again
+    }
+
+    device = getOpenDevice();
+    deviceSeenOpen = device;
+
+    if (device != nullptr)
+    {
+        fitToSize (inputUserLabels, device->getInputChannelNames().size());
+        fitToSize (outputUserLabels, device->getOutputChannelNames().size());
+        graphProcessor->setSampleRate (device->getCurrentSampleRate());
+    }
+    else
+    {
+        // Labels belong to the chosen device: they go only when no device
+        // is chosen, not while the chosen one is away.
+        const auto setup = getAudioDeviceSetup();
+        if (setup.inputDeviceName.isEmpty() && setup.outputDeviceName.isEmpty())
+        {
+            inputUserLabels.clear();
+            outputUserLabels.clear();
+        }
+    }
+
+    rebuildChannelNames();
+
+    // A device stop stopped the workers; a graph not suspended by a project
+    // load runs again as soon as a device plays it.
+    if (device != nullptr && ! router->isSuspended() && ! router->areWorkersStarted())
+        router->startWorkers();
+}
+
+//==============================================================================
+void AudioCore::rebuildChannelNames()
+{
+    auto* device = getOpenDevice();
+    rebuildNames (true, device);
+    rebuildNames (false, device);
+}
+
+void AudioCore::rebuildNames (bool isInput, juce::AudioIODevice* device)
+{
+    auto& names = isInput ? inputChannelNames : outputChannelNames;
+    const auto deviceNames = deviceChannelNames (device, isInput);
+    const int numActive = isInput ? getNumActiveInputChannels (device) : getNumActiveOutputChannels (device);
+
+    fitToSize (names, numActive);
+
+    for (int i = 0; i < numActive; ++i)
+    {
+        const int channel = isInput ? getActiveInputChannelIndex (device, i) : getActiveOutputChannelIndex (device, i);
+        names.set (i, getDeviceChannelName (isInput, channel, device, deviceNames));
+    }
+}
+
+juce::String AudioCore::getInputChannelName (int channel, bool fromNameList) const
+{
+    return getChannelName (true, channel, fromNameList);
+}
+
+juce::String AudioCore::getOutputChannelName (int channel, bool fromNameList) const
+{
+    return getChannelName (false, channel, fromNameList);
+}
+
+juce::String AudioCore::getChannelName (bool isInput, int channel, bool fromNameList) const
+{
+    if (fromNameList)
+        return (isInput ? inputChannelNames : outputChannelNames)[channel];
+
+    auto* device = getOpenDevice();
+    return getDeviceChannelName (isInput, channel, device, deviceChannelNames (device, isInput));
+}
+
+juce::String AudioCore::getDeviceChannelName (bool isInput, int channel, juce::AudioIODevice* device,
+                                              const juce::StringArray& deviceNames) const
+{
+    const auto& labels = isInput ? inputUserLabels : outputUserLabels;
+
+    if (channel < 0 || channel >= labels.size())
+        return (isInput ? "Input " : "Output ") + juce::String (channel + 1);
+
+    if (labels[channel].isNotEmpty())
+        return labels[channel];
+
+    return device != nullptr ? deviceNames[channel] : juce::String (channel);
+}
+
+//==============================================================================
+void AudioCore::setInputChannelActive (int deviceChannel, bool active)
+{
+    setChannelActive (true, deviceChannel, active);
+}
+
+void AudioCore::setOutputChannelActive (int deviceChannel, bool active)
+{
+    setChannelActive (false, deviceChannel, active);
+}
+
+void AudioCore::setChannelActive (bool isInput, int deviceChannel, bool active)
+{
+    auto* device = getOpenDevice();
+    if (device == nullptr || ! juce::isPositiveAndBelow (deviceChannel, deviceChannelNames (device, isInput).size()))
+        return;
+
+    const int numActive = isInput ? getNumActiveInputChannels (device) : getNumActiveOutputChannels (device);
+    if (! active && numActive <= 1)
+        return;
+
+    // Reopening a device for a channel that is already so would only
+    // interrupt the audio.
+    if (channelIsActive (device, isInput, deviceChannel) == active)
+        return;
+
+    auto setup = getAudioDeviceSetup();
+    if (isInput)
+    {
+        setup.inputChannels.setBit (deviceChannel, active);
+        setup.useDefaultInputChannels = false;
+    }
+    else
+    {
+        setup.outputChannels.setBit (deviceChannel, active);
+        setup.useDefaultOutputChannels = false;
+    }
+
+    setAudioDeviceSetup (setup, true);
+}
+
+bool AudioCore::setBufferSize (int samples)
+{
+    auto* device = getOpenDevice();
+    if (device == nullptr || ! device->getAvailableBufferSizes().contains (samples))
+        return false;
+
+    if (device->getCurrentBufferSizeSamples() == samples)
+        return true;
+
+    auto setup = getAudioDeviceSetup();
+    setup.bufferSize = samples;
+
+    if (setAudioDeviceSetup (setup, true).isNotEmpty())
+        return false;
+
+    device = getOpenDevice();
+    return device != nullptr && device->getCurrentBufferSizeSamples() == samples;
+}
+
+//==============================================================================
+void AudioCore::loadDefaultChannelLabels()
+{
+    auto file = openAppDataPropertiesFile (defaultLabelsFileName);
+    if (file == nullptr)
+        return;
+
+    const auto xml = file->getXmlValue (ProjectIds::UserLabels.toString());
+    if (xml == nullptr)
+        return;
+
+    const auto* labels = xml->hasTagName (ProjectIds::AudioUserLabels.toString())
+                             ? xml.get()
+                             : xml->getChildByName (ProjectIds::AudioUserLabels.toString());
+    if (labels == nullptr)
+        return;
+
+    auto take = [labels] (juce::StringArray& userLabels, const juce::Identifier& listName)
+    {
+        for (auto& entry : userLabels)
+            entry.clear();
+
+        if (auto* list = labels->getChildByName (listName.toString()))
+        {
+            int n = 0;
+            for (auto* label : list->getChildWithTagNameIterator (ProjectIds::label.toString()))
+            {
+                if (n >= userLabels.size())
+                    break;
+                userLabels.set (n++, label->getAllSubText());
+            }
+        }
+    };
+
+    take (inputUserLabels, ProjectIds::InputLabels);
+    take (outputUserLabels, ProjectIds::OutputLabels);
+    rebuildChannelNames();
+}
+
+//==============================================================================
+void AudioCore::writeToValueTree (juce::ValueTree& hardwareTree) const
+{
+    const auto setup = getAudioDeviceSetup();
+
+    juce::ValueTree io (ProjectIds::IOdeviceProperties);
+    io.setProperty (ProjectIds::inputDeviceName, setup.inputDeviceName, nullptr);
+    io.setProperty (ProjectIds::outputDeviceName, setup.outputDeviceName, nullptr);
+    juce::MemoryBlock inputBits = setup.inputChannels.toMemoryBlock();
+    juce::MemoryBlock outputBits = setup.outputChannels.toMemoryBlock();
+    io.setProperty (ProjectIds::ActiveInputChannels, juce::var (std::move (inputBits)), nullptr);
+    io.setProperty (ProjectIds::ActiveOutputChannels, juce::var (std::move (outputBits)), nullptr);
+    hardwareTree.appendChild (io, nullptr);
+
+    writeChannelRecords (true, hardwareTree);
+    writeChannelRecords (false, hardwareTree);
+
+    juce::ValueTree midi (ProjectIds::MidiDevices);
+    midiHandler->writeToValueTree (midi);
+    hardwareTree.appendChild (midi, nullptr);
+}
+
+void AudioCore::writeChannelRecords (bool isInput, juce::ValueTree& parent) const
+{
+    auto* device = getOpenDevice();
+    const auto& labels = isInput ? inputUserLabels : outputUserLabels;
+    const int numActive = isInput ? getNumActiveInputChannels (device) : getNumActiveOutputChannels (device);
+
+    juce::ValueTree records (isInput ? ProjectIds::AudioInputs : ProjectIds::AudioOutputs);
+    for (int n = 0; n < numActive; ++n)
+    {
+        const int channel = isInput ? getActiveInputChannelIndex (device, n) : getActiveOutputChannelIndex (device, n);
+        juce::ValueTree record (isInput ? ProjectIds::InputChannel : ProjectIds::OutputChannel);
+        record.setProperty (ProjectIds::Index, channel, nullptr);
+        // The label of the channel the record names, so that the labels of
+        // channels after a switched-off one stay theirs.
+        record.setProperty (ProjectIds::UserLabel, labels[channel], nullptr);
+        records.appendChild (record, nullptr);
+    }
+    parent.appendChild (records, nullptr);
+}
+
+void AudioCore::readFromValueTree (const juce::ValueTree& hardwareTree)
+{
+    if (! hardwareTree.isValid())
+        return;
+
+    if (const auto io = hardwareTree.getChildWithName (ProjectIds::IOdeviceProperties); io.isValid())
+    {
+        auto setup = getAudioDeviceSetup();
+        const auto storedOutput = io.getProperty (ProjectIds::outputDeviceName, juce::String()).toString();
+
+        if (storedOutput != setup.outputDeviceName)
+        {
+            // Loading goes on; the warning comes afterwards.
+            juce::MessageManager::callAsync ([storedOutput] {
+                PromptService::get().showMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("Audio Device Changed"),
+                                                  TRANS ("This project was saved using the audio device: ") + storedOutput
+                                                      + TRANS (". Please check the audio routing after loading"));
+            });
+        }
+
+        auto* device = getOpenDevice();
+        auto readBits = [&] (const juce::Identifier& name, bool isInput, juce::BigInteger& channels, bool& useDefault)
+        {
+            const auto* block = io.getProperty (name).getBinaryData();
+            if (block == nullptr)
+                return;
+
+            juce::BigInteger bits;
+            bits.loadFromMemoryBlock (*block);
+
+            // Channels the current device does not have are left out.
+            if (device != nullptr)
+            {
+                const int numChannels = deviceChannelNames (device, isInput).size();
+                if (bits.getHighestBit() >= numChannels)
+                    bits.setRange (numChannels, bits.getHighestBit() + 1 - numChannels, false);
+            }
+
+            if (bits.isZero())
+                useDefault = true;
+            else if (bits != channels)
+            {
+                channels = bits;
+                useDefault = false;
+            }
+        };
+
+        readBits (ProjectIds::ActiveInputChannels, true, setup.inputChannels, setup.useDefaultInputChannels);
+        readBits (ProjectIds::ActiveOutputChannels, false, setup.outputChannels, setup.useDefaultOutputChannels);
+
+        if (setup != getAudioDeviceSetup())
+            setAudioDeviceSetup (setup, true);
+    }
+
+    readChannelRecords (true, hardwareTree.getChildWithName (ProjectIds::AudioInputs));
+    readChannelRecords (false, hardwareTree.getChildWithName (ProjectIds::AudioOutputs));
+
+    rebuildChannelNames();
+
+    midiHandler->readFromValueTree (hardwareTree.getChildWithName (ProjectIds::MidiDevices), true);
+}
+
+void AudioCore::readChannelRecords (bool isInput, const juce::ValueTree& records)
+{
+    auto& labels = isInput ? inputUserLabels : outputUserLabels;
+
+    for (const auto& record : records)
+    {
+        // A number, or its text when the tree was read from XML.
+        const auto index = record.getProperty (ProjectIds::Index).toString().trim();
+        if (index.isEmpty() || index.length() > 9 || ! index.containsOnly ("0123456789"))
+            continue;
+
+        const int channel = index.getIntValue();
+        auto* device = getOpenDevice();
+        const int limit = device != nullptr ? deviceChannelNames (device, isInput).size() : maxStoredChannel;
+        if (! juce::isPositiveAndBelow (channel, limit))
+            continue;
+
+        setChannelActive (isInput, channel, true);
+
+        if (labels.size() <= channel)
+            fitToSize (labels, channel + 1);
+        labels.set (channel, record.getProperty (ProjectIds::UserLabel, juce::String()).toString());
+    }
+}
+
+//==============================================================================
+void AudioCore::initialiseDevices (const juce::XmlElement* settings)
+{
+    const juce::XmlElement* state = nullptr;
+    if (settings != nullptr)
+        if (auto* deviceState = settings->getChildByName (ProjectIds::AudioDeviceState.toString()))
+            state = deviceState->getFirstChildElement();
+
+    initialise (maxDeviceChannels, maxDeviceChannels, state, false, {}, nullptr);
+}
+
+void AudioCore::saveDeviceState (juce::XmlElement& parent) const
+{
+    auto* element = parent.createNewChildElement (ProjectIds::AudioDeviceState.toString());
+    if (auto state = createStateXml())
+        element->addChildElement (state.release());
+}
+
+void AudioCore::stopGraphThreads()
+{
+    router->suspendAndStopWorkers();
+    router->deleteWorkerThreads();
+}
+
+//==============================================================================
+void AudioCore::setListenProcessor (VrProcessorBase* processor, bool listen)
+{
+    if (processor == nullptr)
+        return;
+
+    chainManager->clearAllListening();
+
+    for (int i = 0;; ++i)
+    {
+        VrProcessorBase* node = nullptr;
+        {
+            const juce::ScopedLock sl (router->getListLock());
+            if (i >= router->getNumNodes())
+                break;
+            node = dynamic_cast<VrProcessorBase*> (router->getNode (i)->getProcessor());
+        }
+
+        if (node != nullptr)
+        {
+            node->setListeningFlag (false);
+            node->notifyProcessorChanged();
+        }
+    }
+
+    processor->setListeningFlag (listen);
+    processor->notifyProcessorChanged();
+}
+
+juce::String AudioCore::getNodeNameOrDeviceNotFound (Router* graph, juce::uint32 nodeId)
+{
+    if (graph != nullptr)
+        if (auto* node = graph->getNodeForId (nodeId))
+            if (auto* processor = node->getProcessor())
+                return processor->getName();
+
+    return TRANS ("Device Not Found");
+}
+
+//==============================================================================
+void AudioCore::writeTransportToValueTree (juce::ValueTree& tempoAndSync) const
+{
+    graphProcessor->writeTransportToValueTree (tempoAndSync);
+}
+
+void AudioCore::readTransportFromValueTree (const juce::ValueTree& tempoAndSync)
+{
+    graphProcessor->readTransportFromValueTree (tempoAndSync);
+}
+
+void AudioCore::resetTransport()
+{
+    graphProcessor->resetTransport();
+}
+
+void AudioCore::setMidiClockInputDevice (int deviceId)
+{
+    graphProcessor->setMidiClockInputDevice (deviceId);
+}
+
+//==============================================================================
+int AudioCore::getNumActiveInputChannels (juce::AudioIODevice* device)
+{
+    return activeChannels (device, true).countNumberOfSetBits();
+}
+
+int AudioCore::getNumActiveOutputChannels (juce::AudioIODevice* device)
+{
+    return activeChannels (device, false).countNumberOfSetBits();
+}
+
+int AudioCore::getActiveInputChannelIndex (juce::AudioIODevice* device, int n)
+{
+    return activeChannelIndex (device, true, n);
+}
+
+int AudioCore::getActiveOutputChannelIndex (juce::AudioIODevice* device, int n)
+{
+    return activeChannelIndex (device, false, n);
+}
+
+bool AudioCore::isInputChannelActive (juce::AudioIODevice* device, int channel)
+{
+    return channelIsActive (device, true, channel);
+}
+
+bool AudioCore::isOutputChannelActive (juce::AudioIODevice* device, int channel)
+{
+    return channelIsActive (device, false, channel);
+}
