@@ -8,6 +8,7 @@
 #include "PlayerTestSupport.h"
 #include "control/ControllerManager.h"
 #include "engine/AudioCore.h"
+#include "engine/ChainManager.h"
 #include "engine/GraphProcessor.h"
 #include "engine/PluginContainer.h"
 #include "engine/PluginFormatList.h"
@@ -20,6 +21,7 @@
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace
 {
@@ -51,15 +53,26 @@ protected:
 
     /** A chain made as the chain manager makes one: built with the data
         module, given its processor id and added to the graph as a node. */
-    ProcessorChain* addChain (int id)
+    /** A stereo chain made by the chain manager; returns its node id. */
+    juce::uint32 addChain()
     {
-        auto* chain = new ProcessorChain (dataModule.get());
-        chain->setProcessorId (id);
-        chain->setProcessorName ("Chain " + juce::String (id), false);
-        chain->setRouter (&core->getRouter());
-        core->getRouter().addNode (chain, (juce::uint32) id);
-        return chain;
+        juce::AudioProcessor::BusesLayout stereo;
+        stereo.inputBuses.add (juce::AudioChannelSet::stereo());
+        stereo.outputBuses.add (juce::AudioChannelSet::stereo());
+        auto* chain = core->getChainManager().createChain ("Chain", stereo, false, {}, false);
+        chains.add (chain);
+        return chain != nullptr ? (juce::uint32) chain->getProcessorId() : 0;
     }
+
+    ProcessorChain& chainFor (juce::uint32 id)
+    {
+        for (auto* chain : chains)
+            if ((juce::uint32) chain->getProcessorId() == id)
+                return *chain;
+        throw std::logic_error ("no chain with that id");
+    }
+
+    juce::Array<ProcessorChain*> chains;
 
     /** The hosted gain plug-in (VST3) at a gain, appended to the chain. */
     void addGain (ProcessorChain& chain, float gain)
@@ -200,12 +213,13 @@ TEST_F (AudioCoreJack, AChainOfTheHostedGainPlugInProcessesEverySample)
 {
     ASSERT_NO_FATAL_FAILURE (openCore());
 
-    auto* chain = addChain (300);
-    ASSERT_NO_FATAL_FAILURE (addGain (*chain, 0.5f));
+    const auto chain = addChain();
+    ASSERT_NE (chain, 0u);
+    ASSERT_NO_FATAL_FAILURE (addGain (chainFor (chain), 0.5f));
     for (int c = 0; c < 2; ++c)
     {
-        connect (Router::hardwareInputNodeId, c, 300, c);
-        connect (300, c, Router::hardwareOutputNodeId, c);
+        connect (Router::hardwareInputNodeId, c, chain, c);
+        connect (chain, c, Router::hardwareOutputNodeId, c);
     }
 
     ASSERT_NO_FATAL_FAILURE (feedAndListen());
@@ -221,17 +235,22 @@ TEST_F (AudioCoreJack, FourChainsOnTheWorkerThreadsProcessEverySample)
 
     // Input 1 through two chains in series; input 2 through two chains side
     // by side, summed at output 2.
-    const std::pair<int, float> chains[] = { { 300, 0.5f }, { 301, 0.5f }, { 302, 0.5f }, { 303, 0.25f } };
-    for (auto [id, gain] : chains)
-        ASSERT_NO_FATAL_FAILURE (addGain (*addChain (id), gain));
+    juce::uint32 ids[4];
+    const float gains[] = { 0.5f, 0.5f, 0.5f, 0.25f };
+    for (int i = 0; i < 4; ++i)
+    {
+        ids[i] = addChain();
+        ASSERT_NE (ids[i], 0u);
+        ASSERT_NO_FATAL_FAILURE (addGain (chainFor (ids[i]), gains[i]));
+    }
 
-    connect (Router::hardwareInputNodeId, 0, 300, 0);
-    connect (300, 0, 301, 0);
-    connect (301, 0, Router::hardwareOutputNodeId, 0);
-    connect (Router::hardwareInputNodeId, 1, 302, 1);
-    connect (Router::hardwareInputNodeId, 1, 303, 1);
-    connect (302, 1, Router::hardwareOutputNodeId, 1);
-    connect (303, 1, Router::hardwareOutputNodeId, 1);
+    connect (Router::hardwareInputNodeId, 0, ids[0], 0);
+    connect (ids[0], 0, ids[1], 0);
+    connect (ids[1], 0, Router::hardwareOutputNodeId, 0);
+    connect (Router::hardwareInputNodeId, 1, ids[2], 1);
+    connect (Router::hardwareInputNodeId, 1, ids[3], 1);
+    connect (ids[2], 1, Router::hardwareOutputNodeId, 1);
+    connect (ids[3], 1, Router::hardwareOutputNodeId, 1);
 
     ASSERT_NO_FATAL_FAILURE (feedAndListen());
     EXPECT_FALSE (core->getRouter().isSingleQueueMode());
@@ -244,14 +263,15 @@ TEST_F (AudioCoreJack, AServerThatGoesAwayStopsTheEngineCleanlyAndAudioComesBack
     ASSERT_NO_FATAL_FAILURE (openCore());
     auto& router = core->getRouter();
 
-    auto* chain = addChain (300);
-    ASSERT_NO_FATAL_FAILURE (addGain (*chain, 0.5f));
+    const auto chain = addChain();
+    ASSERT_NE (chain, 0u);
+    ASSERT_NO_FATAL_FAILURE (addGain (chainFor (chain), 0.5f));
     auto* probe = new PlayerTesting::PlayHeadProbe (2);
     router.addNode (probe, 400);
     for (int c = 0; c < 2; ++c)
     {
-        connect (Router::hardwareInputNodeId, c, 300, c);
-        connect (300, c, Router::hardwareOutputNodeId, c);
+        connect (Router::hardwareInputNodeId, c, chain, c);
+        connect (chain, c, Router::hardwareOutputNodeId, c);
     }
     ASSERT_NO_FATAL_FAILURE (feedAndListen());
 
