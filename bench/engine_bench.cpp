@@ -1,0 +1,737 @@
+// The real engine with hosted plug-ins, next to JUCE's graph with the same
+// plug-ins.
+//
+// 1. N signal chains of M hosted VelarionTestGain plug-ins (VST3) between
+//    the hardware input and output, played through the graph player (the
+//    device callback) in single-queue mode and with 2 and 4 workers, side by
+//    side with the same plug-ins as N lanes of M nodes of JUCE's
+//    AudioProcessorGraph played by JUCE's AudioProcessorPlayer.  Prints the
+//    median and 99th-percentile time per 256-frame block and the ratios to
+//    JUCE's graph and to single-queue mode.
+//
+// 2. Plug-ins added to and removed from the chains on the message thread
+//    while a device-like thread plays blocks at the pace of a 48 kHz
+//    device, at 64 and 256 frames, with the same run without edits as the
+//    control: the longest block, the blocks over their deadline (block
+//    length / sample rate), the blocks in which a chain was silent, and what
+//    the message thread was doing during every block over its deadline.
+//
+//     engine_bench [--quick] [--plugin <VelarionTestGain.vst3>]
+#include "engine/AudioGraphIOProcessor.h"
+#include "engine/GraphProcessor.h"
+#include "engine/PluginContainer.h"
+#include "engine/PluginFormatList.h"
+#include "engine/ProcessorChain.h"
+#include "engine/ProgramSettings.h"
+#include "engine/Router.h"
+#include "engine/SettingsKeys.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_events/juce_events.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <thread>
+#include <vector>
+
+#ifndef VELARION_TEST_PLUGIN_VST3_FOLDER
+ #define VELARION_TEST_PLUGIN_VST3_FOLDER ""
+#endif
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int numChannels = 2;
+constexpr juce::uint32 firstChainNodeId = 1000;
+
+using Clock = std::chrono::steady_clock;
+
+double microsecondsBetween (Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::micro> (to - from).count();
+}
+
+bool tryRealtime()
+{
+    sched_param param {};
+    param.sched_priority = sched_get_priority_min (SCHED_FIFO) + 70;
+    return pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
+}
+
+//==============================================================================
+/** A device that only announces its rate, block size and stereo channels:
+    the benchmark calls the callback itself. */
+class BenchDevice : public juce::AudioIODevice
+{
+public:
+    explicit BenchDevice (int blockSizeToUse) : juce::AudioIODevice ("Bench", "Bench"), blockSize (blockSizeToUse) {}
+
+    juce::StringArray getOutputChannelNames() override { return { "out 1", "out 2" }; }
+    juce::StringArray getInputChannelNames() override { return { "in 1", "in 2" }; }
+    juce::Array<double> getAvailableSampleRates() override { return { sampleRate }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { blockSize }; }
+    int getDefaultBufferSize() override { return blockSize; }
+    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
+    void close() override {}
+    bool isOpen() override { return true; }
+    void start (juce::AudioIODeviceCallback*) override {}
+    void stop() override {}
+    bool isPlaying() override { return true; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return blockSize; }
+    double getCurrentSampleRate() override { return sampleRate; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return 3; }
+    juce::BigInteger getActiveInputChannels() const override { return 3; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+
+private:
+    const int blockSize;
+};
+
+//==============================================================================
+/** Makes instances of the test gain plug-in through the program's format
+    list, on the message thread. */
+class GainPluginSource
+{
+public:
+    explicit GainPluginSource (const juce::File& bundle)
+    {
+        PluginFormatList::addFormatsTo (formats);
+        juce::OwnedArray<juce::PluginDescription> found;
+        if (auto* format = formats.getFormat (PluginFormatList::vst3Index))
+            format->findAllTypesForFile (found, bundle.getFullPathName());
+        if (! found.isEmpty())
+            description = *found.getFirst();
+    }
+
+    bool isValid() const { return description.fileOrIdentifier.isNotEmpty(); }
+
+    std::unique_ptr<juce::AudioPluginInstance> create (int blockSize)
+    {
+        juce::String error;
+        auto instance = formats.createPluginInstance (description, sampleRate, blockSize, error);
+        if (instance == nullptr)
+        {
+            std::fprintf (stderr, "engine_bench: the gain plug-in could not be loaded: %s\n", error.toRawUTF8());
+            std::exit (1);
+        }
+        return instance;
+    }
+
+private:
+    juce::AudioPluginFormatManager formats;
+    juce::PluginDescription description;
+};
+
+//==============================================================================
+/** One way of playing N chains of M gain plug-ins through a device
+    callback. */
+class Renderer
+{
+public:
+    virtual ~Renderer() = default;
+    virtual void render (const float* const* inputs, float* const* outputs, int numSamples) = 0;
+};
+
+/** JUCE's graph: N lanes of M plug-in nodes from the input node to the
+    output node, played by JUCE's player. */
+class JuceRenderer : public Renderer
+{
+public:
+    JuceRenderer (GainPluginSource& source, int numChains, int chainLength, int blockSize) : device (blockSize)
+    {
+        using Graph = juce::AudioProcessorGraph;
+        using IO = Graph::AudioGraphIOProcessor;
+        const auto async = Graph::UpdateKind::async;
+
+        // The I/O nodes take their channel counts from the graph's.
+        graph.setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
+        const auto input = graph.addNode (std::make_unique<IO> (IO::audioInputNode), {}, async)->nodeID;
+        const auto output = graph.addNode (std::make_unique<IO> (IO::audioOutputNode), {}, async)->nodeID;
+
+        for (int c = 0; c < numChains; ++c)
+        {
+            auto previous = input;
+            for (int m = 0; m < chainLength; ++m)
+            {
+                const auto node = graph.addNode (source.create (blockSize), {}, async)->nodeID;
+                connectStereo (previous, node);
+                previous = node;
+            }
+            connectStereo (previous, output);
+        }
+
+        // Preparing on the message thread builds the render sequence.
+        player.setProcessor (&graph);
+        player.audioDeviceAboutToStart (&device);
+    }
+
+    bool hasAllConnections (int numChains, int chainLength) const
+    {
+        return graph.getConnections().size() == (size_t) (numChains * (chainLength + 1) * numChannels);
+    }
+
+    ~JuceRenderer() override
+    {
+        player.audioDeviceStopped();
+        player.setProcessor (nullptr);
+    }
+
+    void render (const float* const* inputs, float* const* outputs, int numSamples) override
+    {
+        player.audioDeviceIOCallbackWithContext (inputs, numChannels, outputs, numChannels, numSamples, {});
+    }
+
+private:
+    void connectStereo (juce::AudioProcessorGraph::NodeID from, juce::AudioProcessorGraph::NodeID to)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            graph.addConnection ({ { from, ch }, { to, ch } }, juce::AudioProcessorGraph::UpdateKind::async);
+    }
+
+    BenchDevice device;
+    juce::AudioProcessorGraph graph;
+    juce::AudioProcessorPlayer player;
+};
+
+/** The engine: N signal chains of M plug-in slots, each chain one node of
+    the router between the hardware nodes, played by the graph player.
+    workers 0 is single-queue mode. */
+class EngineRenderer : public Renderer
+{
+public:
+    EngineRenderer (GainPluginSource& sourceToUse, int numChains, int chainLength, int blockSize, int workers)
+        : source (sourceToUse), threadSettings (workers), device (blockSize), preparedBlockSize (blockSize)
+    {
+        using IO = AudioProcessorGraphMultiThreaded::AudioGraphIOProcessor;
+        router.addNode (new IO (IO::audioInputNode), Router::hardwareInputNodeId);
+        router.addNode (new IO (IO::audioOutputNode), Router::hardwareOutputNodeId);
+
+        for (int c = 0; c < numChains; ++c)
+        {
+            auto* chain = new ProcessorChain (nullptr);
+            chain->setProcessorId ((int) firstChainNodeId + c);
+            chain->setProcessorName ("Chain " + juce::String (c + 1), false);
+            chain->setRouter (&router);
+            for (int m = 0; m < chainLength; ++m)
+                chain->addPlugin (makeSlot(), -1);
+            router.addNode (chain, firstChainNodeId + (juce::uint32) c);
+            chains.push_back (chain);
+        }
+
+        // As the audio core does it: the graph's play head, then the player.
+        router.setPlayHead (&player);
+        player.setProcessor (&router);
+        player.audioDeviceAboutToStart (&device);
+
+        for (int c = 0; c < numChains; ++c)
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                const auto node = firstChainNodeId + (juce::uint32) c;
+                router.addConnection (Router::hardwareInputNodeId, node, ch, ch, 0);
+                router.addConnection (node, Router::hardwareOutputNodeId, ch, ch, 0);
+            }
+
+        router.startWorkers();
+    }
+
+    ~EngineRenderer() override
+    {
+        player.audioDeviceStopped();
+        player.setProcessor (nullptr);
+        router.stopWorkers();
+    }
+
+    void render (const float* const* inputs, float* const* outputs, int numSamples) override
+    {
+        player.audioDeviceIOCallbackWithContext (inputs, numChannels, outputs, numChannels, numSamples, {});
+    }
+
+    /** A new slot holding a new instance of the gain plug-in. */
+    PluginContainer* makeSlot()
+    {
+        auto* slot = new PluginContainer (source.create (preparedBlockSize), nullptr);
+        slot->setProcessorId (nextSlotId++);
+        return slot;
+    }
+
+    /** The mode the graph really runs in, for the table. */
+    juce::String describeMode() const
+    {
+        return router.isSingleQueueMode() ? juce::String ("single-queue")
+                                          : juce::String (router.getNumWorkers()) + " workers";
+    }
+
+    bool hasAllConnections() const { return router.getNumConnections() == (int) chains.size() * 2 * numChannels; }
+
+    ProcessorChain& chain (size_t index) { return *chains[index]; }
+    size_t getNumChains() const { return chains.size(); }
+
+private:
+    /** Sets the thread settings before the graph is made: the graph reads
+        them when it is created and on every rebuild. */
+    struct ThreadSettings
+    {
+        explicit ThreadSettings (int workers)
+        {
+            ProgramSettings::get().setValue (SettingsKeys::UseMoreThreads, workers > 0);
+            ProgramSettings::get().setValue (SettingsKeys::NumberOfThreads, juce::jmax (1, workers));
+        }
+    };
+
+    GainPluginSource& source;
+    ThreadSettings threadSettings;
+    BenchDevice device;
+    GraphProcessor player;
+    Router router;
+    std::vector<ProcessorChain*> chains; // owned by the router
+    const int preparedBlockSize;
+    int nextSlotId = 5000;
+};
+
+//==============================================================================
+/** The device-side buffers of one renderer: the input every renderer gets,
+    and its own output. */
+struct DeviceBuffers
+{
+    explicit DeviceBuffers (int blockSize) : input (numChannels, blockSize), output (numChannels, blockSize) {}
+
+    void fillInput (int block)
+    {
+        // Multiples of 1/64: sums of them are exact in any order.
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                input.setSample (ch, i, (float) ((i * 7 + block * 13 + ch * 5) % 64 - 32) / 64.0f);
+    }
+
+    void render (Renderer& renderer)
+    {
+        const float* ins[numChannels];
+        float* outs[numChannels];
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            ins[ch] = input.getReadPointer (ch);
+            outs[ch] = output.getWritePointer (ch);
+        }
+        renderer.render (ins, outs, output.getNumSamples());
+    }
+
+    /** Every chain is heard at unity gain: the output is the input times the
+        number of chains. */
+    bool outputIsSumOfChains (int numChains) const
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < output.getNumSamples(); ++i)
+                if (std::abs (output.getSample (ch, i) - (float) numChains * input.getSample (ch, i)) > 1.0e-5f)
+                    return false;
+        return true;
+    }
+
+    juce::AudioBuffer<float> input, output;
+};
+
+double percentile (std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort (values.begin(), values.end());
+    const auto index = (size_t) std::ceil (p * (double) values.size());
+    return values[std::min (values.size() - 1, index == 0 ? 0 : index - 1)];
+}
+
+bool realtimeRenderThread = false;
+
+//==============================================================================
+/** Renders every renderer once per device period, side by side, in an order
+    that rotates from round to round, from a thread of its own; returns the
+    times of the measured blocks per renderer and whether each always gave
+    the sum of the chains. */
+std::vector<std::vector<double>> measureSideBySide (const std::vector<Renderer*>& renderers, int numChains,
+                                                    int blockSize, int warmUp, int measured, std::vector<bool>& correct)
+{
+    const auto n = renderers.size();
+    std::vector<std::vector<double>> times (n, std::vector<double> ((size_t) measured));
+    correct.assign (n, true);
+
+    std::thread thread ([&]
+    {
+        realtimeRenderThread = tryRealtime();
+        juce::ScopedNoDenormals noDenormals;
+        std::vector<DeviceBuffers> buffers (n, DeviceBuffers (blockSize));
+
+        const auto period = std::chrono::nanoseconds ((long long) (1.0e9 * blockSize / sampleRate));
+        auto next = Clock::now();
+
+        for (int block = 0; block < warmUp + measured; ++block)
+        {
+            std::this_thread::sleep_until (next);
+            next += period;
+            const int index = block - warmUp;
+
+            for (size_t k = 0; k < n; ++k)
+            {
+                const auto r = ((size_t) block + k) % n;
+                buffers[r].fillInput (block);
+                const auto start = Clock::now();
+                buffers[r].render (*renderers[r]);
+                const auto end = Clock::now();
+
+                if (index >= 0)
+                {
+                    times[r][(size_t) index] = microsecondsBetween (start, end);
+                    if (! buffers[r].outputIsSumOfChains (numChains))
+                        correct[r] = false;
+                }
+            }
+
+            if (Clock::now() > next)
+                next = Clock::now(); // late: no catching up
+        }
+    });
+    thread.join();
+    return times;
+}
+
+void runSideBySide (GainPluginSource& source, bool quick, int cores)
+{
+    constexpr int blockSize = 256;
+    const std::vector<std::pair<int, int>> sizes { { 1, 1 }, { 4, 4 }, { 8, 8 }, { 16, 4 } };
+    std::vector<int> workerCounts { 0, 2, 4 };
+    if (cores < 3)
+        workerCounts = { 0, 1 };
+
+    std::printf ("\n1. N chains of M hosted gain plug-ins (VST3), %d frames at %.0f Hz, all modes side by side\n",
+                 blockSize, sampleRate);
+    std::printf ("%-6s %-13s %10s %10s %9s %9s %7s\n", "N x M", "mode", "median us", "p99 us", "vs JUCE",
+                 "vs single", "output");
+
+    for (auto [numChains, chainLength] : sizes)
+    {
+        std::vector<std::unique_ptr<Renderer>> renderers;
+        juce::StringArray names;
+        auto juceGraph = std::make_unique<JuceRenderer> (source, numChains, chainLength, blockSize);
+        if (! juceGraph->hasAllConnections (numChains, chainLength))
+        {
+            std::fprintf (stderr, "engine_bench: JUCE's graph refused a connection\n");
+            std::exit (1);
+        }
+        renderers.push_back (std::move (juceGraph));
+        names.add ("JUCE graph");
+        for (int workers : workerCounts)
+        {
+            auto engine = std::make_unique<EngineRenderer> (source, numChains, chainLength, blockSize, workers);
+            if (! engine->hasAllConnections())
+            {
+                std::fprintf (stderr, "engine_bench: the router refused a chain connection\n");
+                std::exit (1);
+            }
+            names.add (engine->describeMode());
+            renderers.push_back (std::move (engine));
+        }
+
+        std::vector<Renderer*> order;
+        for (auto& r : renderers)
+            order.push_back (r.get());
+
+        std::vector<bool> correct;
+        const auto times = measureSideBySide (order, numChains, blockSize, quick ? 50 : 150, quick ? 200 : 600, correct);
+
+        // The graphs read the thread settings on every rebuild: confirm that
+        // each engine still ran in its own mode.
+        for (size_t r = 1; r < renderers.size(); ++r)
+            if (static_cast<EngineRenderer&> (*renderers[r]).describeMode() != names[(int) r])
+                names.set ((int) r, names[(int) r] + " (mode changed)");
+
+        renderers.clear();
+
+        const double juceMedian = percentile (times[0], 0.5);
+        const double singleMedian = percentile (times[1], 0.5);
+        const auto label = juce::String (numChains) + "x" + juce::String (chainLength);
+
+        for (size_t r = 0; r < times.size(); ++r)
+        {
+            const double median = percentile (times[r], 0.5);
+            std::printf ("%-6s %-13s %10.1f %10.1f %9.3f %9s %7s\n", label.toRawUTF8(), names[(int) r].toRawUTF8(),
+                         median, percentile (times[r], 0.99), median / juceMedian,
+                         r == 0 ? "" : juce::String (median / singleMedian, 3).toRawUTF8(),
+                         correct[r] ? "ok" : "WRONG");
+        }
+        std::fflush (stdout);
+    }
+}
+
+//==============================================================================
+/** What the message thread did, and when. */
+struct Phase
+{
+    const char* what;
+    Clock::time_point start, end;
+};
+
+/** One block of the device thread, with what the kernel counted for the
+    thread during it. */
+struct Block
+{
+    Clock::time_point start;
+    double microseconds;
+    bool allChainsHeard;
+    long pageFaults, waits, preemptions;
+};
+
+struct ThreadCounts
+{
+    long pageFaults = 0, waits = 0, preemptions = 0;
+
+    static ThreadCounts now()
+    {
+        rusage usage {};
+        getrusage (RUSAGE_THREAD, &usage);
+        return { usage.ru_minflt + usage.ru_majflt, usage.ru_nvcsw, usage.ru_nivcsw };
+    }
+};
+
+struct EditRunResult
+{
+    std::vector<Block> blocks;
+    std::vector<Phase> phases;
+    int additions = 0, removals = 0;
+};
+
+/** Plays blocks at the device's pace on a thread of its own for the given
+    time while the message thread, after a short settling time, either only
+    dispatches messages or adds a new plug-in slot to one chain and removes
+    the oldest slot of another, in turns. */
+EditRunResult runWithEdits (EngineRenderer& engine, int blockSize, double seconds, bool edit)
+{
+    EditRunResult result;
+    const auto numChains = engine.getNumChains();
+    const auto period = std::chrono::nanoseconds ((long long) (1.0e9 * blockSize / sampleRate));
+    const auto settle = std::chrono::milliseconds (300);
+    result.blocks.reserve ((size_t) ((seconds + 1.0) * sampleRate / blockSize) + 64);
+    result.phases.reserve (100000);
+
+    std::atomic<bool> stop { false };
+    const auto begin = Clock::now();
+    const auto measureFrom = begin + settle;
+
+    std::thread device ([&]
+    {
+        tryRealtime();
+        juce::ScopedNoDenormals noDenormals;
+        DeviceBuffers buffers (blockSize);
+        auto next = Clock::now();
+
+        for (int block = 0; ! stop.load(); ++block)
+        {
+            std::this_thread::sleep_until (next);
+            next += period;
+
+            buffers.fillInput (block);
+            const auto countsBefore = ThreadCounts::now();
+            const auto start = Clock::now();
+            buffers.render (engine);
+            const auto end = Clock::now();
+            const auto countsAfter = ThreadCounts::now();
+
+            if (start >= measureFrom && result.blocks.size() < result.blocks.capacity())
+                result.blocks.push_back ({ start, microsecondsBetween (start, end),
+                                           buffers.outputIsSumOfChains ((int) numChains),
+                                           countsAfter.pageFaults - countsBefore.pageFaults,
+                                           countsAfter.waits - countsBefore.waits,
+                                           countsAfter.preemptions - countsBefore.preemptions });
+
+            if (Clock::now() > next)
+                next = Clock::now(); // late: no catching up
+        }
+    });
+
+    auto* messages = juce::MessageManager::getInstance();
+    auto timed = [&] (const char* what, auto&& function)
+    {
+        const auto start = Clock::now();
+        function();
+        result.phases.push_back ({ what, start, Clock::now() });
+    };
+
+    timed ("settling", [&] { messages->runDispatchLoopUntil ((int) settle.count()); });
+    const auto end = measureFrom + std::chrono::milliseconds ((long long) (seconds * 1000.0));
+
+    for (size_t turn = 0; Clock::now() < end; ++turn)
+    {
+        if (edit)
+        {
+            auto& target = engine.chain (turn % numChains);
+            PluginContainer* slot = nullptr;
+            timed ("loading a plug-in", [&] { slot = engine.makeSlot(); });
+            timed ("adding a slot", [&] { target.addPlugin (slot, target.getNumPlugins() / 2); });
+            ++result.additions;
+            timed ("dispatching messages", [&] { messages->runDispatchLoopUntil (2); });
+
+            auto& other = engine.chain ((turn + 1) % numChains);
+            timed ("removing a slot", [&] { other.removePlugin (other.getPlugin (0)); });
+            ++result.removals;
+            timed ("dispatching messages", [&] { messages->runDispatchLoopUntil (2); });
+        }
+        else
+        {
+            timed ("dispatching messages", [&] { messages->runDispatchLoopUntil (5); });
+        }
+    }
+
+    stop = true;
+    device.join();
+    return result;
+}
+
+void runEdits (GainPluginSource& source, bool quick, int cores)
+{
+    constexpr int numChains = 8, chainLength = 4;
+    const double seconds = quick ? 1.0 : 3.0;
+    const int workers = juce::jlimit (1, 4, cores - 1);
+
+    std::printf ("\n2. %d chains of %d gain plug-ins played at the pace of a %.0f Hz device for %.0f s; with edits the\n"
+                 "   message thread adds a new slot (a newly loaded plug-in) to one chain and removes the oldest\n"
+                 "   slot of the next, in turns\n",
+                 numChains, chainLength, sampleRate, seconds);
+    std::printf ("%-13s %5s %-6s %7s %7s %11s %11s %9s %9s %9s %9s\n", "mode", "block", "edits", "adds", "blocks",
+                 "longest us", "deadline us", "over", "p99 us", "add ms", "silenced");
+
+    juce::StringArray overruns, verdicts;
+
+    for (int mode : { 0, workers })
+    {
+        int overWithEdits = 0, overWithout = 0;
+        juce::String modeName;
+
+        for (int blockSize : { 64, 256 })
+        {
+            for (bool edit : { false, true })
+            {
+                EngineRenderer engine (source, numChains, chainLength, blockSize, mode);
+                const auto run = runWithEdits (engine, blockSize, seconds, edit);
+                const double deadline = 1.0e6 * blockSize / sampleRate;
+
+                std::vector<double> times, addTimes;
+                int over = 0, silenced = 0;
+                double longest = 0;
+                std::map<juce::String, int> during;
+                ThreadCounts overCounts;
+
+                for (const auto& b : run.blocks)
+                {
+                    times.push_back (b.microseconds);
+                    longest = std::max (longest, b.microseconds);
+                    silenced += b.allChainsHeard ? 0 : 1;
+
+                    if (b.microseconds <= deadline)
+                        continue;
+
+                    ++over;
+                    overCounts.pageFaults += b.pageFaults;
+                    overCounts.waits += b.waits;
+                    overCounts.preemptions += b.preemptions;
+                    const auto blockEnd = b.start + std::chrono::nanoseconds ((long long) (b.microseconds * 1000.0));
+                    juce::String what = "nothing (between phases)";
+                    for (const auto& p : run.phases)
+                        if (p.start < blockEnd && p.end > b.start)
+                            what = p.what;
+                    ++during[what];
+                }
+
+                for (const auto& p : run.phases)
+                    if (juce::String (p.what) == "adding a slot")
+                        addTimes.push_back (microsecondsBetween (p.start, p.end) / 1000.0);
+
+                (edit ? overWithEdits : overWithout) += over;
+                modeName = engine.describeMode();
+                std::printf ("%-13s %5d %-6s %7d %7d %11.1f %11.1f %9d %9.1f %9s %9d\n", modeName.toRawUTF8(), blockSize,
+                             edit ? "yes" : "no", run.additions, (int) run.blocks.size(), longest, deadline, over,
+                             percentile (times, 0.99),
+                             edit ? juce::String (percentile (addTimes, 0.5), 2).toRawUTF8() : "",
+                             silenced);
+
+                const auto label = "   " + modeName + ", " + juce::String (blockSize) + " frames, edits "
+                                 + (edit ? "on" : "off") + ": ";
+                for (const auto& [what, count] : during)
+                    overruns.add (label + juce::String (count) + " over the deadline while " + what);
+                if (over > 0)
+                    overruns.add (label + "in those blocks the device thread had " + juce::String (overCounts.pageFaults)
+                                  + " page faults, waited " + juce::String (overCounts.waits) + " times, was preempted "
+                                  + juce::String (overCounts.preemptions) + " times");
+                std::fflush (stdout);
+            }
+        }
+
+        verdicts.add ("target adding or removing a plug-in never makes a block take longer than its deadline, "
+                      + modeName + ": " + (overWithEdits == 0 ? "met" : "MISSED")
+                      + " (" + juce::String (overWithEdits) + " blocks over with edits, " + juce::String (overWithout)
+                      + " without)");
+    }
+
+    std::printf ("\"add ms\": median time the message thread spent in one addPlugin; \"silenced\": blocks in which at\n"
+                 "least one chain was not heard at full level (it skips a block while an edit holds its locks,\n"
+                 "and a slot fades in or out)\n");
+    if (! overruns.isEmpty())
+    {
+        std::printf ("what the message thread was doing during the blocks over their deadline:\n");
+        for (const auto& line : overruns)
+            std::printf ("%s\n", line.toRawUTF8());
+    }
+    for (const auto& line : verdicts)
+        std::printf ("%s\n", line.toRawUTF8());
+}
+} // namespace
+
+//==============================================================================
+int main (int argc, char** argv)
+{
+    bool quick = false;
+    juce::String pluginPath = juce::String (VELARION_TEST_PLUGIN_VST3_FOLDER) + "/VelarionTestGain.vst3";
+    for (int i = 1; i < argc; ++i)
+    {
+        if (juce::String (argv[i]) == "--quick")
+            quick = true;
+        else if (juce::String (argv[i]) == "--plugin" && i + 1 < argc)
+            pluginPath = argv[++i];
+    }
+
+    // The settings file of a temporary home, not the user's.
+    auto home = juce::File::createTempFile ("engine-bench-home");
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    int status = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        const int cores = (int) std::thread::hardware_concurrency();
+
+        GainPluginSource source { juce::File (pluginPath) };
+        if (! source.isValid())
+        {
+            std::fprintf (stderr, "engine_bench: no VST3 plug-in found in %s (build the target velarion_test_plugins)\n",
+                          pluginPath.toRawUTF8());
+            status = 1;
+        }
+        else
+        {
+            std::printf ("engine_bench: %d logical cores; plug-in %s\n", cores, pluginPath.toRawUTF8());
+            runSideBySide (source, quick, cores);
+            runEdits (source, quick, cores);
+            std::printf ("\ndevice thread: %s\n", realtimeRenderThread ? "real-time (SCHED_FIFO)" : "normal priority");
+        }
+
+        ProgramSettings::close();
+    }
+
+    home.deleteRecursively();
+    return status;
+}
