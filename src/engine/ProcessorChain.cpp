@@ -236,30 +236,28 @@ void ProcessorChain::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 //==============================================================================
 void ProcessorChain::addPlugin (PluginContainer* slot, int index)
 {
-    if (slot == nullptr)
+    if (slot == nullptr || plugins.contains (slot))
         return;
+
+    // The slot is set up before it joins the list: preparing a plug-in can
+    // take a while, and the audio thread must not find the list busy (and
+    // play silence) for that long.
+    slot->setOwnerChain (this);
+    slot->setRateAndBufferSizeDetails (getSampleRate(), getBlockSize());
+
+    const auto layout = getBusesLayout();
+    if (slot->canApplyBusesLayout (layout))
+        slot->setBusesLayoutOnBoth (layout);
+
+    if (getSampleRate() > 0)
+        slot->prepareToPlay (getSampleRate(), getBlockSize() > 0 ? getBlockSize() : preparedBlockSize);
+    slot->setPlayHead (getPlayHead());
+    slot->addProcessorListener (this);
 
     {
         const juce::ScopedLock sl (listLock);
-
-        if (plugins.contains (slot))
-            return;
-
         maxChannels = juce::jmax (maxChannels, slot->getTotalNumInputChannels(), slot->getTotalNumOutputChannels());
         plugins.insert (juce::isPositiveAndBelow (index, plugins.size()) ? index : -1, slot);
-
-        slot->setOwnerChain (this);
-        slot->setRateAndBufferSizeDetails (getSampleRate(), getBlockSize());
-
-        const auto layout = getBusesLayout();
-        if (slot->canApplyBusesLayout (layout))
-            slot->setBusesLayoutOnBoth (layout);
-
-        if (getSampleRate() > 0)
-            slot->prepareToPlay (getSampleRate(), getBlockSize() > 0 ? getBlockSize() : preparedBlockSize);
-        slot->setPlayHead (getPlayHead());
-
-        slot->addProcessorListener (this);
         resizeBuffers();
     }
 
@@ -273,14 +271,22 @@ void ProcessorChain::removePlugin (PluginContainer* slot)
     if (slot == nullptr)
         return;
 
+    std::unique_ptr<PluginContainer> removed;
     {
+        // Once the slot is off the list under both locks, no block can
+        // reach it any more: it is released and deleted after the locks, so
+        // the audio thread never waits (or plays silence) for that.
         const juce::ScopedLock rl (removalLock);
-        slot->removeProcessorListener (this);
-        slot->releaseResources();
-
         const juce::ScopedLock sl (listLock);
-        plugins.removeObject (slot, true);
+        const int index = plugins.indexOf (slot);
+        if (index >= 0)
+            removed.reset (plugins.removeAndReturn (index));
     }
+
+    // One that is not in the chain is only released.
+    slot->removeProcessorListener (this);
+    slot->releaseResources();
+    removed.reset();
 
     updateLatency();
     notifyProcessorChanged();

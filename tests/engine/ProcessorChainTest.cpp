@@ -426,3 +426,83 @@ TEST_F (ProcessorChainTest, BusCountsReadAsTextFromXml)
     fromText.readBusCounts (reread);
     EXPECT_EQ (fromText.inputBuses[0].size(), 1);
 }
+
+namespace
+{
+/** A plug-in that, while it is prepared, released and deleted, has the
+    chain render a block on another thread (as the audio thread would) and
+    keeps how loud that block came out. */
+class RenderWhileSetUpPlugin : public juce::AudioPluginInstance
+{
+public:
+    RenderWhileSetUpPlugin (ProcessorChain& c, std::vector<float>& levels) : chain (c), heard (levels)
+    {
+        setPlayConfigDetails (2, 2, rate, ::blockSize);
+    }
+
+    ~RenderWhileSetUpPlugin() override { renderElsewhere(); }
+
+    void prepareToPlay (double, int) override { renderElsewhere(); }
+    void releaseResources() override { renderElsewhere(); }
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+
+    void fillInPluginDescription (juce::PluginDescription& d) const override { d.name = getName(); }
+    const juce::String getName() const override { return "RenderWhileSetUp"; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+private:
+    void renderElsewhere()
+    {
+        std::thread audio ([this] {
+            juce::AudioBuffer<float> buffer (2, ::blockSize);
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 1.0f, ::blockSize);
+            juce::MidiBuffer midi;
+            chain.processBlock (buffer, midi);
+            heard.push_back (buffer.getSample (0, ::blockSize - 1));
+        });
+        audio.join();
+    }
+
+    ProcessorChain& chain;
+    std::vector<float>& heard;
+};
+} // namespace
+
+// Preparing a plug-in that joins the chain and releasing and deleting one
+// that leaves it can take long: the chain keeps playing meanwhile instead of
+// skipping blocks.
+TEST_F (ProcessorChainTest, ASlotIsSetUpAndDeletedWhileTheChainKeepsPlaying)
+{
+    auto chain = makeChain (520);
+    auto* gain = slot ("VelarionTestGain");
+    chain->addPlugin (gain, -1);
+    TestPlugins::findParameter (*gain->getPlugin(), "Gain")->setValueNotifyingHost (0.5f);
+    render (*chain, 1.0f, 4);
+
+    std::vector<float> heard;
+    auto* joining = new PluginContainer (std::make_unique<RenderWhileSetUpPlugin> (*chain, heard), nullptr);
+    joining->setProcessingEnabled (false, false); // only its set-up matters here
+    chain->addPlugin (joining, -1);
+    ASSERT_FALSE (heard.empty()) << "the slot was prepared";
+    for (auto level : heard)
+        EXPECT_FLOAT_EQ (level, 0.5f) << "the chain played on while the slot was prepared";
+
+    heard.clear();
+    chain->removePlugin (joining);
+    ASSERT_FALSE (heard.empty()) << "the slot was released and deleted";
+    for (auto level : heard)
+        EXPECT_FLOAT_EQ (level, 0.5f) << "the chain played on while the slot was released and deleted";
+    EXPECT_EQ (chain->getNumPlugins(), 1);
+}
