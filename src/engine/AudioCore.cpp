@@ -369,9 +369,13 @@ void AudioCore::writeChannelRecords (bool isInput, juce::ValueTree& parent) cons
         const int channel = isInput ? getActiveInputChannelIndex (device, n) : getActiveOutputChannelIndex (device, n);
         juce::ValueTree record (isInput ? ProjectIds::InputChannel : ProjectIds::OutputChannel);
         record.setProperty (ProjectIds::Index, channel, nullptr);
-        // The label of the channel the record names, so that the labels of
-        // channels after a switched-off one stay theirs.
-        record.setProperty (ProjectIds::UserLabel, labels[channel], nullptr);
+        // "UserLabel" is the label at the record's position, as projects
+        // have always stored it (and older readers expect).  With a channel
+        // switched off that is another channel's label, and the labels of
+        // later channels would be lost: the record also keeps the label of
+        // the channel it names.
+        record.setProperty (ProjectIds::UserLabel, labels[n], nullptr);
+        record.setProperty (ProjectIds::ChannelUserLabel, labels[channel], nullptr);
         records.appendChild (record, nullptr);
     }
     parent.appendChild (records, nullptr);
@@ -443,8 +447,10 @@ void AudioCore::readChannelRecords (bool isInput, const juce::ValueTree& records
 {
     auto& labels = isInput ? inputUserLabels : outputUserLabels;
 
-    for (const auto& record : records)
+    for (int n = 0; n < records.getNumChildren(); ++n)
     {
+        const auto record = records.getChild (n);
+
         // A number, or its text when the tree was read from XML.
         const auto index = record.getProperty (ProjectIds::Index).toString().trim();
         if (index.isEmpty() || index.length() > 9 || ! index.containsOnly ("0123456789"))
@@ -458,9 +464,15 @@ void AudioCore::readChannelRecords (bool isInput, const juce::ValueTree& records
 
         setChannelActive (isInput, channel, true);
 
-        if (labels.size() <= channel)
-            fitToSize (labels, channel + 1);
-        labels.set (channel, record.getProperty (ProjectIds::UserLabel, juce::String()).toString());
+        // The channel's own label where the record has it; an older record
+        // only has the label at its position in the list.
+        const bool ownLabel = record.hasProperty (ProjectIds::ChannelUserLabel);
+        const int labelIndex = ownLabel ? channel : n;
+        if (labels.size() <= labelIndex)
+            fitToSize (labels, labelIndex + 1);
+        labels.set (labelIndex,
+                    record.getProperty (ownLabel ? ProjectIds::ChannelUserLabel : ProjectIds::UserLabel, juce::String())
+                        .toString());
     }
 }
 

@@ -32,6 +32,9 @@ inline const juce::Identifier AudioOutputs { "AudioOutputs" };
 inline const juce::Identifier OutputChannel { "OutputChannel" };
 inline const juce::Identifier Index { "Index" };
 inline const juce::Identifier UserLabel { "UserLabel" };
+// The label of the channel a record names ("UserLabel" holds the label at the
+// record's position in the label list, as earlier projects have it).
+inline const juce::Identifier ChannelUserLabel { "ChannelUserLabel" };
 inline const juce::Identifier MidiDevices { "MidiDevices" };
 
 // the default channel labels ("DefaultAudioLabels.xml", value "UserLabels") and

@@ -170,7 +170,9 @@ protected:
     {
         juce::ValueTree list (type);
         for (auto& [index, label] : records)
-            list.appendChild (juce::ValueTree (recordType, { { ProjectIds::Index, index }, { ProjectIds::UserLabel, label } }),
+            list.appendChild (juce::ValueTree (recordType, { { ProjectIds::Index, index },
+                                                             { ProjectIds::UserLabel, label },
+                                                             { ProjectIds::ChannelUserLabel, label } }),
                               nullptr);
         return list;
     }
@@ -347,8 +349,11 @@ TEST_F (AudioCoreTest, TheHardwareTreeRoundTripsChannelsLabelsAndMidiDevices)
     const auto inputs = saved.getChild (1);
     ASSERT_EQ (inputs.getNumChildren(), 3);
     EXPECT_EQ ((int) inputs.getChild (1)[ProjectIds::Index], 2);
-    EXPECT_EQ (inputs.getChild (1)[ProjectIds::UserLabel].toString(), "Snare"); // the label of channel 2 itself
-    EXPECT_EQ (inputs.getChild (2)[ProjectIds::UserLabel].toString(), "Vocal");
+    EXPECT_EQ (inputs.getChild (1)[ProjectIds::ChannelUserLabel].toString(), "Snare"); // the label of channel 2 itself
+    EXPECT_EQ (inputs.getChild (2)[ProjectIds::ChannelUserLabel].toString(), "Vocal");
+    // ... and, for older readers, the label at the record's position.
+    EXPECT_EQ (inputs.getChild (1)[ProjectIds::UserLabel].toString(), core->getInputUserLabels()[1]);
+    EXPECT_EQ (inputs.getChild (2)[ProjectIds::UserLabel].toString(), "Snare");
 
     // Into another core on the same device, also through XML (as a saved
     // channels file is).
@@ -371,6 +376,26 @@ TEST_F (AudioCoreTest, TheHardwareTreeRoundTripsChannelsLabelsAndMidiDevices)
         ASSERT_EQ (core->getMidiHandler().getOutputList().size(), 1);
         EXPECT_TRUE (prompts.getAsked().empty()); // same device: no warning
     }
+}
+
+// Earlier projects keep in each record only the label at the record's
+// position in the label list: they are read that way.
+TEST_F (AudioCoreTest, LabelsOfAnEarlierProjectAreReadByTheirPosition)
+{
+    ASSERT_NE (openDevice ("Big", 4, 4), nullptr);
+
+    juce::ValueTree inputs (ProjectIds::AudioInputs);
+    for (auto [index, label] : { std::pair<int, const char*> { 0, "Kick" }, { 2, "Snare" }, { 3, "" } })
+        inputs.appendChild (juce::ValueTree (ProjectIds::InputChannel, { { ProjectIds::Index, index }, { ProjectIds::UserLabel, label } }),
+                            nullptr);
+    juce::ValueTree hardware (ProjectIds::AudioMidiHardware);
+    hardware.appendChild (inputs, nullptr);
+
+    core->readFromValueTree (hardware);
+    settle();
+    const auto& labels = core->getInputUserLabels();
+    EXPECT_EQ (juce::StringArray (labels.strings.getRawDataPointer(), 4), juce::StringArray ({ "Kick", "Snare", "", "" }))
+        << labels.joinIntoString ("|");
 }
 
 TEST_F (AudioCoreTest, AProjectFromAnotherDeviceWarnsAfterLoadingAndFitsItsChannels)
