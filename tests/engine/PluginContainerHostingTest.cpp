@@ -24,60 +24,13 @@ constexpr int blockSize = 256;
 
 juce::String formatName (int index) { return PluginFormatList::getFormatName (index); }
 
-juce::AudioBuffer<float> testSignal (int length)
+using TestPlugins::MidiAt;
+using TestPlugins::testSignal;
+
+TestPlugins::Run process (juce::AudioProcessor& processor, const juce::AudioBuffer<float>& input,
+                          const std::vector<MidiAt>& events = {})
 {
-    juce::AudioBuffer<float> signal (2, length);
-    for (int i = 0; i < length; ++i)
-    {
-        signal.setSample (0, i, 0.8f * std::sin ((float) i * 0.031f));
-        signal.setSample (1, i, 0.6f * std::cos ((float) i * 0.017f));
-    }
-    return signal;
-}
-
-struct MidiAt
-{
-    int sample;
-    juce::MidiMessage message;
-};
-
-struct Run
-{
-    juce::AudioBuffer<float> audio;
-    std::vector<MidiAt> midi;
-};
-
-/** Runs a whole signal through the slot in blocks and returns its output
-    and the MIDI it sent (positions counted from the start). */
-Run process (PluginContainer& slot, const juce::AudioBuffer<float>& input, const std::vector<MidiAt>& events = {})
-{
-    const int length = input.getNumSamples();
-    Run result;
-    result.audio.setSize (2, length);
-    result.audio.clear();
-
-    juce::AudioBuffer<float> block (2, blockSize);
-    juce::MidiBuffer midi;
-    for (int start = 0; start < length; start += blockSize)
-    {
-        const int n = juce::jmin (blockSize, length - start);
-        block.setSize (2, n, false, false, true);
-        for (int ch = 0; ch < 2; ++ch)
-            block.copyFrom (ch, 0, input, ch, start, n);
-
-        midi.clear();
-        for (auto& e : events)
-            if (e.sample >= start && e.sample < start + n)
-                midi.addEvent (e.message, e.sample - start);
-
-        slot.processBlock (block, midi);
-
-        for (int ch = 0; ch < 2; ++ch)
-            result.audio.copyFrom (ch, start, block, ch, 0, n);
-        for (const auto m : midi)
-            result.midi.push_back ({ start + m.samplePosition, m.getMessage() });
-    }
-    return result;
+    return TestPlugins::processInBlocks (processor, input, blockSize, events);
 }
 
 /** The index under which the slot offers a plug-in parameter. */

@@ -12,63 +12,13 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
 
-struct MidiAt
+using TestPlugins::MidiAt;
+using TestPlugins::testSignal;
+
+TestPlugins::Run process (juce::AudioProcessor& processor, const juce::AudioBuffer<float>& input,
+                          const std::vector<MidiAt>& events = {})
 {
-    int sample;
-    juce::MidiMessage message;
-};
-
-/** Runs a whole signal through a plug-in in blocks of blockSize samples and
-    returns the output, with the MIDI it sent (sample positions counted from
-    the start of the signal). */
-struct Run
-{
-    juce::AudioBuffer<float> audio;
-    std::vector<MidiAt> midi;
-};
-
-Run process (juce::AudioProcessor& plugin, const juce::AudioBuffer<float>& input, const std::vector<MidiAt>& events)
-{
-    const int length = input.getNumSamples();
-    const int channels = juce::jmax (2, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
-    Run result;
-    result.audio.setSize (2, length);
-    result.audio.clear();
-
-    juce::AudioBuffer<float> block (channels, blockSize);
-    juce::MidiBuffer midi;
-    for (int start = 0; start < length; start += blockSize)
-    {
-        const int n = juce::jmin (blockSize, length - start);
-        block.setSize (channels, n, false, false, true);
-        block.clear();
-        for (int ch = 0; ch < juce::jmin (channels, input.getNumChannels()); ++ch)
-            block.copyFrom (ch, 0, input, ch, start, n);
-
-        midi.clear();
-        for (auto& e : events)
-            if (e.sample >= start && e.sample < start + n)
-                midi.addEvent (e.message, e.sample - start);
-
-        plugin.processBlock (block, midi);
-
-        for (int ch = 0; ch < 2; ++ch)
-            result.audio.copyFrom (ch, start, block, ch, 0, n);
-        for (const auto m : midi)
-            result.midi.push_back ({ start + m.samplePosition, m.getMessage() });
-    }
-    return result;
-}
-
-juce::AudioBuffer<float> testSignal (int length)
-{
-    juce::AudioBuffer<float> signal (2, length);
-    for (int i = 0; i < length; ++i)
-    {
-        signal.setSample (0, i, 0.8f * std::sin ((float) i * 0.031f));
-        signal.setSample (1, i, 0.6f * std::cos ((float) i * 0.017f));
-    }
-    return signal;
+    return TestPlugins::processInBlocks (processor, input, blockSize, events);
 }
 
 juce::String formatName (int index) { return PluginFormatList::getFormatName (index); }

@@ -5,7 +5,9 @@
 #include "engine/PluginFormatList.h"
 #include "support/TestHelpers.h"
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace TestPlugins
 {
@@ -62,5 +64,68 @@ inline juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& proce
         if (parameter->getName (100) == name)
             return parameter;
     return nullptr;
+}
+/** A MIDI message at a sample position of a whole signal. */
+struct MidiAt
+{
+    int sample;
+    juce::MidiMessage message;
+};
+
+/** What a processor made of a whole signal: its audio (two channels) and the
+    MIDI it sent, positions counted from the start of the signal. */
+struct Run
+{
+    juce::AudioBuffer<float> audio;
+    std::vector<MidiAt> midi;
+};
+
+/** Two channels of distinct, slowly moving sines. */
+inline juce::AudioBuffer<float> testSignal (int length)
+{
+    juce::AudioBuffer<float> signal (2, length);
+    for (int i = 0; i < length; ++i)
+    {
+        signal.setSample (0, i, 0.8f * std::sin ((float) i * 0.031f));
+        signal.setSample (1, i, 0.6f * std::cos ((float) i * 0.017f));
+    }
+    return signal;
+}
+
+/** Runs a whole signal, with MIDI at its positions, through a processor in
+    blocks of blockSize samples. */
+inline Run processInBlocks (juce::AudioProcessor& processor, const juce::AudioBuffer<float>& input, int blockSize,
+                            const std::vector<MidiAt>& events = {})
+{
+    const int length = input.getNumSamples();
+    const int channels =
+        juce::jmax (2, processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
+    Run result;
+    result.audio.setSize (2, length);
+    result.audio.clear();
+
+    juce::AudioBuffer<float> block (channels, blockSize);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < length; start += blockSize)
+    {
+        const int n = juce::jmin (blockSize, length - start);
+        block.setSize (channels, n, false, false, true);
+        block.clear();
+        for (int ch = 0; ch < juce::jmin (channels, input.getNumChannels()); ++ch)
+            block.copyFrom (ch, 0, input, ch, start, n);
+
+        midi.clear();
+        for (auto& e : events)
+            if (e.sample >= start && e.sample < start + n)
+                midi.addEvent (e.message, e.sample - start);
+
+        processor.processBlock (block, midi);
+
+        for (int ch = 0; ch < 2; ++ch)
+            result.audio.copyFrom (ch, start, block, ch, 0, n);
+        for (const auto m : midi)
+            result.midi.push_back ({ start + m.samplePosition, m.getMessage() });
+    }
+    return result;
 }
 } // namespace TestPlugins
