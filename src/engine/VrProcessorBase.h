@@ -216,6 +216,20 @@ public:
     /** Tells every listener processorChannelsChanged. */
     void numChannelsChanged() override;
 
+    /** The program's own processors have no tail, no editor, one unnamed
+        program and no framework state (what they keep is in their trees);
+        plug-in slots hand these to their plug-in. */
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool hasEditor() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
     //==========================================================================
     /** The "Processing State" group with "Select", "Enable Processing",
         "Bypass Processing", "Audio Mute", "Midi Mute", "Isolate",
