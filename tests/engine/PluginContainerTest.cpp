@@ -21,15 +21,9 @@
 
 namespace
 {
-constexpr int blockSize = 64;
+using MidiTest::constantBlock;
 
-juce::AudioBuffer<float> constantBlock (int channels, int samples, float value)
-{
-    juce::AudioBuffer<float> buffer (channels, samples);
-    for (int c = 0; c < channels; ++c)
-        juce::FloatVectorOperations::fill (buffer.getWritePointer (c), value, samples);
-    return buffer;
-}
+constexpr int blockSize = 64;
 
 struct Meter : BarMeter
 {

@@ -13,12 +13,15 @@
 #include "ui/shell/AppUndoManager.h"
 #include "plugins/TestPlugins.h"
 #include "support/TemporaryAppDataFolder.h"
+#include "ProcessorTestSupport.h"
 #include <gtest/gtest.h>
 #include <limits>
 #include <vector>
 
 namespace
 {
+using MidiTest::throughBinaryStream;
+
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
 
@@ -67,13 +70,6 @@ struct PluginSettingsOfAMissingPlugin : ::testing::Test
 {
     void TearDown() override { AppUndoManager::get().clearUndoHistory(); }
 };
-
-juce::ValueTree throughBinaryStream (const juce::ValueTree& tree)
-{
-    juce::MemoryOutputStream out;
-    tree.writeToStream (out);
-    return juce::ValueTree::readFromData (out.getData(), out.getDataSize());
-}
 
 } // namespace
 

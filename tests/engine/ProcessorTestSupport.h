@@ -102,6 +102,24 @@ inline std::string describe (const std::vector<Event>& events);
 
 inline void PrintTo (const Event& event, std::ostream* os) { *os << describe ({ event }); }
 
+/** A block holding one value in every sample of every channel. */
+inline juce::AudioBuffer<float> constantBlock (int channels, int samples, float value)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+    for (int c = 0; c < channels; ++c)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (c), value, samples);
+    return buffer;
+}
+
+/** The tree as it comes back from the binary stream that project files and
+    snapshots use. */
+inline juce::ValueTree throughBinaryStream (const juce::ValueTree& tree)
+{
+    juce::MemoryOutputStream out;
+    tree.writeToStream (out);
+    return juce::ValueTree::readFromData (out.getData(), out.getDataSize());
+}
+
 inline juce::MidiBuffer makeBlock (const std::vector<Event>& events)
 {
     juce::MidiBuffer buffer;

@@ -7,13 +7,7 @@
 
 namespace
 {
-juce::AudioBuffer<float> constantBlock (int channels, int samples, float value)
-{
-    juce::AudioBuffer<float> buffer (channels, samples);
-    for (int c = 0; c < channels; ++c)
-        juce::FloatVectorOperations::fill (buffer.getWritePointer (c), value, samples);
-    return buffer;
-}
+using MidiTest::constantBlock;
 
 struct Meter : BarMeter
 {

@@ -95,20 +95,12 @@ juce::ValueTree storedTree (const juce::NamedValueSet& stateProperties, juce::va
     return parent;
 }
 
-/** The binary stream that project files and snapshots use. */
 /** Building a snapshot filter records steps in the application's undo
     history; each test leaves it empty. */
 struct ProcessorSettingsContainer : ::testing::Test
 {
     void TearDown() override { AppUndoManager::get().clearUndoHistory(); }
 };
-
-juce::ValueTree throughBinaryStream (const juce::ValueTree& tree)
-{
-    juce::MemoryOutputStream out;
-    tree.writeToStream (out);
-    return juce::ValueTree::readFromData (out.getData(), out.getDataSize());
-}
 } // namespace
 
 TEST_F (ProcessorSettingsContainer, RoundTripThroughTheBinaryStreamRestoresEverythingOntoAnotherProcessor)
