@@ -14,6 +14,12 @@ namespace
 constexpr double defaultSampleRate = 48000.0;
 constexpr int defaultBlockSize = 512;
 const juce::String chainSettingsDialogName = "Chain Settings";
+
+/** The part of a stored chain that holds its id. */
+juce::ValueTree storedIdentityOf (const juce::ValueTree& state)
+{
+    return state.getChildWithName (ProjectIds::ChainSettings).getChildWithName (ProjectIds::ProcessorSettingsContainer);
+}
 } // namespace
 
 ChainManager::ChainManager (DataModule* ownerToUse, Router* graphToUse)
@@ -27,19 +33,6 @@ ChainManager::~ChainManager()
 }
 
 //==============================================================================
-template <typename Call>
-void ChainManager::callListeners (Call&& call)
-{
-    // Last registered first; a listener may remove itself (or others).
-    for (int i = listeners.size(); --i >= 0;)
-    {
-        i = juce::jmin (i, listeners.size() - 1);
-        if (i < 0)
-            break;
-        call (*listeners.getUnchecked (i));
-    }
-}
-
 bool ChainManager::isIdInUse (int id) const
 {
     if (graph != nullptr && graph->getNodeForId ((juce::uint32) id) != nullptr)
@@ -57,10 +50,7 @@ int ChainManager::chooseChainId (bool keepStoredId, const juce::ValueTree& state
 {
     if (keepStoredId)
     {
-        const auto stored = state.getChildWithName (ProjectIds::ChainSettings)
-                                .getChildWithName (ProjectIds::ProcessorSettingsContainer)[ProjectIds::id]
-                                .toString()
-                                .getLargeIntValue();
+        const auto stored = storedIdentityOf (state)[ProjectIds::id].toString().getLargeIntValue();
 
         // A stored id already in use would replace that node in the graph:
         // such a chain (or one without a stored id) gets a new id instead.
@@ -103,7 +93,7 @@ ProcessorChain* ChainManager::createChain (const juce::String& name, const juce:
         graph->addNode (chain, (juce::uint32) id);
 
     sendChangeMessage();
-    callListeners ([chain] (ProcessorAddRemoveListener& l) { l.processorAdded (chain); });
+    callProcessorAddRemoveListeners (listeners, [chain] (ProcessorAddRemoveListener& l) { l.processorAdded (chain); });
 
     if (restoreState)
     {
@@ -112,14 +102,11 @@ ProcessorChain* ChainManager::createChain (const juce::String& name, const juce:
         // The chain keeps the id it was given, whatever the tree says.
         if (keepIds)
         {
-            auto settingsPart = state.getChildWithName (ProjectIds::ChainSettings)
-                                    .getChildWithName (ProjectIds::ProcessorSettingsContainer);
-            if (settingsPart.isValid() && settingsPart[ProjectIds::id].toString().getLargeIntValue() != id)
+            const auto identity = storedIdentityOf (state);
+            if (identity.isValid() && identity[ProjectIds::id].toString().getLargeIntValue() != id)
             {
                 toRead = state.createCopy();
-                toRead.getChildWithName (ProjectIds::ChainSettings)
-                    .getChildWithName (ProjectIds::ProcessorSettingsContainer)
-                    .setProperty (ProjectIds::id, (juce::int64) id, nullptr);
+                storedIdentityOf (toRead).setProperty (ProjectIds::id, (juce::int64) id, nullptr);
             }
         }
 
@@ -185,7 +172,8 @@ void ChainManager::userAddNewChain()
             }
 
             colour = colour.withRotatedHue (0.05f);
-            callListeners ([chain] (ProcessorAddRemoveListener& l) { l.chainAdded (chain); });
+            callProcessorAddRemoveListeners (listeners,
+                                             [chain] (ProcessorAddRemoveListener& l) { l.chainAdded (chain); });
 
             if (settings.firstInputChannel != -1)
                 settings.firstInputChannel += inputStep;
@@ -253,7 +241,8 @@ void ChainManager::removeChain (juce::WeakReference<ProcessorChain> chainReferen
             other->setOrderIndex (other->getOrderIndex() - 1);
 
     sendChangeMessage();
-    callListeners ([chainReference] (ProcessorAddRemoveListener& l) { l.processorRemoved (chainReference.get()); });
+    callProcessorAddRemoveListeners (listeners, [chainReference] (ProcessorAddRemoveListener& l)
+                                     { l.processorRemoved (chainReference.get()); });
 }
 
 void ChainManager::duplicateChain (ProcessorChain* chain)

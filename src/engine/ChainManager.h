@@ -77,8 +77,6 @@ private:
         is free, else a new one. */
     int chooseChainId (bool keepStoredId, const juce::ValueTree& state);
     bool isIdInUse (int id) const;
-    template <typename Call>
-    void callListeners (Call&& call);
 
     juce::Array<ProcessorChain*> chains;
     Router* graph = nullptr;

@@ -143,13 +143,8 @@ PluginContainer* DataModule::loadPlugin (const juce::PluginDescription& descript
     if (addToGraph && chain == nullptr && router != nullptr)
         router->addNode (slot, (juce::uint32) slot->getProcessorId());
 
-    for (int i = addRemoveListeners.size(); --i >= 0;)
-    {
-        i = juce::jmin (i, addRemoveListeners.size() - 1);
-        if (i < 0)
-            break;
-        addRemoveListeners.getUnchecked (i)->processorAdded (slot);
-    }
+    callProcessorAddRemoveListeners (addRemoveListeners,
+                                     [slot] (ProcessorAddRemoveListener& l) { l.processorAdded (slot); });
 
     juce::Logger::writeToLog ("Plugin Loaded " + description.descriptiveName);
     return slot;

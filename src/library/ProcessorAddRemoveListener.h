@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 class ProcessorChain;
 class VrProcessorBase;
 
@@ -25,3 +27,18 @@ public:
     /** A chain the user added. */
     virtual void chainAdded (ProcessorChain*) {}
 };
+
+/** Tells each listener of the list, from the last registered to the first;
+    the index is clamped before each call, so a listener may remove itself
+    (or others) while it is being told. */
+template <typename Call>
+void callProcessorAddRemoveListeners (const juce::Array<ProcessorAddRemoveListener*>& listeners, Call&& call)
+{
+    for (int i = listeners.size(); --i >= 0;)
+    {
+        i = juce::jmin (i, listeners.size() - 1);
+        if (i < 0)
+            break;
+        call (*listeners.getUnchecked (i));
+    }
+}
