@@ -72,8 +72,7 @@ AudioCore::AudioCore (DataModule* ownerToUse) : owner (ownerToUse)
     addAudioCallback (graphProcessor.get());
 
     router = std::make_unique<Router>();
-    router->setHardwareChannelNamers ([this] (int c) { return getInputChannelName (c, true); },
-                                      [this] (int c) { return getOutputChannelName (c, true); });
+    router->setHardwareChannelNames (&hardwareNames);
 
     using IO = AudioHardwareProcessor;
     router->addNode (new AudioHardwareProcessor (&hardwareNames, IO::audioInputNode), Router::hardwareInputNodeId);

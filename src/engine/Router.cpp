@@ -30,20 +30,14 @@ Router::~Router()
 }
 
 //==============================================================================
-void Router::setHardwareChannelNamers (ChannelNamer inputNames, ChannelNamer outputNames)
-{
-    hardwareInputNamer = std::move (inputNames);
-    hardwareOutputNamer = std::move (outputNames);
-}
-
 juce::String Router::getHardwareInputName (int channel) const
 {
-    return hardwareInputNamer ? hardwareInputNamer (channel) : juce::String (channel + 1);
+    return hardwareNames != nullptr ? hardwareNames->getInputChannelName (channel) : juce::String (channel + 1);
 }
 
 juce::String Router::getHardwareOutputName (int channel) const
 {
-    return hardwareOutputNamer ? hardwareOutputNamer (channel) : juce::String (channel + 1);
+    return hardwareNames != nullptr ? hardwareNames->getOutputChannelName (channel) : juce::String (channel + 1);
 }
 
 juce::String Router::channelNumberText (int channelIndex)

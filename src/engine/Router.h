@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/HardwareChannelNames.h"
 #include "engine/AudioProcessorGraphMultiThreaded.h"
 #include "engine/PatchContainer.h"
 #include <functional>
@@ -31,10 +32,9 @@ public:
     ~Router() override;
 
     //==========================================================================
-    /** The names the user sees for the hardware channels; without a namer
-        (no audio core yet) a channel is named by its number. */
-    using ChannelNamer = std::function<juce::String (int channel)>;
-    void setHardwareChannelNamers (ChannelNamer inputNames, ChannelNamer outputNames);
+    /** Where the names the user sees for the hardware channels come from
+        (the audio core); without it a channel is named by its number. */
+    void setHardwareChannelNames (const HardwareChannelNames* names) noexcept { hardwareNames = names; }
     juce::String getHardwareInputName (int channel) const;
     juce::String getHardwareOutputName (int channel) const;
 
@@ -138,7 +138,7 @@ private:
     juce::String describePeer (juce::uint32 peerNode, int peerChannel, bool peerIsSource) const;
     void captureOutput (PatchContainer& patch, juce::uint32 nodeId, int channel, bool skipListenBus) const;
 
-    ChannelNamer hardwareInputNamer, hardwareOutputNamer;
+    const HardwareChannelNames* hardwareNames = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Router)
 };

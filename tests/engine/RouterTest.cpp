@@ -385,7 +385,12 @@ TEST_F (RouterTest, OutputTextsCountDestinationsWithoutTheListenBus)
     add (100, "Src");
     add (101, "Dst");
     add (Router::listenBusNodeId, "Listen");
-    router.setHardwareChannelNamers (nullptr, [] (int c) { return "Main " + juce::String (c + 1); });
+    struct MainOutputs : HardwareChannelNames
+    {
+        juce::String getInputChannelName (int c) const override { return juce::String (c + 1); }
+        juce::String getOutputChannelName (int c) const override { return "Main " + juce::String (c + 1); }
+    } names;
+    router.setHardwareChannelNames (&names);
 
     router.addConnection (100, Router::listenBusNodeId, 0, 0, 0);
     router.addConnection (100, 101, 0, 1, 0);
@@ -403,6 +408,7 @@ TEST_F (RouterTest, OutputTextsCountDestinationsWithoutTheListenBus)
     juce::PopupMenu menu;
     router.fillAudioRoutingMenu (menu, 100, 0, false, nullptr, false);
     EXPECT_EQ (findItem (itemsOf (menu), "Listen"), nullptr);
+    router.setHardwareChannelNames (nullptr);
 }
 
 TEST_F (RouterTest, MenuIdsDecodeToTheNodeTheyWereEncodedFrom)
