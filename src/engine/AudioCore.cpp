@@ -446,6 +446,10 @@ void AudioCore::readChannelRecords (bool isInput, const juce::ValueTree& records
 {
     auto& labels = isInput ? inputUserLabels : outputUserLabels;
 
+    // Switching channels on reopens the device, but with the channels it has.
+    auto* device = getOpenDevice();
+    const int limit = device != nullptr ? deviceChannelNames (device, isInput).size() : maxStoredChannel;
+
     for (int n = 0; n < records.getNumChildren(); ++n)
     {
         const auto record = records.getChild (n);
@@ -456,8 +460,6 @@ void AudioCore::readChannelRecords (bool isInput, const juce::ValueTree& records
             continue;
 
         const int channel = index.getIntValue();
-        auto* device = getOpenDevice();
-        const int limit = device != nullptr ? deviceChannelNames (device, isInput).size() : maxStoredChannel;
         if (! juce::isPositiveAndBelow (channel, limit))
             continue;
 
