@@ -17,6 +17,7 @@
 //    the message thread was doing during every block over its deadline.
 //
 //     engine_bench [--quick] [--plugin <VelarionTestGain.vst3>]
+#include "BenchSupport.h"
 #include "engine/AudioGraphIOProcessor.h"
 #include "engine/GraphProcessor.h"
 #include "engine/PluginContainer.h"
@@ -56,13 +57,6 @@ using Clock = std::chrono::steady_clock;
 double microsecondsBetween (Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::micro> (to - from).count();
-}
-
-bool tryRealtime()
-{
-    sched_param param {};
-    param.sched_priority = sched_get_priority_min (SCHED_FIFO) + 70;
-    return pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
 }
 
 //==============================================================================
@@ -338,15 +332,6 @@ struct DeviceBuffers
 
     juce::AudioBuffer<float> input, output;
 };
-
-double percentile (std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort (values.begin(), values.end());
-    const auto index = (size_t) std::ceil (p * (double) values.size());
-    return values[std::min (values.size() - 1, index == 0 ? 0 : index - 1)];
-}
 
 bool realtimeRenderThread = false;
 

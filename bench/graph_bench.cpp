@@ -13,6 +13,7 @@
 // between blocks as they do in a show.
 //
 //     graph_bench [--quick] [--only <topology>] [--no-workers] [--node-ns <ns per sample and channel>]
+#include "BenchSupport.h"
 #include "engine/AudioGraphIOProcessor.h"
 #include "engine/AudioProcessorGraphMultiThreaded.h"
 #include "engine/ProgramSettings.h"
@@ -362,13 +363,6 @@ void fillInput (juce::AudioBuffer<float>& buffer, int block)
             buffer.setSample (ch, i, (float) ((i * 7 + block * 13 + ch * 5) % 64 - 32) / 64.0f);
 }
 
-bool tryRealtime()
-{
-    sched_param param {};
-    param.sched_priority = sched_get_priority_min (SCHED_FIFO) + 70;
-    return pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
-}
-
 bool realtimeRenderThread = false;
 
 /** What one renderer did in the measured blocks. */
@@ -378,13 +372,7 @@ struct Measured
     long long allocations = 0;
     bool matches = true;
 
-    double percentile (double p) const
-    {
-        auto sorted = times;
-        std::sort (sorted.begin(), sorted.end());
-        const auto index = (size_t) std::ceil (p * (double) sorted.size());
-        return sorted[std::min (sorted.size() - 1, index == 0 ? 0 : index - 1)];
-    }
+    double percentile (double p) const { return ::percentile (times, p); }
 };
 
 /** Renders every renderer once per device period, side by side: in each

@@ -293,11 +293,11 @@ void ChainManager::clearAllListening()
 {
     for (auto* chain : chains)
         for (int i = 0; i < chain->getNumPlugins(); ++i)
-        {
-            auto* slot = chain->getPlugin (i);
-            slot->setListeningFlag (false);
-            slot->notifyProcessorChanged();
-        }
+            if (auto* slot = chain->getPlugin (i))
+            {
+                slot->setListeningFlag (false);
+                slot->notifyProcessorChanged();
+            }
 }
 
 //==============================================================================

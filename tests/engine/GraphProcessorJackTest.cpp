@@ -66,7 +66,9 @@ TEST (GraphProcessorJack, NodesFollowTheTransportAndAServerShutdownReleasesTheGr
         EXPECT_EQ (a.bpm, 90.0);
         EXPECT_TRUE (a.playing);
         if (i > 0)
+        {
             EXPECT_EQ (a.samples, first->getSeen (i - 1).samples + 256);
+        }
     }
 
     // The server goes away: JACK stops the device on its own thread.

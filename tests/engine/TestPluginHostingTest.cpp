@@ -166,7 +166,9 @@ TEST_P (TestPluginHosting, TransposeMovesNotesUpAnOctaveAndPassesTheRest)
     EXPECT_EQ (controllers[0].message.getControllerValue(), 90);
     EXPECT_LT (controllers[0].sample, blockSize);
     if (GetParam() == PluginFormatList::vstIndex)
+    {
         EXPECT_EQ (controllers[0].sample, 40);
+    }
 
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < input.getNumSamples(); ++i)
