@@ -18,6 +18,7 @@
 //
 //     engine_bench [--quick] [--plugin <VelarionTestGain.vst3>]
 #include "BenchSupport.h"
+#include "../tests/engine/FakeAudioDevice.h"
 #include "engine/AudioGraphIOProcessor.h"
 #include "engine/GraphProcessor.h"
 #include "engine/PluginContainer.h"
@@ -58,38 +59,6 @@ double microsecondsBetween (Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::micro> (to - from).count();
 }
-
-//==============================================================================
-/** A device that only announces its rate, block size and stereo channels:
-    the benchmark calls the callback itself. */
-class BenchDevice : public juce::AudioIODevice
-{
-public:
-    explicit BenchDevice (int blockSizeToUse) : juce::AudioIODevice ("Bench", "Bench"), blockSize (blockSizeToUse) {}
-
-    juce::StringArray getOutputChannelNames() override { return { "out 1", "out 2" }; }
-    juce::StringArray getInputChannelNames() override { return { "in 1", "in 2" }; }
-    juce::Array<double> getAvailableSampleRates() override { return { sampleRate }; }
-    juce::Array<int> getAvailableBufferSizes() override { return { blockSize }; }
-    int getDefaultBufferSize() override { return blockSize; }
-    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
-    void close() override {}
-    bool isOpen() override { return true; }
-    void start (juce::AudioIODeviceCallback*) override {}
-    void stop() override {}
-    bool isPlaying() override { return true; }
-    juce::String getLastError() override { return {}; }
-    int getCurrentBufferSizeSamples() override { return blockSize; }
-    double getCurrentSampleRate() override { return sampleRate; }
-    int getCurrentBitDepth() override { return 32; }
-    juce::BigInteger getActiveOutputChannels() const override { return 3; }
-    juce::BigInteger getActiveInputChannels() const override { return 3; }
-    int getOutputLatencyInSamples() override { return 0; }
-    int getInputLatencyInSamples() override { return 0; }
-
-private:
-    const int blockSize;
-};
 
 //==============================================================================
 /** Makes instances of the test gain plug-in through the program's format
@@ -141,7 +110,7 @@ public:
 class JuceRenderer : public Renderer
 {
 public:
-    JuceRenderer (GainPluginSource& source, int numChains, int chainLength, int blockSize) : device (blockSize)
+    JuceRenderer (GainPluginSource& source, int numChains, int chainLength, int blockSize) : device (sampleRate, blockSize, 2, 2)
     {
         using Graph = juce::AudioProcessorGraph;
         using IO = Graph::AudioGraphIOProcessor;
@@ -192,7 +161,7 @@ private:
             graph.addConnection ({ { from, ch }, { to, ch } }, juce::AudioProcessorGraph::UpdateKind::async);
     }
 
-    BenchDevice device;
+    FakeAudioDevice device;
     juce::AudioProcessorGraph graph;
     juce::AudioProcessorPlayer player;
 };
@@ -204,7 +173,7 @@ class EngineRenderer : public Renderer
 {
 public:
     EngineRenderer (GainPluginSource& sourceToUse, int numChains, int chainLength, int blockSize, int workers)
-        : source (sourceToUse), threadSettings (workers), device (blockSize), preparedBlockSize (blockSize)
+        : source (sourceToUse), threadSettings (workers), device (sampleRate, blockSize, 2, 2), preparedBlockSize (blockSize)
     {
         using IO = AudioProcessorGraphMultiThreaded::AudioGraphIOProcessor;
         router.addNode (new IO (IO::audioInputNode), Router::hardwareInputNodeId);
@@ -284,7 +253,7 @@ private:
 
     GainPluginSource& source;
     ThreadSettings threadSettings;
-    BenchDevice device;
+    FakeAudioDevice device;
     GraphProcessor player;
     Router router;
     std::vector<ProcessorChain*> chains; // owned by the router

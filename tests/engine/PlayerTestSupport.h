@@ -1,10 +1,10 @@
 #pragma once
 
-// Stand-ins for the graph player tests: an audio device that only announces
-// its rate, block size and channels (the test calls the callback itself),
-// and a node that asks the play head for the position the way a hosted
-// plug-in does, recording what it saw without allocating.
+// Stand-ins for the graph player tests: the fake audio device, and a node
+// that asks the play head for the position the way a hosted plug-in does,
+// recording what it saw without allocating.
 
+#include "FakeAudioDevice.h"
 #include "GraphTestSupport.h"
 #include "engine/GraphProcessor.h"
 #include <array>
@@ -13,54 +13,6 @@
 
 namespace PlayerTesting
 {
-class FakeAudioDevice : public juce::AudioIODevice
-{
-public:
-    FakeAudioDevice (double rate, int blockSize, int ins, int outs)
-        : juce::AudioIODevice ("Fake", "Fake"), rate (rate), blockSize (blockSize), ins (ins), outs (outs)
-    {
-    }
-
-    juce::StringArray getOutputChannelNames() override { return names ("out", outs); }
-    juce::StringArray getInputChannelNames() override { return names ("in", ins); }
-    juce::Array<double> getAvailableSampleRates() override { return { rate }; }
-    juce::Array<int> getAvailableBufferSizes() override { return { blockSize }; }
-    int getDefaultBufferSize() override { return blockSize; }
-    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
-    void close() override {}
-    bool isOpen() override { return true; }
-    void start (juce::AudioIODeviceCallback*) override {}
-    void stop() override {}
-    bool isPlaying() override { return true; }
-    juce::String getLastError() override { return {}; }
-    int getCurrentBufferSizeSamples() override { return blockSize; }
-    double getCurrentSampleRate() override { return rate; }
-    int getCurrentBitDepth() override { return 32; }
-    juce::BigInteger getActiveOutputChannels() const override { return bits (outs); }
-    juce::BigInteger getActiveInputChannels() const override { return bits (ins); }
-    int getOutputLatencyInSamples() override { return 0; }
-    int getInputLatencyInSamples() override { return 0; }
-
-    const double rate;
-    const int blockSize, ins, outs;
-
-private:
-    static juce::StringArray names (const juce::String& prefix, int count)
-    {
-        juce::StringArray result;
-        for (int i = 0; i < count; ++i)
-            result.add (prefix + juce::String (i + 1));
-        return result;
-    }
-
-    static juce::BigInteger bits (int count)
-    {
-        juce::BigInteger result;
-        result.setRange (0, count, true);
-        return result;
-    }
-};
-
 /** Passes its audio through and asks the play head twice per block: once at
     the start and once after the optional mid-block action. */
 class PlayHeadProbe : public juce::AudioProcessor
