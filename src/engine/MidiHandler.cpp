@@ -1,4 +1,5 @@
 #include "engine/MidiHandler.h"
+#include "engine/ProjectIds.h"
 #include "engine/AppData.h"
 #include "engine/AudioProcessorGraphMultiThreaded.h"
 #include "engine/MidiDeviceIdAllocator.h"
@@ -15,11 +16,11 @@ using Kind = MidiDeviceIdAllocator::Kind;
     port: the system renumbers its ports as they come and go. */
 int portForStoredDevice (const juce::ValueTree& device, bool isInput)
 {
-    const int storedIndex = device.getProperty (MidiHandler::Ids::HWindex, 0);
+    const int storedIndex = device.getProperty (ProjectIds::HWindex, 0);
     if (storedIndex == MidiDeviceProcessor::noPort)
         return MidiDeviceProcessor::noPort;
 
-    const auto name = device[MidiHandler::Ids::HWname].toString();
+    const auto name = device[ProjectIds::HWname].toString();
     auto& ports = MidiPortSystem::get();
     const int index = isInput ? ports.findInputIndex (name) : ports.findOutputIndex (name);
     return index >= 0 ? index : MidiDeviceProcessor::missingPort;
@@ -187,34 +188,34 @@ void MidiHandler::removeAllOutputDevices()
 //==============================================================================
 void MidiHandler::writeToValueTree (juce::ValueTree& parent) const
 {
-    parent.removeChild (parent.getChildWithName (Ids::MidiInputDevices), nullptr);
-    parent.removeChild (parent.getChildWithName (Ids::MidiOutputDevices), nullptr);
+    parent.removeChild (parent.getChildWithName (ProjectIds::MidiInputDevices), nullptr);
+    parent.removeChild (parent.getChildWithName (ProjectIds::MidiOutputDevices), nullptr);
 
-    juce::ValueTree inputs (Ids::MidiInputDevices);
+    juce::ValueTree inputs (ProjectIds::MidiInputDevices);
     for (int i = 0; i < inputList->size(); ++i)
     {
         auto* device = inputList->getDevice (i);
-        juce::ValueTree child (Ids::InputDevice);
-        child.setProperty (Ids::ID, (juce::int64) device->getDeviceId(), nullptr);
-        child.setProperty (Ids::HWname, device->getHardwareName(), nullptr);
-        child.setProperty (Ids::HWindex, device->getHardwareIndex(), nullptr);
-        child.setProperty (Ids::UserLabel, device->getLabel(), nullptr);
-        child.setProperty (Ids::ThruDeviceId, device->getThruDeviceId(), nullptr);
-        child.setProperty (Ids::ThruDeviceName, device->getThruDeviceName(), nullptr);
-        child.setProperty (Ids::Enabled, device->isEnabled(), nullptr);
+        juce::ValueTree child (ProjectIds::InputDevice);
+        child.setProperty (ProjectIds::ID, (juce::int64) device->getDeviceId(), nullptr);
+        child.setProperty (ProjectIds::HWname, device->getHardwareName(), nullptr);
+        child.setProperty (ProjectIds::HWindex, device->getHardwareIndex(), nullptr);
+        child.setProperty (ProjectIds::UserLabel, device->getLabel(), nullptr);
+        child.setProperty (ProjectIds::ThruDeviceId, device->getThruDeviceId(), nullptr);
+        child.setProperty (ProjectIds::ThruDeviceName, device->getThruDeviceName(), nullptr);
+        child.setProperty (ProjectIds::Enabled, device->isEnabled(), nullptr);
         inputs.appendChild (child, nullptr);
     }
 
-    juce::ValueTree outputs (Ids::MidiOutputDevices);
+    juce::ValueTree outputs (ProjectIds::MidiOutputDevices);
     for (int i = 0; i < outputList->size(); ++i)
     {
         auto* device = outputList->getDevice (i);
-        juce::ValueTree child (Ids::OutputDevice);
-        child.setProperty (Ids::ID, (juce::int64) device->getDeviceId(), nullptr);
-        child.setProperty (Ids::HWname, device->getHardwareName(), nullptr);
-        child.setProperty (Ids::HWindex, device->getHardwareIndex(), nullptr);
-        child.setProperty (Ids::UserLabel, device->getLabel(), nullptr);
-        child.setProperty (Ids::Enabled, device->isEnabled(), nullptr);
+        juce::ValueTree child (ProjectIds::OutputDevice);
+        child.setProperty (ProjectIds::ID, (juce::int64) device->getDeviceId(), nullptr);
+        child.setProperty (ProjectIds::HWname, device->getHardwareName(), nullptr);
+        child.setProperty (ProjectIds::HWindex, device->getHardwareIndex(), nullptr);
+        child.setProperty (ProjectIds::UserLabel, device->getLabel(), nullptr);
+        child.setProperty (ProjectIds::Enabled, device->isEnabled(), nullptr);
         outputs.appendChild (child, nullptr);
     }
 
@@ -235,12 +236,12 @@ juce::Result MidiHandler::readFromValueTree (const juce::ValueTree& parent, bool
 
     auto readCommon = [] (const juce::ValueTree& child, juce::int64& storedId, juce::String& label, bool& enabled)
     {
-        storedId = child.getProperty (Ids::ID, -1);
-        label = child[Ids::UserLabel].toString();
-        enabled = child.getProperty (Ids::Enabled, true);
+        storedId = child.getProperty (ProjectIds::ID, -1);
+        label = child[ProjectIds::UserLabel].toString();
+        enabled = child.getProperty (ProjectIds::Enabled, true);
     };
 
-    const auto storedOutputs = parent.getChildWithName (Ids::MidiOutputDevices);
+    const auto storedOutputs = parent.getChildWithName (ProjectIds::MidiOutputDevices);
     if (storedOutputs.isValid())
     {
         removeAllOutputDevices();
@@ -264,7 +265,7 @@ juce::Result MidiHandler::readFromValueTree (const juce::ValueTree& parent, bool
         }
     }
 
-    const auto storedInputs = parent.getChildWithName (Ids::MidiInputDevices);
+    const auto storedInputs = parent.getChildWithName (ProjectIds::MidiInputDevices);
     if (storedInputs.isValid())
     {
         removeAllInputDevices();
@@ -286,7 +287,7 @@ juce::Result MidiHandler::readFromValueTree (const juce::ValueTree& parent, bool
 
             auto* device = addInput (portForStoredDevice (child, true), id.id, label, enabled);
 
-            const juce::int64 storedThru = child.getProperty (Ids::ThruDeviceId, -1);
+            const juce::int64 storedThru = child.getProperty (ProjectIds::ThruDeviceId, -1);
             if (storedThru == -1)
             {
                 device->setThruDevice (nullptr, false);
@@ -330,8 +331,8 @@ bool MidiHandler::loadDefaultDeviceSetup()
         return false;
 
     const auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.getChildWithName (Ids::MidiInputDevices).isValid()
-        && ! tree.getChildWithName (Ids::MidiOutputDevices).isValid())
+    if (! tree.getChildWithName (ProjectIds::MidiInputDevices).isValid()
+        && ! tree.getChildWithName (ProjectIds::MidiOutputDevices).isValid())
         return false;
 
     const auto result = readFromValueTree (tree, false);
@@ -343,7 +344,7 @@ bool MidiHandler::loadDefaultDeviceSetup()
 
 juce::Result MidiHandler::saveDefaultDeviceSetup() const
 {
-    juce::ValueTree tree (Ids::MidiDeviceSetup);
+    juce::ValueTree tree (ProjectIds::MidiDeviceSetup);
     writeToValueTree (tree);
 
     const auto xml = tree.createXml();

@@ -33,23 +33,6 @@ class MidiHandler : public juce::ChangeListener,
                     public juce::ChangeBroadcaster
 {
 public:
-    /** The names of the stored set-up. */
-    struct Ids
-    {
-        static inline const juce::Identifier MidiDeviceSetup { "MidiDeviceSetup" };
-        static inline const juce::Identifier MidiInputDevices { "MidiInputDevices" };
-        static inline const juce::Identifier InputDevice { "InputDevice" };
-        static inline const juce::Identifier MidiOutputDevices { "MidiOutputDevices" };
-        static inline const juce::Identifier OutputDevice { "OutputDevice" };
-        static inline const juce::Identifier ID { "ID" };
-        static inline const juce::Identifier HWname { "HWname" };
-        static inline const juce::Identifier HWindex { "HWindex" };
-        static inline const juce::Identifier UserLabel { "UserLabel" };
-        static inline const juce::Identifier ThruDeviceId { "ThruDeviceId" };
-        static inline const juce::Identifier ThruDeviceName { "ThruDeviceName" };
-        static inline const juce::Identifier Enabled { "Enabled" };
-    };
-
     /** The default set-up file in the application-support folder. */
     static inline const juce::String defaultSetupFileName { "DefaultMidiDeviceSetup.xml" };
 

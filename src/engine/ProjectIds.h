@@ -37,6 +37,20 @@ inline const juce::Identifier UserLabel { "UserLabel" };
 inline const juce::Identifier ChannelUserLabel { "ChannelUserLabel" };
 inline const juce::Identifier MidiDevices { "MidiDevices" };
 
+// the MIDI device set-up ("MidiDevices" of a project, "DefaultMidiDeviceSetup.xml");
+// a device record also has a "UserLabel"
+inline const juce::Identifier MidiDeviceSetup { "MidiDeviceSetup" };
+inline const juce::Identifier MidiInputDevices { "MidiInputDevices" };
+inline const juce::Identifier InputDevice { "InputDevice" };
+inline const juce::Identifier MidiOutputDevices { "MidiOutputDevices" };
+inline const juce::Identifier OutputDevice { "OutputDevice" };
+inline const juce::Identifier ID { "ID" };
+inline const juce::Identifier HWname { "HWname" };
+inline const juce::Identifier HWindex { "HWindex" };
+inline const juce::Identifier ThruDeviceId { "ThruDeviceId" };
+inline const juce::Identifier ThruDeviceName { "ThruDeviceName" };
+inline const juce::Identifier Enabled { "Enabled" };
+
 // the default channel labels ("DefaultAudioLabels.xml", value "UserLabels") and
 // the stored device state ("AudioMidiSettings.xml", value "AudioMidiSettings")
 inline const juce::Identifier UserLabels { "UserLabels" };

@@ -4,13 +4,13 @@
 #include "PlayerTestSupport.h"
 #include "engine/AppData.h"
 #include "engine/MidiHandler.h"
+#include "engine/ProjectIds.h"
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
 #include "support/TestMidiPortSystem.h"
 #include <gtest/gtest.h>
 
 using PlayerTesting::ChangeCounter;
-using Ids = MidiHandler::Ids;
 
 namespace
 {
@@ -169,29 +169,29 @@ TEST_F (MidiSetup, AStoredSetUpFindsItsPortsByName)
     handler.addInputDevice (2, -1, {}, true)->setThruDevice (drums, false);   // 12 Drum Pads
 
     auto tree = stored();
-    auto inputs = tree.getChildWithName (Ids::MidiInputDevices);
-    auto outputs = tree.getChildWithName (Ids::MidiOutputDevices);
+    auto inputs = tree.getChildWithName (ProjectIds::MidiInputDevices);
+    auto outputs = tree.getChildWithName (ProjectIds::MidiOutputDevices);
     ASSERT_EQ (inputs.getNumChildren(), 3);
     ASSERT_EQ (outputs.getNumChildren(), 3);
 
     // The stored form, property by property, in order.
-    const juce::Identifier inputOrder[] = { Ids::ID, Ids::HWname, Ids::HWindex, Ids::UserLabel,
-                                            Ids::ThruDeviceId, Ids::ThruDeviceName, Ids::Enabled };
-    const juce::Identifier outputOrder[] = { Ids::ID, Ids::HWname, Ids::HWindex, Ids::UserLabel, Ids::Enabled };
+    const juce::Identifier inputOrder[] = { ProjectIds::ID, ProjectIds::HWname, ProjectIds::HWindex, ProjectIds::UserLabel,
+                                            ProjectIds::ThruDeviceId, ProjectIds::ThruDeviceName, ProjectIds::Enabled };
+    const juce::Identifier outputOrder[] = { ProjectIds::ID, ProjectIds::HWname, ProjectIds::HWindex, ProjectIds::UserLabel, ProjectIds::Enabled };
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ (inputs.getChild (0).getPropertyName (i), inputOrder[i]);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ (outputs.getChild (0).getPropertyName (i), outputOrder[i]);
-    EXPECT_EQ (inputs.getChild (0).getType(), Ids::InputDevice);
-    EXPECT_EQ (outputs.getChild (0).getType(), Ids::OutputDevice);
-    EXPECT_TRUE (inputs.getChild (0)[Ids::ID].isInt64());
-    EXPECT_EQ (inputs.getChild (0)[Ids::ThruDeviceName].toString(), "Effects");
-    EXPECT_EQ (outputs.getChild (1)[Ids::HWname].toString(), "No Device");
-    EXPECT_EQ ((int) outputs.getChild (1)[Ids::HWindex], -1);
+    EXPECT_EQ (inputs.getChild (0).getType(), ProjectIds::InputDevice);
+    EXPECT_EQ (outputs.getChild (0).getType(), ProjectIds::OutputDevice);
+    EXPECT_TRUE (inputs.getChild (0)[ProjectIds::ID].isInt64());
+    EXPECT_EQ (inputs.getChild (0)[ProjectIds::ThruDeviceName].toString(), "Effects");
+    EXPECT_EQ (outputs.getChild (1)[ProjectIds::HWname].toString(), "No Device");
+    EXPECT_EQ ((int) outputs.getChild (1)[ProjectIds::HWindex], -1);
 
     // A device stored without a port stays without one even when a port has
     // the stored name.
-    outputs.getChild (1).setProperty (Ids::HWname, "Synth", nullptr);
+    outputs.getChild (1).setProperty (ProjectIds::HWname, "Synth", nullptr);
 
     // Later, on a system whose ports came back in another order, without
     // "Pads" and "Lights"; through the binary stream of a project file.
@@ -244,9 +244,9 @@ TEST_F (MidiSetup, AStoredSetUpFindsItsPortsByName)
 
     // The missing port is written as such, so that later loads leave the
     // device without a port until the user chooses one.
-    const auto again = stored().getChildWithName (Ids::MidiInputDevices).getChild (0);
-    EXPECT_EQ (again[Ids::HWname].toString(), "No Device");
-    EXPECT_EQ ((int) again[Ids::HWindex], -2);
+    const auto again = stored().getChildWithName (ProjectIds::MidiInputDevices).getChild (0);
+    EXPECT_EQ (again[ProjectIds::HWname].toString(), "No Device");
+    EXPECT_EQ ((int) again[ProjectIds::HWindex], -2);
 }
 
 // Stored ids that would take another node's place, or repeat within the
@@ -257,25 +257,25 @@ TEST_F (MidiSetup, ClashingStoredIdsAreReplacedAndThruLinksFollow)
     auto device = [] (const juce::Identifier& type, juce::int64 id, const juce::String& label, int thru = -1)
     {
         juce::ValueTree child (type);
-        child.setProperty (Ids::ID, id, nullptr);
-        child.setProperty (Ids::HWname, "No Device", nullptr);
-        child.setProperty (Ids::HWindex, -1, nullptr);
-        child.setProperty (Ids::UserLabel, label, nullptr);
-        if (type == Ids::InputDevice)
-            child.setProperty (Ids::ThruDeviceId, thru, nullptr);
-        child.setProperty (Ids::Enabled, true, nullptr);
+        child.setProperty (ProjectIds::ID, id, nullptr);
+        child.setProperty (ProjectIds::HWname, "No Device", nullptr);
+        child.setProperty (ProjectIds::HWindex, -1, nullptr);
+        child.setProperty (ProjectIds::UserLabel, label, nullptr);
+        if (type == ProjectIds::InputDevice)
+            child.setProperty (ProjectIds::ThruDeviceId, thru, nullptr);
+        child.setProperty (ProjectIds::Enabled, true, nullptr);
         return child;
     };
 
     juce::ValueTree tree ("MidiDevices");
-    juce::ValueTree outputs (Ids::MidiOutputDevices), inputs (Ids::MidiInputDevices);
-    outputs.appendChild (device (Ids::OutputDevice, 2, "On the hardware output's id"), nullptr);
-    outputs.appendChild (device (Ids::OutputDevice, 64, "First 64"), nullptr);
-    outputs.appendChild (device (Ids::OutputDevice, 64, "Second 64"), nullptr);
-    inputs.appendChild (device (Ids::InputDevice, 1, "On the hardware input's id", 2), nullptr);
-    inputs.appendChild (device (Ids::InputDevice, 40, "Thru the first 64", 64), nullptr);
-    inputs.appendChild (device (Ids::InputDevice, 41, "Thru nowhere", 99), nullptr);
-    inputs.appendChild (device (Ids::InputDevice, 42, "No thru", -1), nullptr);
+    juce::ValueTree outputs (ProjectIds::MidiOutputDevices), inputs (ProjectIds::MidiInputDevices);
+    outputs.appendChild (device (ProjectIds::OutputDevice, 2, "On the hardware output's id"), nullptr);
+    outputs.appendChild (device (ProjectIds::OutputDevice, 64, "First 64"), nullptr);
+    outputs.appendChild (device (ProjectIds::OutputDevice, 64, "Second 64"), nullptr);
+    inputs.appendChild (device (ProjectIds::InputDevice, 1, "On the hardware input's id", 2), nullptr);
+    inputs.appendChild (device (ProjectIds::InputDevice, 40, "Thru the first 64", 64), nullptr);
+    inputs.appendChild (device (ProjectIds::InputDevice, 41, "Thru nowhere", 99), nullptr);
+    inputs.appendChild (device (ProjectIds::InputDevice, 42, "No thru", -1), nullptr);
     tree.appendChild (outputs, nullptr);
     tree.appendChild (inputs, nullptr);
 
@@ -306,8 +306,8 @@ TEST_F (MidiSetup, ClashingStoredIdsAreReplacedAndThruLinksFollow)
     // A set-up with inputs only leaves the outputs as they are; its thru
     // links name the outputs there are.
     juce::ValueTree inputsOnly ("MidiDevices");
-    juce::ValueTree newInputs (Ids::MidiInputDevices);
-    newInputs.appendChild (device (Ids::InputDevice, 20, "Thru 66", 66), nullptr);
+    juce::ValueTree newInputs (ProjectIds::MidiInputDevices);
+    newInputs.appendChild (device (ProjectIds::InputDevice, 20, "Thru 66", 66), nullptr);
     inputsOnly.appendChild (newInputs, nullptr);
 
     auto* keptOutput = outs.getDevice (2);
