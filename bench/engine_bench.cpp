@@ -18,15 +18,15 @@
 //
 //     engine_bench [--quick] [--plugin <VelarionTestGain.vst3>]
 #include "BenchSupport.h"
-#include "../tests/engine/FakeAudioDevice.h"
-#include "engine/AudioGraphIOProcessor.h"
-#include "engine/GraphProcessor.h"
-#include "engine/PluginContainer.h"
-#include "engine/PluginFormatList.h"
-#include "engine/ProcessorChain.h"
-#include "engine/ProgramSettings.h"
-#include "engine/Router.h"
-#include "engine/SettingsKeys.h"
+#include "../tests/engine/support/FakeAudioDevice.h"
+#include "engine/graph/AudioGraphIOProcessor.h"
+#include "engine/player/GraphProcessor.h"
+#include "engine/hosting/PluginContainer.h"
+#include "engine/hosting/PluginFormatList.h"
+#include "engine/chains/ProcessorChain.h"
+#include "base/ProgramSettings.h"
+#include "engine/routing/Router.h"
+#include "engine/ids/SettingsKeys.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_events/juce_events.h>

@@ -14,11 +14,11 @@
 //
 //     graph_bench [--quick] [--only <topology>] [--no-workers] [--node-ns <ns per sample and channel>]
 #include "BenchSupport.h"
-#include "engine/AudioGraphIOProcessor.h"
-#include "engine/AudioProcessorGraphMultiThreaded.h"
-#include "engine/ProgramSettings.h"
-#include "engine/SettingsKeys.h"
-#include "engine/WorkerThread.h"
+#include "engine/graph/AudioGraphIOProcessor.h"
+#include "engine/graph/AudioProcessorGraphMultiThreaded.h"
+#include "base/ProgramSettings.h"
+#include "engine/ids/SettingsKeys.h"
+#include "engine/graph/WorkerThread.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 #include <algorithm>

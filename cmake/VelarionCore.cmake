@@ -3,26 +3,26 @@
 # included by their path under src/, e.g. "engine/MidiMessageFifo.h".
 
 file(GLOB_RECURSE VELARION_CORE_SOURCES CONFIGURE_DEPENDS
-    "${CMAKE_SOURCE_DIR}/src/*.cpp" "${CMAKE_SOURCE_DIR}/src/*.h")
+    "${PROJECT_SOURCE_DIR}/src/*.cpp" "${PROJECT_SOURCE_DIR}/src/*.h")
 list(FILTER VELARION_CORE_SOURCES EXCLUDE REGEX "/src/main/")
 
 # The program's version text, written with file(CONFIGURE) so that it is only
 # touched when it changes.
-file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/generated/VelarionBuildInfo.h" CONTENT
+file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/generated/VelarionBuildInfo.h" CONTENT
 "#pragma once
 #define VELARION_VERSION_TEXT \"@PROJECT_VERSION@\"
 " @ONLY)
 
 add_library(velarion_core STATIC ${VELARION_CORE_SOURCES})
 target_include_directories(velarion_core PUBLIC
-    "${CMAKE_SOURCE_DIR}/src" "${CMAKE_BINARY_DIR}/generated")
+    "${PROJECT_SOURCE_DIR}/src" "${PROJECT_BINARY_DIR}/generated")
 target_link_libraries(velarion_core PUBLIC velarion_juce)
 target_compile_options(velarion_core PRIVATE -Wall -Wextra -Wno-unused-parameter)
 
 # Embedded pictures and default files.
 file(GLOB_RECURSE VELARION_RESOURCE_FILES CONFIGURE_DEPENDS
-    "${CMAKE_SOURCE_DIR}/resources/*.svg" "${CMAKE_SOURCE_DIR}/resources/*.png"
-    "${CMAKE_SOURCE_DIR}/resources/*.xml")
+    "${PROJECT_SOURCE_DIR}/resources/*.svg" "${PROJECT_SOURCE_DIR}/resources/*.png"
+    "${PROJECT_SOURCE_DIR}/resources/*.xml")
 if(VELARION_RESOURCE_FILES)
     juce_add_binary_data(velarion_resources
         HEADER_NAME VelarionBinaryData.h

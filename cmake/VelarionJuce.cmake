@@ -39,7 +39,7 @@ set(VELARION_JUCE_DEFINITIONS
 
 # Our own VST2 interface headers: they forward to FST's and fix what JUCE's
 # host needs of them (see cmake/vst2/).
-set(VELARION_VST2_HEADERS "${CMAKE_SOURCE_DIR}/cmake/vst2")
+set(VELARION_VST2_HEADERS "${PROJECT_SOURCE_DIR}/cmake/vst2")
 
 # velarion_add_juce_library(<name> [MODULES ...] [DEFINITIONS ...] [OPTIONS ...])
 # MODULES: the modules to compile (default: every module the program uses);

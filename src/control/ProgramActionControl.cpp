@@ -2,7 +2,7 @@
 #include "control/ControllerManager.h"
 #include "control/ControllerTransformOptions.h"
 #include "control/ViewSetRecaller.h"
-#include "engine/ControllableIds.h"
+#include "engine/ids/ControllableIds.h"
 
 ProgramActionControl::ProgramActionControl (juce::ApplicationCommandManager& commandManager,
                                             ViewSetRecaller* viewSetRecaller, ControllerManager* manager)

@@ -2,7 +2,7 @@
 #include "control/ControlListener.h"
 #include "control/ControllerManager.h"
 #include "control/VrController.h"
-#include "engine/ControllableIds.h"
+#include "engine/ids/ControllableIds.h"
 
 namespace
 {

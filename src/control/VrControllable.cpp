@@ -2,7 +2,7 @@
 #include "control/ControlAssignment.h"
 #include "control/ControllerManager.h"
 #include "control/ControllerMap.h"
-#include "engine/ControllableIds.h"
+#include "engine/ids/ControllableIds.h"
 #include <atomic>
 
 namespace

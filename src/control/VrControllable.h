@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/PendingCallPump.h"
+#include "base/PendingCallPump.h"
 #include <juce_data_structures/juce_data_structures.h>
 #include <memory>
 

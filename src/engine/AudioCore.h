@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/HardwareChannelNames.h"
+#include "engine/processors/HardwareChannelNames.h"
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_data_structures/juce_data_structures.h>
 #include <memory>

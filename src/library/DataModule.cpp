@@ -1,13 +1,13 @@
 #include "library/DataModule.h"
 #include "control/ControllerManager.h"
-#include "engine/PluginContainer.h"
-#include "engine/PluginFormatList.h"
-#include "engine/PluginSettingsContainer.h"
-#include "engine/ProjectIds.h"
-#include "engine/Router.h"
-#include "engine/VrProcessorBase.h"
+#include "engine/hosting/PluginContainer.h"
+#include "engine/hosting/PluginFormatList.h"
+#include "engine/hosting/PluginSettingsContainer.h"
+#include "engine/ids/ProjectIds.h"
+#include "engine/routing/Router.h"
+#include "engine/processors/VrProcessorBase.h"
 #include "library/ProcessorAddRemoveListener.h"
-#include "ui/look/PromptService.h"
+#include "base/PromptService.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 DataModule::DataModule (std::unique_ptr<ControllerManager> manager)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ProcessorIdAllocator.h"
+#include "engine/graph/ProcessorIdAllocator.h"
 #include <juce_events/juce_events.h>
 #include <atomic>
 #include <memory>

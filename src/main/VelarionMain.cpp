@@ -1,6 +1,6 @@
 // Velarion's entry point.  The application object comes with the
 // application shell; until then the program only reports its version.
-#include "engine/SettingsKeys.h"
+#include "engine/ids/SettingsKeys.h"
 #include <iostream>
 
 int main (int, char**)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/look/PromptService.h"
+#include "base/PromptService.h"
 #include <memory>
 
 /** A prompt service that answers from a file instead of showing windows, so

@@ -1,9 +1,9 @@
 #include "scanner/ScanMaster.h"
-#include "engine/AppData.h"
-#include "engine/PluginFormatList.h"
+#include "base/AppData.h"
+#include "engine/hosting/PluginFormatList.h"
 #include "scanner/KnownListMerger.h"
 #include "scanner/ScanFolderDialog.h"
-#include "ui/look/PromptService.h"
+#include "base/PromptService.h"
 #include <cmath>
 
 juce::File ScanMaster::getPluginsFile() { return getAppDataFile ("Plugins.xml"); }

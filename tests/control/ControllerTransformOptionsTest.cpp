@@ -1,5 +1,5 @@
 #include "control/ControllerTransformOptions.h"
-#include "engine/ControllableIds.h"
+#include "engine/ids/ControllableIds.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>

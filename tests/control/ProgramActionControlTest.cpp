@@ -2,7 +2,7 @@
 #include "support/TestHelpers.h"
 #include "control/ProgramActionControl.h"
 #include "control/ViewSetRecaller.h"
-#include "engine/ControllableIds.h"
+#include "engine/ids/ControllableIds.h"
 #include <gtest/gtest.h>
 
 namespace

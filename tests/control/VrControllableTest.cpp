@@ -1,6 +1,6 @@
 #include "ControlTestDoubles.h"
 #include "support/TestHelpers.h"
-#include "engine/ControllableIds.h"
+#include "engine/ids/ControllableIds.h"
 #include <gtest/gtest.h>
 #include <thread>
 

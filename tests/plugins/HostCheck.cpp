@@ -4,7 +4,7 @@
 // when the plug-in cannot be loaded.
 //
 //   velarion_plugin_host_check <VST|VST3> <plug-in file>
-#include "engine/PluginFormatList.h"
+#include "engine/hosting/PluginFormatList.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <iostream>
 

@@ -2,7 +2,7 @@
 // program's own format list).  See CMakeLists.txt beside this file.
 #pragma once
 
-#include "engine/PluginFormatList.h"
+#include "engine/hosting/PluginFormatList.h"
 #include "support/TestHelpers.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <cmath>

@@ -2,7 +2,7 @@
 // that Tamblin writes.
 #pragma once
 
-#include "engine/AppData.h"
+#include "base/AppData.h"
 #include "plugins/TestPlugins.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/look/PromptService.h"
+#include "base/PromptService.h"
 #include <deque>
 
 /** A prompt service for tests: installed for its lifetime, it answers every

@@ -1,6 +1,6 @@
 #include "support/TemporaryAppDataFolder.h"
-#include "engine/AppData.h"
-#include "engine/ProgramSettings.h"
+#include "base/AppData.h"
+#include "base/ProgramSettings.h"
 #include <cstdlib>
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/MidiPortSystem.h"
+#include "engine/midi/MidiPortSystem.h"
 #include <memory>
 #include <vector>
 

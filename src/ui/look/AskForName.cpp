@@ -1,5 +1,5 @@
 #include "ui/look/AskForName.h"
-#include "ui/look/PromptService.h"
+#include "base/PromptService.h"
 
 bool askForName (const juce::String& title, const juce::String& label, juce::String& name)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/look/PromptService.h"
+#include "base/PromptService.h"
 
 /** The real prompt service: modal JUCE windows. */
 class ModalPromptService : public PromptService

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/MeterSource.h"
+#include "engine/processors/MeterSource.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <atomic>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ChainSettingsData.h"
+#include "engine/chains/ChainSettingsData.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** What the chain manager shows in its "Chain Settings" dialog until the

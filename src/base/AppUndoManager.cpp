@@ -1,0 +1,7 @@
+#include "base/AppUndoManager.h"
+
+juce::UndoManager& AppUndoManager::get()
+{
+    static juce::UndoManager undoManager;
+    return undoManager;
+}

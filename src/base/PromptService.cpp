@@ -1,0 +1,46 @@
+#include "base/PromptService.h"
+#include <atomic>
+
+namespace
+{
+std::atomic<PromptService*> installedService { nullptr };
+}
+
+void PromptService::showMessage (juce::MessageBoxIconType icon, const juce::String& title,
+                                 const juce::String& message)
+{
+    showAlert ({ icon, title, message, { { "OK", 1, juce::KeyPress (juce::KeyPress::returnKey) } } });
+}
+
+bool PromptService::askOkCancel (juce::MessageBoxIconType icon, const juce::String& title,
+                                 const juce::String& message, const juce::String& ok, const juce::String& cancel)
+{
+    return showAlert ({ icon, title, message,
+                        { { ok, 1, juce::KeyPress (juce::KeyPress::returnKey) },
+                          { cancel, 0, juce::KeyPress (juce::KeyPress::escapeKey) } } })
+           == 1;
+}
+
+int PromptService::askYesNoCancel (juce::MessageBoxIconType icon, const juce::String& title,
+                                   const juce::String& message, const juce::String& yes, const juce::String& no,
+                                   const juce::String& cancel)
+{
+    return showAlert ({ icon, title, message,
+                        { { yes, 1, juce::KeyPress (juce::KeyPress::returnKey) },
+                          { no, 2, {} },
+                          { cancel, 0, juce::KeyPress (juce::KeyPress::escapeKey) } } });
+}
+
+PromptService& PromptService::get()
+{
+    if (auto* service = installedService.load())
+        return *service;
+
+    static std::unique_ptr<PromptService> modal = createModal();
+    return *modal;
+}
+
+void PromptService::install (PromptService* service)
+{
+    installedService.store (service);
+}

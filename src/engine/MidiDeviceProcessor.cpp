@@ -1,9 +1,0 @@
-#include "engine/MidiDeviceProcessor.h"
-
-MidiDeviceProcessor::MidiDeviceProcessor() = default;
-MidiDeviceProcessor::~MidiDeviceProcessor() = default;
-
-void MidiDeviceProcessor::setLabel (const juce::String& newLabel)
-{
-    label = newLabel;
-}

@@ -1,0 +1,442 @@
+#include "engine/chains/ChainManager.h"
+#include "ui/pages/ChainSettingsDialogContent.h"
+#include "engine/hosting/PluginContainer.h"
+#include "engine/chains/ProcessorChain.h"
+#include "engine/ids/ProjectIds.h"
+#include "engine/routing/Router.h"
+#include "base/SafeFileWriter.h"
+#include "library/snapshots/ChainSettingsContainer.h"
+#include "library/ProcessorAddRemoveListener.h"
+#include "base/PromptService.h"
+
+namespace
+{
+constexpr double defaultSampleRate = 48000.0;
+constexpr int defaultBlockSize = 512;
+const juce::String chainSettingsDialogName = "Chain Settings";
+
+/** The part of a stored chain that holds its id. */
+juce::ValueTree storedIdentityOf (const juce::ValueTree& state)
+{
+    return state.getChildWithName (ProjectIds::ChainSettings).getChildWithName (ProjectIds::ProcessorSettingsContainer);
+}
+} // namespace
+
+ChainManager::ChainManager (DataModule* ownerToUse, Router* graphToUse)
+    : graph (graphToUse), owner (ownerToUse), chainIds ([this] (int id) { return isIdInUse (id); })
+{
+}
+
+ChainManager::~ChainManager()
+{
+    masterReference.clear();
+}
+
+//==============================================================================
+bool ChainManager::isIdInUse (int id) const
+{
+    if (graph != nullptr && graph->getNodeForId ((juce::uint32) id) != nullptr)
+        return true;
+
+    for (auto* chain : chains)
+        for (int i = 0; i < chain->getNumPlugins(); ++i)
+            if (chain->getPlugin (i)->getProcessorId() == id)
+                return true;
+
+    return false;
+}
+
+int ChainManager::chooseChainId (bool keepStoredId, const juce::ValueTree& state)
+{
+    if (keepStoredId)
+    {
+        const auto stored = storedIdentityOf (state)[ProjectIds::id].toString().getLargeIntValue();
+
+        // A stored id already in use would replace that node in the graph:
+        // such a chain (or one without a stored id) gets a new id instead.
+        if (stored >= ProcessorIdAllocator::firstProcessorId && stored <= 0x7fffffff && ! isIdInUse ((int) stored))
+            return chainIds.drawPluginId ((int) stored);
+
+        juce::Logger::writeToLog ("Chain stored without a usable id gets a new one");
+    }
+
+    return chainIds.drawChainId();
+}
+
+ProcessorChain* ChainManager::createChain (const juce::String& name, const juce::AudioProcessor::BusesLayout&,
+                                           bool restoreState, const juce::ValueTree& state, bool keepIds)
+{
+    auto* chain = new ProcessorChain (owner);
+
+    const bool running = graph != nullptr && graph->getSampleRate() > 0.0 && graph->getBlockSize() > 0;
+    // Prepared at once, so that delays and plug-ins loaded into it before
+    // the graph prepares it work at the device's rate.
+    chain->prepareToPlay (running ? graph->getSampleRate() : defaultSampleRate,
+                          running ? graph->getBlockSize() : defaultBlockSize);
+
+    const int id = chooseChainId (restoreState && keepIds, state);
+    chain->setProcessorId (id);
+    chain->setProcessorName (name, false);
+    chain->setRouter (graph);
+
+    juce::WeakReference<ChainManager> manager (this);
+    chain->setGroupAligner ([manager] (int group)
+                            {
+                                if (auto* m = manager.get())
+                                    m->alignGroupLatency (group);
+                            });
+
+    chains.add (chain);
+    chain->setOrderIndex (chains.size() - 1);
+
+    if (graph != nullptr)
+        graph->addNode (chain, (juce::uint32) id);
+
+    sendChangeMessage();
+    callProcessorAddRemoveListeners (listeners, [chain] (ProcessorAddRemoveListener& l) { l.processorAdded (chain); });
+
+    if (restoreState)
+    {
+        auto toRead = state;
+
+        // The chain keeps the id it was given, whatever the tree says.
+        if (keepIds)
+        {
+            const auto identity = storedIdentityOf (state);
+            if (identity.isValid() && identity[ProjectIds::id].toString().getLargeIntValue() != id)
+            {
+                toRead = state.createCopy();
+                storedIdentityOf (toRead).setProperty (ProjectIds::id, (juce::int64) id, nullptr);
+            }
+        }
+
+        chain->readFromValueTree (toRead, keepIds);
+    }
+
+    return chain;
+}
+
+//==============================================================================
+void ChainManager::userAddNewChain()
+{
+    juce::Logger::writeToLog ("userAddNewChain");
+
+    ChainSettingsData defaults;
+    defaults.colour = juce::Colour (0xff99eb3f).withRotatedHue (juce::Random::getSystemRandom().nextFloat()).getARGB();
+    defaults.inputBuses = { juce::AudioChannelSet::mono() };
+    defaults.outputBuses = { juce::AudioChannelSet::mono() };
+    defaults.inputSourceNode = 0;
+    defaults.outputDestinationNode = 0;
+    defaults.firstInputChannel = -1;
+    defaults.firstOutputChannel = -1;
+    defaults.numberOfChains = 1;
+    defaults.name = "Chain";
+    defaults.delayMode = 0;
+    defaults.timeAlignGroup = 0;
+    defaults.manualDelayMs = 0.0f;
+
+    ChainSettingsDialogContent content (defaults, true);
+    if (PromptService::get().showDialog (chainSettingsDialogName, content) == 1)
+    {
+        auto settings = content.getSettings();
+        auto colour = juce::Colour (settings.colour);
+        const int inputStep = settings.inputBuses.isEmpty() ? 0 : settings.inputBuses.getReference (0).size();
+        const int outputStep = settings.outputBuses.isEmpty() ? 0 : settings.outputBuses.getReference (0).size();
+
+        for (int i = 0; i < settings.numberOfChains; ++i)
+        {
+            auto chainSettings = settings;
+            chainSettings.name = settings.numberOfChains > 1 ? settings.name + " " + juce::String (i + 1) : settings.name;
+            chainSettings.colour = colour.getARGB();
+
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses = settings.inputBuses;
+            layout.outputBuses = settings.outputBuses;
+
+            auto* chain = createChain (chainSettings.name, layout, false, {}, false);
+            chain->applyChainSettings (chainSettings, false, false);
+
+            if (graph != nullptr)
+            {
+                const auto chainId = (juce::uint32) chain->getProcessorId();
+
+                if (settings.firstInputChannel != -1)
+                    for (int c = 0; c < chain->getChannelCountOfBus (true, 0); ++c)
+                        graph->addConnection ((juce::uint32) settings.inputSourceNode, chainId,
+                                              settings.firstInputChannel + c, c, 0);
+
+                if (settings.firstOutputChannel != -1)
+                    for (int c = 0; c < chain->getChannelCountOfBus (false, 0); ++c)
+                        graph->addConnection (chainId, (juce::uint32) settings.outputDestinationNode, c,
+                                              settings.firstOutputChannel + c, 0);
+            }
+
+            colour = colour.withRotatedHue (0.05f);
+            callProcessorAddRemoveListeners (listeners,
+                                             [chain] (ProcessorAddRemoveListener& l) { l.chainAdded (chain); });
+
+            if (settings.firstInputChannel != -1)
+                settings.firstInputChannel += inputStep;
+            if (settings.firstOutputChannel != -1)
+                settings.firstOutputChannel += outputStep;
+        }
+
+        if (graph != nullptr)
+            graph->sendChangeMessage();
+
+        sendChangeMessage();
+    }
+
+    juce::Logger::writeToLog ("Chain add done");
+}
+
+void ChainManager::removeChain (juce::WeakReference<ProcessorChain> chainReference, bool ask)
+{
+    auto* chain = chainReference.get();
+    if (chain == nullptr)
+        return;
+
+    if (ask)
+    {
+        const auto name = chain->getName();
+        const int answer = PromptService::get().showAlert (
+            { juce::MessageBoxIconType::QuestionIcon, TRANS ("Remove the signal chain ") + name + "?",
+              TRANS ("Do you want to remove ") + name + TRANS (" from the project?"),
+              { { TRANS ("Yes"), 1, juce::KeyPress (juce::KeyPress::returnKey) },
+                { TRANS ("No"), 0, juce::KeyPress (juce::KeyPress::escapeKey) } } });
+
+        // The chain may have gone while the question was open.
+        chain = chainReference.get();
+        if (answer != 1 || chain == nullptr)
+            return;
+    }
+
+    juce::Logger::writeToLog ("Delete Chain");
+
+    if (chain->isSelected())
+        chain->setSelected (false);
+
+    const int removedOrder = chain->getOrderIndex();
+    const auto removedId = (juce::uint32) chain->getProcessorId();
+
+    // Pending user-interface work (closing plug-in windows) finishes first.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    // ... and may have deleted the chain: then only the list is tidied up.
+    if (auto* stillThere = chainReference.get())
+    {
+        stillThere->removeAllPlugins();
+        chains.removeFirstMatchingValue (stillThere);
+
+        if (graph != nullptr)
+            graph->removeNode (removedId);
+    }
+    else
+    {
+        chains.removeFirstMatchingValue (chain);
+    }
+
+    for (auto* other : chains)
+        if (other->getOrderIndex() > removedOrder)
+            other->setOrderIndex (other->getOrderIndex() - 1);
+
+    sendChangeMessage();
+    callProcessorAddRemoveListeners (listeners, [chainReference] (ProcessorAddRemoveListener& l)
+                                     { l.processorRemoved (chainReference.get()); });
+}
+
+void ChainManager::duplicateChain (ProcessorChain* chain)
+{
+    if (chain == nullptr)
+        return;
+
+    juce::ValueTree buffer (ProjectIds::Buffer);
+    chain->writeToValueTree (buffer);
+
+    auto* copy = createChain (chain->getName() + "Copy", chain->getBusesLayout(), true, buffer, false);
+    copy->updateLatency();
+    copy->updateHostDisplay();
+    sendChangeMessage();
+}
+
+//==============================================================================
+ProcessorChain* ChainManager::getNextChain (ProcessorChain* chain) const
+{
+    if (chain == nullptr || chains.size() < 2)
+        return chain;
+
+    for (auto* other : chains)
+        if (other->getOrderIndex() == chain->getOrderIndex() + 1)
+            return other;
+
+    return chains.getFirst();
+}
+
+ProcessorChain* ChainManager::getPreviousChain (ProcessorChain* chain) const
+{
+    if (chain == nullptr || chains.size() < 2)
+        return chain;
+
+    for (auto* other : chains)
+        if (other->getOrderIndex() == chain->getOrderIndex() - 1)
+            return other;
+
+    return chains.getLast();
+}
+
+void ChainManager::alignGroupLatency (int group)
+{
+    ProcessorChain::alignGroup (chains, group);
+}
+
+void ChainManager::clearAllListening()
+{
+    for (auto* chain : chains)
+        for (int i = 0; i < chain->getNumPlugins(); ++i)
+            if (auto* slot = chain->getPlugin (i))
+            {
+                slot->setListeningFlag (false);
+                slot->notifyProcessorChanged();
+            }
+}
+
+//==============================================================================
+void ChainManager::showChainMenu (ProcessorChain* chain)
+{
+    if (chain == nullptr)
+        return;
+
+    juce::PopupMenu menu;
+    menu.addItem (settingsItem, TRANS ("Settings"));
+    menu.addItem (removeItem, TRANS ("Remove Chain"));
+    menu.addItem (duplicateItem, TRANS ("Duplicate Chain"));
+    menu.addItem (saveToFileItem, TRANS ("Save Chain To File"));
+    menu.addItem (loadFromFileItem, TRANS ("Load From File"));
+
+    auto& prompts = PromptService::get();
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+    switch (prompts.showMenu (menu))
+    {
+        case settingsItem:
+        {
+            ChainSettingsData settings;
+            chain->getChainSettings (settings);
+            ChainSettingsDialogContent content (settings, false);
+            if (prompts.showDialog (chainSettingsDialogName, content) == 1)
+            {
+                chain->applyChainSettings (content.getSettings(), true, true);
+                chain->notifyProcessorChanged();
+            }
+            break;
+        }
+
+        case removeItem:
+            removeChain (chain, true);
+            break;
+
+        case duplicateItem:
+            duplicateChain (chain);
+            break;
+
+        case saveToFileItem:
+            if (auto file = prompts.chooseFileToSave (TRANS ("Save Chain To File"), home, "*.chain"))
+                saveChainToFile (chain, *file);
+            break;
+
+        case loadFromFileItem:
+            if (auto file = prompts.chooseFileToOpen (TRANS ("Load Chain From File"), home, "*.chain"))
+                loadChainFromFile (chain, *file);
+            break;
+
+        default:
+            break;
+    }
+}
+
+juce::Result ChainManager::saveChainToFile (ProcessorChain* chain, const juce::File& file)
+{
+    if (chain == nullptr)
+        return juce::Result::fail ("No chain");
+
+    juce::ValueTree tree (ProjectIds::VelarionChain);
+    chain->writeToValueTree (tree);
+
+    auto result = juce::Result::fail ("The chain could not be turned into XML.");
+    if (auto xml = tree.createXml())
+        result = SafeFileWriter::writeXml (file, *xml);
+
+    if (result.failed())
+        PromptService::get().showMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("Chain not saved"),
+                                          TRANS ("The chain could not be saved to ") + file.getFullPathName()
+                                              + ":\n" + result.getErrorMessage() + "\n"
+                                              + TRANS ("A file that was there before is left as it was."));
+    return result;
+}
+
+juce::Result ChainManager::loadChainFromFile (ProcessorChain* chain, const juce::File& file)
+{
+    if (chain == nullptr)
+        return juce::Result::fail ("No chain");
+
+    juce::ValueTree tree;
+    if (auto xml = juce::parseXML (file))
+        tree = juce::ValueTree::fromXml (*xml);
+
+    auto result = juce::Result::ok();
+    const auto settingsTree = tree.getChildWithName (ProjectIds::ChainSettings);
+
+    if (! tree.isValid())
+    {
+        result = juce::Result::fail (TRANS ("The file cannot be read as XML."));
+    }
+    else if (! settingsTree.isValid() && ! tree.getChildWithName (ProjectIds::ChainPlugins).isValid())
+    {
+        result = juce::Result::fail (TRANS ("The file holds no chain settings and no plug-ins."));
+    }
+    else if (settingsTree.isValid())
+    {
+        ChainSettingsContainer check;
+        result = check.readFromValueTree (settingsTree);
+    }
+
+    if (result.failed())
+    {
+        PromptService::get().showMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("Chain not loaded"),
+                                          file.getFullPathName() + TRANS (" is not a chain file that can be loaded: ")
+                                              + result.getErrorMessage() + "\n"
+                                              + TRANS ("The chain was left as it was."));
+        return result;
+    }
+
+    chain->removeAllPlugins();
+    chain->readFromValueTree (tree, false);
+    return result;
+}
+
+//==============================================================================
+void ChainManager::writeToValueTree (juce::ValueTree& chainsTree) const
+{
+    if (! chainsTree.isValid())
+        return;
+
+    for (auto* chain : chains)
+    {
+        juce::ValueTree chainTree (ProjectIds::Chain);
+        chain->writeToValueTree (chainTree);
+        chainsTree.appendChild (chainTree, nullptr);
+    }
+}
+
+void ChainManager::readFromValueTree (const juce::ValueTree& chainsTree)
+{
+    if (! chainsTree.isValid())
+        return;
+
+    for (const auto& chainTree : chainsTree)
+        createChain ("tmp", {}, true, chainTree, true);
+}
+
+void ChainManager::addListener (ProcessorAddRemoveListener* listener) { listeners.addIfNotAlreadyThere (listener); }
+void ChainManager::removeListener (ProcessorAddRemoveListener* listener) { listeners.removeAllInstancesOf (listener); }
+void ChainManager::changeListenerCallback (juce::ChangeBroadcaster*) {}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "engine/graph/ProcessorIdAllocator.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class DataModule;
+class ProcessorAddRemoveListener;
+class ProcessorChain;
+class Router;
+
+/** The project's signal chains: creates them with their processor ids and
+    puts them into the graph, adds chains for the user, removes, duplicates
+    and orders them, aligns the latency of time-align groups, stores them in
+    the project and in single "*.chain" files.  The graph owns the chains;
+    this keeps them in creation order.  Message thread only. */
+class ChainManager : public juce::ChangeListener,
+                     public juce::ChangeBroadcaster
+{
+public:
+    ChainManager (DataModule* owner, Router* graph);
+    ~ChainManager() override;
+
+    ProcessorChain* createChain (const juce::String& name, const juce::AudioProcessor::BusesLayout& layout,
+                                 bool restoreState, const juce::ValueTree& state, bool keepIds);
+    void userAddNewChain();
+    void removeChain (juce::WeakReference<ProcessorChain> chain, bool ask);
+    void duplicateChain (ProcessorChain* chain);
+
+    ProcessorChain* getNextChain (ProcessorChain* chain) const;
+    ProcessorChain* getPreviousChain (ProcessorChain* chain) const;
+
+    void alignGroupLatency (int group);
+
+    /** Clears the listening flag of every plug-in slot of every chain, each
+        told through processorChanged. */
+    void clearAllListening();
+
+    /** The chain's context menu (through the prompt service): 1 "Settings",
+        2 "Remove Chain", 3 "Duplicate Chain", 4 "Save Chain To File",
+        5 "Load From File". */
+    void showChainMenu (ProcessorChain* chain);
+
+    enum ChainMenuItem
+    {
+        settingsItem = 1,
+        removeItem = 2,
+        duplicateItem = 3,
+        saveToFileItem = 4,
+        loadFromFileItem = 5
+    };
+
+    /** Writes the chain as a "*.chain" file (XML, root "VelarionChain")
+        through a temporary file, so a failed write keeps the old file; a
+        failure is also shown to the user. */
+    juce::Result saveChainToFile (ProcessorChain* chain, const juce::File& file);
+
+    /** Replaces the chain's settings and plug-ins by those of a chain file
+        (new plug-in instances with new ids; the chain keeps its own id,
+        name and order).  Whatever the root is called, the file must hold a
+        "ChainSettings" or "ChainPlugins" node that can be read: otherwise
+        the chain is left as it was and the user is told. */
+    juce::Result loadChainFromFile (ProcessorChain* chain, const juce::File& file);
+
+    void writeToValueTree (juce::ValueTree& chainsTree) const;
+    void readFromValueTree (const juce::ValueTree& chainsTree);
+
+    int getNumChains() const noexcept { return chains.size(); }
+    ProcessorChain* getChain (int index) const noexcept { return chains[index]; }
+
+    void addListener (ProcessorAddRemoveListener* listener);
+    void removeListener (ProcessorAddRemoveListener* listener);
+
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+private:
+    /** The id a new chain gets: the stored one when asked to keep it and it
+        is free, else a new one. */
+    int chooseChainId (bool keepStoredId, const juce::ValueTree& state);
+    bool isIdInUse (int id) const;
+
+    juce::Array<ProcessorChain*> chains;
+    Router* graph = nullptr;
+    DataModule* owner = nullptr;
+    juce::Array<ProcessorAddRemoveListener*> listeners;
+    ProcessorIdAllocator chainIds;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ChainManager)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChainManager)
+};

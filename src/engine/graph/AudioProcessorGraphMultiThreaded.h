@@ -1,0 +1,444 @@
+#pragma once
+
+#include "engine/midi/MidiMessageFifo.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <atomic>
+
+/** The engine's node graph: an audio processor that holds other processors as
+    nodes, joins their audio channels and MIDI streams by connections and
+    renders all of them once per audio block.
+
+    Rendering is driven by data flow, not by a precomputed order: each node
+    counts how many of its input connections have finished in the current
+    block and runs as soon as that count reaches the number of its inputs.
+    The nodes are run either by the audio device thread alone (single-queue
+    mode, the default) or, when the setting "UseMoreThreads" is on, by a pool
+    of "AudioProcessingThread" workers that the audio thread wakes each block
+    and waits for.
+
+    Threads and locks
+    - Message thread: every edit of nodes and connections (under the list
+      lock, which the audio thread never takes), the rebuild, starting and
+      stopping the workers, prepareToPlay and releaseResources.
+    - Audio thread: processBlock, holding the callback lock and the render
+      lock for the whole block.
+    - The rebuild prepares new processors, allocates their buffers and builds
+      every connection list with only the list lock held; it takes the render
+      lock just long enough to swap the new state in, and lets go of removed
+      nodes (whose processors may take long to delete) after releasing it.
+    - Nothing on the audio or worker threads allocates, touches files or
+      waits on a lock other than the render and callback locks (a MIDI buffer
+      may grow the first time a block carries more MIDI than any before).
+      A node's per-block counts are atomics, reset by the audio thread after
+      the renderers have finished or by the rebuild under the render lock.
+    - Workers run as real-time threads where the system allows it.  They sleep
+      between blocks and are all woken with one call: woken one by one, the
+      first could take the audio thread's core and spin for nodes of workers
+      not yet woken.  Within a block a renderer spins, passing over nodes
+      whose sources have not finished, and yields its core after a while.
+
+    A node added by addNode is not rendered before the next rebuild, which is
+    triggered asynchronously by every edit; a removed node keeps rendering,
+    without connections, until then.  Every block is silence until the
+    workers have been started once (startWorkers), and while the graph is
+    suspended. */
+class AudioProcessorGraphMultiThreaded : public juce::AudioProcessor,
+                                         public juce::AsyncUpdater
+{
+public:
+    //==============================================================================
+    /** Fixed node ids of the engine. */
+    static constexpr juce::uint32 hardwareInputNodeId = 1;
+    static constexpr juce::uint32 hardwareOutputNodeId = 2;
+    static constexpr juce::uint32 firstMidiInputNodeId = 10;
+    static constexpr juce::uint32 firstMidiOutputNodeId = 64;
+    static constexpr juce::uint32 listenBusNodeId = 158;
+    static constexpr juce::uint32 audioCueEngineNodeId = 159;
+
+    /** The channel index of MIDI connections: a connection whose source and
+        destination channels are both this value carries MIDI. */
+    static constexpr int midiChannelIndex = 4096;
+
+    class AudioGraphIOProcessor; // engine/AudioGraphIOProcessor.h
+    class WorkerThread;          // engine/WorkerThread.h
+
+    //==============================================================================
+    /** One connection: a source channel of one node feeding a destination
+        channel of another.  The graph keeps its connections sorted by source
+        node, destination node (unsigned), source channel, destination channel
+        (signed). */
+    struct Connection
+    {
+        juce::uint32 sourceNodeId = 0;
+        int sourceChannelIndex = 0;
+        juce::uint32 destNodeId = 0;
+        int destChannelIndex = 0;
+
+        bool isMidi() const noexcept
+        {
+            return sourceChannelIndex == midiChannelIndex && destChannelIndex == midiChannelIndex;
+        }
+
+        bool operator== (const Connection& other) const noexcept
+        {
+            return sourceNodeId == other.sourceNodeId && sourceChannelIndex == other.sourceChannelIndex
+                && destNodeId == other.destNodeId && destChannelIndex == other.destChannelIndex;
+        }
+
+        bool operator!= (const Connection& other) const noexcept { return ! operator== (other); }
+
+        /** The graph's sort order. */
+        bool operator< (const Connection& other) const noexcept;
+    };
+
+    //==============================================================================
+    /** A processor in the graph, with its buffers and its connections as the
+        last rebuild found them.  Nodes are reference-counted: the node list,
+        the render list and the connection lists of other nodes hold them, and
+        a node deletes its processor when the last of them lets go. */
+    class Node : public juce::ReferenceCountedObject
+    {
+    public:
+        using Ptr = juce::ReferenceCountedObjectPtr<Node>;
+
+        /** A connection that ends at this node, with its source node. */
+        struct Input
+        {
+            Connection connection;
+            Ptr source;
+        };
+
+        /** A connection that starts at this node, with its destination node. */
+        struct Output
+        {
+            Connection connection;
+            Ptr destination;
+        };
+
+        ~Node() override;
+
+        const juce::uint32 nodeId;
+
+        juce::AudioProcessor* getProcessor() const noexcept { return processor.get(); }
+        AudioProcessorGraphMultiThreaded* getGraph() const noexcept { return graph; }
+
+        /** Messages pushed here from another thread are delivered at sample 0
+            of the node's next block, after the MIDI of its MIDI connections. */
+        MidiMessageFifo& getMidiQueue() noexcept { return midiQueue; }
+
+        /** True once the rebuild has prepared the processor. */
+        bool isPrepared() const noexcept { return prepared.load (std::memory_order_acquire); }
+
+        /** The node's connections as the last rebuild found them: read them on
+            the message thread only. */
+        const juce::Array<Input>& getInputs() const noexcept { return inputs; }
+        const juce::Array<Output>& getOutputs() const noexcept { return outputs; }
+
+        /** The node's MIDI buffer: its renderer writes it during a block;
+            read it only between blocks. */
+        const juce::MidiBuffer& getMidiBuffer() const noexcept { return midiBuffer; }
+
+    private:
+        friend class AudioProcessorGraphMultiThreaded;
+
+        Node (juce::uint32 id, juce::AudioProcessor* processorToOwn, AudioProcessorGraphMultiThreaded* owner);
+
+        /** One audio input as the renderer applies it: the inputs in list
+            order, stably sorted by destination channel. */
+        struct AudioFeed
+        {
+            Node* source;
+            int sourceChannel;
+            int destChannel;
+            /** The only feed into its channel, from a source channel that
+                feeds nothing else: the node works on the source's samples in
+                place instead of copying them. */
+            bool lends;
+        };
+
+        /** Nodes with up to this many channels can work on lent channels:
+            the view onto them is set up anew every block without
+            allocating.  Wider nodes keep the view set up by the rebuild. */
+        static constexpr int maxLendingChannels = 31;
+
+        /** Points every channel at the node's own samples. */
+        void useOwnSamples() noexcept;
+
+        // Counted up by the renderers of this node's sources; set back to 0
+        // by its own renderer once it has seen them all.
+        alignas (64) std::atomic<int> readyInputs { 0 };
+
+        // What the renderer of the node works with, kept together: set up by
+        // the rebuild, apart from busy and the number of the block in which
+        // the node last ran (its "done" state), which its renderer writes.
+        alignas (64) std::atomic<juce::uint32> doneInBlock { 0 };
+        std::atomic<bool> busy { false };
+        std::atomic<bool> prepared { false };
+        bool takesMidi = false;
+        int numInputs = 0;
+        int numChannels = 0; // of the node's own samples
+        int capacity = 0;    // samples per channel of its own samples
+        std::unique_ptr<juce::AudioProcessor> processor;
+        juce::Array<AudioFeed> audioFeeds;
+        juce::Array<Node*> midiSources;
+        juce::Array<Node*> destinations; // one per output connection
+        /** Where each channel lies in this block: in the node's own samples,
+            or lent by a source.  Its destinations read its output here. */
+        juce::HeapBlock<float*> channels;
+        juce::HeapBlock<float> samples; // numChannels x capacity
+        /** What the processor gets: a view onto the channels. */
+        juce::AudioBuffer<float> buffer;
+        juce::MidiBuffer midiBuffer;
+        MidiMessageFifo midiQueue;
+
+        AudioProcessorGraphMultiThreaded* const graph;
+        juce::Array<Input> inputs;
+        juce::Array<Output> outputs;
+
+        // The rebuild's work in progress, swapped in under the render lock.
+        juce::Array<Input> pendingInputs;
+        juce::Array<Output> pendingOutputs;
+        juce::Array<AudioFeed> pendingAudioFeeds;
+        juce::Array<Node*> pendingMidiSources;
+        juce::Array<Node*> pendingDestinations;
+        juce::HeapBlock<float*> pendingChannels;
+        juce::HeapBlock<float> pendingSamples;
+        int pendingNumChannels = 0, pendingCapacity = 0;
+        bool hasPendingSamples = false;
+        bool pendingTakesMidi = false;
+        double preparedSampleRate = 0.0;
+        int preparedBlockSize = 0;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Node)
+        JUCE_DECLARE_NON_COPYABLE (Node)
+    };
+
+    //==============================================================================
+    /** The job list of one renderer: the audio thread's own queue, or a
+        worker's.  The jobs are the nodes dealt to it by the last rebuild. */
+    class DSPjobQueue
+    {
+    public:
+        explicit DSPjobQueue (int workerNumberToUse = -1) : workerNumber (workerNumberToUse) {}
+
+        int getWorkerNumber() const noexcept { return workerNumber; }
+        int getTotal() const noexcept { return total.load (std::memory_order_acquire); }
+        int getDoneCount() const noexcept { return doneCount.load (std::memory_order_acquire); }
+        bool isActive() const noexcept { return active.load (std::memory_order_acquire); }
+        bool isPaused() const noexcept { return paused.load (std::memory_order_acquire); }
+
+        /** The jobs: read them on the message thread only. */
+        const juce::Array<Node*>& getJobs() const noexcept { return jobs; }
+
+    private:
+        friend class AudioProcessorGraphMultiThreaded;
+
+        int workerNumber = -1;
+
+        // Touched by the renderer that owns the queue during a block.
+        alignas (64) int cursor = 0;
+        std::atomic<int> doneCount { 0 };
+        std::atomic<int> total { 0 };
+        juce::Array<Node*> jobs;
+        juce::Array<Node*> pendingJobs;
+
+        friend class WorkerThread;
+
+        // Handed between the audio thread and the renderer.
+        alignas (64) std::atomic<bool> active { false };
+        std::atomic<bool> paused { true };
+    };
+
+    //==============================================================================
+    AudioProcessorGraphMultiThreaded();
+    ~AudioProcessorGraphMultiThreaded() override;
+
+    //==============================================================================
+    /** Adds a processor as a node; the graph owns it from now on.  A null
+        processor changes nothing.  Id 0 takes the last node id + 1; any other
+        id first removes the node that has it (with its connections).  Returns
+        the new node. */
+    Node* addNode (juce::AudioProcessor* processor, juce::uint32 nodeId);
+
+    /** Disconnects the node, rebuilds at once, then removes it from the node
+        list.  The node keeps rendering without connections until the next
+        rebuild, which lets go of it. */
+    void removeNode (juce::uint32 nodeId);
+
+    int getNumNodes() const noexcept { return nodes.size(); }
+    Node* getNode (int index) const noexcept { return nodes.getObjectPointer (index); }
+    /** Searches from the last node to the first. */
+    Node* getNodeForId (juce::uint32 nodeId) const;
+    int indexOfNode (const Node* node) const noexcept;
+
+    //==============================================================================
+    int getNumConnections() const noexcept { return connections.size(); }
+    const Connection* getConnection (int index) const noexcept { return connections[index]; }
+    const Connection* getConnectionBetween (juce::uint32 sourceNodeId, int sourceChannel,
+                                            juce::uint32 destNodeId, int destChannel) const;
+
+    /** True when a connection between these channels would be legal: distinct,
+        existing nodes, channels in range (4096 on both ends for MIDI, where
+        the source produces and the destination accepts MIDI), and not there
+        already.  Loops are the business of isAnInputTo. */
+    bool canConnect (juce::uint32 sourceNodeId, int sourceChannel,
+                     juce::uint32 destNodeId, int destChannel) const;
+
+    void removeConnection (int index);
+    void removeConnection (juce::uint32 sourceNodeId, int sourceChannel,
+                           juce::uint32 destNodeId, int destChannel);
+    /** Removes every connection that starts or ends at the node. */
+    void disconnectNode (juce::uint32 nodeId);
+
+    /** True when audio or MIDI flows from possibleSource to destination
+        through one or more connections. */
+    bool isAnInputTo (juce::uint32 possibleSourceNodeId, juce::uint32 destNodeId) const;
+
+    //==============================================================================
+    /** Makes the edits so far audible: prepares new processors, rebuilds the
+        connection lists and deals the nodes to the renderers.  Runs on the
+        message thread (asynchronously after every edit). */
+    void rebuildRenderingOrder();
+
+    /** Creates the worker threads (when "UseMoreThreads" is on, with the count
+        "NumberOfThreads"); they are not started. */
+    void createWorkerThreads();
+
+    /** Starts the engine: starts the worker threads (creating them when there
+        are none), then rebuilds so that audio flows at once.  A worker that
+        cannot be started leaves the graph in single-queue mode. */
+    void startWorkers();
+
+    /** Stops the engine: every block is silence from now on; the worker
+        threads end and every job queue is emptied. */
+    void stopWorkers();
+
+    /** Deletes the worker threads (stopping them first); the next start
+        creates new ones with the current thread count.  Meant for a stopped
+        engine; while it runs, the rebuild that follows deals the nodes anew. */
+    void deleteWorkerThreads();
+
+    /** Suspends the graph (silence), then stopWorkers. */
+    void suspendAndStopWorkers();
+    /** Resumes the graph, then startWorkers. */
+    void resumeAndStartWorkers();
+
+    bool areWorkersStarted() const noexcept { return workersStarted.load (std::memory_order_acquire); }
+    bool isSingleQueueMode() const noexcept { return singleQueueMode.load (std::memory_order_acquire); }
+    int getNumWorkers() const noexcept { return workers.size(); }
+    /** A worker's job queue (null for an index out of range). */
+    const DSPjobQueue* getWorkerQueue (int index) const noexcept;
+    WorkerThread* getWorker (int index) const noexcept { return workers[index]; }
+    const DSPjobQueue& getOwnQueue() const noexcept { return ownQueue; }
+    int getRenderListSize() const noexcept { return renderList.size(); }
+
+    //==============================================================================
+    /** The block being rendered, for the I/O processors: valid only while a
+        renderer runs a node. */
+    juce::AudioBuffer<float>* getCurrentInput() const noexcept { return currentInput; }
+    juce::MidiBuffer* getCurrentMidiInput() const noexcept { return currentMidiInput; }
+    juce::AudioBuffer<float>& getOutputBuffer() noexcept { return outputBuffer; }
+    juce::MidiBuffer& getMidiOutputBuffer() noexcept { return midiOutputBuffer; }
+
+    juce::CriticalSection& getListLock() noexcept { return listLock; }
+    juce::CriticalSection& getRenderLock() noexcept { return renderLock; }
+
+    //==============================================================================
+    const juce::String getName() const override { return "Audio Graph"; }
+    void prepareToPlay (double sampleRate, int blockSize) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return true; }
+    bool hasEditor() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    int getNumPrograms() override { return 0; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    void handleAsyncUpdate() override;
+
+protected:
+    //==============================================================================
+    /** For the routing layer: inserts the connection at its place in the
+        sorted list and triggers the rebuild.  Refuses (returns false) what
+        canConnect refuses and a connection that would close a loop. */
+    bool insertConnection (juce::uint32 sourceNodeId, int sourceChannel,
+                           juce::uint32 destNodeId, int destChannel);
+
+    /** For the routing layer, after a node's processor changed its channel
+        layout: the node stops rendering, its processor's resources are
+        released, and the next rebuild prepares it again. */
+    void unprepareNode (juce::uint32 nodeId);
+
+    /** Makes one worker thread (not started). */
+    virtual WorkerThread* createWorker (int workerNumber);
+
+    /** Every node, in the order of adding, and the sorted connections: read
+        and change them under the list lock only. */
+    juce::ReferenceCountedArray<Node> nodes;
+    juce::OwnedArray<Connection> connections;
+
+private:
+    /** Examines one job of the queue and runs it when its inputs are ready. */
+    /** alone: no other renderer runs in this block (single-queue mode), so
+        the counts need no atomic read-modify-write. */
+    void processNextJob (DSPjobQueue& queue, bool alone = false) noexcept;
+    void renderNode (Node& node) noexcept;
+    /** Renders every job of a queue on the calling thread (a worker passes
+        itself, so that it stops when asked to end). */
+    void runQueue (DSPjobQueue& queue, const juce::Thread* thread = nullptr, bool alone = false) noexcept;
+    void renderBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) noexcept;
+
+    /** Wakes every worker (real-time safe). */
+    void wakeWorkers() noexcept;
+    juce::uint32 getWakeCount() const noexcept;
+    /** A worker sleeps here until the next wakeWorkers or the time-out. */
+    void waitForWake (juce::uint32 lastWakeCount, int timeoutMs) const noexcept;
+
+    bool readUseMoreThreads() const;
+    void prepareNode (Node& node, double sampleRate, int blockSize);
+    /** Starts every worker thread that is not running; false when one could
+        not be started. */
+    bool startWorkerThreads();
+    /** Takes the workers out of the graph and lets their threads end. */
+    void destroyWorkers();
+    void insertConnectionSorted (const Connection& connection);
+
+    std::atomic<bool> isProcessing { false };
+
+    juce::ReferenceCountedArray<Node> renderList;
+    juce::uint32 lastNodeId = 0;
+
+    juce::CriticalSection renderLock;
+    juce::CriticalSection listLock;
+
+    std::atomic<bool> workersStarted { false };
+    std::atomic<bool> singleQueueMode { true };
+    bool workerStartFailed = false;
+    DSPjobQueue ownQueue;
+
+    juce::AudioBuffer<float>* currentInput = nullptr;
+    juce::AudioBuffer<float> outputBuffer { 1, 1 };
+    juce::MidiBuffer* currentMidiInput = nullptr;
+    juce::MidiBuffer midiOutputBuffer;
+
+    juce::OwnedArray<WorkerThread> workers;
+    alignas (64) std::atomic<juce::uint32> workerWakeCount { 0 };
+
+    // Rendering state of the audio thread.
+    juce::uint32 blockNumber = 0;
+    int renderBlockSize = 0;
+    int currentNumSamples = 0;
+    juce::AudioBuffer<float> chunkBuffer { 1, 0 };
+    juce::MidiBuffer chunkMidi, chunkMidiOut;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorGraphMultiThreaded)
+};

@@ -1,0 +1,397 @@
+#include "engine/hosting/PluginContainer.h"
+#include "engine/hosting/PluginSettingsContainer.h"
+#include "control/ControllerManager.h"
+#include "control/ControllerTransformOptions.h"
+#include "engine/processors/ListenProcessor.h"
+#include "engine/chains/ProcessorChain.h"
+#include "engine/ids/ProjectIds.h"
+#include "engine/processors/VrProcessorBaseMidiProperties.h"
+#include "library/DataModule.h"
+#include "base/PromptService.h"
+#include <cmath>
+
+namespace
+{
+// The widest bus a plug-in is asked about.
+constexpr int maxBusChannels = 35;
+} // namespace
+
+juce::AudioProcessor::BusesProperties PluginContainer::busesOf (const juce::AudioPluginInstance* plugin)
+{
+    BusesProperties buses;
+
+    if (plugin != nullptr)
+        for (const bool isInput : { true, false })
+            for (int i = 0; i < plugin->getBusCount (isInput); ++i)
+                if (auto* bus = plugin->getBus (isInput, i))
+                    buses.addBus (isInput, bus->getName(), bus->getDefaultLayout(), bus->isEnabledByDefault());
+
+    return buses;
+}
+
+//==============================================================================
+PluginContainer::PluginContainer (std::unique_ptr<juce::AudioPluginInstance> pluginToHost, DataModule* ownerToUse)
+    : PluginContainerBase (std::move (pluginToHost), ownerToUse, busesOf (pluginToHost.get()))
+{
+    auto* plugin = getPlugin();
+    if (plugin == nullptr)
+        return;
+
+    description = plugin->getPluginDescription();
+    plugin->setPlayHead (getSlotPlayHead());
+
+    if (plugin->getLatencySamples() != getLatencySamples())
+        setLatencySamples (plugin->getLatencySamples()); // also tells the host display
+
+    numChannelsChanged();
+    notifyProcessorChanged();
+    notifyChannelsChanged();
+    notifyContentChanged (ProcessorChangeType::pluginCreated);
+
+    takeWidestLayout();
+}
+
+PluginContainer::~PluginContainer()
+{
+    masterReference.clear();
+}
+
+void PluginContainer::takeWidestLayout()
+{
+    auto* plugin = getPlugin();
+
+    for (const bool isInput : { true, false })
+    {
+        auto* pluginBus = plugin->getBus (isInput, 0);
+        auto* slotBus = getBus (isInput, 0);
+        if (pluginBus == nullptr || slotBus == nullptr)
+            continue;
+
+        for (int channels = maxBusChannels; channels >= 1; --channels)
+        {
+            const auto layout = pluginBus->supportedLayoutWithChannels (channels);
+            if (layout.isDisabled())
+                continue;
+
+            if (channels != slotBus->getNumberOfChannels() && pluginBus->setCurrentLayout (layout))
+            {
+                slotBus->setCurrentLayout (layout);
+                numChannelsChanged();
+                notifyChannelsChanged();
+            }
+
+            break;
+        }
+    }
+}
+
+//==============================================================================
+const juce::String PluginContainer::getName() const
+{
+    const auto userName = VrProcessorBase::getName();
+    return userName.isNotEmpty() ? userName : description.descriptiveName;
+}
+
+juce::String PluginContainer::getDisplayName() const
+{
+    if (isInsideChain() && getOwnerChain() != nullptr)
+        return getOwnerChain()->getName() + " - " + getName();
+
+    return getName();
+}
+
+juce::String PluginContainer::getDescriptionText() const
+{
+    auto* plugin = getPlugin();
+    if (plugin == nullptr)
+        return {};
+
+    auto manufacturer = description.manufacturerName;
+    if (manufacturer.length() > 10)
+        manufacturer = manufacturer.substring (0, 10) + ".";
+
+    auto text = description.descriptiveName + " by " + manufacturer + ".";
+
+    if (const double sampleRate = getSampleRate(); sampleRate > 0.0)
+        text << " Latency: " << juce::String (plugin->getLatencySamples() / sampleRate * 1000.0, 1) << "ms";
+
+    return text;
+}
+
+juce::String PluginContainer::getPluginIdentifier (juce::AudioPluginInstance* plugin)
+{
+    return plugin != nullptr ? plugin->getPluginDescription().createIdentifierString() : juce::String();
+}
+
+bool pluginTypesMatch (const juce::String& identifierA, const juce::String& identifierB)
+{
+    if (! identifierA.containsChar ('-') || ! identifierB.containsChar ('-'))
+        return false;
+
+    auto format = [] (const juce::String& id) { return id.upToFirstOccurrenceOf ("-", false, false); };
+    auto name = [] (const juce::String& id)
+    { return id.fromFirstOccurrenceOf ("-", false, false).upToFirstOccurrenceOf ("-", false, false); };
+
+    return format (identifierA).equalsIgnoreCase (format (identifierB))
+        && name (identifierA).equalsIgnoreCase (name (identifierB));
+}
+
+//==============================================================================
+bool PluginContainer::hasRoutableAudioInputs()
+{
+    return ! isInsideChain() && getPlugin() != nullptr && getTotalNumInputChannels() > 0;
+}
+
+bool PluginContainer::hasRoutableAudioOutputs()
+{
+    return ! isInsideChain() && getPlugin() != nullptr && getTotalNumOutputChannels() > 0;
+}
+
+bool PluginContainer::hasRoutableMidiInput() { return ! isInsideChain() && acceptsMidi(); }
+
+bool PluginContainer::hasRoutableMidiOutput() { return ! isInsideChain() && producesMidi(); }
+
+//==============================================================================
+void PluginContainer::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    auto* plugin = getPlugin();
+    if (plugin == nullptr)
+        return;
+
+    // Never wait for the plug-in: while the message thread holds it (the
+    // slot is going) or the buffer is too narrow for it, it does not run.
+    const juce::ScopedTryLock pluginLock (plugin->getCallbackLock());
+    const int numInputs = getTotalNumInputChannels();
+    const int numOutputs = getTotalNumOutputChannels();
+
+    if (! pluginLock.isLocked() || plugin->isSuspended()
+        || buffer.getNumChannels() < juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()))
+    {
+        for (int channel = juce::jmin (numOutputs, buffer.getNumChannels()); --channel >= 0;)
+            buffer.clear (channel, 0, buffer.getNumSamples());
+        return;
+    }
+
+    pushMidiActivity (midi);
+    auto& rules = getMidiProperties();
+    rules.processIncomingMidi (midi);
+
+    const auto state = takeProcessingState();
+    bool changed = state.stateChanged;
+
+    if (state.enabled || changed)
+    {
+        applyInputGainRamp (buffer);
+        pushInputLevels (buffer, numInputs);
+
+        // A bypassed slot runs the plug-in normally once more in the block
+        // of a change, and then takes the change without a fade.
+        if (state.bypassed && ! changed)
+            plugin->processBlockBypassed (buffer, midi);
+        else
+            plugin->processBlock (buffer, midi);
+
+        if (state.bypassed)
+            changed = false;
+
+        ListenProcessor::feedIfListening (*this, buffer);
+        applyOutputGainRamp (buffer);
+        pushOutputLevels (buffer, numOutputs);
+    }
+
+    // Going off fades out the block the plug-in has just processed.  (Its
+    // bypassed processing is not run over that block first: an instrument's
+    // is silence, so the fade would start from nothing and click.)
+    const bool off = (! state.enabled && ! state.bypassed) || state.audioMuted;
+    switchOutput (buffer, off, changed);
+    rules.finishOutgoingMidi (midi);
+}
+
+void PluginContainer::switchOutput (juce::AudioBuffer<float>& buffer, bool off, bool changed) noexcept
+{
+    // The slot's output channels: wider buffers (a chain's) pass the rest.
+    const int numChannels = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+    const int numSamples = buffer.getNumSamples();
+
+    if (off && changed)
+        for (int channel = 0; channel < numChannels; ++channel)
+            buffer.applyGainRamp (channel, 0, numSamples, 1.0f, 0.0f); // sample k of n: 1 - k/n
+    else if (off)
+        for (int channel = 0; channel < numChannels; ++channel)
+            buffer.clear (channel, 0, numSamples);
+    else if (changed)
+        for (int channel = 0; channel < numChannels; ++channel)
+            buffer.applyGainRamp (channel, 0, numSamples, 0.0f, 1.0f); // sample k of n: k/n
+}
+
+//==============================================================================
+juce::String PluginContainer::getControllableTypeId()
+{
+    if (getPlugin() == nullptr)
+        return "no plugin";
+
+    return "plugin-UID" + juce::String (description.uniqueId);
+}
+
+void PluginContainer::getParameterTree (juce::ValueTree& parent)
+{
+    VrProcessorBase::getParameterTree (parent);
+
+    auto group = createParameterNode (-1, "Plugin Parameters");
+    const int count = juce::jmin (getNumParameters(), maxControllerParameters);
+
+    for (int index = 0; index < count; ++index)
+        if (auto* parameter = getPluginParameter (index))
+            group.appendChild (createParameterNode (index, parameter->getName (1024)), nullptr);
+
+    if (parent.isValid())
+        parent.appendChild (group, nullptr);
+}
+
+bool PluginContainer::setParameterFromControl (int parameterId, ControllerTransformOptions& transform,
+                                               VrControl* source, float controlValue)
+{
+    if (VrProcessorBase::setParameterFromControl (parameterId, transform, source, controlValue))
+        return true;
+
+    auto* parameter = juce::isPositiveAndBelow (parameterId, maxControllerParameters) ? getPluginParameter (parameterId)
+                                                                                      : nullptr;
+    if (parameter == nullptr)
+        return false;
+
+    const float value = transform.applyTransform (controlValue, parameter->getValue());
+
+    // A transform can reach past the parameter's range (relative mode).
+    if (std::isfinite (value))
+        parameter->setValue (juce::jlimit (0.0f, 1.0f, value));
+
+    parameterValueChanged (parameterId, source, controlValue);
+    return true;
+}
+
+float PluginContainer::getParameterValue (int parameterId)
+{
+    if (parameterId >= ProcessorParameterId::enableProcessing)
+        return VrProcessorBase::getParameterValue (parameterId);
+
+    auto* parameter = parameterId >= 0 ? getPluginParameter (parameterId) : nullptr;
+    return parameter != nullptr ? parameter->getValue() : -1.0f;
+}
+
+void PluginContainer::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)
+{
+    if (! juce::isPositiveAndBelow (parameterIndex, maxControllerParameters))
+        return;
+
+    if (isOnMessageThread())
+    {
+        handlePendingPluginCalls();
+        touchParameter (parameterIndex);
+    }
+    else
+    {
+        touchedParameter.store (parameterIndex, std::memory_order_release);
+        deferPluginCall (parameterTouchedCall);
+    }
+}
+
+void PluginContainer::handleDeferredPluginCalls (juce::uint32 calls)
+{
+    PluginContainerBase::handleDeferredPluginCalls (calls);
+
+    if ((calls & parameterTouchedCall) != 0)
+        if (const int index = touchedParameter.exchange (-1, std::memory_order_acq_rel); index >= 0)
+            touchParameter (index);
+}
+
+void PluginContainer::touchParameter (int parameterIndex)
+{
+    if (auto* manager = getControllerManager())
+        manager->setTouchAndTurnTarget (this, parameterIndex, getParameterValue (parameterIndex));
+}
+
+//==============================================================================
+void PluginContainer::writeToValueTree (juce::ValueTree& pluginTree)
+{
+    if (! pluginTree.isValid())
+        return;
+
+    pluginTree.setProperty (ProjectIds::pluginTypeId, getPluginIdentifier (getPlugin()), nullptr);
+    pluginTree.setProperty (ProjectIds::pluginTypeName, description.descriptiveName, nullptr);
+    pluginTree.setProperty (ProjectIds::pluginUid, getProcessorId(), nullptr);
+
+    PluginSettingsContainer (this).writeToValueTree (pluginTree);
+}
+
+//==============================================================================
+juce::PopupMenu PluginContainer::createContextMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addItem (renameItem, TRANS ("Rename plugin"));
+
+    if (! isInsideChain())
+    {
+        menu.addItem (insertBeforeItem, TRANS ("Insert new effect before plugin"));
+        menu.addItem (insertAfterItem, TRANS ("Insert new effect after plugin"));
+    }
+
+    menu.addItem (replaceItem, TRANS ("Replace plugin"));
+    menu.addItem (duplicateItem, TRANS ("Duplicate Plugin"));
+    menu.addItem (removeItem, isInsideChain() ? TRANS ("Remove plugin from chain") : TRANS ("Remove plugin from project"));
+    menu.addItem (showButtonsItem, TRANS ("Show buttons in plugin window"), true, ! hideWindowButtons);
+    return menu;
+}
+
+void PluginContainer::showContextMenu (juce::Component* anchor)
+{
+    performContextMenuItem (PromptService::get().showMenu (createContextMenu()), anchor);
+}
+
+void PluginContainer::performContextMenuItem (int itemId, juce::Component* anchor)
+{
+    auto* dataModule = getOwner();
+
+    switch (itemId)
+    {
+        case renameItem:
+            showRenameDialog();
+            break;
+
+        case insertBeforeItem:
+        case insertAfterItem:
+            if (dataModule != nullptr && ! isInsideChain())
+            {
+                auto* inserted = dataModule->chooseAndAddPlugin (anchor, nullptr);
+
+                if (itemId == insertBeforeItem)
+                    dataModule->insertPluginBefore (this, inserted);
+                else
+                    dataModule->insertPluginAfter (this, inserted);
+            }
+            break;
+
+        case replaceItem:
+            if (dataModule != nullptr)
+                if (auto newType = dataModule->choosePlugin (anchor))
+                    dataModule->replacePlugin (this, newType.get());
+            break;
+
+        case duplicateItem:
+            if (dataModule != nullptr)
+                dataModule->duplicatePluginInPlace (this);
+            break;
+
+        case removeItem:
+            if (dataModule != nullptr)
+                dataModule->removePlugin (this, true);
+            break;
+
+        case showButtonsItem:
+            hideWindowButtons = ! hideWindowButtons;
+            notifyProcessorChanged();
+            break;
+
+        default: // dismissed
+            break;
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "engine/midi/MidiLearnerSender.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** A target of MIDI learn: a key zone limit, a cue trigger, a MIDI send cue
+    or a snapshot trigger.  startLearning arms a sender and turns the learn
+    button into "Listening.."; when the sender reports a message the target
+    accepts, the learn ends: the button comes back and midiLearned is called
+    with the message. */
+class MidiLearnerObject : public juce::ChangeListener
+{
+public:
+    MidiLearnerObject();
+    ~MidiLearnerObject() override;
+
+    /** Arms the sender (it reports to this object only) with the learn type
+        and shows "Listening.." on the button (null for none); a previous
+        button of this object gets its text back. */
+    void startLearning (MidiLearnerSender* sender, int learnType, juce::Button* button);
+
+    /** Ends the learn: the sender, when still armed for this object, is
+        disarmed, and the button gets its text back. */
+    void stopLearning();
+
+    /** True from startLearning until the learn ends or stopLearning. */
+    bool isLearning() const;
+
+    /** The sender reports a taken message: ends the learn and calls
+        midiLearned when this object accepts the message. */
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    /** Called on the message thread with the learnt message. */
+    virtual void midiLearned (const juce::MidiMessage& message, int learnType) = 0;
+
+    /** Called on the message thread by the sender with each message that
+        arrived while it was armed, until one is accepted.  By default every
+        message but active sensing, timing clock and time code quarter
+        frames. */
+    virtual bool acceptsMidiMessage (const juce::MidiMessage& message);
+
+    juce::MidiMessage learnedMessage;
+    int learnType = 0;
+
+private:
+    void restoreButton();
+
+    juce::Component::SafePointer<juce::Button> learnButton;
+    juce::String savedButtonText;
+    juce::WeakReference<MidiLearnerSender> sender;
+    bool learning = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiLearnerObject)
+};

@@ -1,0 +1,61 @@
+#include "engine/processors/MeterSource.h"
+#include "ui/options/MeterBase.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+
+static_assert (midiActivityChannel == juce::AudioProcessorGraph::midiChannelIndex,
+               "the MIDI light's meter channel is the graph's MIDI channel index");
+
+MeterSource::MeterSource() = default;
+
+MeterSource::~MeterSource() = default;
+
+void MeterSource::setInputLevel (int channel, float level) noexcept { push (inputMeters, channel, level); }
+
+void MeterSource::setOutputLevel (int channel, float level) noexcept { push (outputMeters, channel, level); }
+
+void MeterSource::push (const juce::Array<MeterBase*>& meters, int channel, float level) noexcept
+{
+    const juce::ScopedTryLock tryLock (lock);
+    if (! tryLock.isLocked())
+        return;
+
+    for (int i = meters.size(); --i >= 0;)
+    {
+        auto* meter = meters.getUnchecked (i);
+        if (meter->getChannel() == channel)
+            meter->setLevel (juce::jmax (level, meter->getLevel()));
+    }
+}
+
+void MeterSource::add (juce::Array<MeterBase*>& meters, MeterBase* meter)
+{
+    if (meter == nullptr)
+        return;
+
+    const juce::ScopedLock scopedLock (lock);
+    meters.addIfNotAlreadyThere (meter);
+}
+
+void MeterSource::addInputMeter (MeterBase* meter) { add (inputMeters, meter); }
+
+void MeterSource::addOutputMeter (MeterBase* meter) { add (outputMeters, meter); }
+
+void MeterSource::removeMeter (MeterBase* meter)
+{
+    const juce::ScopedLock scopedLock (lock);
+    // removeFirstMatchingValue also shrinks the storage once less than half is used.
+    inputMeters.removeFirstMatchingValue (meter);
+    outputMeters.removeFirstMatchingValue (meter);
+}
+
+int MeterSource::getNumInputMeters() const
+{
+    const juce::ScopedLock scopedLock (lock);
+    return inputMeters.size();
+}
+
+int MeterSource::getNumOutputMeters() const
+{
+    const juce::ScopedLock scopedLock (lock);
+    return outputMeters.size();
+}

@@ -1,0 +1,210 @@
+// Chain files through the chain's context menu: a chain of hosted test
+// plug-ins (VST3 and VST2) saved and loaded into another chain, any root
+// name accepted, damaged files leaving the chain as it was, a failed save
+// keeping the old file, and a missing plug-in dropped after asking.
+#include "engine/support/ChainManagerTestSupport.h"
+#include "engine/ids/ProjectIds.h"
+#include "support/TestHelpers.h"
+
+namespace
+{
+struct ChainFileTest : ::testing::Test
+{
+    juce::File folder() const { return rig.appData.getHome().getChildFile ("chains"); }
+
+    /** Through the menu; with expectAlert the alert that follows is
+        answered with "OK". */
+    void save (ProcessorChain* chain, const juce::File& file, bool expectAlert = false)
+    {
+        rig.prompts.replyMenu (ChainManager::saveToFileItem);
+        rig.prompts.replyFile (file);
+        if (expectAlert)
+            rig.prompts.replyAlert (1);
+        rig.manager.showChainMenu (chain);
+    }
+
+    void load (ProcessorChain* chain, const juce::File& file, bool expectAlert = false)
+    {
+        rig.prompts.replyMenu (ChainManager::loadFromFileItem);
+        rig.prompts.replyFile (file);
+        if (expectAlert)
+            rig.prompts.replyAlert (1);
+        rig.manager.showChainMenu (chain);
+    }
+
+    /** A stereo chain of gain and latency plug-ins in one format. */
+    ProcessorChain* buildSource (int format)
+    {
+        rig.know (format, "VelarionTestGain");
+        rig.know (format, "VelarionTestLatency");
+        auto* chain = rig.chain ("Guitar");
+        setGain (*rig.addSlot (*chain, format, "VelarionTestGain"), 0.3f);
+        rig.addSlot (*chain, format, "VelarionTestLatency")->setBypassed (true, false);
+        chain->setColour (juce::Colour (0xff123456));
+        chain->setOutputGain (0.5f);
+        chain->setManualDelayMs (5.0f);
+        chain->setDelayMode (ProcessorChain::manualDelay);
+        return chain;
+    }
+
+    int numAlertsTitled (const juce::String& title) const
+    {
+        int n = 0;
+        for (auto& asked : rig.prompts.getAsked())
+            n += asked.kind == "alert" && asked.title == title ? 1 : 0;
+        return n;
+    }
+
+    ChainRig rig;
+};
+} // namespace
+
+TEST_F (ChainFileTest, HostedPluginsMakeTheRoundTripInBothFormats)
+{
+    for (const int format : { PluginFormatList::vst3Index, PluginFormatList::vstIndex })
+    {
+        SCOPED_TRACE (PluginFormatList::getFormatName (format).toStdString());
+        auto* source = buildSource (format);
+        const auto file = folder().getChildFile ("guitar" + juce::String (format) + ".chain");
+        save (source, file);
+
+        ASSERT_TRUE (file.existsAsFile());
+        EXPECT_TRUE (file.loadFileAsString().startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+        auto xml = juce::parseXML (file);
+        ASSERT_NE (xml, nullptr);
+        EXPECT_TRUE (xml->hasTagName ("VelarionChain"));
+        ASSERT_EQ (xml->getNumChildElements(), 2);
+        EXPECT_TRUE (xml->getChildElement (0)->hasTagName ("ChainSettings"));
+        EXPECT_TRUE (xml->getChildElement (1)->hasTagName ("ChainPlugins"));
+        EXPECT_EQ (xml->getChildElement (1)->getNumChildElements(), 2);
+
+        // Into another chain, which had a plug-in of its own.
+        auto* target = rig.chain ("Target");
+        const int targetId = target->getProcessorId();
+        const int targetOrder = target->getOrderIndex();
+        rig.addSlot (*target, format, "VelarionTestGain");
+        load (target, file);
+
+        EXPECT_EQ (target->getProcessorId(), targetId);
+        EXPECT_EQ (target->getName(), "Target");
+        EXPECT_EQ (target->getOrderIndex(), targetOrder);
+        EXPECT_EQ (target->getColour(), juce::Colour (0xff123456));
+        EXPECT_FLOAT_EQ (target->getOutputGain(), 0.5f);
+        EXPECT_EQ (target->getDelayMode(), ProcessorChain::manualDelay);
+        EXPECT_EQ (target->getDelaySamples(), 240);
+        EXPECT_EQ (target->getTotalNumInputChannels(), 2);
+
+        ASSERT_EQ (target->getNumPlugins(), 2);
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ (PluginContainer::getPluginIdentifier (target->getPlugin (i)->getPlugin()),
+                       PluginContainer::getPluginIdentifier (source->getPlugin (i)->getPlugin()));
+            EXPECT_NE (target->getPlugin (i)->getProcessorId(), source->getPlugin (i)->getProcessorId());
+        }
+        EXPECT_NEAR (gainOf (*target->getPlugin (0)), 0.3f, 1.0e-6f);
+        EXPECT_TRUE (target->getPlugin (1)->isBypassed());
+        EXPECT_EQ (rig.prompts.getNumPending(), 0);
+    }
+}
+
+TEST_F (ChainFileTest, AnyRootNameIsReadAsAChain)
+{
+    auto* source = buildSource (PluginFormatList::vst3Index);
+    const auto file = folder().getChildFile ("renamed.chain");
+    save (source, file);
+
+    auto xml = juce::parseXML (file);
+    ASSERT_NE (xml, nullptr);
+    xml->setTagName ("SomeOtherRig");
+    ASSERT_TRUE (xml->writeTo (file));
+
+    auto* target = rig.chain ("Target");
+    load (target, file);
+    EXPECT_EQ (target->getNumPlugins(), 2);
+    EXPECT_EQ (target->getColour(), juce::Colour (0xff123456));
+}
+
+TEST_F (ChainFileTest, ADamagedFileLeavesTheChainAsItWas)
+{
+    auto* source = buildSource (PluginFormatList::vst3Index);
+    const auto good = folder().getChildFile ("good.chain");
+    save (source, good);
+    const auto goodText = good.loadFileAsString();
+
+    const std::vector<std::pair<const char*, juce::String>> cases {
+        { "empty file", "" },
+        { "cut short", goodText.substring (0, goodText.length() / 2) },
+        { "not XML", "VelarionChain ChainSettings ChainPlugins" },
+        { "XML of something else", "<?xml version=\"1.0\"?>\n<RecentProjects><Project path=\"/a\"/></RecentProjects>" },
+        { "unusable settings", goodText.replace ("ChainColour=\"ff123456\"", "ChainColour=\"purple\"") },
+    };
+
+    auto* target = rig.chain ("Target");
+    auto* slot = rig.addSlot (*target, PluginFormatList::vst3Index, "VelarionTestGain");
+    target->setColour (juce::Colour (0xff00ff00));
+
+    for (const auto& [label, text] : cases)
+    {
+        SCOPED_TRACE (label);
+        ASSERT_NE (text, goodText);
+        const auto file = folder().getChildFile ("damaged.chain");
+        ASSERT_TRUE (file.replaceWithText (text));
+        const int alertsBefore = numAlertsTitled ("Chain not loaded");
+
+        load (target, file, true);
+
+        EXPECT_EQ (numAlertsTitled ("Chain not loaded"), alertsBefore + 1);
+        ASSERT_EQ (target->getNumPlugins(), 1);
+        EXPECT_EQ (target->getPlugin (0), slot);
+        EXPECT_EQ (target->getColour(), juce::Colour (0xff00ff00));
+        EXPECT_EQ (rig.prompts.getNumPending(), 0);
+    }
+}
+
+TEST_F (ChainFileTest, AFailedSaveKeepsTheOldFileAndSaysSo)
+{
+    auto* source = buildSource (PluginFormatList::vst3Index);
+
+    // Room for the name, but none for the temporary file written beside it.
+    const auto file = folder().getChildFile (juce::String::repeatedString ("x", 244) + ".chain");
+    ASSERT_TRUE (folder().createDirectory());
+    ASSERT_TRUE (file.appendText ("old chain"));
+
+    save (source, file, true);
+
+    EXPECT_EQ (file.loadFileAsString(), "old chain");
+    EXPECT_EQ (numAlertsTitled ("Chain not saved"), 1);
+
+    // A save that works replaces the old file.
+    const auto other = folder().getChildFile ("other.chain");
+    ASSERT_TRUE (other.replaceWithText ("old chain"));
+    save (source, other);
+    EXPECT_TRUE (other.loadFileAsString().contains ("VelarionChain"));
+    EXPECT_EQ (numAlertsTitled ("Chain not saved"), 1);
+}
+
+TEST_F (ChainFileTest, AMissingPluginIsDroppedAfterAskingAndTheRestLoads)
+{
+    auto* source = buildSource (PluginFormatList::vst3Index);
+    const auto file = folder().getChildFile ("missing.chain");
+    save (source, file);
+
+    auto xml = juce::parseXML (file);
+    ASSERT_NE (xml, nullptr);
+    auto* firstPlugin = xml->getChildByName ("ChainPlugins")->getChildElement (0);
+    firstPlugin->setAttribute ("pluginTypeId", "VST3-NotInstalled-1234-abcd");
+    firstPlugin->setAttribute ("pluginTypeName", "NotInstalled");
+    ASSERT_TRUE (xml->writeTo (file));
+
+    auto* target = rig.chain ("Target");
+    rig.prompts.replyMenu (ChainManager::loadFromFileItem);
+    rig.prompts.replyFile (file);
+    rig.prompts.replyAlert (0); // "Plugin not found": Cancel
+    rig.prompts.replyAlert (1); // "Plugin missing"
+    rig.manager.showChainMenu (target);
+
+    EXPECT_EQ (numAlertsTitled ("Plugin not found"), 1);
+    EXPECT_EQ (numAlertsTitled ("Plugin missing"), 1);
+    ASSERT_EQ (target->getNumPlugins(), 1);
+    EXPECT_EQ (target->getPlugin (0)->getPlugin()->getLatencySamples(), 441);
+}

@@ -1,0 +1,508 @@
+#include "engine/chains/ChainSettingsData.h"
+#include "control/ControllerTransformOptions.h"
+#include "engine/ids/ControllableIds.h"
+#include "engine/processors/ProcessorParameterId.h"
+#include "control/ControllerManager.h"
+#include "library/DataModule.h"
+#include "engine/hosting/PluginContainer.h"
+#include "engine/hosting/PluginFormatList.h"
+#include "engine/chains/ProcessorChain.h"
+#include "engine/ids/ProjectIds.h"
+#include "engine/processors/VrProcessorBaseMidiProperties.h"
+#include "plugins/TestPlugins.h"
+#include "support/TestHelpers.h"
+#include <gtest/gtest.h>
+#include <condition_variable>
+#include <thread>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 64;
+
+/** Chains with real hosted test plug-ins, rendered block by block. */
+class ProcessorChainTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { PluginFormatList::addFormatsTo (formats); }
+
+    std::unique_ptr<ProcessorChain> makeChain (int id)
+    {
+        auto chain = std::make_unique<ProcessorChain> (nullptr);
+        chain->setProcessorId (id);
+        chain->setProcessorName ("Chain " + juce::String (id), false);
+        chain->prepareToPlay (rate, blockSize);
+        return chain;
+    }
+
+    PluginContainer* slot (const juce::String& name)
+    {
+        juce::String error;
+        auto plugin = TestPlugins::create (formats, PluginFormatList::vst3Index, name, rate, blockSize, error);
+        EXPECT_NE (plugin, nullptr) << error;
+        return new PluginContainer (std::move (plugin), nullptr);
+    }
+
+    /** Renders the impulse at sample 0 of block 0 through blocks of the
+        chain and returns the index of the first non-zero output sample. */
+    static int firstSoundAt (ProcessorChain& chain, int numBlocks)
+    {
+        juce::MidiBuffer midi;
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            buffer.clear();
+            if (b == 0)
+                buffer.setSample (0, 0, 1.0f), buffer.setSample (1, 0, 1.0f);
+            chain.processBlock (buffer, midi);
+            for (int i = 0; i < blockSize; ++i)
+                if (std::abs (buffer.getSample (0, i)) > 1.0e-6f)
+                    return b * blockSize + i;
+        }
+        return -1;
+    }
+
+    static juce::AudioBuffer<float> constantBlock (float value)
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), value, blockSize);
+        return buffer;
+    }
+
+    static float render (ProcessorChain& chain, float value, int blocks = 2)
+    {
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> buffer;
+        for (int b = 0; b < blocks; ++b)
+        {
+            buffer = constantBlock (value);
+            chain.processBlock (buffer, midi);
+        }
+        return buffer.getSample (0, blockSize - 1);
+    }
+
+    juce::AudioPluginFormatManager formats;
+};
+} // namespace
+
+TEST_F (ProcessorChainTest, EmptyChainPassesItsInputThroughGainsAndDelay)
+{
+    auto chain = makeChain (500);
+    chain->setInputGain (0.5f);
+    chain->setOutputGain (0.5f);
+    EXPECT_FLOAT_EQ (render (*chain, 1.0f), 0.25f);
+
+    chain->setInputGain (1.0f);
+    chain->setOutputGain (1.0f);
+    chain->setManualDelayMs (10.0f);
+    chain->setDelayMode (ProcessorChain::manualDelay);
+    EXPECT_EQ (chain->getDelaySamples(), 480);
+    EXPECT_EQ (chain->getLatencySamples(), 480);
+    EXPECT_EQ (firstSoundAt (*chain, 10), 480);
+
+    // Limited to one second of samples.
+    chain->setManualDelayMs (2000.0f);
+    EXPECT_EQ (chain->getDelaySamples(), 48000);
+
+    chain->setDelayMode (ProcessorChain::noDelay);
+    EXPECT_EQ (chain->getLatencySamples(), 0);
+}
+
+TEST_F (ProcessorChainTest, HostedPluginsRunInSeriesAndTheirLatencyAddsUp)
+{
+    auto chain = makeChain (501);
+    auto* latency = slot ("VelarionTestLatency");
+    auto* gain = slot ("VelarionTestGain");
+    chain->addPlugin (latency, -1);
+    chain->addPlugin (gain, -1);
+    chain->addPlugin (gain, 0); // already there: stays where it is
+    ASSERT_EQ (chain->getNumPlugins(), 2);
+    EXPECT_EQ (chain->getPlugin (1), gain);
+    EXPECT_TRUE (gain->isInsideChain());
+    EXPECT_EQ (chain->getPluginLatency(), 441);
+    EXPECT_EQ (chain->getLatencySamples(), 441);
+
+    TestPlugins::findParameter (*gain->getPlugin(), "Gain")->setValueNotifyingHost (0.5f);
+    EXPECT_EQ (firstSoundAt (*chain, 10), 441);
+    EXPECT_NEAR (render (*chain, 1.0f, 12), 0.5f, 1.0e-6f);
+
+    // A bypassed or disabled slot no longer counts; a disabled one is skipped at once.
+    latency->setBypassed (true, false);
+    EXPECT_EQ (chain->getLatencySamples(), 0);
+    latency->setBypassed (false, false);
+    EXPECT_EQ (chain->getLatencySamples(), 441);
+    gain->setProcessingEnabled (false, false);
+    EXPECT_NEAR (render (*chain, 1.0f, 12), 1.0f, 1.0e-6f) << "the disabled gain slot is not run, not faded";
+
+    // Plug-in latency plus the manual delay.
+    chain->setManualDelayMs (10.0f);
+    chain->setDelayMode (ProcessorChain::manualDelay);
+    EXPECT_EQ (chain->getLatencySamples(), 441 + 480);
+
+    chain->movePlugin (5, latency);
+    EXPECT_EQ (chain->getPlugin (1), latency);
+    chain->removePlugin (latency);
+    EXPECT_EQ (chain->getNumPlugins(), 1);
+    EXPECT_EQ (chain->getLatencySamples(), 480);
+}
+
+TEST_F (ProcessorChainTest, StatesOfTheChainItself)
+{
+    struct Case
+    {
+        const char* what;
+        bool enabled, bypassed, muted, soloMuted;
+        float expected; // input 1, gain plug-in at 0.5, chain output gain 0.5
+    };
+    const Case cases[] = {
+        { "enabled", true, false, false, false, 0.25f },
+        { "bypassed and enabled: only the output gain", true, true, false, false, 0.5f },
+        { "bypassed and disabled: passes unchanged", false, true, false, false, 1.0f },
+        { "disabled", false, false, false, false, 0.0f },
+        { "muted", true, false, true, false, 0.0f },
+        { "solo muted", true, false, false, true, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto chain = makeChain (502);
+        auto* gain = slot ("VelarionTestGain");
+        chain->addPlugin (gain, -1);
+        TestPlugins::findParameter (*gain->getPlugin(), "Gain")->setValueNotifyingHost (0.5f);
+        chain->setOutputGain (0.5f);
+        render (*chain, 1.0f);
+
+        chain->setProcessingEnabled (c.enabled, false);
+        chain->setBypassed (c.bypassed, false);
+        chain->setAudioMuted (c.muted, false);
+        chain->setSoloMuted (c.soloMuted);
+        EXPECT_NEAR (render (*chain, 1.0f, 3), c.expected, 1.0e-6f) << c.what;
+    }
+}
+
+TEST_F (ProcessorChainTest, TimeAlignGroupDelaysTheShorterChain)
+{
+    auto a = makeChain (503);
+    auto b = makeChain (504);
+    auto c = makeChain (505);
+    a->addPlugin (slot ("VelarionTestLatency"), -1);
+    c->addPlugin (slot ("VelarionTestLatency"), -1);
+
+    juce::Array<ProcessorChain*> all { a.get(), b.get(), c.get() };
+    for (auto* chain : all)
+        chain->setGroupAligner ([all] (int group) { ProcessorChain::alignGroup (all, group); });
+
+    for (auto* chain : { a.get(), b.get() })
+    {
+        chain->setTimeAlignGroup (3);
+        chain->setDelayMode (ProcessorChain::groupAlignedDelay);
+    }
+
+    EXPECT_EQ (a->getDelaySamples(), 0);
+    EXPECT_EQ (b->getDelaySamples(), 441);
+    EXPECT_EQ (a->getLatencySamples(), 441);
+    EXPECT_EQ (b->getLatencySamples(), 441);
+    EXPECT_EQ (c->getDelaySamples(), 0) << "not in the group's mode";
+    EXPECT_EQ (firstSoundAt (*b, 10), 441);
+
+    // The longer chain's latency goes: the group lines up again.
+    a->getPlugin (0)->setBypassed (true, false);
+    EXPECT_EQ (b->getDelaySamples(), 0);
+    EXPECT_EQ (b->getLatencySamples(), 0);
+
+    a->getPlugin (0)->setBypassed (false, false);
+    b->setTimeAlignGroup (4);
+    EXPECT_EQ (b->getDelaySamples(), 0) << "alone in its new group";
+}
+
+TEST_F (ProcessorChainTest, ManualDelayFollowsTheSampleRate)
+{
+    auto chain = makeChain (506);
+    chain->setManualDelayMs (10.0f);
+    chain->setDelayMode (ProcessorChain::manualDelay);
+    EXPECT_EQ (chain->getDelaySamples(), 480);
+
+    chain->prepareToPlay (96000.0, blockSize);
+    EXPECT_EQ (chain->getDelaySamples(), 960);
+    EXPECT_EQ (chain->getLatencySamples(), 960);
+
+    // A group delay kept across a rate change is limited to the new capacity.
+    chain->setDelayMode (ProcessorChain::groupAlignedDelay);
+    chain->setAlignmentDelay (90000);
+    EXPECT_EQ (chain->getDelaySamples(), 90000);
+    chain->prepareToPlay (44100.0, blockSize);
+    EXPECT_EQ (chain->getDelaySamples(), 44100);
+}
+
+TEST_F (ProcessorChainTest, BusyLocksCostOneSilentBlockAndMidiStillPassesTheRules)
+{
+    auto chain = makeChain (507);
+    chain->getMidiProperties().modifiers.transpose = 12;
+    chain->getMidiProperties().modifiers.modifiersEnabled = true;
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false, release = false;
+
+    for (auto* lock : { &chain->getListLock(), &chain->getRemovalLock() })
+    {
+        held = release = false;
+        std::thread holder ([&]
+                            {
+                                const juce::ScopedLock sl (*lock);
+                                std::unique_lock<std::mutex> lk (m);
+                                held = true;
+                                cv.notify_all();
+                                cv.wait (lk, [&] { return release; });
+                            });
+        {
+            std::unique_lock<std::mutex> lk (m);
+            cv.wait (lk, [&] { return held; });
+        }
+
+        auto buffer = constantBlock (1.0f);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 3);
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        chain->processBlock (buffer, midi);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 50.0) << "no wait";
+        EXPECT_EQ (buffer.getMagnitude (0, blockSize), 0.0f);
+
+        ASSERT_EQ (midi.getNumEvents(), 1);
+        for (const auto meta : midi)
+            EXPECT_EQ (meta.getMessage().getNoteNumber(), 72) << "transposed as in any other block";
+
+        {
+            std::lock_guard<std::mutex> lk (m);
+            release = true;
+        }
+        cv.notify_all();
+        holder.join();
+
+        // The note off of a later block is transposed the same way: nothing hangs.
+        juce::MidiBuffer off;
+        off.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+        buffer = constantBlock (1.0f);
+        chain->processBlock (buffer, off);
+        ASSERT_EQ (off.getNumEvents(), 1);
+        for (const auto meta : off)
+            EXPECT_EQ (meta.getMessage().getNoteNumber(), 72);
+        EXPECT_FLOAT_EQ (buffer.getSample (0, 0), 1.0f) << "free again";
+    }
+
+    // A muted chain's MIDI stays muted while busy.
+    chain->getMidiProperties().midiMute = true;
+    const juce::ScopedLock sl (chain->getListLock()); // same thread: taken recursively, so hold it elsewhere
+    std::thread busy ([&] {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        auto buffer = constantBlock (1.0f);
+        chain->processBlock (buffer, midi);
+        EXPECT_TRUE (midi.isEmpty());
+    });
+    busy.join();
+}
+
+TEST_F (ProcessorChainTest, BusLayoutsWithSideChainAuxAndCappedCounts)
+{
+    auto chain = makeChain (508);
+    auto* gain = slot ("VelarionTestGain");
+    chain->addPlugin (gain, -1);
+
+    ChainSettingsData settings;
+    chain->getChainSettings (settings);
+    settings.inputBuses = { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono() };
+    settings.outputBuses = { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo() };
+    settings.name = "Vocals";
+    chain->applyChainSettings (settings, true, true);
+
+    EXPECT_EQ (chain->getName(), "Vocals");
+    ASSERT_EQ (chain->getBusCount (true), 2);
+    EXPECT_EQ (chain->getBus (true, 1)->getName(), "Side Chain");
+    EXPECT_EQ (chain->getTotalNumInputChannels(), 3);
+    EXPECT_EQ (chain->getTotalNumOutputChannels(), 4);
+    EXPECT_TRUE (gain->isLayoutRefused()) << "a stereo plug-in keeps its own layout";
+
+    // The main buses still run through the plug-in, the rest passes.
+    TestPlugins::findParameter (*gain->getPlugin(), "Gain")->setValueNotifyingHost (0.5f);
+    juce::AudioBuffer<float> buffer (4, blockSize);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < 2; ++b)
+    {
+        for (int c = 0; c < 4; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 1.0f, blockSize);
+        chain->processBlock (buffer, midi);
+    }
+    EXPECT_NEAR (buffer.getSample (0, 10), 0.5f, 1.0e-6f);
+    EXPECT_NEAR (buffer.getSample (2, 10), 1.0f, 1.0e-6f);
+
+    // Back to stereo: the plug-in takes the layout again.
+    settings.inputBuses = { juce::AudioChannelSet::stereo() };
+    settings.outputBuses = { juce::AudioChannelSet::stereo() };
+    chain->applyChainSettings (settings, false, true);
+    EXPECT_EQ (chain->getBusCount (true), 1);
+    EXPECT_FALSE (gain->isLayoutRefused());
+
+    // Counts from a tree, however large, are limited.
+    juce::ValueTree tree (ProjectIds::ChainSettings);
+    tree.setProperty (ProjectIds::ChainInputCount, 1000000, nullptr);
+    tree.setProperty (ProjectIds::ChainOutputCount, 2, nullptr);
+    tree.setProperty (ProjectIds::SideChainCount, 0, nullptr);
+    tree.setProperty (ProjectIds::AuxCount, (juce::int64) 1 << 40, nullptr);
+    ChainSettingsData read;
+    read.readBusCounts (tree);
+    ASSERT_EQ (read.inputBuses.size(), 1);
+    EXPECT_EQ (read.inputBuses[0].size(), 64);
+    ASSERT_EQ (read.outputBuses.size(), 2);
+    EXPECT_EQ (read.outputBuses[1].size(), 64);
+
+    juce::AudioProcessor::BusesLayout huge;
+    huge.inputBuses.add (juce::AudioChannelSet::discreteChannels (5000));
+    huge.outputBuses.add (juce::AudioChannelSet::stereo());
+    chain->setBusesLayoutAndRebuild (huge);
+    EXPECT_EQ (chain->getTotalNumInputChannels(), 64);
+
+    juce::ValueTree legacy (ProjectIds::ChainSettings);
+    legacy.setProperty (ProjectIds::ChainIOcount, 2, nullptr);
+    read.readBusCounts (legacy);
+    EXPECT_EQ (read.inputBuses, juce::Array<juce::AudioChannelSet> { juce::AudioChannelSet::stereo() });
+    EXPECT_EQ (read.outputBuses.size(), 1);
+}
+
+// A controller can put a chain on the listen bus: "PFL/Solo" sits in the
+// chain's "Processing State" group and switches the exclusive listening.
+TEST_F (ProcessorChainTest, PflSoloIsAControllableParameterOfChains)
+{
+    DataModule::Ptr dataModule (new DataModule());
+    ProcessorChain first (dataModule.get()), second (dataModule.get());
+    first.setProcessorId (3001);
+    second.setProcessorId (3002);
+
+    juce::ValueTree parent ("Parameters");
+    first.getParameterTree (parent);
+    auto group = parent.getChild (0);
+    ASSERT_EQ (group.getProperty (ControllableIds::ctrl_ParameterName).toString(), "Processing State");
+    auto last = group.getChild (group.getNumChildren() - 1);
+    EXPECT_EQ (last.getProperty (ControllableIds::ctrl_ParameterName).toString(), "PFL/Solo");
+    EXPECT_EQ ((int) last.getProperty (ControllableIds::ctrl_ParameterId), ProcessorParameterId::pflSolo);
+
+    ControllerTransformOptions transform;
+    EXPECT_EQ (first.getParameterValue (ProcessorParameterId::pflSolo), 0.0f);
+    EXPECT_TRUE (first.setParameterFromControl (ProcessorParameterId::pflSolo, transform, nullptr, 1.0f));
+    EXPECT_TRUE (first.isListening());
+    EXPECT_EQ (first.getParameterValue (ProcessorParameterId::pflSolo), 1.0f);
+
+    // Listening is exclusive: the second chain takes it over.
+    EXPECT_TRUE (second.setParameterFromControl (ProcessorParameterId::pflSolo, transform, nullptr, 1.0f));
+    EXPECT_TRUE (second.isListening());
+    EXPECT_FALSE (first.isListening());
+
+    EXPECT_TRUE (second.setParameterFromControl (ProcessorParameterId::pflSolo, transform, nullptr, 0.0f));
+    EXPECT_FALSE (second.isListening());
+    EXPECT_FALSE (second.setParameterFromControl (0x3009, transform, nullptr, 1.0f));
+    EXPECT_EQ (second.getParameterValue (0x3009), -1.0f);
+}
+
+// Counts read back from an XML chain file arrive as text.
+TEST_F (ProcessorChainTest, BusCountsReadAsTextFromXml)
+{
+    juce::ValueTree stored (ProjectIds::ChainSettings);
+    stored.setProperty (ProjectIds::ChainInputCount, 2, nullptr);
+    stored.setProperty (ProjectIds::ChainOutputCount, 6, nullptr);
+    stored.setProperty (ProjectIds::SideChainCount, 0, nullptr);
+    stored.setProperty (ProjectIds::AuxCount, 2, nullptr);
+    auto reread = juce::ValueTree::fromXml (stored.toXmlString());
+
+    ChainSettingsData fromText;
+    fromText.readBusCounts (reread);
+    ASSERT_EQ (fromText.inputBuses.size(), 1);
+    ASSERT_EQ (fromText.outputBuses.size(), 2);
+    EXPECT_EQ (fromText.inputBuses[0].size(), 2);
+    EXPECT_EQ (fromText.outputBuses[0].size(), 6);
+    EXPECT_EQ (fromText.outputBuses[1].size(), 2);
+
+    reread.setProperty (ProjectIds::ChainInputCount, "two", nullptr); // not a number: the default
+    fromText.readBusCounts (reread);
+    EXPECT_EQ (fromText.inputBuses[0].size(), 1);
+}
+
+namespace
+{
+/** A plug-in that, while it is prepared, released and deleted, has the
+    chain render a block on another thread (as the audio thread would) and
+    keeps how loud that block came out. */
+class RenderWhileSetUpPlugin : public juce::AudioPluginInstance
+{
+public:
+    RenderWhileSetUpPlugin (ProcessorChain& c, std::vector<float>& levels) : chain (c), heard (levels)
+    {
+        setPlayConfigDetails (2, 2, rate, ::blockSize);
+    }
+
+    ~RenderWhileSetUpPlugin() override { renderElsewhere(); }
+
+    void prepareToPlay (double, int) override { renderElsewhere(); }
+    void releaseResources() override { renderElsewhere(); }
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+
+    void fillInPluginDescription (juce::PluginDescription& d) const override { d.name = getName(); }
+    const juce::String getName() const override { return "RenderWhileSetUp"; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+private:
+    void renderElsewhere()
+    {
+        std::thread audio ([this] {
+            juce::AudioBuffer<float> buffer (2, ::blockSize);
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 1.0f, ::blockSize);
+            juce::MidiBuffer midi;
+            chain.processBlock (buffer, midi);
+            heard.push_back (buffer.getSample (0, ::blockSize - 1));
+        });
+        audio.join();
+    }
+
+    ProcessorChain& chain;
+    std::vector<float>& heard;
+};
+} // namespace
+
+// Preparing a plug-in that joins the chain and releasing and deleting one
+// that leaves it can take long: the chain keeps playing meanwhile instead of
+// skipping blocks.
+TEST_F (ProcessorChainTest, ASlotIsSetUpAndDeletedWhileTheChainKeepsPlaying)
+{
+    auto chain = makeChain (520);
+    auto* gain = slot ("VelarionTestGain");
+    chain->addPlugin (gain, -1);
+    TestPlugins::findParameter (*gain->getPlugin(), "Gain")->setValueNotifyingHost (0.5f);
+    render (*chain, 1.0f, 4);
+
+    std::vector<float> heard;
+    auto* joining = new PluginContainer (std::make_unique<RenderWhileSetUpPlugin> (*chain, heard), nullptr);
+    joining->setProcessingEnabled (false, false); // only its set-up matters here
+    chain->addPlugin (joining, -1);
+    ASSERT_FALSE (heard.empty()) << "the slot was prepared";
+    for (auto level : heard)
+        EXPECT_FLOAT_EQ (level, 0.5f) << "the chain played on while the slot was prepared";
+
+    heard.clear();
+    chain->removePlugin (joining);
+    ASSERT_FALSE (heard.empty()) << "the slot was released and deleted";
+    for (auto level : heard)
+        EXPECT_FLOAT_EQ (level, 0.5f) << "the chain played on while the slot was released and deleted";
+    EXPECT_EQ (chain->getNumPlugins(), 1);
+}

@@ -1,0 +1,769 @@
+// The graph's renderers at work: single-queue mode and worker threads against
+// a reference, the dealing of nodes to workers, starting and stopping, and
+// edits made while another thread renders.  These tests also run in the
+// ThreadSanitizer build.
+#include "engine/support/GraphTestSupport.h"
+#include "base/ProgramSettings.h"
+#include "engine/ids/SettingsKeys.h"
+#include "support/TemporaryAppDataFolder.h"
+#include "support/TestHelpers.h"
+#include <gtest/gtest.h>
+
+using namespace GraphTesting;
+#include <array>
+#include <chrono>
+#include <map>
+#include <pthread.h>
+#include <sched.h>
+#include <thread>
+
+namespace
+{
+using Graph = AudioProcessorGraphMultiThreaded;
+
+void useWorkers (int count)
+{
+    ProgramSettings::get().setValue (SettingsKeys::UseMoreThreads, count > 0);
+    if (count > 0)
+        ProgramSettings::get().setValue (SettingsKeys::NumberOfThreads, count);
+}
+
+//==============================================================================
+// Topologies with a reference that computes their output independently.
+struct TopologyNode
+{
+    juce::uint32 id;
+    TestProcessor::Options options;
+};
+
+struct Topology
+{
+    const char* name;
+    std::vector<TopologyNode> nodes; // in the order they are added
+    std::vector<std::array<int, 4>> connections; // source, source channel, destination, destination channel
+};
+
+TestProcessor::Options stage (float gain, float offset, int ins = 2, int outs = 2)
+{
+    TestProcessor::Options o;
+    o.ins = ins;
+    o.outs = outs;
+    o.gain = gain;
+    o.offset = offset;
+    o.stepping = true;
+    return o;
+}
+
+void stereo (Topology& t, int from, int to)
+{
+    for (int ch = 0; ch < 2; ++ch)
+        t.connections.push_back ({ from, ch, to, ch });
+}
+
+std::vector<Topology> referenceTopologies()
+{
+    std::vector<Topology> all;
+
+    {
+        // Added last to first, so a queue must pass over nodes whose sources
+        // come later in it.
+        Topology t { "serial chain", {}, {} };
+        const float gains[] { 2.0f, 0.5f, 1.0f, 2.0f, 1.0f, 0.5f, 2.0f, 1.0f, 1.0f, 2.0f };
+        for (int i = 9; i >= 0; --i)
+            t.nodes.push_back ({ (juce::uint32) (1000 + i), stage (gains[i], (float) i) });
+        stereo (t, 1, 1000);
+        for (int i = 0; i < 9; ++i)
+            stereo (t, 1000 + i, 1001 + i);
+        stereo (t, 1009, 2);
+        all.push_back (t);
+    }
+
+    {
+        Topology t { "parallel lanes summed into one", {}, {} };
+        t.nodes.push_back ({ 2000, stage (0.5f, 1.0f) }); // the sum comes first
+        for (int lane = 0; lane < 6; ++lane)
+        {
+            for (int i = 0; i < 3; ++i)
+            {
+                const int id = 2100 + lane * 10 + i;
+                t.nodes.push_back ({ (juce::uint32) id, stage (i == 1 ? 2.0f : 1.0f, (float) (lane + i)) });
+                stereo (t, i == 0 ? 1 : id - 1, id);
+            }
+            stereo (t, 2100 + lane * 10 + 2, 2000);
+        }
+        stereo (t, 2000, 2);
+        all.push_back (t);
+    }
+
+    {
+        Topology t { "diamond", {}, {} };
+        t.nodes.push_back ({ 3000, stage (1.0f, 1.0f) });       // top
+        t.nodes.push_back ({ 3003, stage (0.5f, 0.0f) });       // bottom
+        t.nodes.push_back ({ 3001, stage (2.0f, 3.0f) });       // left
+        t.nodes.push_back ({ 3002, stage (1.0f, -2.0f, 2, 1) }); // right, mono out
+        stereo (t, 1, 3000);
+        stereo (t, 3000, 3001);
+        stereo (t, 3000, 3002);
+        stereo (t, 3001, 3003);
+        t.connections.push_back ({ 3002, 0, 3003, 0 });
+        t.connections.push_back ({ 3002, 0, 3003, 1 });
+        t.connections.push_back ({ 3000, 1, 3003, 1 }); // and past the middle
+        stereo (t, 3003, 2);
+        all.push_back (t);
+    }
+
+    {
+        Topology t { "node fed twice into one channel", {}, {} };
+        t.nodes.push_back ({ 4000, stage (2.0f, 1.0f) });
+        t.nodes.push_back ({ 4001, stage (1.0f, 0.0f, 3, 2) });
+        stereo (t, 1, 4000);
+        t.connections.push_back ({ 4000, 0, 4001, 0 });
+        t.connections.push_back ({ 4000, 1, 4001, 0 });
+        t.connections.push_back ({ 1, 1, 4001, 0 });
+        t.connections.push_back ({ 1, 0, 4001, 2 }); // an input the processor does not output
+        stereo (t, 4001, 2);
+        t.connections.push_back ({ 4000, 0, 2, 1 }); // the output node fed twice too
+        all.push_back (t);
+    }
+
+    {
+        // Wider than a node can borrow channels for: it copies its inputs,
+        // and still lends its own channels to a small node.
+        Topology t { "wide node", {}, {} };
+        t.nodes.push_back ({ 5000, stage (2.0f, 1.0f, 40, 40) });
+        t.nodes.push_back ({ 5001, stage (1.0f, 3.0f) });
+        t.connections.push_back ({ 1, 0, 5000, 0 });
+        t.connections.push_back ({ 1, 1, 5000, 39 });
+        t.connections.push_back ({ 5000, 0, 5001, 0 });  // the only use of that channel
+        t.connections.push_back ({ 5000, 39, 5001, 1 });
+        t.connections.push_back ({ 5000, 39, 2, 0 });    // a channel with two uses
+        stereo (t, 5001, 2);
+        all.push_back (t);
+    }
+
+    return all;
+}
+
+/** What the graph must output for the given block (block numbers from 1). */
+std::vector<std::vector<float>> referenceOutput (const Topology& t, int blockNumber,
+                                                 const juce::AudioBuffer<float>& input)
+{
+    const int numSamples = input.getNumSamples();
+    std::map<juce::uint32, std::vector<std::vector<float>>> outputs;
+
+    std::function<const std::vector<std::vector<float>>& (juce::uint32)> evaluate;
+    evaluate = [&] (juce::uint32 id) -> const std::vector<std::vector<float>>&
+    {
+        if (auto it = outputs.find (id); it != outputs.end())
+            return it->second;
+
+        const TopologyNode* described = nullptr;
+        for (const auto& n : t.nodes)
+            if (n.id == id)
+                described = &n;
+
+        const int numChannels = id == 1 ? input.getNumChannels()
+                              : id == 2 ? 2
+                                        : std::max ({ 1, described->options.ins, described->options.outs });
+        std::vector<std::vector<float>> buffer ((size_t) numChannels, std::vector<float> ((size_t) numSamples, 0.0f));
+
+        if (id == 1)
+        {
+            for (int ch = 0; ch < numChannels; ++ch)
+                buffer[(size_t) ch] = samplesOf (input, ch);
+            return outputs[id] = buffer;
+        }
+
+        for (const auto& c : t.connections)
+        {
+            if ((juce::uint32) c[2] != id)
+                continue;
+            const auto& source = evaluate ((juce::uint32) c[0]);
+            for (int i = 0; i < numSamples; ++i)
+                buffer[(size_t) c[3]][(size_t) i] += source[(size_t) c[1]][(size_t) i];
+        }
+
+        if (described != nullptr)
+            for (int ch = 0; ch < described->options.outs; ++ch)
+                TestProcessor::apply (described->options, blockNumber, ch < described->options.ins ? buffer[(size_t) ch].data() : nullptr,
+                                      buffer[(size_t) ch].data(), numSamples);
+
+        return outputs[id] = buffer;
+    };
+
+    return evaluate (2);
+}
+
+juce::AudioBuffer<float> referenceInput (int block, int numSamples)
+{
+    juce::AudioBuffer<float> input (2, numSamples);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+            input.setSample (ch, i, (float) ((i * 7 + block * 13 + ch * 5) % 21 - 10));
+    return input;
+}
+
+struct Mode
+{
+    const char* name;
+    int workers; // 0: single-queue mode
+};
+
+void PrintTo (const Mode& mode, std::ostream* os)
+{
+    *os << mode.name;
+}
+
+class GraphModes : public ::testing::TestWithParam<Mode>
+{
+protected:
+    TemporaryAppDataFolder appData;
+};
+
+//==============================================================================
+class GraphThreads : public ::testing::Test
+{
+protected:
+    TemporaryAppDataFolder appData;
+};
+
+bool canStartRealTimeThreads()
+{
+    pthread_attr_t attributes;
+    pthread_attr_init (&attributes);
+    pthread_attr_setinheritsched (&attributes, PTHREAD_EXPLICIT_SCHED);
+    pthread_attr_setschedpolicy (&attributes, SCHED_RR);
+    sched_param param {};
+    param.sched_priority = sched_get_priority_min (SCHED_RR);
+    pthread_attr_setschedparam (&attributes, &param);
+
+    pthread_t thread {};
+    const bool started = pthread_create (&thread, &attributes, [] (void*) -> void* { return nullptr; }, nullptr) == 0;
+    if (started)
+        pthread_join (thread, nullptr);
+    pthread_attr_destroy (&attributes);
+    return started;
+}
+
+/** A worker whose thread never starts. */
+class UnstartableWorker : public Graph::WorkerThread
+{
+public:
+    using Graph::WorkerThread::WorkerThread;
+    bool startRendering() override { return false; }
+};
+
+/** Renders blocks of 1.0 on its own thread, as an audio device would, and
+    keeps what each block delivered. */
+class RenderThread
+{
+public:
+    explicit RenderThread (Graph& g, int size = 64) : graph (g), blockSize (size)
+    {
+        thread = std::thread ([this] { run(); });
+    }
+
+    ~RenderThread()
+    {
+        stop();
+    }
+
+    void stop()
+    {
+        keepGoing = false;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    int blocksRendered() const { return rendered.load(); }
+
+    /** Waits until the given number of blocks more have been rendered. */
+    bool waitForBlocks (int count, int timeoutMs = 5000) const
+    {
+        const int target = rendered.load() + count;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+        while (rendered.load() < target)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+        return true;
+    }
+
+    /** What block number n delivered: its lowest and highest sample. */
+    std::pair<float, float> block (int n) const
+    {
+        const auto& slot = history[(size_t) n % history.size()];
+        return { slot.low.load(), slot.high.load() };
+    }
+
+private:
+    struct Slot
+    {
+        std::atomic<float> low { 0.0f }, high { 0.0f };
+    };
+
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+
+        while (keepGoing)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 1.0f, blockSize);
+
+            graph.processBlock (buffer, midi);
+
+            auto range = buffer.findMinMax (0, 0, blockSize);
+            const auto range1 = buffer.findMinMax (1, 0, blockSize);
+            range = range.getUnionWith (range1);
+
+            const int n = rendered.load() + 1;
+            auto& slot = history[(size_t) n % history.size()];
+            slot.low = range.getStart();
+            slot.high = range.getEnd();
+            rendered = n;
+
+            std::this_thread::sleep_for (std::chrono::microseconds (300));
+        }
+    }
+
+    Graph& graph;
+    const int blockSize;
+    std::atomic<bool> keepGoing { true };
+    std::atomic<int> rendered { 0 };
+    std::array<Slot, 4096> history;
+    std::thread thread;
+};
+} // namespace
+
+//==============================================================================
+TEST_P (GraphModes, RendersSampleForSampleLikeTheReference)
+{
+    useWorkers (GetParam().workers);
+
+    for (const auto& topology : referenceTopologies())
+    {
+        SCOPED_TRACE (topology.name);
+        GraphRig rig (2, 64);
+
+        for (const auto& node : topology.nodes)
+            rig.add (node.id, node.options);
+        for (const auto& c : topology.connections)
+            ASSERT_TRUE (rig.graph.connect ((juce::uint32) c[0], c[1], (juce::uint32) c[2], c[3]));
+        rig.graph.rebuildRenderingOrder();
+
+        EXPECT_EQ (rig.graph.isSingleQueueMode(), GetParam().workers == 0);
+        EXPECT_EQ (rig.graph.getNumWorkers(), GetParam().workers);
+
+        for (int block = 1; block <= 24; ++block)
+        {
+            const auto input = referenceInput (block, 64);
+            const auto expected = referenceOutput (topology, block, input);
+            const auto output = rig.render (input);
+
+            for (int ch = 0; ch < 2; ++ch)
+                ASSERT_EQ (samplesOf (output, ch), expected[(size_t) ch]) << "block " << block << " channel " << ch;
+        }
+
+        for (const auto& node : topology.nodes)
+        {
+            auto* processor = static_cast<TestProcessor*> (rig.graph.getNodeForId (node.id)->getProcessor());
+            EXPECT_EQ (processor->blocksProcessed.load(), 24) << node.id;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Graph, GraphModes,
+                          ::testing::Values (Mode { "SingleQueue", 0 }, Mode { "OneWorker", 1 },
+                                             Mode { "TwoWorkers", 2 }, Mode { "FourWorkers", 4 }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+TEST_F (GraphThreads, NodesAreDealtRoundRobinAndRunOnTheirWorker)
+{
+    useWorkers (3);
+    GraphRig rig;
+    for (juce::uint32 id = 500; id < 506; ++id)
+    {
+        rig.add (id, 2, 2);
+        rig.connectAll (1, id, 2);
+        rig.connectAll (id, 2, 2);
+    }
+    rig.graph.rebuildRenderingOrder();
+    rig.render (rig.constant (1.0f));
+
+    ASSERT_EQ (rig.graph.getNumWorkers(), 3);
+    ASSERT_FALSE (rig.graph.isSingleQueueMode());
+    EXPECT_TRUE (rig.graph.getOwnQueue().getJobs().isEmpty());
+
+    for (int i = 0; i < rig.graph.getNumNodes(); ++i)
+    {
+        auto* node = rig.graph.getNode (i);
+        auto* worker = rig.graph.getWorker (i % 3);
+        EXPECT_TRUE (worker->getJobs().contains (node)) << i;
+        EXPECT_EQ (worker->getTotal(), worker->getJobs().size());
+        EXPECT_EQ (worker->getThreadName(), "AudioProcessingThread");
+
+        if (auto* processor = dynamic_cast<TestProcessor*> (node->getProcessor()))
+        {
+            EXPECT_EQ (processor->lastThread.load(), worker->getThreadId()) << i;
+        }
+    }
+}
+
+TEST_F (GraphThreads, AudioFlowsAtOnceWhenWorkersStartOrTheModeChanges)
+{
+    useWorkers (2);
+    TestGraph graph;
+    graph.setPlayConfigDetails (2, 2, 48000.0, 64);
+    graph.addNode (new TestGraph::AudioGraphIOProcessor (TestGraph::AudioGraphIOProcessor::audioInputNode), 1);
+    graph.addNode (new TestGraph::AudioGraphIOProcessor (TestGraph::AudioGraphIOProcessor::audioOutputNode), 2);
+    auto* gain = new TestProcessor (2, 2, 2.0f);
+    graph.addNode (gain, 600);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        graph.connect (1, ch, 600, ch);
+        graph.connect (600, ch, 2, ch);
+    }
+    graph.prepareToPlay (48000.0, 64);
+    graph.deleteWorkerThreads(); // as the audio core does before a project loads
+
+    auto renderOnes = [&graph]
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 1.0f, 64);
+        graph.processBlock (buffer, midi);
+        return samplesOf (buffer, 0);
+    };
+    const std::vector<float> doubled (64, 2.0f);
+
+    // startWorkers creates the workers; the very next block is heard.
+    graph.startWorkers();
+    EXPECT_EQ (graph.getNumWorkers(), 2);
+    EXPECT_EQ (renderOnes(), doubled);
+    EXPECT_TRUE (graph.getWorker (0)->isThreadRunning());
+    EXPECT_EQ (gain->lastThread.load(), graph.getWorker (0)->getThreadId()); // node index 2 -> worker 0
+
+    // Switching the setting off and on while the engine runs.
+    useWorkers (0);
+    graph.rebuildRenderingOrder();
+    EXPECT_TRUE (graph.isSingleQueueMode());
+    EXPECT_EQ (renderOnes(), doubled);
+    EXPECT_EQ (gain->lastThread.load(), juce::Thread::getCurrentThreadId());
+
+    useWorkers (3);
+    graph.rebuildRenderingOrder();
+    EXPECT_FALSE (graph.isSingleQueueMode());
+    EXPECT_EQ (graph.getNumWorkers(), 3);
+    EXPECT_EQ (renderOnes(), doubled);
+    EXPECT_EQ (gain->lastThread.load(), graph.getWorker (2)->getThreadId());
+
+    // Stop and start as project close and load do.
+    graph.suspendAndStopWorkers();
+    EXPECT_EQ (renderOnes(), std::vector<float> (64, 0.0f));
+    graph.resumeAndStartWorkers();
+    EXPECT_EQ (renderOnes(), doubled);
+}
+
+TEST_F (GraphThreads, StoppingEmptiesEveryQueueSoNoneCanPointAtAFreedNode)
+{
+    for (int workers : { 0, 2 })
+    {
+        SCOPED_TRACE (workers);
+        useWorkers (workers);
+        GraphRig rig;
+        auto* doomed = rig.add (700, 2, 2, 1.0f, 3.0f);
+        rig.add (701, 2, 2, 1.0f, 1.0f);
+        rig.connectAll (1, 701, 2);
+        rig.connectAll (701, 2, 2);
+        rig.graph.rebuildRenderingOrder();
+        rig.render (rig.constant (1.0f));
+
+        std::atomic<bool> deleted { false };
+        doomed->deletedFlag = &deleted;
+        rig.graph.removeNode (700); // still in the render list and a queue
+
+        rig.graph.stopWorkers();
+        EXPECT_TRUE (deleted.load()); // the render list let go of it
+        EXPECT_EQ (rig.graph.getRenderListSize(), 0);
+        EXPECT_TRUE (rig.graph.getOwnQueue().getJobs().isEmpty());
+        EXPECT_EQ (rig.graph.getOwnQueue().getTotal(), 0);
+        for (int i = 0; i < rig.graph.getNumWorkers(); ++i)
+        {
+            EXPECT_TRUE (rig.graph.getWorkerQueue (i)->getJobs().isEmpty());
+            EXPECT_FALSE (rig.graph.getWorker (i)->isThreadRunning());
+        }
+        EXPECT_TRUE (isSilent (rig.render (rig.constant (1.0f))));
+
+        rig.graph.startWorkers();
+        EXPECT_EQ (samplesOf (rig.render (rig.constant (1.0f)), 1), std::vector<float> (64, 2.0f));
+    }
+}
+
+TEST_F (GraphThreads, WorkersThatCannotStartLeaveTheAudioThreadRenderingAlone)
+{
+    useWorkers (2);
+    TestGraph graph;
+    graph.workerFactory = [] (Graph& g, int n) { return new UnstartableWorker (g, n); };
+    graph.deleteWorkerThreads();
+
+    graph.setPlayConfigDetails (2, 2, 48000.0, 64);
+    graph.addNode (new TestGraph::AudioGraphIOProcessor (TestGraph::AudioGraphIOProcessor::audioInputNode), 1);
+    graph.addNode (new TestGraph::AudioGraphIOProcessor (TestGraph::AudioGraphIOProcessor::audioOutputNode), 2);
+    auto* gain = new TestProcessor (2, 2, 0.5f);
+    graph.addNode (gain, 800);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        graph.connect (1, ch, 800, ch);
+        graph.connect (800, ch, 2, ch);
+    }
+    graph.prepareToPlay (48000.0, 64);
+    graph.startWorkers();
+
+    EXPECT_TRUE (graph.isSingleQueueMode());
+    EXPECT_EQ (graph.getNumWorkers(), 0);
+
+    // Rendered on this thread, in full, without waiting for anyone.
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 4.0f, 64);
+    graph.processBlock (buffer, midi);
+    EXPECT_EQ (samplesOf (buffer, 1), std::vector<float> (64, 2.0f));
+    EXPECT_EQ (gain->lastThread.load(), juce::Thread::getCurrentThreadId());
+
+    // Later edits do not try the workers again; a new start does.
+    graph.rebuildRenderingOrder();
+    EXPECT_TRUE (graph.isSingleQueueMode());
+    graph.workerFactory = nullptr;
+    graph.startWorkers();
+    EXPECT_FALSE (graph.isSingleQueueMode());
+    EXPECT_EQ (graph.getNumWorkers(), 2);
+}
+
+TEST_F (GraphThreads, PreparingAndDeletingAProcessorDoNotHoldUpTheAudio)
+{
+    // A processor that takes its time to prepare and to go away, as heavy
+    // plug-ins do; meanwhile the audio thread must go on rendering.
+    struct Gate
+    {
+        juce::WaitableEvent entered, release;
+        std::atomic<bool> audioFlowedMeanwhile { false };
+    };
+
+    class SlowProcessor : public TestProcessor
+    {
+    public:
+        SlowProcessor (Gate& p, Gate& d) : TestProcessor (2, 2, 1.0f, 100.0f), prepareGate (p), deleteGate (d) {}
+        ~SlowProcessor() override { wait (deleteGate); }
+        void prepareToPlay (double rate, int size) override
+        {
+            TestProcessor::prepareToPlay (rate, size);
+            wait (prepareGate);
+        }
+
+    private:
+        static void wait (Gate& gate)
+        {
+            gate.entered.signal();
+            gate.release.wait (5000);
+        }
+
+        Gate& prepareGate;
+        Gate& deleteGate;
+    };
+
+    for (int workers : { 0, 2 })
+    {
+        SCOPED_TRACE (workers);
+        useWorkers (workers);
+        GraphRig rig;
+        rig.connectAll (1, 2, 2);
+        rig.graph.rebuildRenderingOrder();
+
+        Gate prepareGate, deleteGate;
+        RenderThread audio (rig.graph);
+        ASSERT_TRUE (audio.waitForBlocks (2));
+
+        auto watch = [&audio] (Gate& gate)
+        {
+            return std::thread ([&audio, &gate]
+            {
+                if (gate.entered.wait (10000))
+                    gate.audioFlowedMeanwhile = audio.waitForBlocks (3, 2000);
+                gate.release.signal();
+            });
+        };
+
+        auto prepareWatcher = watch (prepareGate);
+        rig.graph.addNode (new SlowProcessor (prepareGate, deleteGate), 900);
+        rig.connectAll (900, 2, 2);
+        rig.graph.rebuildRenderingOrder();
+        prepareWatcher.join();
+        EXPECT_TRUE (prepareGate.audioFlowedMeanwhile.load());
+
+        ASSERT_TRUE (audio.waitForBlocks (2));
+        EXPECT_EQ (audio.block (audio.blocksRendered()).first, 101.0f);
+
+        auto deleteWatcher = watch (deleteGate);
+        rig.graph.removeNode (900);
+        rig.graph.rebuildRenderingOrder(); // lets go of the node
+        deleteWatcher.join();
+        EXPECT_TRUE (deleteGate.audioFlowedMeanwhile.load());
+
+        ASSERT_TRUE (audio.waitForBlocks (2));
+        EXPECT_EQ (audio.block (audio.blocksRendered()).second, 1.0f);
+        audio.stop();
+    }
+}
+
+TEST_F (GraphThreads, EditsWhileAudioRunsAreHeardWithinTwoBlocks)
+{
+    useWorkers (0);
+    GraphRig rig;
+    auto& graph = rig.graph;
+    RenderThread audio (graph);
+
+    // Each change is followed by a check that the second block after it
+    // already delivers the new sound (the first may have begun before it).
+    auto expectSoon = [&audio] (float expected, const char* step)
+    {
+        const int changedAt = audio.blocksRendered();
+        ASSERT_TRUE (audio.waitForBlocks (2)) << step;
+        const auto [low, high] = audio.block (changedAt + 2);
+        EXPECT_EQ (low, expected) << step;
+        EXPECT_EQ (high, expected) << step;
+    };
+
+    auto addGain = [&] (juce::uint32 id, float gain, float offset)
+    {
+        graph.addNode (new TestProcessor (2, 2, gain, offset), id);
+    };
+
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE (round);
+
+        addGain (10000, 2.0f, 0.0f);
+        rig.connectAll (1, 10000, 2);
+        rig.connectAll (10000, 2, 2);
+        graph.rebuildRenderingOrder();
+        expectSoon (2.0f, "one node");
+
+        addGain (10001, 1.0f, 3.0f);
+        rig.connectAll (10000, 10001, 2);
+        rig.connectAll (10001, 2, 2);
+        graph.removeConnection (10000, 0, 2, 0);
+        graph.removeConnection (10000, 1, 2, 1);
+        graph.rebuildRenderingOrder();
+        expectSoon (5.0f, "two in series");
+
+        useWorkers (3);
+        graph.rebuildRenderingOrder();
+        expectSoon (5.0f, "workers on");
+        EXPECT_FALSE (graph.isSingleQueueMode());
+
+        addGain (10002, 0.5f, 0.0f);
+        rig.connectAll (1, 10002, 2);
+        rig.connectAll (10002, 2, 2);
+        // an unconnected node coming and going changes nothing
+        addGain (10003, 1.0f, 50.0f);
+        graph.rebuildRenderingOrder();
+        expectSoon (5.5f, "a parallel lane");
+        graph.removeNode (10003);
+
+        graph.removeNode (10001);
+        // the asynchronous rebuild, run by the message loop
+        TestHelpers::runMessageLoopFor (20);
+        expectSoon (0.5f, "series node removed");
+
+        useWorkers (0);
+        graph.rebuildRenderingOrder();
+        expectSoon (0.5f, "workers off");
+        EXPECT_TRUE (graph.isSingleQueueMode());
+
+        graph.suspendAndStopWorkers();
+        expectSoon (0.0f, "suspended");
+        graph.resumeAndStartWorkers();
+        expectSoon (0.5f, "resumed");
+
+        useWorkers (2);
+        graph.rebuildRenderingOrder();
+        graph.suspendAndStopWorkers();
+        graph.deleteWorkerThreads();
+        graph.resumeAndStartWorkers();
+        expectSoon (0.5f, "workers made anew");
+        EXPECT_EQ (graph.getNumWorkers(), 2);
+
+        addGain (10002, 4.0f, 0.0f); // replaces the node and its connections
+        graph.rebuildRenderingOrder();
+        expectSoon (0.0f, "replaced, not yet connected");
+        rig.connectAll (1, 10002, 2);
+        rig.connectAll (10002, 2, 2);
+        graph.rebuildRenderingOrder();
+        expectSoon (4.0f, "replacement connected");
+
+        graph.removeNode (10000);
+        graph.removeNode (10002);
+        useWorkers (0);
+        graph.rebuildRenderingOrder();
+        expectSoon (0.0f, "empty");
+    }
+
+    audio.stop();
+}
+
+TEST_F (GraphThreads, RealTimeWorkersSharingTheAudioThreadsCoreDoNotStallIt)
+{
+    // Workers run at a higher priority than the audio thread.  Were they woken
+    // one at a time, the first could take the audio thread's core and spin
+    // for nodes of workers that the audio thread has not woken yet.  Put the
+    // audio thread and (by inheritance) the workers on one core to make that
+    // happen for sure.
+    if (! canStartRealTimeThreads())
+        GTEST_SKIP() << "no real-time scheduling here";
+
+    useWorkers (3);
+    std::atomic<int> blocks { 0 };
+    std::atomic<bool> finished { false };
+
+    std::thread audio ([&]
+    {
+        cpu_set_t one;
+        CPU_ZERO (&one);
+        CPU_SET (0, &one);
+        pthread_setaffinity_np (pthread_self(), sizeof (one), &one);
+
+        GraphRig rig;
+        for (juce::uint32 id = 1100; id < 1106; ++id)
+        {
+            rig.add (id, 2, 2, 1.0f, 1.0f);
+            rig.connectAll (id == 1100 ? 1 : id - 1, id, 2);
+        }
+        rig.connectAll (1105, 2, 2);
+        rig.graph.rebuildRenderingOrder();
+
+        for (int i = 0; i < 20; ++i)
+        {
+            if (samplesOf (rig.render (rig.constant (1.0f)), 0) == std::vector<float> (64, 7.0f))
+                ++blocks;
+        }
+
+        finished = true;
+    });
+
+    // Each stalled block would last until the system throttles real-time
+    // threads (about a second); twenty of them are far beyond this.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (! finished && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+    EXPECT_TRUE (finished.load());
+    audio.join();
+    EXPECT_EQ (blocks.load(), 20);
+}

@@ -1,0 +1,296 @@
+#include "support/ScriptedPrompts.h"
+#include "support/TestHelpers.h"
+#include "support/TestMidiPortSystem.h"
+#include "engine/midi/MidiInputDeviceList.h"
+#include "ui/look/tableEditLabel.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+struct MenuItem
+{
+    int id;
+    juce::String text;
+};
+
+std::vector<MenuItem> itemsOf (const juce::PopupMenu& menu)
+{
+    std::vector<MenuItem> items;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        items.push_back ({ it.getItem().itemID, it.getItem().text });
+    return items;
+}
+
+bool operator== (const MenuItem& a, const MenuItem& b) { return a.id == b.id && a.text == b.text; }
+
+struct ChangeCounter : public juce::ChangeListener
+{
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+    int count = 0;
+};
+
+// Two input and three output ports; devices as the MIDI handler would add them.
+struct DeviceLists : public ::testing::Test
+{
+    TestMidiPortSystem ports { { "Keys", "Pads" }, { "Synth", "Drums", "Lights" } };
+    ScriptedPrompts prompts;
+    MidiOutputDeviceList outputs;
+    MidiInputDeviceList inputs { outputs };
+    std::vector<std::unique_ptr<MidiDeviceProcessor>> owned; // the graph's part in the program
+    ChangeCounter inputChanges, outputChanges;
+
+    DeviceLists()
+    {
+        inputs.addChangeListener (&inputChanges);
+        outputs.addChangeListener (&outputChanges);
+    }
+
+    MidiInputDevice* addInput (int port, int id, const juce::String& label = {})
+    {
+        auto device = std::make_unique<MidiInputDevice> (port);
+        device->setDeviceId ((juce::uint32) id);
+        if (label.isNotEmpty())
+            device->setLabel (label);
+        inputs.add (device.get());
+        owned.push_back (std::move (device));
+        return inputs.getDevice (inputs.size() - 1);
+    }
+
+    MidiOutputDevice* addOutput (int port, int id, const juce::String& label = {})
+    {
+        auto device = std::make_unique<MidiOutputDevice> (port);
+        device->setDeviceId ((juce::uint32) id);
+        if (label.isNotEmpty())
+            device->setLabel (label);
+        outputs.add (device.get());
+        owned.push_back (std::move (device));
+        return outputs.getDevice (outputs.size() - 1);
+    }
+
+    void settle() { TestHelpers::runMessageLoopFor (20); }
+};
+
+juce::MouseEvent click()
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    static juce::Component dummy;
+    return { source, {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &dummy, &dummy, juce::Time(), {}, juce::Time(), 1, false };
+}
+} // namespace
+
+TEST_F (DeviceLists, ShowPortsThruLinksAndLabels)
+{
+    auto* synth = addOutput (0, 64);
+    addOutput (-1, 65, "Spare");
+    auto* keys = addInput (0, 10);
+    addInput (-2, 11, "Gone");
+    keys->setThruDevice (synth, false);
+    inputs.getDevice (1)->setThruDevice (nullptr, true);
+
+    EXPECT_EQ (inputs.getNumRows(), 2);
+    EXPECT_EQ (outputs.getNumRows(), 2);
+
+    EXPECT_EQ (inputs.getCellText (0, MidiDeviceList::portColumn), "Keys");
+    EXPECT_EQ (inputs.getCellText (1, MidiDeviceList::portColumn), "No Device");
+    EXPECT_EQ (inputs.getCellText (0, MidiDeviceList::thruColumn), "Synth");
+    EXPECT_EQ (inputs.getCellText (1, MidiDeviceList::thruColumn), "Device Missing");
+    EXPECT_EQ (outputs.getCellText (0, MidiDeviceList::portColumn), "Synth");
+    EXPECT_EQ (outputs.getCellText (1, MidiDeviceList::portColumn), "No Device");
+    EXPECT_EQ (inputs.getCellText (5, MidiDeviceList::portColumn), "");
+
+    // Painting every cell of every row, selected or not, also past the end.
+    juce::Image image (juce::Image::ARGB, 200, 20, true);
+    juce::Graphics g (image);
+    for (int row = -1; row <= 2; ++row)
+        for (int column = 1; column <= 4; ++column)
+            for (bool selected : { false, true })
+            {
+                inputs.paintRowBackground (g, row, 200, 20, selected);
+                inputs.paintCell (g, row, column, 200, 20, selected);
+                outputs.paintCell (g, row, column, 200, 20, selected);
+            }
+
+    // The use column shows a tick on an enabled device only.
+    const auto paintsSomethingOnTheRow = [&] (MidiDeviceList& list) {
+        juce::Image cellImage (juce::Image::RGB, 40, 20, true);
+        juce::Graphics cellGraphics (cellImage);
+        list.paintRowBackground (cellGraphics, 0, 40, 20, false);
+        const auto background = cellImage.getPixelAt (20, 10);
+        list.paintCell (cellGraphics, 0, MidiDeviceList::useColumn, 40, 20, false);
+        for (int y = 0; y < 19; ++y)
+            for (int x = 0; x < 40; ++x)
+                if (cellImage.getPixelAt (x, y) != background)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE (paintsSomethingOnTheRow (inputs));
+    keys->setEnabled (false);
+    EXPECT_FALSE (paintsSomethingOnTheRow (inputs));
+    keys->setEnabled (true);
+
+    // Only the label column has a component: an editable label that knows its
+    // row, reused when the table hands it back, black on a selected row.
+    EXPECT_EQ (inputs.refreshComponentForCell (0, MidiDeviceList::portColumn, false, nullptr), nullptr);
+    std::unique_ptr<juce::Component> cell (inputs.refreshComponentForCell (1, MidiDeviceList::labelColumn, false, nullptr));
+    auto* label = dynamic_cast<tableEditLabel*> (cell.get());
+    ASSERT_NE (label, nullptr);
+    EXPECT_EQ (label->getText(), "Gone");
+    EXPECT_EQ (label->getRow(), 1);
+    EXPECT_EQ (label->findColour (juce::Label::textColourId), juce::Colours::white);
+
+    EXPECT_EQ (inputs.refreshComponentForCell (0, MidiDeviceList::labelColumn, true, label), label);
+    EXPECT_EQ (label->getText(), "Keys");
+    EXPECT_EQ (label->getRow(), 0);
+    EXPECT_EQ (label->findColour (juce::Label::textColourId), juce::Colours::black);
+
+    // A component handed back for another column is deleted (no leak, no crash).
+    EXPECT_EQ (inputs.refreshComponentForCell (0, MidiDeviceList::useColumn, false, cell.release()), nullptr);
+}
+
+TEST_F (DeviceLists, TheHardwareMenuNeverOffersAPortAnotherDeviceUses)
+{
+    addInput (1, 10);  // Pads
+    addInput (-1, 11); // no port
+    addOutput (0, 64);
+    addOutput (2, 65);
+
+    using Items = std::vector<MenuItem>;
+    EXPECT_EQ (itemsOf (inputs.createHardwareMenu (0)), (Items { { 1, "No Device" }, { 2, "Keys" }, { 3, "Pads" } }));
+    EXPECT_EQ (itemsOf (inputs.createHardwareMenu (1)), (Items { { 1, "No Device" }, { 2, "Keys" } }));
+    EXPECT_EQ (itemsOf (outputs.createHardwareMenu (0)), (Items { { 1, "No Device" }, { 2, "Synth" }, { 3, "Drums" } }));
+    EXPECT_EQ (itemsOf (outputs.createHardwareMenu (1)), (Items { { 1, "No Device" }, { 3, "Drums" }, { 4, "Lights" } }));
+
+    // Choosing a port opens it; "No Device" closes the port; a dismissed menu changes nothing.
+    prompts.replyMenu (2);
+    inputs.cellClicked (1, MidiDeviceList::portColumn, click());
+    EXPECT_EQ (inputs.getDevice (1)->getHardwareIndex(), 0);
+    EXPECT_EQ (ports.getNumStartedInputs (0), 1);
+    EXPECT_EQ (inputs.getDevice (1)->getLabel(), "Keys");
+
+    prompts.replyMenu (1);
+    outputs.cellClicked (1, MidiDeviceList::portColumn, click());
+    EXPECT_EQ (outputs.getDevice (1)->getHardwareIndex(), -1);
+    EXPECT_EQ (ports.getNumOpenOutputs (2), 0);
+
+    prompts.replyMenu (0);
+    outputs.cellClicked (0, MidiDeviceList::portColumn, click());
+    EXPECT_EQ (outputs.getDevice (0)->getHardwareIndex(), 0);
+
+    settle();
+    EXPECT_EQ (inputChanges.count, 1);
+    EXPECT_EQ (outputChanges.count, 1);
+    EXPECT_EQ (prompts.getNumPending(), 0);
+}
+
+TEST_F (DeviceLists, TheThruMenuOffersEnabledOutputsAndNotConnected)
+{
+    addInput (0, 10);
+    auto* synth = addOutput (0, 64);
+    auto* drums = addOutput (1, 65);
+    addOutput (2, 66)->setEnabled (false);
+
+    EXPECT_EQ (itemsOf (inputs.createThruMenu (0)),
+               (std::vector<MenuItem> { { -1, "Not Connected" }, { 64, "Synth" }, { 65, "Drums" } }));
+
+    prompts.replyMenu (65);
+    inputs.cellClicked (0, MidiDeviceList::thruColumn, click());
+    EXPECT_EQ (inputs.getDevice (0)->getThruDevice(), drums);
+    EXPECT_EQ (inputs.getDevice (0)->getThruDeviceId(), 65);
+
+    prompts.replyMenu (0); // dismissed
+    inputs.cellClicked (0, MidiDeviceList::thruColumn, click());
+    EXPECT_EQ (inputs.getDevice (0)->getThruDevice(), drums);
+
+    prompts.replyMenu (-1);
+    inputs.cellClicked (0, MidiDeviceList::thruColumn, click());
+    EXPECT_EQ (inputs.getDevice (0)->getThruDeviceId(), -1);
+    EXPECT_EQ (inputs.getCellText (0, MidiDeviceList::thruColumn), "Not Connected");
+
+    // The thru output receives what arrives at the input.
+    prompts.replyMenu (64);
+    inputs.cellClicked (0, MidiDeviceList::thruColumn, click());
+    ports.inject (0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90));
+    EXPECT_EQ (ports.getNumSent (0), 1);
+    EXPECT_EQ (inputs.getDevice (0)->getThruDevice(), synth);
+}
+
+TEST_F (DeviceLists, UseClicksAndLabelEditsChangeTheDeviceAndAreAnnounced)
+{
+    auto* keys = addInput (0, 10);
+    auto* synth = addOutput (0, 64);
+
+    inputs.cellClicked (0, MidiDeviceList::useColumn, click());
+    EXPECT_FALSE (keys->isEnabled());
+    outputs.cellClicked (0, MidiDeviceList::useColumn, click());
+    EXPECT_FALSE (synth->isEnabled());
+    inputs.cellClicked (0, MidiDeviceList::useColumn, click());
+    EXPECT_TRUE (keys->isEnabled());
+    settle();
+    EXPECT_GE (inputChanges.count, 1);
+    EXPECT_GE (outputChanges.count, 1);
+
+    inputChanges.count = outputChanges.count = 0;
+    for (auto* list : { (MidiDeviceList*) &inputs, (MidiDeviceList*) &outputs })
+    {
+        std::unique_ptr<juce::Component> cell (list->refreshComponentForCell (0, MidiDeviceList::labelColumn, false, nullptr));
+        auto* label = dynamic_cast<juce::Label*> (cell.get());
+        ASSERT_NE (label, nullptr);
+        label->setText ("Stage Left", juce::sendNotificationSync);
+        EXPECT_EQ (list->getDeviceProcessor (0)->getLabel(), "Stage Left");
+        EXPECT_EQ (list->getDeviceProcessor (0)->getName(), "Stage Left");
+    }
+    settle();
+    EXPECT_EQ (inputChanges.count, 1);
+    EXPECT_EQ (outputChanges.count, 1);
+    EXPECT_EQ (keys->getLabel(), "Stage Left");
+    EXPECT_EQ (synth->getLabel(), "Stage Left");
+
+    // Clicks outside the list, and on the label column, do nothing.
+    inputs.cellClicked (3, MidiDeviceList::useColumn, click());
+    inputs.cellClicked (0, MidiDeviceList::labelColumn, click());
+    EXPECT_TRUE (keys->isEnabled());
+}
+
+TEST_F (DeviceLists, FindsDevicesByIdAndFillsDeviceChoosers)
+{
+    addInput (0, 10, "Keys");
+    addInput (1, 11, "Pads")->setEnabled (false);
+    addInput (-1, 12, " ");
+    addInput (-1, 13)->setLabel ({}); // no label: left out
+    addInput (-1, 0, "No Id");        // id 0: left out
+    addOutput (0, 64);
+
+    EXPECT_EQ (inputs.findDeviceById (11)->getLabel(), "Pads");
+    EXPECT_EQ (inputs.findDeviceById (64), nullptr);
+    EXPECT_EQ (outputs.findDeviceById (64)->getHardwareName(), "Synth");
+    EXPECT_EQ (outputs.findDeviceById (-1), nullptr);
+
+    juce::ComboBox box;
+    box.addItem ("old", 99);
+    for (bool withAll : { false, true })
+    {
+        inputs.fillDeviceComboBox (&box, withAll);
+        juce::StringArray texts;
+        juce::Array<int> ids;
+        for (int i = 0; i < box.getNumItems(); ++i)
+        {
+            texts.add (box.getItemText (i));
+            ids.add (box.getItemId (i));
+        }
+        if (withAll)
+        {
+            EXPECT_EQ (texts, juce::StringArray ({ "No Device Selected", "Keys", " ", "All input devices" }));
+            EXPECT_EQ (ids, juce::Array<int> ({ -1, 10, 12, 10001 }));
+        }
+        else
+        {
+            EXPECT_EQ (texts, juce::StringArray ({ "No Device Selected", "Keys", " " }));
+            EXPECT_EQ (ids, juce::Array<int> ({ -1, 10, 12 }));
+        }
+    }
+
+    inputs.remove (inputs.getDevice (0));
+    EXPECT_EQ (inputs.findDeviceById (10), nullptr);
+    inputs.removeAt (0);
+    EXPECT_EQ (inputs.size(), 3);
+}

@@ -1,0 +1,221 @@
+#include "engine/support/AudioThreadAllocations.h"
+#include "engine/support/ProcessorTestSupport.h"
+#include "control/ControlTestDoubles.h"
+#include "engine/processors/ListenProcessor.h"
+#include "library/DataModule.h"
+#include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
+
+namespace
+{
+constexpr int blockSize = 128;
+
+/** A block whose channel c holds, at sample k, (c + 1) * 0.1 + k * 0.001. */
+juce::AudioBuffer<float> rampBlock (int channels, int samples)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+    for (int c = 0; c < channels; ++c)
+        for (int k = 0; k < samples; ++k)
+            buffer.setSample (c, k, (float) (c + 1) * 0.1f + (float) k * 0.001f);
+    return buffer;
+}
+
+juce::AudioBuffer<float> runBus (ListenProcessor& bus, int samples = blockSize)
+{
+    juce::AudioBuffer<float> out (2, samples);
+    out.clear();
+    juce::MidiBuffer midi;
+    bus.processBlock (out, midi);
+    return out;
+}
+} // namespace
+
+TEST (ListenProcessor, IsNode158WithItsFixedAnswers)
+{
+    ListenProcessor bus (nullptr);
+    EXPECT_EQ (bus.getProcessorId(), 158);
+    EXPECT_EQ (bus.getControllableId(), "Processor158");
+    EXPECT_EQ (bus.getName(), "Listen Bus");
+    EXPECT_EQ (bus.getControllableTypeId(), "Listen-Bus-Processor");
+    EXPECT_EQ (bus.getTotalNumInputChannels(), 2);
+    EXPECT_EQ (bus.getTotalNumOutputChannels(), 2);
+    EXPECT_FALSE (bus.hasRoutableAudioInputs());
+    EXPECT_TRUE (bus.hasRoutableAudioOutputs());
+    EXPECT_FALSE (bus.hasRoutableMidiInput() || bus.hasRoutableMidiOutput());
+    EXPECT_FALSE (bus.acceptsMidi() || bus.producesMidi() || bus.hasEditor());
+    EXPECT_EQ (bus.getNumPrograms(), 0);
+
+    juce::ValueTree parent ("Parent");
+    bus.getParameterTree (parent);
+    ASSERT_EQ (parent.getNumChildren(), 1);
+    EXPECT_EQ (parent.getChild (0).getNumChildren(), 8); // "Processing State", without "PFL/Solo"
+}
+
+// What the bus plays for what was written before its block.
+TEST (ListenProcessor, PlaysTheFirstChannelOfEachWrittenBlockOnBothOutputsOnce)
+{
+    struct Case
+    {
+        const char* what;
+        int channels, samples; // of the written block; 0 channels: nothing written
+        int played;            // samples of the bus block that carry the signal
+    };
+
+    const Case cases[] = {
+        { "nothing listened", 0, 0, 0 },
+        { "mono", 1, blockSize, blockSize },
+        { "stereo: its left channel", 2, blockSize, blockSize },
+        { "wide chain", 6, blockSize, blockSize },
+        { "shorter than the block", 2, 50, 50 },
+        { "longer than the block", 1, 3 * blockSize, blockSize },
+    };
+
+    ListenProcessor bus (nullptr);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        long allocations = 0;
+
+        if (c.channels > 0)
+        {
+            const auto signal = rampBlock (c.channels, c.samples);
+            ScopedAllocationCount count;
+            bus.writeListenedSignal (signal);
+            allocations += count.get();
+            EXPECT_TRUE (bus.hasData());
+        }
+
+        juce::AudioBuffer<float> out (2, blockSize);
+        out.clear();
+        juce::MidiBuffer midi;
+        {
+            ScopedAllocationCount count;
+            bus.processBlock (out, midi);
+            allocations += count.get();
+        }
+        EXPECT_EQ (allocations, 0);
+        EXPECT_FALSE (bus.hasData());
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int k = 0; k < blockSize; ++k)
+                ASSERT_FLOAT_EQ (out.getSample (ch, k), k < c.played ? 0.1f + (float) k * 0.001f : 0.0f)
+                    << "output " << ch << ", sample " << k;
+
+        // A block without new data plays nothing again.
+        EXPECT_EQ (runBus (bus).getMagnitude (0, blockSize), 0.0f);
+    }
+}
+
+// A controller bound to the bus's gain or mute acts on what it plays.
+TEST (ListenProcessor, OutputGainAndMuteAct)
+{
+    ListenProcessor bus (nullptr);
+    const auto signal = rampBlock (1, blockSize);
+    auto playOnce = [&]
+    {
+        bus.writeListenedSignal (signal);
+        return runBus (bus);
+    };
+
+    ControllerTransformOptions identity;
+    EXPECT_TRUE (bus.setParameterFromControl (ProcessorParameterId::outputGain, identity, nullptr, 0.125f)); // gain 0.5
+    auto out = playOnce(); // the ramp from 1 to 0.5
+    EXPECT_NEAR (out.getSample (1, blockSize - 1), 0.5f * (0.1f + (blockSize - 1) * 0.001f), 0.01f);
+    out = playOnce();
+    EXPECT_FLOAT_EQ (out.getSample (1, 10), 0.5f * 0.11f);
+
+    // Muting fades the block out, then the bus is silent; unmuting fades in.
+    bus.setParameterFromControl (ProcessorParameterId::audioMute, identity, nullptr, 1.0f);
+    EXPECT_TRUE (bus.isAudioMuted());
+    out = playOnce();
+    EXPECT_FLOAT_EQ (out.getSample (0, 0), 0.5f * 0.1f);
+    EXPECT_NEAR (out.getSample (0, blockSize - 1), 0.5f * (0.1f + (blockSize - 1) * 0.001f) / blockSize, 1.0e-6f);
+    EXPECT_EQ (playOnce().getMagnitude (0, blockSize), 0.0f);
+
+    bus.setParameterFromControl (ProcessorParameterId::audioMute, identity, nullptr, 0.0f);
+    out = playOnce();
+    EXPECT_EQ (out.getSample (0, 0), 0.0f);
+    EXPECT_NEAR (out.getSample (0, blockSize / 2), 0.5f * 0.5f * (0.1f + (blockSize / 2) * 0.001f), 1.0e-6f);
+    EXPECT_FLOAT_EQ (playOnce().getSample (0, 10), 0.5f * 0.11f);
+
+    // Disabled (and not bypassed) it is silent as well.
+    bus.setProcessingEnabled (false, false);
+    playOnce();
+    EXPECT_EQ (playOnce().getMagnitude (0, blockSize), 0.0f);
+}
+
+// The listened processor and the bus run on two threads at once.  Every
+// block the bus plays is one whole written block, never a mix of two, and
+// never an older one after a newer.
+TEST (ListenProcessor, WriterAndBusOnTwoThreadsNeverShareABlock)
+{
+    ListenProcessor bus (nullptr);
+    constexpr int rounds = 20000;
+    std::atomic<bool> writerDone { false };
+
+    std::thread writer ([&]
+                        {
+                            juce::AudioBuffer<float> block (2, blockSize);
+                            for (int i = 1; i <= rounds; ++i)
+                            {
+                                for (int ch = 0; ch < 2; ++ch)
+                                    juce::FloatVectorOperations::fill (block.getWritePointer (ch), (float) i, blockSize);
+                                bus.writeListenedSignal (block);
+                            }
+                            writerDone = true;
+                        });
+
+    int torn = 0, backwards = 0, played = 0;
+    float last = 0.0f;
+    juce::AudioBuffer<float> out (2, blockSize);
+    juce::MidiBuffer midi;
+
+    while (! writerDone.load() || bus.hasData())
+    {
+        out.clear();
+        bus.processBlock (out, midi);
+        const float first = out.getSample (0, 0);
+        if (first == 0.0f)
+            continue;
+
+        ++played;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int k = 0; k < blockSize; ++k)
+                if (out.getSample (ch, k) != first)
+                {
+                    ++torn;
+                    ch = 2;
+                    break;
+                }
+        backwards += first < last ? 1 : 0;
+        last = first;
+    }
+    writer.join();
+
+    EXPECT_EQ (torn, 0);
+    EXPECT_EQ (backwards, 0);
+    EXPECT_GT (played, 0);
+    EXPECT_EQ (last, (float) rounds); // the newest block is never lost
+}
+
+// Processors feed the bus through their data module, only while listening.
+TEST (ListenProcessor, AProcessorFeedsTheBusOfItsDataModuleWhileListening)
+{
+    DataModule::Ptr dataModule = new DataModule();
+    ListenProcessor bus (dataModule.get());
+    const auto signal = rampBlock (2, blockSize);
+
+    TestProcessor listened (dataModule.get());
+
+    ListenProcessor::feedIfListening (listened, signal); // no bus yet, not listening
+    dataModule->setListenProcessor (&bus);
+    ListenProcessor::feedIfListening (listened, signal); // not listening
+    EXPECT_FALSE (bus.hasData());
+
+    listened.setListening (true, false);
+    ListenProcessor::feedIfListening (listened, signal);
+    EXPECT_TRUE (bus.hasData());
+    EXPECT_FLOAT_EQ (runBus (bus).getSample (1, 3), 0.103f);
+    dataModule->setListenProcessor (nullptr);
+}
