@@ -92,6 +92,7 @@ AudioCore::AudioCore (DataModule* ownerToUse) : owner (ownerToUse)
 
     listenProcessor = new ListenProcessor (owner);
     router->addNode (listenProcessor, Router::listenBusNodeId);
+    chainManager->setListenBus (listenProcessor);
     if (owner != nullptr)
         owner->setListenProcessor (listenProcessor);
 }
@@ -106,6 +107,7 @@ AudioCore::~AudioCore()
     graphProcessor->setProcessor (nullptr);
     graphProcessor->setMidiHandler (nullptr);
 
+    chainManager->setListenBus (nullptr);
     if (owner != nullptr && owner->getListenProcessor() == listenProcessor)
         owner->setListenProcessor (nullptr);
 

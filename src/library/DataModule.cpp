@@ -1,4 +1,5 @@
 #include "library/DataModule.h"
+#include "engine/chains/ProcessorChain.h"
 #include "control/ControllerManager.h"
 #include "engine/hosting/PluginContainer.h"
 #include "engine/hosting/PluginFormatList.h"
@@ -139,6 +140,7 @@ PluginContainer* DataModule::loadPlugin (const juce::PluginDescription& descript
 
     if (chain != nullptr)
         slot->setOwnerChain (chain);
+    slot->setListenBus (chain != nullptr ? chain->getListenBus() : getListenProcessor());
 
     if (addToGraph && chain == nullptr && router != nullptr)
         router->addNode (slot, (juce::uint32) slot->getProcessorId());

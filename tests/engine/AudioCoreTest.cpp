@@ -197,7 +197,12 @@ TEST_F (AudioCoreTest, BuildsTheEngineWithItsFixedNodesAndNoRunningWorkers)
 
     ASSERT_NE (core->getListenProcessor(), nullptr);
     EXPECT_EQ (router.getNodeForId (Router::listenBusNodeId)->getProcessor(), core->getListenProcessor());
-    EXPECT_EQ (dataModule->getListenProcessor(), core->getListenProcessor()); // the chains find it there
+    EXPECT_EQ (dataModule->getListenProcessor(), core->getListenProcessor()); // plug-ins loaded alone get it there
+
+    // Chains, and the slots put into them, hold the bus they feed.
+    auto* chain = core->getChainManager().createChain ("Listened", {}, false, {}, false);
+    ASSERT_NE (chain, nullptr);
+    EXPECT_EQ (chain->getListenBus(), core->getListenProcessor());
 
     EXPECT_EQ (router.getPlayHead(), &core->getGraphProcessor());
     EXPECT_EQ (core->getGraphProcessor().getCurrentProcessor(), &router);

@@ -1,5 +1,5 @@
 #include "engine/chains/ChainManager.h"
-#include "ui/pages/ChainSettingsDialogContent.h"
+#include "engine/chains/ChainSettingsEditor.h"
 #include "engine/hosting/PluginContainer.h"
 #include "engine/chains/ProcessorChain.h"
 #include "engine/ids/ProjectIds.h"
@@ -13,7 +13,6 @@ namespace
 {
 constexpr double defaultSampleRate = 48000.0;
 constexpr int defaultBlockSize = 512;
-const juce::String chainSettingsDialogName = "Chain Settings";
 
 /** The part of a stored chain that holds its id. */
 juce::ValueTree storedIdentityOf (const juce::ValueTree& state)
@@ -67,6 +66,7 @@ ProcessorChain* ChainManager::createChain (const juce::String& name, const juce:
                                            bool restoreState, const juce::ValueTree& state, bool keepIds)
 {
     auto* chain = new ProcessorChain (owner);
+    chain->setListenBus (listenBus);
 
     const bool running = graph != nullptr && graph->getSampleRate() > 0.0 && graph->getBlockSize() > 0;
     // Prepared at once, so that delays and plug-ins loaded into it before
@@ -117,6 +117,14 @@ ProcessorChain* ChainManager::createChain (const juce::String& name, const juce:
 }
 
 //==============================================================================
+void ChainManager::setListenBus (ListenProcessor* bus)
+{
+    listenBus = bus;
+
+    for (auto* chain : chains)
+        chain->setListenBus (bus);
+}
+
 void ChainManager::userAddNewChain()
 {
     juce::Logger::writeToLog ("userAddNewChain");
@@ -135,10 +143,9 @@ void ChainManager::userAddNewChain()
     defaults.timeAlignGroup = 0;
     defaults.manualDelayMs = 0.0f;
 
-    ChainSettingsDialogContent content (defaults, true);
-    if (PromptService::get().showDialog (chainSettingsDialogName, content) == 1)
+    auto settings = defaults;
+    if (settingsEditor != nullptr && settingsEditor->editChainSettings (settings, true))
     {
-        auto settings = content.getSettings();
         auto colour = juce::Colour (settings.colour);
         const int inputStep = settings.inputBuses.isEmpty() ? 0 : settings.inputBuses.getReference (0).size();
         const int outputStep = settings.outputBuses.isEmpty() ? 0 : settings.outputBuses.getReference (0).size();
@@ -322,10 +329,9 @@ void ChainManager::showChainMenu (ProcessorChain* chain)
         {
             ChainSettingsData settings;
             chain->getChainSettings (settings);
-            ChainSettingsDialogContent content (settings, false);
-            if (prompts.showDialog (chainSettingsDialogName, content) == 1)
+            if (settingsEditor != nullptr && settingsEditor->editChainSettings (settings, false))
             {
-                chain->applyChainSettings (content.getSettings(), true, true);
+                chain->applyChainSettings (settings, true, true);
                 chain->notifyProcessorChanged();
             }
             break;

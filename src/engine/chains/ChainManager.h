@@ -13,6 +13,9 @@ class Router;
     and orders them, aligns the latency of time-align groups, stores them in
     the project and in single "*.chain" files.  The graph owns the chains;
     this keeps them in creation order.  Message thread only. */
+class ChainSettingsEditor;
+class ListenProcessor;
+
 class ChainManager : public juce::ChangeListener,
                      public juce::ChangeBroadcaster
 {
@@ -22,6 +25,15 @@ public:
 
     ProcessorChain* createChain (const juce::String& name, const juce::AudioProcessor::BusesLayout& layout,
                                  bool restoreState, const juce::ValueTree& state, bool keepIds);
+    /** The dialog that asks for chain settings (null: adding chains and
+        the menu's "Settings" do nothing).  The caller keeps ownership. */
+    void setSettingsEditor (ChainSettingsEditor* editor) noexcept { settingsEditor = editor; }
+
+    /** The listen bus that every chain (and its slots) feeds while
+        listening; given to the chains there are and to every new one. */
+    void setListenBus (ListenProcessor* bus);
+
+    /** Asks for the settings of new chains and adds them. */
     void userAddNewChain();
     void removeChain (juce::WeakReference<ProcessorChain> chain, bool ask);
     void duplicateChain (ProcessorChain* chain);
@@ -81,6 +93,8 @@ private:
     juce::Array<ProcessorChain*> chains;
     Router* graph = nullptr;
     DataModule* owner = nullptr;
+    ChainSettingsEditor* settingsEditor = nullptr;
+    ListenProcessor* listenBus = nullptr;
     juce::Array<ProcessorAddRemoveListener*> listeners;
     ProcessorIdAllocator chainIds;
 

@@ -243,6 +243,7 @@ void ProcessorChain::addPlugin (PluginContainer* slot, int index)
     // take a while, and the audio thread must not find the list busy (and
     // play silence) for that long.
     slot->setOwnerChain (this);
+    slot->setListenBus (getListenBus());
     slot->setRateAndBufferSizeDetails (getSampleRate(), getBlockSize());
 
     const auto layout = getBusesLayout();
@@ -646,6 +647,14 @@ void ProcessorChain::processorStateChanged (VrProcessorBase*)
 {
     updateLatency();
     notifyProcessorChanged();
+}
+
+void ProcessorChain::setListenBus (ListenProcessor* bus) noexcept
+{
+    VrProcessorBase::setListenBus (bus);
+
+    for (auto* slot : plugins)
+        slot->setListenBus (bus);
 }
 
 void ProcessorChain::nameChanged()

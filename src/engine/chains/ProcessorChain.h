@@ -130,6 +130,9 @@ public:
     bool hasRoutableMidiOutput() override { return true; }
     void nameChanged() override;
 
+    /** The chain and every slot in it feed this bus. */
+    void setListenBus (ListenProcessor* bus) noexcept override;
+
     // Slots that change state change the chain's latency.
     void processorStateChanged (VrProcessorBase*) override;
     void processorChanged (VrProcessorBase*) override {}

@@ -1,5 +1,4 @@
 #include "engine/processors/ListenProcessor.h"
-#include "library/DataModule.h"
 
 namespace
 {
@@ -51,9 +50,8 @@ void ListenProcessor::feedIfListening (VrProcessorBase& processor, const juce::A
     if (! processor.isListening())
         return;
 
-    if (auto* dataModule = processor.getOwner())
-        if (auto* bus = dataModule->getListenProcessor())
-            bus->writeListenedSignal (signal);
+    if (auto* bus = processor.getListenBus())
+        bus->writeListenedSignal (signal);
 }
 
 //==============================================================================

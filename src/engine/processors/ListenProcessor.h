@@ -48,7 +48,7 @@ public:
     void writeListenedSignal (const juce::AudioBuffer<float>& signal) noexcept;
 
     /** The pre-fader copy of a listened processor: when the processor's
-        listen flag is on and its data module has a listen bus, the signal
+        listen flag is on and it has been given a listen bus, the signal
         goes there. */
     static void feedIfListening (VrProcessorBase& processor, const juce::AudioBuffer<float>& signal) noexcept;
 

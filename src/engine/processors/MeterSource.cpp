@@ -1,5 +1,4 @@
 #include "engine/processors/MeterSource.h"
-#include "ui/options/MeterBase.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 static_assert (midiActivityChannel == juce::AudioProcessorGraph::midiChannelIndex,
@@ -13,7 +12,7 @@ void MeterSource::setInputLevel (int channel, float level) noexcept { push (inpu
 
 void MeterSource::setOutputLevel (int channel, float level) noexcept { push (outputMeters, channel, level); }
 
-void MeterSource::push (const juce::Array<MeterBase*>& meters, int channel, float level) noexcept
+void MeterSource::push (const juce::Array<LevelMeterTarget*>& meters, int channel, float level) noexcept
 {
     const juce::ScopedTryLock tryLock (lock);
     if (! tryLock.isLocked())
@@ -27,7 +26,7 @@ void MeterSource::push (const juce::Array<MeterBase*>& meters, int channel, floa
     }
 }
 
-void MeterSource::add (juce::Array<MeterBase*>& meters, MeterBase* meter)
+void MeterSource::add (juce::Array<LevelMeterTarget*>& meters, LevelMeterTarget* meter)
 {
     if (meter == nullptr)
         return;
@@ -36,11 +35,11 @@ void MeterSource::add (juce::Array<MeterBase*>& meters, MeterBase* meter)
     meters.addIfNotAlreadyThere (meter);
 }
 
-void MeterSource::addInputMeter (MeterBase* meter) { add (inputMeters, meter); }
+void MeterSource::addInputMeter (LevelMeterTarget* meter) { add (inputMeters, meter); }
 
-void MeterSource::addOutputMeter (MeterBase* meter) { add (outputMeters, meter); }
+void MeterSource::addOutputMeter (LevelMeterTarget* meter) { add (outputMeters, meter); }
 
-void MeterSource::removeMeter (MeterBase* meter)
+void MeterSource::removeMeter (LevelMeterTarget* meter)
 {
     const juce::ScopedLock scopedLock (lock);
     // removeFirstMatchingValue also shrinks the storage once less than half is used.

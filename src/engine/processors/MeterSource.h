@@ -1,8 +1,7 @@
 #pragma once
 
+#include "engine/processors/LevelMeterTarget.h"
 #include <juce_core/juce_core.h>
-
-class MeterBase;
 
 /** The meter channel of the MIDI activity light: the same number as the
     graph's MIDI channel index.  Processors push level 1.0 on this input
@@ -32,22 +31,22 @@ public:
 
     /** Message thread: registers a meter (a null or already registered meter
         is ignored). */
-    void addInputMeter (MeterBase* meter);
-    void addOutputMeter (MeterBase* meter);
+    void addInputMeter (LevelMeterTarget* meter);
+    void addOutputMeter (LevelMeterTarget* meter);
 
     /** Message thread: unregisters a meter from whichever list holds it;
         nothing happens for a meter that is not registered. */
-    void removeMeter (MeterBase* meter);
+    void removeMeter (LevelMeterTarget* meter);
 
     int getNumInputMeters() const;
     int getNumOutputMeters() const;
 
 private:
-    void push (const juce::Array<MeterBase*>& meters, int channel, float level) noexcept;
-    void add (juce::Array<MeterBase*>& meters, MeterBase* meter);
+    void push (const juce::Array<LevelMeterTarget*>& meters, int channel, float level) noexcept;
+    void add (juce::Array<LevelMeterTarget*>& meters, LevelMeterTarget* meter);
 
     juce::CriticalSection lock;
-    juce::Array<MeterBase*> inputMeters, outputMeters;
+    juce::Array<LevelMeterTarget*> inputMeters, outputMeters;
 
     JUCE_DECLARE_NON_COPYABLE (MeterSource)
 };

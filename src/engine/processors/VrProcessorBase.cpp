@@ -3,7 +3,7 @@
 #include "cues/CueAction.h"
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
 #include "library/DataModule.h"
-#include "ui/look/AskForName.h"
+#include "base/PromptService.h"
 #include <cmath>
 
 namespace
@@ -65,7 +65,7 @@ void VrProcessorBase::showRenameDialog()
 {
     auto newName = name;
 
-    if (askForName ("Rename Plugin", "New name:", newName))
+    if (PromptService::get().askForName ("Rename Plugin", "New name:", newName))
         setProcessorName (newName, true);
 }
 

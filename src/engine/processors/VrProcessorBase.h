@@ -12,6 +12,7 @@
 class Cue;
 class CueAction;
 class DataModule;
+class ListenProcessor;
 
 /** The base of every processor in the audio graph: signal chains, plug-in
     slots, the listen bus and the audio-cue engine.
@@ -115,6 +116,12 @@ public:
 
     /** The pre-fade listen flag. */
     bool isListening() const noexcept { return listening.load(); }
+
+    /** The listen bus this processor feeds while its listen flag is on,
+        handed over by whoever puts the processor into the rig (null: none).
+        The rendering thread reads it; the message thread sets it. */
+    ListenProcessor* getListenBus() const noexcept { return listenBus.load (std::memory_order_acquire); }
+    virtual void setListenBus (ListenProcessor* bus) noexcept { listenBus.store (bus, std::memory_order_release); }
 
     /** Disabling also arms the MIDI all-notes-off.  With the project option
         setBypassWhenEnabled on, bypass follows !enabled (through
@@ -281,6 +288,7 @@ private:
     juce::Colour colour;
     std::atomic<bool> selected { false };
     std::atomic<bool> listening { false };
+    std::atomic<ListenProcessor*> listenBus { nullptr };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VrProcessorBase)
     JUCE_DECLARE_NON_COPYABLE (VrProcessorBase)

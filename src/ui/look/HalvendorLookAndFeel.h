@@ -10,7 +10,7 @@
     juce::LookAndFeel_V3 draws it, with the colours set here.
 
     The application paints through VelarionLook (derived from this class) and
-    the options dialogs' tab bars through OptionsTabsLook; the scanner program
+    the options dialogs' tab bars through SpecialLooks; the scanner program
     uses this class directly. */
 class HalvendorLookAndFeel : public juce::LookAndFeel_V3
 {

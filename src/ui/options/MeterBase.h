@@ -16,7 +16,8 @@
 
     Life: the owner configures the meter, registers it with the MeterSource
     and the MeterUpdater, and removes it from both before deleting it. */
-class MeterBase : public juce::Component
+class MeterBase : public juce::Component,
+                  public LevelMeterTarget
 {
 public:
     MeterBase();
@@ -24,7 +25,7 @@ public:
 
     /** Audio thread: level = newLevel; above 0.98 the clip indication comes on
         and is held for 200 ticks; the peak rises to the level. */
-    virtual void setLevel (float newLevel);
+    void setLevel (float newLevel) override;
 
     /** Message thread, each tick: repaints the meter if its clip, its peak or
         (the segment of) its level changed since the last check. */
@@ -45,10 +46,10 @@ public:
     void decay();
 
     //==============================================================================
-    int getChannel() const noexcept { return channel.load (std::memory_order_relaxed); }
+    int getChannel() const noexcept override { return channel.load (std::memory_order_relaxed); }
     void setChannel (int newChannel) noexcept { channel.store (newChannel, std::memory_order_relaxed); }
 
-    float getLevel() const noexcept { return level.load (std::memory_order_relaxed); }
+    float getLevel() const noexcept override { return level.load (std::memory_order_relaxed); }
     float getPeak() const noexcept { return peak.load (std::memory_order_relaxed); }
     bool isClipping() const noexcept { return clip.load (std::memory_order_relaxed); }
 

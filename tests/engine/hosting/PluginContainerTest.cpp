@@ -252,7 +252,7 @@ TEST_F (SlotFixture, APluginThatCannotRunNowIsNotRun)
 TEST_F (SlotFixture, GainsMetersAndThePreFaderCopy)
 {
     ListenProcessor bus (dataModule.get());
-    dataModule->setListenProcessor (&bus);
+    slot->setListenBus (&bus);
     slot->setListening (true, false);
 
     slot->setInputGain (2.0f, false);
@@ -283,7 +283,7 @@ TEST_F (SlotFixture, GainsMetersAndThePreFaderCopy)
 
     for (auto* m : { &in0, &out1, &light })
         slot->removeMeter (m);
-    dataModule->setListenProcessor (nullptr);
+    slot->setListenBus (nullptr);
 }
 
 TEST_F (SlotFixture, MidiPassesTheRulesThenThePluginOrThruInstead)
@@ -320,7 +320,7 @@ TEST_F (SlotFixture, MidiPassesTheRulesThenThePluginOrThruInstead)
 TEST_F (SlotFixture, TheAudioSideAllocatesNothing)
 {
     ListenProcessor bus (dataModule.get());
-    dataModule->setListenProcessor (&bus);
+    slot->setListenBus (&bus);
     slot->setListening (true, false);
     slot->getMidiProperties().midiThru = true;
 
@@ -352,7 +352,7 @@ TEST_F (SlotFixture, TheAudioSideAllocatesNothing)
     }
 
     EXPECT_EQ (allocations, 0);
-    dataModule->setListenProcessor (nullptr);
+    slot->setListenBus (nullptr);
 }
 
 //==============================================================================

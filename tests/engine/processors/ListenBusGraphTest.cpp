@@ -36,10 +36,10 @@ TEST_P (ListenBusInGraph, TheListenedSignalArrivesWholeOnceAndInOrder)
     {
         GraphTesting::GraphRig rig (4, 64);
         auto* bus = new ListenProcessor (dataModule.get());
-        dataModule->setListenProcessor (bus);
         rig.graph.addNode (bus, AudioProcessorGraphMultiThreaded::listenBusNodeId);
 
         auto* slot = new PluginContainer (std::make_unique<FakePlugin>(), dataModule.get());
+        slot->setListenBus (bus);
         slot->setProcessorId ((int) slotId);
         slot->setListening (true, false);
         rig.graph.addNode (slot, slotId);
@@ -81,7 +81,6 @@ TEST_P (ListenBusInGraph, TheListenedSignalArrivesWholeOnceAndInOrder)
             lateBlocks += heard == 0.5f * (float) (block - 1) ? 1 : 0;
         }
 
-        dataModule->setListenProcessor (nullptr);
     }
 
     // With one renderer the order is fixed, so every block is heard, with

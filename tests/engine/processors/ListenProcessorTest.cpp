@@ -199,8 +199,8 @@ TEST (ListenProcessor, WriterAndBusOnTwoThreadsNeverShareABlock)
     EXPECT_EQ (last, (float) rounds); // the newest block is never lost
 }
 
-// Processors feed the bus through their data module, only while listening.
-TEST (ListenProcessor, AProcessorFeedsTheBusOfItsDataModuleWhileListening)
+// Processors feed the bus they were given, only while listening.
+TEST (ListenProcessor, AProcessorFeedsItsBusWhileListening)
 {
     DataModule::Ptr dataModule = new DataModule();
     ListenProcessor bus (dataModule.get());
@@ -209,7 +209,7 @@ TEST (ListenProcessor, AProcessorFeedsTheBusOfItsDataModuleWhileListening)
     TestProcessor listened (dataModule.get());
 
     ListenProcessor::feedIfListening (listened, signal); // no bus yet, not listening
-    dataModule->setListenProcessor (&bus);
+    listened.setListenBus (&bus);
     ListenProcessor::feedIfListening (listened, signal); // not listening
     EXPECT_FALSE (bus.hasData());
 
@@ -217,5 +217,5 @@ TEST (ListenProcessor, AProcessorFeedsTheBusOfItsDataModuleWhileListening)
     ListenProcessor::feedIfListening (listened, signal);
     EXPECT_TRUE (bus.hasData());
     EXPECT_FLOAT_EQ (runBus (bus).getSample (1, 3), 0.103f);
-    dataModule->setListenProcessor (nullptr);
+    listened.setListenBus (nullptr);
 }

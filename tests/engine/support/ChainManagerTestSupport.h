@@ -15,6 +15,7 @@
 #include "plugins/TestPlugins.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
+#include "ui/pages/ChainSettingsDialog.h"
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -40,6 +41,7 @@ struct ChainRig
         router.addNode (new IO (IO::audioInputNode), Router::hardwareInputNodeId);
         router.addNode (new IO (IO::audioOutputNode), Router::hardwareOutputNodeId);
         manager.addListener (&listener);
+        manager.setSettingsEditor (&settingsDialog);
     }
 
     ~ChainRig() { manager.removeListener (&listener); }
@@ -77,6 +79,7 @@ struct ChainRig
     ScriptedPrompts prompts;
     DataModule::Ptr dataModule { new DataModule() };
     Router router;
+    ChainSettingsDialog settingsDialog;
     ChainManager manager { dataModule.get(), &router };
     RecordingListener listener;
 };

@@ -1,15 +1,15 @@
-#include "ui/look/OptionsTabsLook.h"
+#include "ui/look/SpecialLooks.h"
 #include "ui/look/ColourPalette.h"
 
 using namespace juce;
 
-int OptionsTabsLook::getTabButtonSpaceAroundImage() { return 4; }
+int SpecialLooks::getTabButtonSpaceAroundImage() { return 4; }
 
-int OptionsTabsLook::getTabButtonOverlap (int) { return 0; }
+int SpecialLooks::getTabButtonOverlap (int) { return 0; }
 
-int OptionsTabsLook::getTabButtonBestWidth (TabBarButton&, int) { return 40; }
+int SpecialLooks::getTabButtonBestWidth (TabBarButton&, int) { return 40; }
 
-void OptionsTabsLook::drawTabButton (TabBarButton& button, Graphics& g, bool isMouseOver, bool isMouseDown)
+void SpecialLooks::drawTabButton (TabBarButton& button, Graphics& g, bool isMouseOver, bool isMouseDown)
 {
     Path shape;
     createTabButtonShape (button, shape, isMouseOver, isMouseDown);
@@ -23,7 +23,7 @@ void OptionsTabsLook::drawTabButton (TabBarButton& button, Graphics& g, bool isM
     drawTabButtonText (button, g, isMouseOver, isMouseDown);
 }
 
-void OptionsTabsLook::createTabButtonShape (TabBarButton& button, Path& p, bool, bool)
+void SpecialLooks::createTabButtonShape (TabBarButton& button, Path& p, bool, bool)
 {
     const auto area = button.getActiveArea();
     const float w = (float) area.getWidth(), h = (float) area.getHeight();
@@ -73,7 +73,7 @@ void OptionsTabsLook::createTabButtonShape (TabBarButton& button, Path& p, bool,
     p = shape.createPathWithRoundedCorners (3.0f);
 }
 
-void OptionsTabsLook::fillTabButtonShape (TabBarButton& button, Graphics& g, const Path& path, bool, bool)
+void SpecialLooks::fillTabButtonShape (TabBarButton& button, Graphics& g, const Path& path, bool, bool)
 {
     const bool front = button.isFrontTab();
     g.setColour (front ? colourPanelBackground : colourPanelBackground.withMultipliedAlpha (0.3f));
@@ -83,7 +83,7 @@ void OptionsTabsLook::fillTabButtonShape (TabBarButton& button, Graphics& g, con
     g.strokePath (path, PathStrokeType (1.0f, PathStrokeType::mitered, PathStrokeType::butt));
 }
 
-void OptionsTabsLook::drawTabButtonText (TabBarButton& button, Graphics& g, bool, bool)
+void SpecialLooks::drawTabButtonText (TabBarButton& button, Graphics& g, bool, bool)
 {
     const auto area = button.getTextArea();
     g.setFont (Font (15.0f));

@@ -6,10 +6,10 @@
     filled with the panel colour (the front tab opaque, the others at 30 %),
     outlined in black, with horizontal white titles.  Everything else is the
     base look. */
-class OptionsTabsLook : public HalvendorLookAndFeel
+class SpecialLooks : public HalvendorLookAndFeel
 {
 public:
-    OptionsTabsLook() = default;
+    SpecialLooks() = default;
 
     int getTabButtonSpaceAroundImage() override;
     int getTabButtonOverlap (int tabDepth) override;
@@ -21,5 +21,5 @@ public:
                              bool isMouseDown) override;
 
 private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OptionsTabsLook)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpecialLooks)
 };

@@ -1,6 +1,6 @@
 #include "ui/UiTestSupport.h"
 #include "ui/look/ColourPalette.h"
-#include "ui/look/OptionsTabsLook.h"
+#include "ui/look/SpecialLooks.h"
 #include <gtest/gtest.h>
 
 using namespace UiTestSupport;
@@ -9,7 +9,7 @@ namespace
 {
 struct OptionsTabs
 {
-    explicit OptionsTabs (OptionsTabsLook& look)
+    explicit OptionsTabs (SpecialLooks& look)
     {
         tabs.setLookAndFeel (&look);
         tabs.setTabBarDepth (59);
@@ -25,9 +25,9 @@ struct OptionsTabs
 };
 } // namespace
 
-TEST (OptionsTabsLook, EveryTabHasTheSameLengthWhateverItsTitle)
+TEST (SpecialLooks, EveryTabHasTheSameLengthWhateverItsTitle)
 {
-    OptionsTabsLook look;
+    SpecialLooks look;
     OptionsTabs options (look);
     auto& bar = options.tabs.getTabbedButtonBar();
     ASSERT_EQ (bar.getNumTabs(), 3);
@@ -47,9 +47,9 @@ TEST (OptionsTabsLook, EveryTabHasTheSameLengthWhateverItsTitle)
     EXPECT_EQ (look.getTabButtonSpaceAroundImage(), 4);
 }
 
-TEST (OptionsTabsLook, FrontTabIsOpaquePanelColourWithHorizontalTitle)
+TEST (SpecialLooks, FrontTabIsOpaquePanelColourWithHorizontalTitle)
 {
-    OptionsTabsLook look;
+    SpecialLooks look;
     OptionsTabs options (look);
     auto& bar = options.tabs.getTabbedButtonBar();
     bar.setCurrentTabIndex (0);

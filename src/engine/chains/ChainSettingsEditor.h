@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/chains/ChainSettingsData.h"
+
+/** Asks the user for a chain's settings: for new chains (adding chains) and
+    for an existing chain (the chain menu's "Settings").  The user interface
+    provides the dialog and hands it to the chain manager, which never builds
+    a view itself.  Message thread only. */
+class ChainSettingsEditor
+{
+public:
+    virtual ~ChainSettingsEditor() = default;
+
+    /** Shows the settings for editing; addMode asks for new chains (with
+        their number).  Returns true and the edited settings when the user
+        confirms; false, with settings unchanged, when cancelled. */
+    virtual bool editChainSettings (ChainSettingsData& settings, bool addMode) = 0;
+};
