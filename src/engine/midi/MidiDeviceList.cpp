@@ -1,14 +1,25 @@
 #include "engine/midi/MidiDeviceList.h"
-#include "ui/look/EmbeddedImages.h"
 #include "base/PromptService.h"
-#include "ui/look/RowPainters.h"
-#include "ui/look/tableEditLabel.h"
+
+namespace
+{
+// The property of a label editor that holds the row it edits; only editors
+// this list made carry it.
+const juce::Identifier editedRowProperty ("midiDeviceListRow");
+} // namespace
 
 MidiDeviceList::~MidiDeviceList() = default;
 
-void MidiDeviceList::setTable (juce::TableListBox* newTable)
+void MidiDeviceList::setTable (juce::TableListBox* newTable, MidiDeviceTableLook* newLook)
 {
     table = newTable;
+    look = newLook;
+}
+
+MidiDeviceTableLook& MidiDeviceList::getLook() const noexcept
+{
+    static MidiDeviceTableLook plain;
+    return look != nullptr ? *look : plain;
 }
 
 MidiDeviceProcessor* MidiDeviceList::findDeviceProcessorById (int id) const
@@ -58,7 +69,7 @@ juce::PopupMenu MidiDeviceList::createHardwareMenu (int row) const
 
 void MidiDeviceList::paintRowBackground (juce::Graphics& g, int, int width, int height, bool rowIsSelected)
 {
-    paintTableRowBackground (g, width, height, rowIsSelected);
+    getLook().paintRowBackground (g, width, height, rowIsSelected);
 }
 
 juce::String MidiDeviceList::getCellText (int row, int columnId) const
@@ -70,7 +81,7 @@ juce::String MidiDeviceList::getCellText (int row, int columnId) const
 
 void MidiDeviceList::paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool rowIsSelected)
 {
-    setTableCellTextStyle (g, rowIsSelected);
+    getLook().setCellTextStyle (g, rowIsSelected);
 
     auto* device = devices[row];
     if (device == nullptr)
@@ -79,10 +90,7 @@ void MidiDeviceList::paintCell (juce::Graphics& g, int row, int columnId, int wi
     if (columnId == useColumn)
     {
         if (device->isEnabled())
-        {
-            const auto tick = EmbeddedImages::TickImage.getImage();
-            g.drawImageAt (tick, (width - tick.getWidth()) / 2, (height - tick.getHeight()) / 2);
-        }
+            getLook().paintTick (g, width, height);
         return;
     }
 
@@ -99,17 +107,17 @@ juce::Component* MidiDeviceList::refreshComponentForCell (int row, int columnId,
         return nullptr;
     }
 
-    auto* label = dynamic_cast<tableEditLabel*> (existingComponentToUpdate);
-    if (label == nullptr)
+    auto* label = dynamic_cast<juce::Label*> (existingComponentToUpdate);
+    if (label == nullptr || ! label->getProperties().contains (editedRowProperty))
     {
         delete existingComponentToUpdate;
-        label = new tableEditLabel();
+        label = getLook().createLabelEditor().release();
         label->addListener (this);
     }
 
-    label->setRowAndColumn (row, columnId);
+    label->getProperties().set (editedRowProperty, row);
     label->setText (device->getLabel(), juce::dontSendNotification);
-    label->setColour (juce::Label::textColourId, isRowSelected ? juce::Colours::black : juce::Colours::white);
+    getLook().showLabelEditorCell (*label, row, columnId, isRowSelected);
     return label;
 }
 
@@ -140,11 +148,11 @@ void MidiDeviceList::cellClicked (int row, int columnId, const juce::MouseEvent&
 
 void MidiDeviceList::labelTextChanged (juce::Label* label)
 {
-    auto* cell = dynamic_cast<tableEditLabel*> (label);
-    if (cell == nullptr)
+    const auto* row = label->getProperties().getVarPointer (editedRowProperty);
+    if (row == nullptr)
         return;
 
-    if (auto* device = devices[cell->getRow()])
+    if (auto* device = devices[(int) *row])
     {
         device->setLabel (label->getText());
         sendChangeMessage();

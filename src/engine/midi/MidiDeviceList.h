@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/midi/MidiDeviceProcessor.h"
+#include "engine/midi/MidiDeviceTableLook.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The devices of one direction (MIDI inputs or MIDI outputs) in their order,
@@ -10,7 +11,9 @@
     the MIDI handler passes on (so the project learns of it).
 
     Columns by id: 1 use (enabled), 2 label, 3 hardware port; the input list
-    adds 4, MIDI thru.  Menus go through the PromptService. */
+    adds 4, MIDI thru.  Menus go through the PromptService.  What the table
+    looks like (row background, text style, tick, label editor) comes from the
+    look handed over with the table; without one the list draws plainly. */
 class MidiDeviceList : public juce::TableListBoxModel,
                        public juce::Label::Listener,
                        public juce::ChangeBroadcaster
@@ -26,8 +29,10 @@ public:
 
     ~MidiDeviceList() override;
 
-    /** The table that shows this list (null for none). */
-    void setTable (juce::TableListBox* table);
+    /** The table that shows this list (null for none), and the look in which
+        it is drawn (null for the plain one).  The look is not owned and must
+        outlive its use here (give null, or another table, before it goes). */
+    void setTable (juce::TableListBox* table, MidiDeviceTableLook* look = nullptr);
 
     int size() const noexcept { return devices.size(); }
 
@@ -76,7 +81,10 @@ protected:
     juce::Array<MidiDeviceProcessor*> devices;
 
 private:
+    MidiDeviceTableLook& getLook() const noexcept;
+
     juce::Component::SafePointer<juce::TableListBox> table;
+    MidiDeviceTableLook* look = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (MidiDeviceList)
 };

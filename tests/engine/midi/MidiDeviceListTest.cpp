@@ -2,7 +2,6 @@
 #include "support/TestHelpers.h"
 #include "support/TestMidiPortSystem.h"
 #include "engine/midi/MidiInputDeviceList.h"
-#include "ui/look/tableEditLabel.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -128,20 +127,30 @@ TEST_F (DeviceLists, ShowPortsThruLinksAndLabels)
     EXPECT_FALSE (paintsSomethingOnTheRow (inputs));
     keys->setEnabled (true);
 
-    // Only the label column has a component: an editable label that knows its
-    // row, reused when the table hands it back, black on a selected row.
+    // Only the label column has a component: without a look, a plain label,
+    // reused when the table hands it back, whose edits go to the row it shows
+    // now (tests/ui/look/DeviceTableLookTest.cpp checks the program's look).
     EXPECT_EQ (inputs.refreshComponentForCell (0, MidiDeviceList::portColumn, false, nullptr), nullptr);
     std::unique_ptr<juce::Component> cell (inputs.refreshComponentForCell (1, MidiDeviceList::labelColumn, false, nullptr));
-    auto* label = dynamic_cast<tableEditLabel*> (cell.get());
+    auto* label = dynamic_cast<juce::Label*> (cell.get());
     ASSERT_NE (label, nullptr);
     EXPECT_EQ (label->getText(), "Gone");
-    EXPECT_EQ (label->getRow(), 1);
-    EXPECT_EQ (label->findColour (juce::Label::textColourId), juce::Colours::white);
 
     EXPECT_EQ (inputs.refreshComponentForCell (0, MidiDeviceList::labelColumn, true, label), label);
     EXPECT_EQ (label->getText(), "Keys");
-    EXPECT_EQ (label->getRow(), 0);
-    EXPECT_EQ (label->findColour (juce::Label::textColourId), juce::Colours::black);
+    label->setText ("Keyboard", juce::sendNotificationSync);
+    EXPECT_EQ (keys->getLabel(), "Keyboard");
+    EXPECT_EQ (inputs.getDevice (1)->getLabel(), "Gone");
+
+    // A label the list did not make is replaced, and its edits are ignored.
+    juce::Label stranger;
+    stranger.addListener (&inputs);
+    stranger.setText ("Stranger", juce::sendNotificationSync);
+    EXPECT_EQ (keys->getLabel(), "Keyboard");
+    std::unique_ptr<juce::Component> replaced (
+        inputs.refreshComponentForCell (0, MidiDeviceList::labelColumn, false, new juce::Label()));
+    ASSERT_NE (dynamic_cast<juce::Label*> (replaced.get()), nullptr);
+    EXPECT_EQ (dynamic_cast<juce::Label*> (replaced.get())->getText(), "Keyboard");
 
     // A component handed back for another column is deleted (no leak, no crash).
     EXPECT_EQ (inputs.refreshComponentForCell (0, MidiDeviceList::useColumn, false, cell.release()), nullptr);
