@@ -19,6 +19,7 @@
 #include "base/ProgramSettings.h"
 #include "engine/ids/SettingsKeys.h"
 #include "engine/graph/WorkerThread.h"
+#include "engine/processors/PlainAudioProcessor.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 #include <algorithm>
@@ -142,11 +143,11 @@ int tinyTurns = 2;
 /** The one processor of every graph: a stereo recursive smoother run a
     number of turns per sample, its output rounded to 1/64 so that sums are
     exact in any order and every graph can be compared sample for sample. */
-class BenchProcessor : public juce::AudioProcessor
+class BenchProcessor : public PlainAudioProcessor<>
 {
 public:
     explicit BenchProcessor (int turnsPerSample)
-        : juce::AudioProcessor (BusesProperties()
+        : PlainAudioProcessor (BusesProperties()
                                     .withInput ("In", juce::AudioChannelSet::stereo(), true)
                                     .withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
           turns (turnsPerSample)
@@ -176,18 +177,8 @@ public:
     const juce::String getName() const override { return "Bench"; }
     void prepareToPlay (double, int) override {}
     void releaseResources() override {}
-    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
 private:
     const int turns;

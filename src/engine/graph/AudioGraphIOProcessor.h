@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/graph/AudioProcessorGraphMultiThreaded.h"
+#include "engine/processors/PlainAudioProcessor.h"
 
 /** The graph's link to the outside world: a node that, when the graph renders
     it, copies the block's device input into the graph, adds its input into
@@ -9,7 +10,7 @@
     Its channel counts follow the graph's: the audio input node has as many
     outputs as the graph has inputs, the audio output node as many inputs as
     the graph has outputs; the MIDI nodes have no audio channels. */
-class AudioProcessorGraphMultiThreaded::AudioGraphIOProcessor : public juce::AudioPluginInstance
+class AudioProcessorGraphMultiThreaded::AudioGraphIOProcessor : public PlainAudioProcessor<juce::AudioPluginInstance>
 {
 public:
     /** The I/O kinds. */
@@ -42,16 +43,8 @@ public:
 
     bool acceptsMidi() const override { return type == midiOutputNode; }
     bool producesMidi() const override { return type == midiInputNode; }
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    /** I/O nodes have no programs. */
     int getNumPrograms() override { return 0; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
     void* getPlatformSpecificData() override { return nullptr; }
 
 private:

@@ -4,13 +4,7 @@
 #include "engine/ids/SettingsKeys.h"
 #include "engine/graph/WorkerThread.h"
 #include <algorithm>
-#include <climits>
-#include <ctime>
-#include <linux/futex.h>
 #include <map>
-#include <sys/syscall.h>
-#include <thread>
-#include <unistd.h>
 #include <unordered_set>
 #include <vector>
 
@@ -19,41 +13,6 @@ namespace
 /** Room reserved in every MIDI buffer of the graph, so that ordinary blocks
     never grow one on the audio thread. */
 constexpr size_t midiBufferReserveBytes = 2048;
-
-/** The most worker threads the graph creates, whatever the setting says. */
-constexpr int maxNumWorkers = 256;
-
-/** Time a worker thread gets to end when the workers are stopped. */
-constexpr int workerStopTimeoutMs = 10000;
-
-/** Waiting inside a block: spin briefly, then give the processor away at
-    each turn, so that a renderer waiting for another never keeps that one
-    from running when there are more threads than cores. */
-class SpinWait
-{
-public:
-    void pause() noexcept
-    {
-        if (++turns <= spinTurns)
-        {
-           #if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-           #elif defined(__aarch64__)
-            asm volatile ("yield");
-           #endif
-        }
-        else
-        {
-            std::this_thread::yield();
-        }
-    }
-
-    void reset() noexcept { turns = 0; }
-
-private:
-    static constexpr int spinTurns = 64;
-    int turns = 0;
-};
 } // namespace
 
 //==============================================================================
@@ -387,7 +346,27 @@ void AudioProcessorGraphMultiThreaded::rebuildRenderingOrder()
     const juce::ScopedLock sl (listLock);
 
     const bool useMoreThreads = readUseMoreThreads();
+    replaceIdleWorkersIfSwitchingToThreads (useMoreThreads);
 
+    const bool multiThreaded = useMoreThreads && ! workers.isEmpty();
+    const double sampleRate = getSampleRate();
+    const int blockSize = getBlockSize();
+    const bool canPrepare = sampleRate > 0.0 && blockSize > 0;
+
+    juce::ReferenceCountedArray<Node> newRenderList (nodes);
+
+    if (canPrepare)
+        prepareChangedProcessors (newRenderList, sampleRate, blockSize);
+
+    buildConnectionLists (newRenderList);
+    buildInputFeeds (newRenderList);
+    dealJobs (newRenderList, multiThreaded);
+    swapInRenderState (newRenderList, canPrepare ? blockSize : 0, multiThreaded);
+    letGoOfOldRenderState (newRenderList);
+}
+
+void AudioProcessorGraphMultiThreaded::replaceIdleWorkersIfSwitchingToThreads (bool useMoreThreads)
+{
     // Switching from single-queue to multi-threaded mode: the idle workers
     // are replaced by new ones with the current thread count, and while the
     // engine runs they start at once, so the sound goes on without a gap.
@@ -402,41 +381,38 @@ void AudioProcessorGraphMultiThreaded::rebuildRenderingOrder()
             workerStartFailed = true;
         }
     }
+}
 
-    const bool multiThreaded = useMoreThreads && ! workers.isEmpty();
-    const double sampleRate = getSampleRate();
-    const int blockSize = getBlockSize();
-    const bool canPrepare = sampleRate > 0.0 && blockSize > 0;
-
-    juce::ReferenceCountedArray<Node> newRenderList (nodes);
-
+void AudioProcessorGraphMultiThreaded::prepareChangedProcessors (const juce::ReferenceCountedArray<Node>& newRenderList,
+                                                                 double sampleRate, int blockSize)
+{
     // Processors to prepare: new ones, and those prepared for other settings.
     // Those the audio thread renders are first taken out of the rendering.
-    if (canPrepare)
+    juce::Array<Node*> toPrepare;
+    bool anyRendered = false;
+
+    for (auto* node : newRenderList)
     {
-        juce::Array<Node*> toPrepare;
-        bool anyRendered = false;
-
-        for (auto* node : newRenderList)
+        if (! node->prepared.load() || node->preparedSampleRate != sampleRate || node->preparedBlockSize != blockSize)
         {
-            if (! node->prepared.load() || node->preparedSampleRate != sampleRate || node->preparedBlockSize != blockSize)
-            {
-                toPrepare.add (node);
-                anyRendered = anyRendered || renderList.contains (node);
-            }
+            toPrepare.add (node);
+            anyRendered = anyRendered || renderList.contains (node);
         }
-
-        if (anyRendered)
-        {
-            const juce::ScopedLock rl (renderLock);
-            for (auto* node : toPrepare)
-                node->prepared.store (false, std::memory_order_release);
-        }
-
-        for (auto* node : toPrepare)
-            prepareNode (*node, sampleRate, blockSize);
     }
 
+    if (anyRendered)
+    {
+        const juce::ScopedLock rl (renderLock);
+        for (auto* node : toPrepare)
+            node->prepared.store (false, std::memory_order_release);
+    }
+
+    for (auto* node : toPrepare)
+        prepareNode (*node, sampleRate, blockSize);
+}
+
+void AudioProcessorGraphMultiThreaded::buildConnectionLists (const juce::ReferenceCountedArray<Node>& newRenderList) const
+{
     // Connection lists, walking the connections from the last to the first.
     std::vector<std::pair<juce::uint32, Node*>> nodesById;
     nodesById.reserve ((size_t) newRenderList.size());
@@ -477,7 +453,10 @@ void AudioProcessorGraphMultiThreaded::rebuildRenderingOrder()
         source->pendingOutputs.add ({ c, dest });
         source->pendingDestinations.add (dest);
     }
+}
 
+void AudioProcessorGraphMultiThreaded::buildInputFeeds (const juce::ReferenceCountedArray<Node>& newRenderList) const
+{
     // How many connections leave each source channel and enter each
     // destination channel: a single feed from a source channel that feeds
     // nothing else can be lent instead of copied.
@@ -512,7 +491,10 @@ void AudioProcessorGraphMultiThreaded::rebuildRenderingOrder()
         std::stable_sort (node->pendingAudioFeeds.begin(), node->pendingAudioFeeds.end(),
                           [] (const Node::AudioFeed& a, const Node::AudioFeed& b) { return a.destChannel < b.destChannel; });
     }
+}
 
+void AudioProcessorGraphMultiThreaded::dealJobs (const juce::ReferenceCountedArray<Node>& newRenderList, bool multiThreaded)
+{
     // Deal the nodes: round-robin to the workers, or all to the own queue.
     ownQueue.pendingJobs.clearQuick();
     for (auto* worker : workers)
@@ -528,60 +510,66 @@ void AudioProcessorGraphMultiThreaded::rebuildRenderingOrder()
         for (auto* node : newRenderList)
             ownQueue.pendingJobs.add (node);
     }
+}
 
-    // Swap the new state in.
+void AudioProcessorGraphMultiThreaded::swapInRenderState (juce::ReferenceCountedArray<Node>& newRenderList,
+                                                          int newRenderBlockSize, bool multiThreaded)
+{
+    // The only stage that holds up the audio thread: pointers and counts
+    // change hands, nothing is allocated or freed.
+    const juce::ScopedLock rl (renderLock);
+
+    renderList.swapWith (newRenderList);
+
+    for (auto* node : renderList)
     {
-        const juce::ScopedLock rl (renderLock);
+        node->inputs.swapWith (node->pendingInputs);
+        node->outputs.swapWith (node->pendingOutputs);
+        node->audioFeeds.swapWith (node->pendingAudioFeeds);
+        node->midiSources.swapWith (node->pendingMidiSources);
+        node->destinations.swapWith (node->pendingDestinations);
+        node->numInputs = node->inputs.size();
+        node->takesMidi = node->pendingTakesMidi;
 
-        renderList.swapWith (newRenderList);
-
-        for (auto* node : renderList)
+        if (node->hasPendingSamples)
         {
-            node->inputs.swapWith (node->pendingInputs);
-            node->outputs.swapWith (node->pendingOutputs);
-            node->audioFeeds.swapWith (node->pendingAudioFeeds);
-            node->midiSources.swapWith (node->pendingMidiSources);
-            node->destinations.swapWith (node->pendingDestinations);
-            node->numInputs = node->inputs.size();
-            node->takesMidi = node->pendingTakesMidi;
-
-            if (node->hasPendingSamples)
-            {
-                std::swap (node->samples, node->pendingSamples);
-                std::swap (node->channels, node->pendingChannels);
-                std::swap (node->numChannels, node->pendingNumChannels);
-                std::swap (node->capacity, node->pendingCapacity);
-                node->useOwnSamples();
-                node->buffer.setDataToReferTo (node->channels, node->numChannels, node->capacity);
-                node->midiBuffer.clear();
-                node->prepared.store (true, std::memory_order_release);
-            }
-            else if (node->channels != nullptr)
-            {
-                node->useOwnSamples();
-            }
-
-            node->readyInputs.store (0, std::memory_order_relaxed);
-            node->doneInBlock.store (blockNumber, std::memory_order_relaxed);
-            node->busy.store (false, std::memory_order_relaxed);
+            std::swap (node->samples, node->pendingSamples);
+            std::swap (node->channels, node->pendingChannels);
+            std::swap (node->numChannels, node->pendingNumChannels);
+            std::swap (node->capacity, node->pendingCapacity);
+            node->useOwnSamples();
+            node->buffer.setDataToReferTo (node->channels, node->numChannels, node->capacity);
+            node->midiBuffer.clear();
+            node->prepared.store (true, std::memory_order_release);
+        }
+        else if (node->channels != nullptr)
+        {
+            node->useOwnSamples();
         }
 
-        auto installJobs = [] (DSPjobQueue& queue)
-        {
-            queue.jobs.swapWith (queue.pendingJobs);
-            queue.total.store (queue.jobs.size(), std::memory_order_relaxed);
-            queue.doneCount.store (0, std::memory_order_relaxed);
-            queue.cursor = 0;
-        };
-
-        installJobs (ownQueue);
-        for (auto* worker : workers)
-            installJobs (*worker);
-
-        renderBlockSize = canPrepare ? blockSize : 0;
-        singleQueueMode.store (! multiThreaded, std::memory_order_release);
+        node->readyInputs.store (0, std::memory_order_relaxed);
+        node->doneInBlock.store (blockNumber, std::memory_order_relaxed);
+        node->busy.store (false, std::memory_order_relaxed);
     }
 
+    auto installJobs = [] (DSPjobQueue& queue)
+    {
+        queue.jobs.swapWith (queue.pendingJobs);
+        queue.total.store (queue.jobs.size(), std::memory_order_relaxed);
+        queue.doneCount.store (0, std::memory_order_relaxed);
+        queue.cursor = 0;
+    };
+
+    installJobs (ownQueue);
+    for (auto* worker : workers)
+        installJobs (*worker);
+
+    renderBlockSize = newRenderBlockSize;
+    singleQueueMode.store (! multiThreaded, std::memory_order_release);
+}
+
+void AudioProcessorGraphMultiThreaded::letGoOfOldRenderState (juce::ReferenceCountedArray<Node>& oldRenderList)
+{
     // Let go of the old state outside the render lock: removed nodes, and the
     // processors they own, die here.
     for (auto* node : renderList)
@@ -600,7 +588,7 @@ void AudioProcessorGraphMultiThreaded::rebuildRenderingOrder()
         }
     }
 
-    for (auto* node : newRenderList)
+    for (auto* node : oldRenderList)
     {
         if (! renderList.contains (node))
         {
@@ -616,7 +604,7 @@ void AudioProcessorGraphMultiThreaded::rebuildRenderingOrder()
     for (auto* worker : workers)
         worker->pendingJobs.clearQuick();
 
-    newRenderList.clear();
+    oldRenderList.clear();
 }
 
 void AudioProcessorGraphMultiThreaded::unprepareNode (juce::uint32 nodeId)
@@ -641,166 +629,6 @@ void AudioProcessorGraphMultiThreaded::unprepareNode (juce::uint32 nodeId)
 void AudioProcessorGraphMultiThreaded::handleAsyncUpdate()
 {
     rebuildRenderingOrder();
-}
-
-//==============================================================================
-void AudioProcessorGraphMultiThreaded::createWorkerThreads()
-{
-    if (! readUseMoreThreads())
-        return;
-
-    const int count = juce::jlimit (1, maxNumWorkers,
-                                    ProgramSettings::get().getIntValue (SettingsKeys::NumberOfThreads,
-                                                                        SettingsKeys::Defaults::numberOfThreads()));
-
-    juce::OwnedArray<WorkerThread> created;
-    for (int i = 0; i < count; ++i)
-        created.add (createWorker (workers.size() + i));
-
-    const juce::ScopedLock rl (renderLock);
-    for (auto* worker : created)
-        workers.add (worker);
-    created.clear (false);
-}
-
-AudioProcessorGraphMultiThreaded::WorkerThread* AudioProcessorGraphMultiThreaded::createWorker (int workerNumber)
-{
-    return new WorkerThread (*this, workerNumber);
-}
-
-bool AudioProcessorGraphMultiThreaded::startWorkerThreads()
-{
-    for (auto* worker : workers)
-    {
-        if (worker->isThreadRunning())
-            continue;
-
-        worker->paused.store (true);
-        worker->active.store (false);
-
-        if (! worker->startRendering())
-            return false;
-    }
-
-    return true;
-}
-
-void AudioProcessorGraphMultiThreaded::destroyWorkers()
-{
-    juce::OwnedArray<WorkerThread> old;
-
-    {
-        const juce::ScopedLock rl (renderLock);
-        old.swapWith (workers);
-
-        // Nothing may wait for a worker that is going away.
-        if (! singleQueueMode.load())
-        {
-            singleQueueMode.store (true);
-            ownQueue.jobs.clearQuick();
-            ownQueue.total.store (0);
-            ownQueue.doneCount.store (0);
-            ownQueue.cursor = 0;
-        }
-    }
-
-    for (auto* worker : old)
-        worker->requestStop();
-
-    for (auto* worker : old)
-        worker->stopRendering (workerStopTimeoutMs);
-}
-
-void AudioProcessorGraphMultiThreaded::startWorkers()
-{
-    const juce::ScopedLock sl (listLock);
-
-    workerStartFailed = false;
-
-    if (workers.isEmpty())
-        createWorkerThreads();
-
-    if (! startWorkerThreads())
-    {
-        juce::Logger::writeToLog ("The audio processing threads could not be started: rendering on the audio thread alone");
-        destroyWorkers();
-        workerStartFailed = true;
-    }
-
-    workersStarted.store (true);
-    rebuildRenderingOrder();
-}
-
-void AudioProcessorGraphMultiThreaded::stopWorkers()
-{
-    if (! workersStarted.load())
-        return;
-
-    juce::ReferenceCountedArray<Node> oldRenderList;
-
-    {
-        const juce::ScopedLock rl (renderLock);
-        workersStarted.store (false);
-
-        oldRenderList.swapWith (renderList);
-
-        auto emptyQueue = [] (DSPjobQueue& queue)
-        {
-            queue.jobs.clearQuick();
-            queue.total.store (0);
-            queue.doneCount.store (0);
-            queue.cursor = 0;
-            queue.active.store (false);
-        };
-
-        emptyQueue (ownQueue);
-        for (auto* worker : workers)
-            emptyQueue (*worker);
-    }
-
-    for (auto* worker : workers)
-        worker->requestStop();
-
-    for (auto* worker : workers)
-        worker->stopRendering (workerStopTimeoutMs);
-
-    // The connection lists hold the nodes too: empty them, so that nodes
-    // that are no longer in the graph can go.
-    for (auto* node : oldRenderList)
-    {
-        node->inputs.clear();
-        node->outputs.clear();
-        node->audioFeeds.clear();
-        node->midiSources.clear();
-        node->destinations.clear();
-    }
-}
-
-void AudioProcessorGraphMultiThreaded::deleteWorkerThreads()
-{
-    const juce::ScopedLock sl (listLock);
-    destroyWorkers();
-
-    // While the engine runs, the nodes need a renderer at once.
-    if (workersStarted.load())
-        rebuildRenderingOrder();
-}
-
-void AudioProcessorGraphMultiThreaded::suspendAndStopWorkers()
-{
-    suspendProcessing (true);
-    stopWorkers();
-}
-
-void AudioProcessorGraphMultiThreaded::resumeAndStartWorkers()
-{
-    suspendProcessing (false);
-    startWorkers();
-}
-
-const AudioProcessorGraphMultiThreaded::DSPjobQueue* AudioProcessorGraphMultiThreaded::getWorkerQueue (int index) const noexcept
-{
-    return workers[index];
 }
 
 //==============================================================================
@@ -855,324 +683,4 @@ void AudioProcessorGraphMultiThreaded::releaseResources()
 
     // A graph that was suspended before (a project being loaded) stays so.
     suspendProcessing (wasSuspended);
-}
-
-//==============================================================================
-void AudioProcessorGraphMultiThreaded::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
-{
-    const juce::ScopedLock cl (getCallbackLock());
-
-    if (isSuspended())
-    {
-        audio.clear();
-        midi.clear();
-        return;
-    }
-
-    const juce::ScopedLock rl (renderLock);
-
-    if (! workersStarted.load (std::memory_order_acquire) || renderBlockSize <= 0)
-    {
-        audio.clear();
-        midi.clear();
-        return;
-    }
-
-    const int numSamples = audio.getNumSamples();
-
-    if (numSamples <= renderBlockSize)
-    {
-        renderBlock (audio, midi);
-        return;
-    }
-
-    // A block longer than the buffers were prepared for: render it in pieces.
-    const int numChannels = audio.getNumChannels();
-    chunkMidiOut.clear();
-
-    for (int start = 0; start < numSamples; start += renderBlockSize)
-    {
-        const int length = juce::jmin (renderBlockSize, numSamples - start);
-
-        chunkBuffer.setSize (numChannels, length, false, false, true);
-        for (int ch = 0; ch < numChannels; ++ch)
-            chunkBuffer.copyFrom (ch, 0, audio, ch, start, length);
-
-        chunkMidi.clear();
-        chunkMidi.addEvents (midi, start, length, -start);
-
-        renderBlock (chunkBuffer, chunkMidi);
-
-        for (int ch = 0; ch < numChannels; ++ch)
-            audio.copyFrom (ch, start, chunkBuffer, ch, 0, length);
-
-        chunkMidiOut.addEvents (chunkMidi, 0, length, start);
-    }
-
-    midi.swapWith (chunkMidiOut);
-}
-
-void AudioProcessorGraphMultiThreaded::renderBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) noexcept
-{
-    const int numSamples = audio.getNumSamples();
-    const int numChannels = audio.getNumChannels();
-
-    currentInput = &audio;
-    currentMidiInput = &midi;
-    currentNumSamples = numSamples;
-
-    outputBuffer.setSize (juce::jmax (1, numChannels), numSamples, false, false, true);
-    outputBuffer.clear();
-    midiOutputBuffer.clear();
-
-    ++blockNumber;
-    isProcessing.store (true, std::memory_order_release);
-
-    if (singleQueueMode.load (std::memory_order_acquire))
-    {
-        ownQueue.cursor = 0;
-        ownQueue.doneCount.store (0, std::memory_order_relaxed);
-        ownQueue.paused.store (false, std::memory_order_relaxed);
-        ownQueue.active.store (true, std::memory_order_relaxed);
-        runQueue (ownQueue, nullptr, true);
-        ownQueue.active.store (false, std::memory_order_relaxed);
-    }
-    else
-    {
-        for (auto* worker : workers)
-        {
-            if (worker->total.load (std::memory_order_relaxed) > 0)
-            {
-                worker->cursor = 0;
-                worker->doneCount.store (0, std::memory_order_relaxed);
-                worker->paused.store (false, std::memory_order_relaxed);
-                worker->active.store (true, std::memory_order_release);
-            }
-        }
-
-        wakeWorkers();
-
-        SpinWait wait;
-
-        for (auto* worker : workers)
-        {
-            while (worker->active.load (std::memory_order_acquire))
-            {
-                // A worker whose thread has gone would leave this block
-                // unfinished: render its jobs here instead.
-                if (! worker->isThreadRunning())
-                {
-                    runQueue (*worker);
-                    worker->active.store (false, std::memory_order_release);
-                    break;
-                }
-
-                wait.pause();
-            }
-        }
-    }
-
-    // Each node has set its ready count back to 0 and marked itself done in
-    // this block's number, so nothing needs resetting here.
-    isProcessing.store (false, std::memory_order_relaxed);
-
-    for (int ch = 0; ch < numChannels; ++ch)
-        audio.copyFrom (ch, 0, outputBuffer, ch, 0, numSamples);
-
-    midi.clear();
-    midi.addEvents (midiOutputBuffer, 0, numSamples, 0);
-
-    currentInput = nullptr;
-    currentMidiInput = nullptr;
-}
-
-void AudioProcessorGraphMultiThreaded::wakeWorkers() noexcept
-{
-    // One call wakes every worker at once.  Were they woken one by one, the
-    // first, running at a higher priority than the audio thread, could take
-    // the audio thread's processor and spin waiting for nodes of workers not
-    // yet woken.
-    workerWakeCount.fetch_add (1, std::memory_order_release);
-    syscall (SYS_futex, reinterpret_cast<juce::uint32*> (&workerWakeCount), FUTEX_WAKE_PRIVATE, INT_MAX,
-             nullptr, nullptr, 0);
-}
-
-juce::uint32 AudioProcessorGraphMultiThreaded::getWakeCount() const noexcept
-{
-    return workerWakeCount.load (std::memory_order_acquire);
-}
-
-void AudioProcessorGraphMultiThreaded::waitForWake (juce::uint32 lastWakeCount, int timeoutMs) const noexcept
-{
-    timespec timeout {};
-    timeout.tv_sec = timeoutMs / 1000;
-    timeout.tv_nsec = (long) (timeoutMs % 1000) * 1000000L;
-    syscall (SYS_futex, reinterpret_cast<const juce::uint32*> (&workerWakeCount), FUTEX_WAIT_PRIVATE, lastWakeCount,
-             &timeout, nullptr, 0);
-}
-
-void AudioProcessorGraphMultiThreaded::runQueue (DSPjobQueue& queue, const juce::Thread* thread, bool alone) noexcept
-{
-    const int total = queue.total.load (std::memory_order_relaxed);
-    const int numJobs = queue.jobs.size();
-    int fruitlessVisits = 0;
-    SpinWait wait;
-
-    for (int done = queue.doneCount.load (std::memory_order_relaxed); done != total;)
-    {
-        if (thread != nullptr && thread->threadShouldExit())
-            break;
-
-        if (! queue.paused.load (std::memory_order_relaxed))
-            processNextJob (queue, alone);
-
-        const int nowDone = queue.doneCount.load (std::memory_order_relaxed);
-
-        if (nowDone != done)
-        {
-            done = nowDone;
-            fruitlessVisits = 0;
-            wait.reset();
-        }
-        else if (++fruitlessVisits >= numJobs)
-        {
-            // A whole pass found nothing ready: the sources run elsewhere.
-            fruitlessVisits = 0;
-            wait.pause();
-        }
-    }
-}
-
-void AudioProcessorGraphMultiThreaded::processNextJob (DSPjobQueue& queue, bool alone) noexcept
-{
-    const int numJobs = queue.jobs.size();
-    int cursor = queue.cursor;
-
-    if (cursor < numJobs)
-    {
-        auto& node = *queue.jobs.getUnchecked (cursor);
-
-        const auto block = blockNumber;
-
-        if (node.doneInBlock.load (std::memory_order_relaxed) != block
-            && isProcessing.load (std::memory_order_relaxed)
-            && node.readyInputs.load (std::memory_order_acquire) >= node.numInputs)
-        {
-            // Every source has finished this block, so no more counts come
-            // before the next one.
-            node.readyInputs.store (0, std::memory_order_relaxed);
-            node.busy.store (true, std::memory_order_relaxed);
-
-            // Fetch what comes next while this node runs.
-            if (cursor + 1 < numJobs)
-            {
-                auto* next = queue.jobs.getUnchecked (cursor + 1);
-                __builtin_prefetch (&next->readyInputs);
-                __builtin_prefetch (&next->doneInBlock);
-            }
-
-            for (auto* destination : node.destinations)
-                __builtin_prefetch (&destination->readyInputs, 1);
-
-            if (node.prepared.load (std::memory_order_acquire))
-                renderNode (node);
-            else if (node.channels != nullptr)
-                node.useOwnSamples(); // its destinations read its own (old) samples
-
-            if (alone)
-            {
-                for (auto* destination : node.destinations)
-                    destination->readyInputs.store (destination->readyInputs.load (std::memory_order_relaxed) + 1,
-                                                    std::memory_order_relaxed);
-            }
-            else
-            {
-                for (auto* destination : node.destinations)
-                    destination->readyInputs.fetch_add (1, std::memory_order_release);
-            }
-
-            node.doneInBlock.store (block, std::memory_order_relaxed);
-            node.busy.store (false, std::memory_order_relaxed);
-            queue.doneCount.store (queue.doneCount.load (std::memory_order_relaxed) + 1, std::memory_order_release);
-        }
-    }
-
-    if (++cursor >= numJobs)
-        cursor = 0;
-
-    queue.cursor = cursor;
-}
-
-void AudioProcessorGraphMultiThreaded::renderNode (Node& node) noexcept
-{
-    const int numSamples = currentNumSamples;
-    const int numChannels = node.numChannels;
-    float** const channels = node.channels;
-
-    // Small nodes may work on channels lent by their sources; their channel
-    // table starts each block on their own samples.
-    const bool canBorrow = numChannels <= Node::maxLendingChannels;
-    if (canBorrow)
-        node.useOwnSamples();
-
-    // Audio inputs, sorted by destination channel: the first connection into
-    // a channel copies its source (or borrows it, when it is the only one and
-    // that source channel feeds nothing else), every further one adds;
-    // channels that no connection feeds are cleared.
-    int nextUntouched = 0;
-    int lastFed = -1;
-
-    for (const auto& feed : node.audioFeeds)
-    {
-        if (feed.destChannel >= numChannels)
-            break;
-
-        const auto* source = feed.source;
-        if (feed.sourceChannel >= source->numChannels || source->capacity < numSamples)
-            continue;
-
-        float* const sourceData = source->channels[feed.sourceChannel];
-
-        if (feed.destChannel == lastFed)
-        {
-            juce::FloatVectorOperations::add (channels[feed.destChannel], sourceData, numSamples);
-            continue;
-        }
-
-        for (; nextUntouched < feed.destChannel; ++nextUntouched)
-            juce::FloatVectorOperations::clear (channels[nextUntouched], numSamples);
-
-        if (feed.lends && canBorrow)
-            channels[feed.destChannel] = sourceData;
-        else
-            juce::FloatVectorOperations::copy (channels[feed.destChannel], sourceData, numSamples);
-
-        lastFed = feed.destChannel;
-        nextUntouched = lastFed + 1;
-    }
-
-    for (; nextUntouched < numChannels; ++nextUntouched)
-        juce::FloatVectorOperations::clear (channels[nextUntouched], numSamples);
-
-    // MIDI: the sources' MIDI, then what was queued for the node, at sample 0.
-    auto& midi = node.midiBuffer;
-    midi.clear();
-
-    if (node.takesMidi)
-        for (auto* source : node.midiSources)
-            midi.addEvents (source->midiBuffer, 0, -1, 0);
-
-    if (node.midiQueue.getNumReady() > 0)
-    {
-        juce::MidiMessage message;
-        while (node.midiQueue.pop (message))
-            midi.addEvent (message, 0);
-    }
-
-    // A wide node's view was set up by the rebuild and changes only with the
-    // length of the block.
-    if (canBorrow || node.buffer.getNumSamples() != numSamples)
-        node.buffer.setDataToReferTo (channels, numChannels, numSamples);
-
-    node.processor->processBlock (node.buffer, midi);
 }

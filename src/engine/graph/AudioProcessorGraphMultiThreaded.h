@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/midi/MidiMessageFifo.h"
+#include "engine/processors/PlainAudioProcessor.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
 
@@ -42,7 +43,7 @@
     without connections, until then.  Every block is silence until the
     workers have been started once (startWorkers), and while the graph is
     suspended. */
-class AudioProcessorGraphMultiThreaded : public juce::AudioProcessor,
+class AudioProcessorGraphMultiThreaded : public PlainAudioProcessor<>,
                                          public juce::AsyncUpdater
 {
 public:
@@ -350,18 +351,10 @@ public:
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
 
-    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return true; }
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    /** The graph has no programs. */
     int getNumPrograms() override { return 0; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     void handleAsyncUpdate() override;
 
@@ -405,6 +398,33 @@ private:
 
     bool readUseMoreThreads() const;
     void prepareNode (Node& node, double sampleRate, int blockSize);
+
+    // The stages of rebuildRenderingOrder, in their order.  All but
+    // swapInRenderState work on the rebuild's pending state, outside the
+    // render lock.
+    /** Switching from single-queue to multi-threaded mode: new workers with
+        the current thread count, started at once while the engine runs. */
+    void replaceIdleWorkersIfSwitchingToThreads (bool useMoreThreads);
+    /** Prepares new processors and those prepared for another sample rate or
+        block size. */
+    void prepareChangedProcessors (const juce::ReferenceCountedArray<Node>& newRenderList,
+                                   double sampleRate, int blockSize);
+    /** Each node's inputs, outputs and destinations. */
+    void buildConnectionLists (const juce::ReferenceCountedArray<Node>& newRenderList) const;
+    /** Each node's audio feeds (which may lend their channels) and MIDI
+        sources, from its inputs. */
+    void buildInputFeeds (const juce::ReferenceCountedArray<Node>& newRenderList) const;
+    /** Deals the nodes round-robin to the workers, or all to the own queue. */
+    void dealJobs (const juce::ReferenceCountedArray<Node>& newRenderList, bool multiThreaded);
+    /** Under the render lock: the new render list, connection lists, buffers
+        and job queues take the place of the old; newRenderList is left
+        holding the old render list. */
+    void swapInRenderState (juce::ReferenceCountedArray<Node>& newRenderList, int newRenderBlockSize,
+                            bool multiThreaded);
+    /** After the render lock: frees what was swapped out and lets go of
+        removed nodes (whose processors may take long to delete). */
+    void letGoOfOldRenderState (juce::ReferenceCountedArray<Node>& oldRenderList);
+
     /** Starts every worker thread that is not running; false when one could
         not be started. */
     bool startWorkerThreads();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "engine/processors/PlainAudioProcessor.h"
 #include <atomic>
 
 /** The common part of the MIDI input and output devices, each of which is a
@@ -10,7 +10,7 @@
 
     A device has no audio channels, no parameters, no editor and no state of
     its own; the MIDI handler stores its set-up. */
-class MidiDeviceProcessor : public juce::AudioProcessor
+class MidiDeviceProcessor : public PlainAudioProcessor<>
 {
 public:
     /** hardwareIndex of a device without a port. */
@@ -48,18 +48,9 @@ public:
     void prepareToPlay (double, int) override {}
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return true; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return "default " + label; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
 protected:
     int hardwareIndex = noPort;

@@ -27,7 +27,7 @@ VrProcessorBase::VrProcessorBase (DataModule* ownerToUse)
 }
 
 VrProcessorBase::VrProcessorBase (DataModule* ownerToUse, const BusesProperties& layout)
-    : juce::AudioProcessor (layout),
+    : PlainAudioProcessor (layout),
       VrControllable (controllerManagerOf (ownerToUse)),
       midiProperties (std::make_unique<MidiProperties>()),
       owner (ownerToUse)

@@ -2,6 +2,7 @@
 
 #include "control/VrControllable.h"
 #include "engine/processors/MeterSource.h"
+#include "engine/processors/PlainAudioProcessor.h"
 #include "engine/processors/ProcessorChangeType.h"
 #include "engine/processors/ProcessorParameterId.h"
 #include "engine/processors/vrProcessorListener.h"
@@ -51,8 +52,12 @@ class ListenProcessor;
     takeProcessingState clears the state-changed mark in the same atomic step
     that reads the flags, so a change made while a block runs is seen,
     flags and mark together, by the next block: none is lost and no block
-    sees a new flag without its mark. */
-class VrProcessorBase : public juce::AudioProcessor,
+    sees a new flag without its mark.
+
+    As a PlainAudioProcessor, the program's own processors have no tail, no
+    editor, one unnamed program and no framework state (what they keep is in
+    their trees); plug-in slots hand these questions to their plug-in. */
+class VrProcessorBase : public PlainAudioProcessor<>,
                         public MeterSource,
                         public VrControllable
 {
@@ -222,20 +227,6 @@ public:
 
     /** Tells every listener processorChannelsChanged. */
     void numChannelsChanged() override;
-
-    /** The program's own processors have no tail, no editor, one unnamed
-        program and no framework state (what they keep is in their trees);
-        plug-in slots hand these to their plug-in. */
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     //==========================================================================
     /** The "Processing State" group with "Select", "Enable Processing",

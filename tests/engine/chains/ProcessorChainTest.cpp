@@ -1,6 +1,7 @@
 #include "engine/chains/ChainSettingsData.h"
 #include "control/ControllerTransformOptions.h"
 #include "engine/ids/ControllableIds.h"
+#include "engine/processors/PlainAudioProcessor.h"
 #include "engine/processors/ProcessorParameterId.h"
 #include "control/ControllerManager.h"
 #include "library/DataModule.h"
@@ -432,7 +433,7 @@ namespace
 /** A plug-in that, while it is prepared, released and deleted, has the
     chain render a block on another thread (as the audio thread would) and
     keeps how loud that block came out. */
-class RenderWhileSetUpPlugin : public juce::AudioPluginInstance
+class RenderWhileSetUpPlugin : public PlainAudioProcessor<juce::AudioPluginInstance>
 {
 public:
     RenderWhileSetUpPlugin (ProcessorChain& c, std::vector<float>& levels) : chain (c), heard (levels)
@@ -448,18 +449,8 @@ public:
 
     void fillInPluginDescription (juce::PluginDescription& d) const override { d.name = getName(); }
     const juce::String getName() const override { return "RenderWhileSetUp"; }
-    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
 private:
     void renderElsewhere()

@@ -6,6 +6,7 @@
 #include "engine/support/ProcessorTestSupport.h"
 #include "control/ControlTestDoubles.h"
 #include "engine/hosting/PluginContainer.h"
+#include "engine/processors/PlainAudioProcessor.h"
 #include "library/DataModule.h"
 #include "plugins/TestPlugins.h"
 #include "support/TestHelpers.h"
@@ -213,11 +214,11 @@ namespace
 {
 /** Plays a slot on a device and keeps the first channel of what it sent.
     The recording is sized beforehand; the audio thread only writes. */
-class SlotRecorder : public juce::AudioProcessor
+class SlotRecorder : public PlainAudioProcessor<>
 {
 public:
     explicit SlotRecorder (PluginContainer& slotToPlay)
-        : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo())), slot (slotToPlay)
+        : PlainAudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo())), slot (slotToPlay)
     {
         recording.resize ((size_t) sampleRate * 4);
     }
@@ -236,18 +237,8 @@ public:
         recorded.store (written + count);
     }
 
-    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return true; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     PluginContainer& slot;
     std::vector<float> recording;

@@ -8,10 +8,10 @@
 // counts its calls, and takes what the test sets for its parameters,
 // buses, latency and description.
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "engine/processors/PlainAudioProcessor.h"
 #include <atomic>
 
-class FakePlugin : public juce::AudioPluginInstance
+class FakePlugin : public PlainAudioProcessor<juce::AudioPluginInstance>
 {
 public:
     struct Options
@@ -53,7 +53,7 @@ public:
     FakePlugin() : FakePlugin (Options()) {}
 
     explicit FakePlugin (Options optionsToUse)
-        : AudioPluginInstance (busesFor (optionsToUse)), options (optionsToUse)
+        : PlainAudioProcessor (busesFor (optionsToUse)), options (optionsToUse)
     {
         for (int i = 0; i < options.numParameters; ++i)
             addHostedParameter (std::make_unique<Parameter> (i));
@@ -127,16 +127,12 @@ public:
             buffer.clear (ch, 0, buffer.getNumSamples());
     }
 
-    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return options.midi; }
     bool producesMidi() const override { return options.midi; }
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
     int getNumPrograms() override { return 3; }
     int getCurrentProgram() override { return program; }
     void setCurrentProgram (int index) override { program = index; }
     const juce::String getProgramName (int index) override { return "Program " + juce::String (index); }
-    void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& data) override { data.append ("fake", 4); }
     void setStateInformation (const void*, int size) override { lastStateSize = size; }
 

@@ -25,7 +25,7 @@ TestProcessor::BusesProperties TestProcessor::busesFor (int ins, int outs)
     return buses;
 }
 
-TestProcessor::TestProcessor (Options o) : juce::AudioProcessor (busesFor (o.ins, o.outs)), options (o)
+TestProcessor::TestProcessor (Options o) : PlainAudioProcessor (busesFor (o.ins, o.outs)), options (o)
 {
     lastInputPeaks.resize ((size_t) juce::jmax (1, o.ins, o.outs));
     lastMidiIn.reserve (256);

@@ -3,6 +3,7 @@
 #include "engine/graph/AudioGraphIOProcessor.h"
 #include "engine/graph/AudioProcessorGraphMultiThreaded.h"
 #include "engine/graph/WorkerThread.h"
+#include "engine/processors/PlainAudioProcessor.h"
 #include <atomic>
 #include <functional>
 #include <vector>
@@ -46,7 +47,7 @@ protected:
     above the input count read as zero.  With small integer signals, gains of
     powers of two and integer offsets every value is exact, so results do not
     depend on the order in which inputs are summed. */
-class TestProcessor : public juce::AudioProcessor
+class TestProcessor : public PlainAudioProcessor<>
 {
 public:
     struct Options
@@ -90,18 +91,8 @@ public:
     void releaseResources() override { ++releaseCalls; }
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return options.acceptsMidi; }
     bool producesMidi() const override { return options.producesMidi; }
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    int getNumPrograms() override { return 0; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
 private:
     static BusesProperties busesFor (int ins, int outs);

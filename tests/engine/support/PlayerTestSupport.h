@@ -15,11 +15,11 @@ namespace PlayerTesting
 {
 /** Passes its audio through and asks the play head twice per block: once at
     the start and once after the optional mid-block action. */
-class PlayHeadProbe : public juce::AudioProcessor
+class PlayHeadProbe : public PlainAudioProcessor<>
 {
 public:
     explicit PlayHeadProbe (int channels = 2)
-        : juce::AudioProcessor (BusesProperties()
+        : PlainAudioProcessor (BusesProperties()
                                     .withInput ("In", juce::AudioChannelSet::discreteChannels (channels), true)
                                     .withOutput ("Out", juce::AudioChannelSet::discreteChannels (channels), true))
     {
@@ -88,18 +88,8 @@ public:
     }
 
     using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    int getNumPrograms() override { return 0; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
 private:
     std::array<Seen, capacity> seen {};
