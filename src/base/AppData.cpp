@@ -19,6 +19,18 @@ juce::File getAppDataFile (const juce::String& relativePath)
     return file;
 }
 
+void moveUnreadableFileAside (const juce::File& file, const juce::String& what, const juce::String& consequence)
+{
+    auto aside = file.getSiblingFile (file.getFileName() + ".bad");
+    aside.deleteFile();
+    if (file.moveFileTo (aside))
+        juce::Logger::writeToLog (what + " " + file.getFullPathName() + " could not be read; it was kept as "
+                                  + aside.getFileName() + " and " + consequence);
+    else
+        juce::Logger::writeToLog (what + " " + file.getFullPathName()
+                                  + " could not be read and could not be moved aside; " + consequence);
+}
+
 juce::PropertiesFile::Options appDataPropertiesOptions()
 {
     juce::PropertiesFile::Options options;

@@ -12,6 +12,12 @@ juce::File getAppDataFolder();
     when it does not exist yet. */
 juce::File getAppDataFile (const juce::String& relativePath);
 
+/** Keeps a file that could not be read as "<name>.bad" beside it (an older
+    one of that name goes), so that the next write neither fails on it nor
+    destroys it; what happened goes to the debug log, naming the file as
+    what (e.g. "The settings file") and ending with consequence. */
+void moveUnreadableFileAside (const juce::File& file, const juce::String& what, const juce::String& consequence);
+
 /** Options for the XML properties files kept in the application-support
     folder (3000 ms save delay). */
 juce::PropertiesFile::Options appDataPropertiesOptions();

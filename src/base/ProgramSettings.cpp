@@ -41,18 +41,7 @@ void ProgramSettings::openLocked()
 
     auto file = getFile();
     if (file.existsAsFile() && ! isReadableSettingsFile (file))
-    {
-        auto aside = file.getSiblingFile (file.getFileName() + ".bad");
-        aside.deleteFile();
-        if (file.moveFileTo (aside))
-            juce::Logger::writeToLog ("The settings file " + file.getFullPathName()
-                                      + " could not be read; it was kept as " + aside.getFileName()
-                                      + " and the default settings are used");
-        else
-            juce::Logger::writeToLog ("The settings file " + file.getFullPathName()
-                                      + " could not be read and could not be moved aside; "
-                                        "the default settings are used");
-    }
+        moveUnreadableFileAside (file, "The settings file", "the default settings are used");
 
     settings = std::make_unique<juce::PropertiesFile> (file, appDataPropertiesOptions());
 }

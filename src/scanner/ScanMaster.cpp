@@ -1,27 +1,23 @@
 #include "scanner/ScanMaster.h"
 #include "base/AppData.h"
 #include "engine/hosting/PluginFormatList.h"
-#include "scanner/KnownListMerger.h"
 #include "scanner/ScanFolderDialog.h"
 #include "base/PromptService.h"
 #include <cmath>
 
-juce::File ScanMaster::getPluginsFile() { return getAppDataFile ("Plugins.xml"); }
+juce::File ScanMaster::getPluginsFile() { return KnownPluginsFile::getDefaultFile(); }
 
 // getAppDataFile creates the application-support folder: without it JUCE
 // cannot write the crash marker, and a crashing plug-in would never be
 // blacklisted.
-juce::File ScanMaster::getCrashMarkerFile() { return getAppDataFile ("CrashedPlugs.xml"); }
+juce::File ScanMaster::getCrashMarkerFile() { return getAppDataFile (KnownPluginsFile::crashedPluginsFileName); }
 
 ScanMaster::ScanMaster (int formatIndex)
 {
     PluginFormatList::addFormatsTo (formatManager);
     crashMarkerFile = getCrashMarkerFile();
-    properties = std::make_unique<juce::PropertiesFile> (getPluginsFile(), appDataPropertiesOptions());
-
-    syncedKnownList = properties->getXmlValue (knownPluginListKey);
-    if (syncedKnownList != nullptr)
-        knownList.recreateFromXml (*syncedKnownList);
+    pluginsFile = std::make_unique<KnownPluginsFile> (getPluginsFile());
+    pluginsFile->readKnownList (knownList);
 
     if (formatIndex >= 0)
         startScan (formatIndex);
@@ -30,7 +26,7 @@ ScanMaster::ScanMaster (int formatIndex)
 ScanMaster::~ScanMaster()
 {
     stopTimer();
-    properties.reset();
+    pluginsFile.reset();
     scanner.reset();
 }
 
@@ -44,7 +40,7 @@ void ScanMaster::startScan (int formatIndex)
     if (path.getNumPaths() > 0)
     {
         const juce::String key = lastScanPathKeyPrefix + format->getName();
-        path = juce::FileSearchPath (properties->getValue (key, path.toString()));
+        path = juce::FileSearchPath (pluginsFile->getProperties().getValue (key, path.toString()));
 
         ScanFolderDialog dialog (path);
         const int result = PromptService::get().showDialog (folderDialogTitle, dialog);
@@ -124,41 +120,8 @@ void ScanMaster::saveList (bool scanEnded)
 
 void ScanMaster::storeScannerKeys (const std::function<void (juce::PropertiesFile&)>& write)
 {
-    // Held only for this read-merge-write.  Without it (not taken within 2 s)
-    // the merge still keeps what others wrote, unless they write in the very
-    // same moment.
-    struct LockHolder
-    {
-        juce::InterProcessLock& lock;
-        const bool locked = lock.enter (2000);
-        ~LockHolder()
-        {
-            if (locked)
-                lock.exit();
-        }
-    } lockHolder { pluginsFileLock };
-
-    // What is on disk now: Velarion, or another Tamblin, may have written
-    // the file since it was read.
-    {
-        juce::PropertiesFile onDisk (properties->getFile(), appDataPropertiesOptions());
-        if (onDisk.isValidFile())
-            properties->getAllProperties() = onDisk.getAllProperties();
-    }
-
-    const auto diskList = properties->getXmlValue (knownPluginListKey);
-    if (auto ours = knownList.createXml())
-    {
-        auto merged = KnownListMerger::merge (syncedKnownList.get(), diskList.get(), *ours);
-        knownList.recreateFromXml (*merged);
-        properties->setValue (knownPluginListKey, merged.get());
-        syncedKnownList = std::move (merged);
-    }
-
-    write (*properties);
-
-    if (! properties->saveIfNeeded())
-        DBG ("Cannot save " << properties->getFile().getFullPathName());
+    if (const auto result = pluginsFile->store (knownList, write); result.failed())
+        DBG (result.getErrorMessage());
 }
 
 double ScanMaster::getProgress() const

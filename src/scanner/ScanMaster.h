@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/plugins/KnownPluginsFile.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <functional>
 #include <memory>
@@ -13,18 +14,13 @@
     Keys of "Plugins.xml" that the scanner writes: "KnownPluginList" (merged
     with what others wrote meanwhile), "FailedPluginList" (when a scan ran to
     its end with failures) and "lastPluginScanPath_" + format name.  Every
-    other key is left as it is on disk. */
+    other key is left as it is on disk (see KnownPluginsFile). */
 class ScanMaster : public juce::Timer, public juce::ChangeBroadcaster
 {
 public:
-    static constexpr const char* knownPluginListKey = "KnownPluginList";
     static constexpr const char* failedPluginListKey = "FailedPluginList";
     static constexpr const char* lastScanPathKeyPrefix = "lastPluginScanPath_";
     static constexpr const char* folderDialogTitle = "Select folders to scan...";
-    /** The inter-process lock held while "Plugins.xml" is re-read, merged
-        and written, so that scanners running side by side (one per format)
-        do not overwrite each other's additions. */
-    static constexpr const char* pluginsFileLockName = "VelarionPluginsXml";
 
     /** Reads "Plugins.xml" and, for an index 0 or more, starts the scan of
         that format (asking for the folders first for VST and VST3). */
@@ -71,10 +67,7 @@ private:
     juce::String nameOfPluginBeingScanned;
     juce::StringArray failedFiles;
     juce::File crashMarkerFile;
-    std::unique_ptr<juce::PropertiesFile> properties;
-    juce::InterProcessLock pluginsFileLock { pluginsFileLockName };
-    /** The known list as last read from or written to "Plugins.xml". */
-    std::unique_ptr<juce::XmlElement> syncedKnownList;
+    std::unique_ptr<KnownPluginsFile> pluginsFile;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScanMaster)
 };

@@ -1,4 +1,4 @@
-#include "scanner/KnownListMerger.h"
+#include "library/plugins/KnownListMerger.h"
 #include <set>
 
 namespace

@@ -1,0 +1,91 @@
+#include "library/plugins/KnownPluginsFile.h"
+#include "base/AppData.h"
+#include "library/plugins/KnownListMerger.h"
+
+namespace
+{
+bool isKnownList (const juce::XmlElement* xml)
+{
+    return xml != nullptr && xml->hasTagName ("KNOWNPLUGINS");
+}
+} // namespace
+
+juce::File KnownPluginsFile::getDefaultFile() { return getAppDataFile (fileName); }
+
+KnownPluginsFile::KnownPluginsFile (const juce::File& file)
+{
+    properties = std::make_unique<juce::PropertiesFile> (file, appDataPropertiesOptions());
+
+    // Kept aside rather than written over at the next save.
+    if (! properties->isValidFile())
+    {
+        moveUnreadableFileAside (file, "The known plug-in list", "the list starts empty");
+        properties = std::make_unique<juce::PropertiesFile> (file, appDataPropertiesOptions());
+    }
+}
+
+KnownPluginsFile::~KnownPluginsFile() = default;
+
+bool KnownPluginsFile::reload()
+{
+    juce::PropertiesFile onDisk (properties->getFile(), appDataPropertiesOptions());
+    if (! onDisk.isValidFile())
+        return false;
+
+    properties->getAllProperties() = onDisk.getAllProperties();
+    return true;
+}
+
+bool KnownPluginsFile::readKnownList (juce::KnownPluginList& list)
+{
+    auto stored = properties->getXmlValue (knownPluginListKey);
+    if (! isKnownList (stored.get()))
+        return false;
+
+    list.recreateFromXml (*stored);
+    synced = std::move (stored);
+    return true;
+}
+
+juce::Result KnownPluginsFile::store (juce::KnownPluginList& list,
+                                      const std::function<void (juce::PropertiesFile&)>& writeOwnKeys)
+{
+    // Held only for this read-merge-write.  Without it (not had within 2 s)
+    // the merge still keeps what others wrote, unless they write in the very
+    // same moment.
+    struct LockHolder
+    {
+        juce::InterProcessLock& lock;
+        const bool locked = lock.enter (2000);
+        ~LockHolder()
+        {
+            if (locked)
+                lock.exit();
+        }
+    } lockHolder { lock };
+
+    // The other program may have written the file since it was read; one
+    // that cannot be read is kept aside, not written over.
+    if (! reload() && properties->getFile().existsAsFile())
+        moveUnreadableFileAside (properties->getFile(), "The known plug-in list", "this program's list is written");
+
+    auto onDisk = properties->getXmlValue (knownPluginListKey);
+    if (! isKnownList (onDisk.get()))
+        onDisk.reset();
+
+    if (auto ours = list.createXml())
+    {
+        auto merged = KnownListMerger::merge (synced.get(), onDisk.get(), *ours);
+        list.recreateFromXml (*merged);
+        properties->setValue (knownPluginListKey, merged.get());
+        synced = std::move (merged);
+    }
+
+    if (writeOwnKeys)
+        writeOwnKeys (*properties);
+
+    if (! properties->saveIfNeeded())
+        return juce::Result::fail ("Cannot save " + properties->getFile().getFullPathName());
+
+    return juce::Result::ok();
+}
