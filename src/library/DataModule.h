@@ -1,45 +1,83 @@
 #pragma once
 
 #include "engine/graph/ProcessorIdAllocator.h"
-#include <juce_events/juce_events.h>
+#include <juce_graphics/juce_graphics.h>
 #include <atomic>
+#include <functional>
 #include <memory>
 
+class AudioCore;
 class ControllerManager;
-class ProcessorAddRemoveListener;
-class Router;
 class ListenProcessor;
 class PluginContainer;
+class PluginManager;
+class ProcessorAddRemoveListener;
 class ProcessorChain;
+class Router;
 class VrProcessorBase;
 
 namespace juce
 {
-class AudioPluginFormatManager;
+class AudioThumbnailCache;
 class Component;
-class KnownPluginList;
 class PluginDescription;
+class PopupMenu;
 class ValueTree;
 } // namespace juce
 
-/** The reference-counted root of the model.
+/** The reference-counted root of the model.  It owns the managers of the
+    rig: the controller manager, the plug-in manager and the audio core
+    (with the graph, the router, the chain manager and the MIDI handler);
+    the audio-cue engine, the cue list manager, the global snapshot list
+    and the project join it with their own parts.  It keeps the list of
+    processor add-and-remove listeners, which the chain manager tells about
+    chains too, and it is the one place where plug-ins are loaded, added
+    with default routing, restored from a stored tree, replaced, duplicated
+    and removed.
 
-    So far only what processors need of it: the controller manager, the two
-    project options that change how processors behave, the listen logic,
-    the listen bus, the processor selection and the plug-in operations of a
-    slot's context menu.  The plug-in manager, the audio core, the project
-    and the rest of the model come with the data module itself.  Message
-    thread only, apart from getListenProcessor. */
+    The main window and the root user-interface component hold it; when
+    its last reference goes it stores the audio device set-up in
+    "AudioMidiSettings.xml", closes the device and deletes the managers.
+
+    Plug-in and chain ids come from one allocator, the chain manager's,
+    which checks every graph node and every slot in a chain.  Every question
+    goes through the prompt service.  Message thread only, apart from
+    getListenProcessor. */
 class DataModule : public juce::ReferenceCountedObject
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<DataModule>;
 
-    /** Builds its own controller manager unless one is given. */
-    explicit DataModule (std::unique_ptr<ControllerManager> controllerManager = {});
+    /** The program's data module (start-up): builds the controller manager,
+        takes the plug-in manager and builds the audio core, whose engine
+        stays silent until the router is resumed. */
+    explicit DataModule (std::unique_ptr<PluginManager> pluginManager);
+
+    /** A data module without an audio core, for tests of engine parts that
+        make their own graph or chain manager: its plug-in manager keeps its
+        lists in memory, plug-ins join no graph, and the listen logic only
+        keeps one processor listening. */
+    static Ptr createWithoutAudioCore (std::unique_ptr<ControllerManager> controllerManager = {});
+
+    /** Stores the device set-up, closes the device and deletes the managers. */
     ~DataModule() override;
 
     ControllerManager* getControllerManager() const noexcept { return controllerManager.get(); }
+    PluginManager& getPluginManager() const noexcept { return *pluginManager; }
+    /** Null only for a data module made without one. */
+    AudioCore* getAudioCore() const noexcept { return audioCore.get(); }
+    /** The shared cache of audio-file waveform thumbnails (50 entries). */
+    juce::AudioThumbnailCache& getThumbnailCache() const noexcept { return *thumbnailCache; }
+    /** The audio core's router, or null. */
+    Router* getRouter() const noexcept;
+
+    /** The file that keeps the audio device set-up between runs, in the
+        application-support folder. */
+    static juce::File getDeviceSettingsFile();
+
+    /** Opens the audio device stored in "AudioMidiSettings.xml" (the
+        default device when there is none or it cannot be read). */
+    void initialiseDevices();
 
     /** The project options ("projectSettings" of the project file). */
     struct ProjectOptions
@@ -51,13 +89,29 @@ public:
     ProjectOptions& getProjectOptions() noexcept { return projectOptions; }
     const ProjectOptions& getProjectOptions() const noexcept { return projectOptions; }
 
-    /** Pre-fade listening to a processor: at most one processor listens at
-        a time, so every other listening processor is released first.
-        Solo-in-place for chains comes with the chains. */
+    //==========================================================================
+    /** The listen logic.  Chains in solo-in-place mode: the chain is soloed
+        (or no longer), every other chain solo-muted (or no longer).
+        Otherwise pre-fade listening through the audio core, one processor
+        at a time.  Switching off a processor that does not listen changes
+        nothing, so it never silences another one's listening. */
     void setListening (VrProcessorBase* processor, bool on);
 
-    /** The state shown by listen buttons: the processor's listen flag. */
+    /** In solo-in-place mode a chain listens while it is soloed; otherwise
+        a processor's listen flag. */
     bool isListening (VrProcessorBase* processor) const;
+
+    /** The MIDI mute button: inverts the processor's MIDI mute; with the
+        command key or the right mouse button held it mutes exclusively (see
+        the overload). */
+    void toggleMidiMute (VrProcessorBase* processor);
+
+    /** Exclusive MIDI mute: the flag X turns on (or off again when the
+        processor is not MIDI-muted now).  For a chain, its plug-ins get
+        MIDI mute = not X and every other plug-in and chain X; for a plug-in,
+        every other plug-in gets X and its own chain not X.  The processor
+        itself ends with not X.  Without exclusive, a plain toggle. */
+    void toggleMidiMute (VrProcessorBase* processor, bool exclusive);
 
     /** Makes the processor the only selected one (null is ignored); both
         the old and the new selection refresh their controller feedback. */
@@ -67,43 +121,30 @@ public:
     VrProcessorBase* getSelectedProcessor() const;
 
     /** The listen bus (graph node 158) that a listened processor copies its
-        pre-fader signal into; null until one is set.  Read by the audio and
-        worker threads; the bus outlives every processor that feeds it. */
+        pre-fader signal into; null until the audio core sets it.  Read by
+        the audio and worker threads; the bus outlives every processor that
+        feeds it. */
     ListenProcessor* getListenProcessor() const noexcept { return listenProcessor.load (std::memory_order_acquire); }
     void setListenProcessor (ListenProcessor* bus) noexcept { listenProcessor.store (bus, std::memory_order_release); }
 
     //==========================================================================
-    /** The plug-in operations that a plug-in slot's context menu asks for.
-        They need the plug-in manager, the graph and the router, which come
-        with the data module itself: until then they change nothing, choose
-        nothing and return null. */
-    std::unique_ptr<juce::PluginDescription> choosePlugin (juce::Component* anchor);
-    PluginContainer* chooseAndAddPlugin (juce::Component* anchor, ProcessorChain* chain);
-    void insertPluginBefore (VrProcessorBase* existing, VrProcessorBase* inserted);
-    void insertPluginAfter (VrProcessorBase* existing, VrProcessorBase* inserted);
-    void replacePlugin (PluginContainer* oldPlugin, const juce::PluginDescription* newType);
-    PluginContainer* duplicatePluginInPlace (PluginContainer* source);
-    void removePlugin (PluginContainer* plugin, bool ask);
-
-    //==========================================================================
-    /** Loading plug-in slots.  Until the plug-in manager comes, the data
-        module keeps the plug-in formats (in PluginFormatList order) and the
-        known-plug-in list that stored plug-ins are looked up in. */
-    juce::AudioPluginFormatManager& getFormatManager() noexcept { return *formatManager; }
-    juce::KnownPluginList& getKnownPlugins() noexcept { return *knownPlugins; }
-
-    /** The graph that plug-ins loaded with addToGraph join; none until the
-        audio core sets it. */
-    void setRouter (Router* routerToUse) noexcept { router = routerToUse; }
-
-    /** Instantiates the plug-in at 48000 Hz and 512 samples and wraps it in
-        a slot with the id uid (0 draws a new one).  With a chain the slot is
-        marked as that chain's (the chain inserts it itself); with addToGraph
-        and a router it becomes a graph node.  Listeners hear processorAdded.
-        A plug-in that cannot be instantiated is reported ("Error loading
-        plugin") and gives null. */
+    /** Instantiates the plug-in at the device's rate and block size (48000
+        Hz and 512 samples without a device) with the first format that
+        takes it, wraps it in a slot with the id uid (0 draws a new one),
+        records its type among the recent ones and lists the slot as
+        loaded.  With a chain the slot is marked as that chain's (the chain
+        inserts it itself); with addToGraph it becomes a graph node.
+        Listeners hear processorAdded.  A plug-in that cannot be
+        instantiated is reported ("Error loading plugin") and gives null;
+        nothing is then registered. */
     PluginContainer* loadPlugin (const juce::PluginDescription& description, int uid, bool addToGraph,
                                  ProcessorChain* chain);
+
+    /** loadPlugin with a new id; a stand-alone graph node gets the default
+        routing of the settings ("defaultInputPatchCh",
+        "defaultOutputPatchCh", "defaultMidiPatchCh"); listeners hear
+        processorAddedByUser. */
+    PluginContainer* addPlugin (const juce::PluginDescription& description, bool addToGraph, ProcessorChain* chain);
 
     /** Loads the plug-in of a stored "Plugin" tree: looked up in the known
         plug-ins by its identifier, else by format, name and uid, else by
@@ -114,25 +155,100 @@ public:
     PluginContainer* loadPluginFromValueTree (const juce::ValueTree& tree, bool addToGraph, bool restoreUid,
                                               bool newUid, ProcessorChain* chain);
 
-    /** Told about processors that join or leave, last registered first. */
+    /** Asks the user for a known plug-in type (leaving out excluded and
+        hidden ones) at the area; null when nothing was chosen.  Until the
+        plug-in chooser of the user interface is given, a menu of the known
+        types through the prompt service. */
+    std::unique_ptr<juce::PluginDescription> choosePlugin (juce::Rectangle<int> screenArea);
+    std::unique_ptr<juce::PluginDescription> choosePlugin (juce::Component* anchor);
+
+    /** The user interface's plug-in chooser (empty: the menu above). */
+    using PluginChooser = std::function<std::unique_ptr<juce::PluginDescription> (juce::Rectangle<int> screenArea)>;
+    void setPluginChooser (PluginChooser chooser) { pluginChooser = std::move (chooser); }
+
+    /** choosePlugin, then addPlugin into the graph, or into the chain (at
+        its end). */
+    PluginContainer* chooseAndAddPlugin (juce::Component* anchor, ProcessorChain* chain);
+
+    /** Loaded plug-ins first (in load order), then chains (in chain order). */
+    VrProcessorBase* findProcessorById (int id) const;
+
+    /** With ask, the question "Remove plugin?" first.  Listeners hear
+        processorRemoved, pending work gets 50 ms of the message loop, then
+        the slot leaves the loaded list and its chain or the graph, which
+        delete it.  A slot that went during the pause is only taken off the
+        list. */
+    void removePlugin (PluginContainer* plugin, bool ask);
+
+    /** Empties the rig (project close): the graph's workers stop, every
+        chain and every plug-in goes, nothing feeds the hardware outputs. */
+    void removeAllProcessors();
+
+    /** Swaps the plug-in for a new one of the given type (after the
+        question "Do you want to replace the selected plugin?" when the
+        setting "PluginReplacementConfirm" is on), keeping its id, name,
+        state flags, gains and MIDI rules, and its place: its chain position,
+        or as a graph node its audio and MIDI connections.  A type that fails
+        to load leaves the old plug-in in place.  Listeners hear
+        processorReplaced with the new one. */
+    void replacePlugin (PluginContainer* oldPlugin, const juce::PluginDescription* newType);
+
+    /** A new instance of the source's type with the source's settings (its
+        state, gains, MIDI rules and snapshots) and its own id and name. */
+    PluginContainer* duplicatePlugin (PluginContainer* source, bool addToGraph, ProcessorChain* chain);
+
+    /** Inside a chain: the copy goes to the chain's end; alone: a new graph
+        node. */
+    PluginContainer* duplicatePluginInPlace (PluginContainer* source);
+
+    /** The inserted processor takes over the existing one's outputs (after
+        it) or inputs (before it) and is wired to it channel by channel;
+        nothing for a null inserted one. */
+    void insertPluginAfter (VrProcessorBase* existing, VrProcessorBase* inserted);
+    void insertPluginBefore (VrProcessorBase* existing, VrProcessorBase* inserted);
+
+    /** "Not Connected" (-1), then, with withDevices, one item per enabled MIDI
+        input device (its node id and name), ticked when it feeds the
+        destination. */
+    void addMidiInputsToMenu (juce::PopupMenu& menu, int destinationNodeId, bool withDevices) const;
+
+    //==========================================================================
+    /** Told about processors and chains that join or leave, last registered
+        first. */
     void addProcessorAddRemoveListener (ProcessorAddRemoveListener* listener);
     void removeProcessorAddRemoveListener (ProcessorAddRemoveListener* listener);
 
+    /** Calls every add-and-remove listener, from the last registered to the
+        first (a listener may remove itself or others during the call). */
+    void callProcessorAddRemoveListeners (const std::function<void (ProcessorAddRemoveListener&)>& call);
+
 private:
+    DataModule (std::unique_ptr<ControllerManager> controllerManager, std::unique_ptr<PluginManager> pluginManager,
+                bool withAudioCore);
+
     std::unique_ptr<juce::PluginDescription> findKnownPlugin (const juce::String& typeId,
                                                               const juce::String& typeName) const;
+    ProcessorIdAllocator& getProcessorIds();
+    void applyDefaultRouting (PluginContainer& slot);
+    void setSoloInPlace (ProcessorChain* chain, bool on);
 
     std::unique_ptr<ControllerManager> controllerManager;
+    std::unique_ptr<PluginManager> pluginManager;
+    std::unique_ptr<AudioCore> audioCore;
+    // The audio-cue engine, the cue list manager, the project and the
+    // global snapshot list join here, in this order, with their own parts.
+    std::unique_ptr<juce::AudioThumbnailCache> thumbnailCache;
+
     ProjectOptions projectOptions;
-    juce::WeakReference<VrProcessorBase> listeningProcessor;
+    bool exclusiveMidiMute = false;
+    juce::WeakReference<VrProcessorBase> listeningProcessor; // without an audio core only
     juce::WeakReference<VrProcessorBase> selectedProcessor;
     std::atomic<ListenProcessor*> listenProcessor { nullptr };
-
-    std::unique_ptr<juce::AudioPluginFormatManager> formatManager;
-    std::unique_ptr<juce::KnownPluginList> knownPlugins;
-    Router* router = nullptr;
-    ProcessorIdAllocator pluginIds;
+    PluginChooser pluginChooser;
     juce::Array<ProcessorAddRemoveListener*> addRemoveListeners;
+
+    /** Without an audio core there is no chain manager to draw ids from. */
+    std::unique_ptr<ProcessorIdAllocator> idsWithoutAudioCore;
 
     JUCE_DECLARE_NON_COPYABLE (DataModule)
 };

@@ -5,10 +5,11 @@
 class ProcessorChain;
 class VrProcessorBase;
 
-/** Told about processors that join or leave the model.  Notifiers walk
-    their listeners from the last registered to the first, clamping the
-    index before each call, so a listener may remove itself (or others)
-    while it is being told. */
+/** Told about processors and chains that join or leave the model.  The
+    data module keeps the one list (the chain manager tells it too) and
+    walks it from the last registered to the first, clamping the index
+    before each call, so a listener may remove itself (or others) while it
+    is being told. */
 class ProcessorAddRemoveListener
 {
 public:
@@ -27,18 +28,3 @@ public:
     /** A chain the user added. */
     virtual void chainAdded (ProcessorChain*) {}
 };
-
-/** Tells each listener of the list, from the last registered to the first;
-    the index is clamped before each call, so a listener may remove itself
-    (or others) while it is being told. */
-template <typename Call>
-void callProcessorAddRemoveListeners (const juce::Array<ProcessorAddRemoveListener*>& listeners, Call&& call)
-{
-    for (int i = listeners.size(); --i >= 0;)
-    {
-        i = juce::jmin (i, listeners.size() - 1);
-        if (i < 0)
-            break;
-        call (*listeners.getUnchecked (i));
-    }
-}

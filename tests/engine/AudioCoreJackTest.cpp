@@ -157,7 +157,7 @@ protected:
     TemporaryAppDataFolder appData;
     JackDummyServer server;
     juce::AudioPluginFormatManager formats;
-    DataModule::Ptr dataModule { new DataModule() };
+    DataModule::Ptr dataModule { DataModule::createWithoutAudioCore() };
     std::unique_ptr<AudioCore> core;
     JackTestClient client;
 };

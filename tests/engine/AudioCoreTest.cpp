@@ -179,7 +179,7 @@ protected:
 
     TemporaryAppDataFolder appData;
     ScriptedPrompts prompts;
-    DataModule::Ptr dataModule { new DataModule() };
+    DataModule::Ptr dataModule { DataModule::createWithoutAudioCore() };
     std::unique_ptr<AudioCore> core;
 };
 } // namespace

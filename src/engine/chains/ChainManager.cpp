@@ -6,6 +6,7 @@
 #include "engine/routing/Router.h"
 #include "base/SafeFileWriter.h"
 #include "library/snapshots/ChainSettingsContainer.h"
+#include "library/DataModule.h"
 #include "library/ProcessorAddRemoveListener.h"
 #include "base/PromptService.h"
 
@@ -22,7 +23,7 @@ juce::ValueTree storedIdentityOf (const juce::ValueTree& state)
 } // namespace
 
 ChainManager::ChainManager (DataModule* ownerToUse, Router* graphToUse)
-    : graph (graphToUse), owner (ownerToUse), chainIds ([this] (int id) { return isIdInUse (id); })
+    : graph (graphToUse), owner (ownerToUse), processorIds ([this] (int id) { return isIdInUse (id); })
 {
 }
 
@@ -54,12 +55,12 @@ int ChainManager::chooseChainId (bool keepStoredId, const juce::ValueTree& state
         // A stored id already in use would replace that node in the graph:
         // such a chain (or one without a stored id) gets a new id instead.
         if (stored >= ProcessorIdAllocator::firstProcessorId && stored <= 0x7fffffff && ! isIdInUse ((int) stored))
-            return chainIds.drawPluginId ((int) stored);
+            return processorIds.drawPluginId ((int) stored);
 
         juce::Logger::writeToLog ("Chain stored without a usable id gets a new one");
     }
 
-    return chainIds.drawChainId();
+    return processorIds.drawChainId();
 }
 
 ProcessorChain* ChainManager::createChain (const juce::String& name, const juce::AudioProcessor::BusesLayout&,
@@ -93,7 +94,7 @@ ProcessorChain* ChainManager::createChain (const juce::String& name, const juce:
         graph->addNode (chain, (juce::uint32) id);
 
     sendChangeMessage();
-    callProcessorAddRemoveListeners (listeners, [chain] (ProcessorAddRemoveListener& l) { l.processorAdded (chain); });
+    tellListeners ([chain] (ProcessorAddRemoveListener& l) { l.processorAdded (chain); });
 
     if (restoreState)
     {
@@ -179,8 +180,7 @@ void ChainManager::userAddNewChain()
             }
 
             colour = colour.withRotatedHue (0.05f);
-            callProcessorAddRemoveListeners (listeners,
-                                             [chain] (ProcessorAddRemoveListener& l) { l.chainAdded (chain); });
+            tellListeners ([chain] (ProcessorAddRemoveListener& l) { l.chainAdded (chain); });
 
             if (settings.firstInputChannel != -1)
                 settings.firstInputChannel += inputStep;
@@ -248,8 +248,7 @@ void ChainManager::removeChain (juce::WeakReference<ProcessorChain> chainReferen
             other->setOrderIndex (other->getOrderIndex() - 1);
 
     sendChangeMessage();
-    callProcessorAddRemoveListeners (listeners, [chainReference] (ProcessorAddRemoveListener& l)
-                                     { l.processorRemoved (chainReference.get()); });
+    tellListeners ([chainReference] (ProcessorAddRemoveListener& l) { l.processorRemoved (chainReference.get()); });
 }
 
 void ChainManager::duplicateChain (ProcessorChain* chain)
@@ -443,6 +442,22 @@ void ChainManager::readFromValueTree (const juce::ValueTree& chainsTree)
         createChain ("tmp", {}, true, chainTree, true);
 }
 
-void ChainManager::addListener (ProcessorAddRemoveListener* listener) { listeners.addIfNotAlreadyThere (listener); }
-void ChainManager::removeListener (ProcessorAddRemoveListener* listener) { listeners.removeAllInstancesOf (listener); }
+void ChainManager::addListener (ProcessorAddRemoveListener* listener)
+{
+    if (owner != nullptr)
+        owner->addProcessorAddRemoveListener (listener);
+}
+
+void ChainManager::removeListener (ProcessorAddRemoveListener* listener)
+{
+    if (owner != nullptr)
+        owner->removeProcessorAddRemoveListener (listener);
+}
+
+void ChainManager::tellListeners (const std::function<void (ProcessorAddRemoveListener&)>& call)
+{
+    if (owner != nullptr)
+        owner->callProcessorAddRemoveListeners (call);
+}
+
 void ChainManager::changeListenerCallback (juce::ChangeBroadcaster*) {}

@@ -79,8 +79,16 @@ public:
     int getNumChains() const noexcept { return chains.size(); }
     ProcessorChain* getChain (int index) const noexcept { return chains[index]; }
 
+    /** Chains that are added, added by the user or removed are announced
+        to the data module's processor add-and-remove listeners: these
+        register there (without a data module nothing is told). */
     void addListener (ProcessorAddRemoveListener* listener);
     void removeListener (ProcessorAddRemoveListener* listener);
+
+    /** The one allocator of processor ids: new chains and the data module's
+        new plug-in slots draw from it, so no two share an id while any
+        graph node or slot in a chain holds it. */
+    ProcessorIdAllocator& getProcessorIds() noexcept { return processorIds; }
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
@@ -89,14 +97,14 @@ private:
         is free, else a new one. */
     int chooseChainId (bool keepStoredId, const juce::ValueTree& state);
     bool isIdInUse (int id) const;
+    void tellListeners (const std::function<void (ProcessorAddRemoveListener&)>& call);
 
     juce::Array<ProcessorChain*> chains;
     Router* graph = nullptr;
     DataModule* owner = nullptr;
     ChainSettingsEditor* settingsEditor = nullptr;
     ListenProcessor* listenBus = nullptr;
-    juce::Array<ProcessorAddRemoveListener*> listeners;
-    ProcessorIdAllocator chainIds;
+    ProcessorIdAllocator processorIds;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ChainManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChainManager)

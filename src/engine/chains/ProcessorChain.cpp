@@ -295,8 +295,21 @@ void ProcessorChain::removePlugin (PluginContainer* slot)
 
 void ProcessorChain::removeAllPlugins()
 {
-    while (! plugins.isEmpty())
-        removePlugin (plugins.getLast());
+    // Through the data module, so that its listeners hear of every slot and
+    // its list of loaded plug-ins keeps none that is gone.  Its removal lets
+    // the message loop run, which may delete this chain.
+    juce::WeakReference<ProcessorChain> self (this);
+
+    while (self.get() != nullptr && ! plugins.isEmpty())
+    {
+        auto* slot = plugins.getLast();
+
+        if (auto* dataModule = getOwner())
+            dataModule->removePlugin (slot, false);
+
+        if (self.get() != nullptr && plugins.getLast() == slot)
+            removePlugin (slot);
+    }
 }
 
 void ProcessorChain::movePlugin (int newIndex, PluginContainer* slot)

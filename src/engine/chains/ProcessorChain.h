@@ -35,6 +35,8 @@ public:
     void addPlugin (PluginContainer* slot, int index);
     /** Removes and deletes the slot (one not in the chain is only released). */
     void removePlugin (PluginContainer* slot);
+    /** Removes every slot through the data module (its listeners hear of
+        each), or directly without one. */
     void removeAllPlugins();
     /** Moves the slot to the index (limited to the last place). */
     void movePlugin (int newIndex, PluginContainer* slot);

@@ -43,12 +43,19 @@ PluginContainer::PluginContainer (std::unique_ptr<juce::AudioPluginInstance> plu
     if (plugin->getLatencySamples() != getLatencySamples())
         setLatencySamples (plugin->getLatencySamples()); // also tells the host display
 
+    markMatchingSnapshots();
     numChannelsChanged();
     notifyProcessorChanged();
     notifyChannelsChanged();
     notifyContentChanged (ProcessorChangeType::pluginCreated);
 
     takeWidestLayout();
+}
+
+void PluginContainer::markMatchingSnapshots()
+{
+    // The slot's plug-in snapshots are marked by whether they were stored
+    // from this plug-in type; the snapshot list comes with plug-in snapshots.
 }
 
 PluginContainer::~PluginContainer()

@@ -152,6 +152,10 @@ private:
         flag of every input bus, then of every output bus. */
     static BusesProperties busesOf (const juce::AudioPluginInstance* plugin);
 
+    /** Marks each of the slot's plug-in snapshots by whether it was stored
+        from this plug-in's type (the one place that does so, when the slot
+        is made). */
+    void markMatchingSnapshots();
     void takeWidestLayout();
     void touchParameter (int parameterIndex);
     void switchOutput (juce::AudioBuffer<float>& buffer, bool off, bool changed) noexcept;

@@ -375,7 +375,7 @@ TEST_F (ProcessorChainTest, BusLayoutsWithSideChainAuxAndCappedCounts)
 // chain's "Processing State" group and switches the exclusive listening.
 TEST_F (ProcessorChainTest, PflSoloIsAControllableParameterOfChains)
 {
-    DataModule::Ptr dataModule (new DataModule());
+    DataModule::Ptr dataModule (DataModule::createWithoutAudioCore());
     ProcessorChain first (dataModule.get()), second (dataModule.get());
     first.setProcessorId (3001);
     second.setProcessorId (3002);

@@ -74,7 +74,7 @@ protected:
 
     juce::AudioPluginFormatManager formats;
     TestControllerManager* manager = new TestControllerManager();
-    DataModule::Ptr dataModule = new DataModule (std::unique_ptr<ControllerManager> (manager));
+    DataModule::Ptr dataModule = DataModule::createWithoutAudioCore (std::unique_ptr<ControllerManager> (manager));
     ControllerMap& map = manager->addMap();
     VrController controller { manager };
 };

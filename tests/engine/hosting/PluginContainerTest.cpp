@@ -46,7 +46,7 @@ public:
 struct SlotFixture : ::testing::Test
 {
     TestControllerManager* manager = new TestControllerManager();
-    DataModule::Ptr dataModule = new DataModule (std::unique_ptr<ControllerManager> (manager));
+    DataModule::Ptr dataModule = DataModule::createWithoutAudioCore (std::unique_ptr<ControllerManager> (manager));
     ControllerMap& map = manager->addMap();
     VrController controller { manager };
     FakePlugin* plugin = nullptr;

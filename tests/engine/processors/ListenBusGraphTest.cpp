@@ -28,7 +28,7 @@ TEST_P (ListenBusInGraph, TheListenedSignalArrivesWholeOnceAndInOrder)
     if (workers > 0)
         ProgramSettings::get().setValue (SettingsKeys::NumberOfThreads, workers);
 
-    DataModule::Ptr dataModule = new DataModule();
+    DataModule::Ptr dataModule = DataModule::createWithoutAudioCore();
     constexpr juce::uint32 slotId = 1000;
     constexpr int numBlocks = 400;
     int playedBlocks = 0, lateBlocks = 0;

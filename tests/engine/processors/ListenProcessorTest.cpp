@@ -202,7 +202,7 @@ TEST (ListenProcessor, WriterAndBusOnTwoThreadsNeverShareABlock)
 // Processors feed the bus they were given, only while listening.
 TEST (ListenProcessor, AProcessorFeedsItsBusWhileListening)
 {
-    DataModule::Ptr dataModule = new DataModule();
+    DataModule::Ptr dataModule = DataModule::createWithoutAudioCore();
     ListenProcessor bus (dataModule.get());
     const auto signal = rampBlock (2, blockSize);
 

@@ -29,7 +29,7 @@ struct FeedbackLogger : ControlListener
 struct ProcessorFixture : ::testing::Test
 {
     TestControllerManager* manager = new TestControllerManager();
-    DataModule::Ptr dataModule = new DataModule (std::unique_ptr<ControllerManager> (manager));
+    DataModule::Ptr dataModule = DataModule::createWithoutAudioCore (std::unique_ptr<ControllerManager> (manager));
     TestProcessor processor { dataModule.get(), 7 };
     std::vector<std::string> log;
     LoggingListener first { "first", log }, second { "second", log };

@@ -12,6 +12,7 @@
 #include "engine/routing/Router.h"
 #include "library/DataModule.h"
 #include "library/ProcessorAddRemoveListener.h"
+#include "library/plugins/PluginManager.h"
 #include "plugins/TestPlugins.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
@@ -49,15 +50,15 @@ struct ChainRig
     /** Makes the test plug-in of that format known to the data module. */
     void know (int formatIndex, const juce::String& name)
     {
-        auto description = TestPlugins::describe (dataModule->getFormatManager(), formatIndex, name);
+        auto description = TestPlugins::describe (dataModule->getPluginManager().getFormatManager(), formatIndex, name);
         ASSERT_NE (description, nullptr) << name;
-        dataModule->getKnownPlugins().addType (*description);
+        dataModule->getPluginManager().getKnownList().addType (*description);
     }
 
     /** Loads a known test plug-in into the chain, at its end. */
     PluginContainer* addSlot (ProcessorChain& chain, int formatIndex, const juce::String& name)
     {
-        auto description = TestPlugins::describe (dataModule->getFormatManager(), formatIndex, name);
+        auto description = TestPlugins::describe (dataModule->getPluginManager().getFormatManager(), formatIndex, name);
         EXPECT_NE (description, nullptr) << name;
         if (description == nullptr)
             return nullptr;
@@ -77,7 +78,7 @@ struct ChainRig
 
     TemporaryAppDataFolder appData;
     ScriptedPrompts prompts;
-    DataModule::Ptr dataModule { new DataModule() };
+    DataModule::Ptr dataModule { DataModule::createWithoutAudioCore() };
     Router router;
     ChainSettingsDialog settingsDialog;
     ChainManager manager { dataModule.get(), &router };

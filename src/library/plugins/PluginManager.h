@@ -1,0 +1,111 @@
+#pragma once
+
+#include "library/plugins/KnownPluginsFile.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <memory>
+
+class DataModule;
+class PluginContainer;
+class thumbnailDbAccess;
+
+/** The program's plug-in library: the plug-in formats it hosts (in the
+    order of PluginFormatList, which Tamblin shares), the known plug-in
+    types with JUCE's blacklist, kept in "Plugins.xml" (see
+    KnownPluginsFile), the recently loaded types, the plug-in slots loaded
+    now, the crash marker "CrashedPlugs.xml" of plug-in scans, and the
+    image database thread "PluginDbThread".
+
+    The data module owns the one instance, creates plug-ins with its
+    formats and known list, and keeps its recent and loaded lists up to
+    date.  Message thread only. */
+class PluginManager : public juce::ChangeListener
+{
+public:
+    static constexpr const char* hiddenPluginsFileName = "HiddenPlugins.xml";
+    /** Followed by 0 .. 4: the identifier strings of the recent types. */
+    static constexpr const char* recentPluginKey = "RecentPlugin";
+    static constexpr int maxRecentPlugins = 5;
+
+    /** On "Plugins.xml" and "CrashedPlugs.xml" in the application-support
+        folder. */
+    PluginManager();
+
+    /** On the given files.  Without a known-plug-ins file (a default File)
+        the known and recent lists live in memory only and nothing is
+        written. */
+    PluginManager (const juce::File& knownPluginsFile, const juce::File& crashedPluginsFile);
+
+    /** Saves the known list and stops the image database thread. */
+    ~PluginManager() override;
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override {}
+
+    //==========================================================================
+    juce::AudioPluginFormatManager& getFormatManager() noexcept { return formatManager; }
+    juce::KnownPluginList& getKnownList() noexcept { return knownList; }
+    const juce::StringArray& getRecentPlugins() const noexcept { return recentPlugins; }
+    const juce::File& getCrashedPluginsFile() const noexcept { return crashedPluginsFile; }
+    thumbnailDbAccess& getThumbnailThread() noexcept { return *thumbnailThread; }
+    /** Null when the lists live in memory only. */
+    KnownPluginsFile* getKnownPluginsFile() noexcept { return knownPluginsFile.get(); }
+
+    DataModule* getOwner() const noexcept { return owner; }
+    void setOwner (DataModule* dataModule) noexcept { owner = dataModule; }
+
+    //==========================================================================
+    /** Stores the known list in "Plugins.xml" (merged with what Tamblin
+        wrote meanwhile) and saves it.  Failures go to the debug log. */
+    void saveKnownPluginList();
+
+    /** Reads "Plugins.xml" again (after a scan): the known list is rebuilt
+        from it when it holds a readable one, else left as it is; then
+        missing plug-ins are dropped and the recent list is read again. */
+    void reloadKnownPluginList();
+
+    /** Drops every known type whose file or component is no longer there. */
+    void removeMissingPlugins();
+
+    /** The values of "RecentPlugin0" .. "RecentPlugin4" that are not empty,
+        in key order. */
+    void loadRecentPlugins();
+
+    /** A type loaded just now: when it is not yet among the recent ones it
+        goes in front (the oldest drops out beyond five) and the recent keys
+        are written and saved at once; a recent type keeps its place. */
+    void addRecentPlugin (const juce::String& identifierString);
+
+    //==========================================================================
+    /** Types the plug-in chooser leaves out: a VST by "TC Electronic" or
+        "Softube", a VST3 by "TC Electronic", "Eiosis" or "Softube". */
+    static bool isExcludedPluginType (const juce::PluginDescription& description);
+
+    /** Whether "HiddenPlugins.xml" (read on every call) lists the type's
+        file or identifier under "plugid"; false when the file is missing
+        or not XML. */
+    static bool isPluginHidden (const juce::PluginDescription& description);
+
+    //==========================================================================
+    /** Every plug-in slot loaded now, in load order (not owned). */
+    juce::Array<PluginContainer*>& getLoadedPlugins() noexcept { return loadedPlugins; }
+    const juce::Array<PluginContainer*>& getLoadedPlugins() const noexcept { return loadedPlugins; }
+
+    /** The loaded slots whose controllable type id ("plugin-UID" and the
+        plug-in's uid) is key, in load order. */
+    juce::Array<PluginContainer*> findLoadedPluginsByTypeKey (const juce::String& key) const;
+
+    /** Hands the image database thread a copy of the known list and starts
+        it fetching the pictures that are missing (after a scan). */
+    void startThumbnailDownload();
+
+private:
+    juce::File crashedPluginsFile;
+    juce::AudioPluginFormatManager formatManager;
+    juce::KnownPluginList knownList;
+    std::unique_ptr<KnownPluginsFile> knownPluginsFile;
+    DataModule* owner = nullptr;
+    juce::Array<PluginContainer*> loadedPlugins;
+    juce::StringArray recentPlugins;
+    std::unique_ptr<thumbnailDbAccess> thumbnailThread;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginManager)
+};
