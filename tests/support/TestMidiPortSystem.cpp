@@ -1,5 +1,6 @@
 #include "support/TestMidiPortSystem.h"
 #include "support/TestHelpers.h"
+#include <juce_audio_basics/midi/juce_MidiDataConcatenator.h>
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -21,6 +22,7 @@ struct TestMidiPortSystem::State
     std::vector<std::pair<int, Sent>> sent;
     std::atomic<int> sendDurationUs { 0 };
     std::atomic<bool> overlapped { false };
+    juce::MidiDataConcatenator parser { 4096 }; // used under callbackLock
 };
 
 namespace
@@ -181,6 +183,35 @@ int TestMidiPortSystem::inject (int inputIndex, const juce::MidiMessage& message
         }
     }
     return delivered;
+}
+
+int TestMidiPortSystem::injectBytes (int inputIndex, const void* data, int numBytes)
+{
+    struct Delivery
+    {
+        void handleIncomingMidiMessage (void*, const juce::MidiMessage& message)
+        {
+            system.inject (inputIndex, message);
+            ++messages;
+        }
+
+        void handlePartialSysexMessage (void*, const juce::uint8* bytes, int size, double time)
+        {
+            const auto inputs = system.state->inputs;
+            for (auto* input : inputs)
+                if (input->index == inputIndex && input->started)
+                    input->callback.handlePartialSysexMessage (nullptr, bytes, size, time);
+        }
+
+        TestMidiPortSystem& system;
+        int inputIndex;
+        int messages = 0;
+    };
+
+    const std::lock_guard<std::recursive_mutex> sl (state->callbackLock);
+    Delivery delivery { *this, inputIndex };
+    state->parser.pushMidiData (data, numBytes, juce::Time::getMillisecondCounter() * 0.001, (void*) nullptr, delivery);
+    return delivery.messages;
 }
 
 std::vector<TestMidiPortSystem::Sent> TestMidiPortSystem::getSent (int outputIndex) const

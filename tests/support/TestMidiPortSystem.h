@@ -27,6 +27,13 @@ public:
         how many callbacks received it. */
     int inject (int inputIndex, const juce::MidiMessage& message);
 
+    /** Delivers raw bytes as the ALSA input does: through JUCE's MIDI byte
+        parser (one for the whole system, keeping its state between calls, as
+        the ALSA client's), whose messages go to inject() and whose pieces of
+        unfinished system-exclusive messages go to the callbacks' partial
+        handler.  Returns how many messages the bytes made. */
+    int injectBytes (int inputIndex, const void* data, int numBytes);
+
     struct Sent
     {
         double timeMs; // the millisecond counter when the message left

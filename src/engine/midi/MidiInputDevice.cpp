@@ -131,9 +131,36 @@ juce::String MidiInputDevice::getThruDeviceName() const
     return {};
 }
 
+bool MidiInputDevice::isWellFormed (const juce::uint8* data, int numBytes) noexcept
+{
+    if (data == nullptr || numBytes < 1)
+        return false;
+
+    const int status = data[0];
+    int dataEnd = numBytes;
+
+    if (status == 0xf0)
+    {
+        if (numBytes < 2 || data[numBytes - 1] != 0xf7)
+            return false;
+        --dataEnd;
+    }
+    else if (status < 0x80 || status == 0xf7
+             || numBytes != juce::MidiMessage::getMessageLengthFromFirstByte ((juce::uint8) status))
+    {
+        return false;
+    }
+
+    for (int i = 1; i < dataEnd; ++i)
+        if (data[i] >= 0x80)
+            return false;
+
+    return true;
+}
+
 void MidiInputDevice::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
 {
-    if (! isEnabled())
+    if (! isEnabled() || ! isWellFormed (message.getRawData(), message.getRawDataSize()))
         return;
 
     queue.push (juce::Time::getMillisecondCounterHiRes(), message.getRawData(), message.getRawDataSize());

@@ -17,6 +17,12 @@
     sample positions.  Messages that wait longer than a second (the graph was
     not running) are dropped rather than delivered late in a burst.
 
+    Only whole, well-formed messages get in (isWellFormed): a message with a
+    data byte of 0x80 or more, or one cut short, as JUCE's byte parser makes
+    of damaged input, is dropped before it reaches the graph, the thru output
+    or a listener (a plug-in given a controller number of 128 or more makes
+    JUCE's VST3 host read out of bounds).
+
     The enabled flag gates everything: a disabled input feeds neither the
     graph nor its thru output nor its listeners, although its port stays open.
 
@@ -73,7 +79,14 @@ public:
         was full. */
     int getNumDroppedMessages() const noexcept { return queue.getNumDropped(); }
 
-    /** MIDI thread: the system delivers an incoming message here. */
+    /** Whether the bytes are one whole MIDI message: a status byte (not
+        0xF7) followed by exactly the number of data bytes its kind takes, or
+        a system-exclusive message from 0xF0 to 0xF7; every data byte below
+        0x80. */
+    static bool isWellFormed (const juce::uint8* data, int numBytes) noexcept;
+
+    /** MIDI thread: the system delivers an incoming message here; one that
+        is not well formed is dropped. */
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
 
     // juce::AudioProcessor
