@@ -1,5 +1,6 @@
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
 #include "engine/ids/ProjectIds.h"
+#include <algorithm>
 
 namespace
 {
@@ -19,6 +20,12 @@ bool isChannelMessage (int status) noexcept { return status >= 0x80 && status < 
 bool isNoteMessage (const juce::uint8* data, int numBytes) noexcept
 {
     return numBytes >= 3 && (data[0] & 0xe0) == 0x80; // 0x80..0x9F
+}
+
+// A note off, or a note on with velocity 0.
+bool isNoteRelease (const juce::uint8* data, int numBytes) noexcept
+{
+    return isNoteMessage (data, numBytes) && ((data[0] & 0xf0) == 0x80 || data[2] == 0);
 }
 
 // What a MIDI-muted processor still lets through: every release of a note
@@ -56,7 +63,14 @@ VrProcessorBase::MidiProperties::MidiProperties()
     keyEvents.ensureSize (defaultBlockBytes);
     releasedNotes.ensureSize (allNotesBytes);
     flushOut.ensureSize (allNotesBytes);
+    forgetSentNotes();
     publishRules();
+}
+
+void VrProcessorBase::MidiProperties::forgetSentNotes() noexcept
+{
+    for (auto& channel : sentAs)
+        std::fill (std::begin (channel), std::end (channel), notSent);
 }
 
 VrProcessorBase::MidiProperties::~MidiProperties()
@@ -178,6 +192,25 @@ void VrProcessorBase::MidiProperties::processMidiBuffer (juce::MidiBuffer& buffe
             continue;
 
         const int status = data[0];
+        const bool isNote = isNoteMessage (data, numBytes);
+
+        // The release of a note that went out goes where the note went,
+        // past every rule: a rule changed while the note sounded must not
+        // leave it hanging.
+        if (isNote && isNoteRelease (data, numBytes))
+        {
+            auto& sent = sentAs[status & 0x0f][data[1] & 0x7f];
+
+            if (sent != notSent)
+            {
+                const juce::uint8 release[3] = { (juce::uint8) ((status & 0xf0) | (sent >> 7)),
+                                                 (juce::uint8) (sent & 127), data[2] };
+                sent = notSent;
+                work.addEvent (release, 3, event.samplePosition);
+                keyEvents.addEvent (release, 3, event.samplePosition);
+                continue;
+            }
+        }
 
         // 2. Channels: only channel messages on a listed channel.
         if (rules.channelMask != 0
@@ -202,8 +235,6 @@ void VrProcessorBase::MidiProperties::processMidiBuffer (juce::MidiBuffer& buffe
             if (matched)
                 continue;
         }
-
-        const bool isNote = isNoteMessage (data, numBytes);
 
         // 5. Key zone: a note outside the zone passes only when the note it
         // becomes after the transpose is held, so that a note that sounded
@@ -237,6 +268,24 @@ void VrProcessorBase::MidiProperties::processMidiBuffer (juce::MidiBuffer& buffe
         }
 
         const int outBytes = out == data ? numBytes : juce::jmin (numBytes, 3);
+
+        // A note on remembers where it went.  A second note on of a note
+        // still held that now goes elsewhere first releases the first one.
+        if (isNote && ! isNoteRelease (data, numBytes))
+        {
+            auto& sent = sentAs[status & 0x0f][data[1] & 0x7f];
+            const auto now = (juce::uint16) (((out[0] & 0x0f) << 7) | (out[1] & 0x7f));
+
+            if (sent != notSent && sent != now)
+            {
+                const juce::uint8 release[3] = { (juce::uint8) (0x80 | (sent >> 7)), (juce::uint8) (sent & 127), 0 };
+                work.addEvent (release, 3, event.samplePosition);
+                keyEvents.addEvent (release, 3, event.samplePosition);
+            }
+
+            sent = now;
+        }
+
         work.addEvent (out, outBytes, event.samplePosition);
 
         // What the held-note memory follows: notes, and control change 123
@@ -272,6 +321,7 @@ void VrProcessorBase::MidiProperties::releaseAllHeldNotes() noexcept
 
     keyState.processNextMidiBuffer (keyEvents, 0, 1, false);
     keyEvents.clear();
+    forgetSentNotes();
 }
 
 void VrProcessorBase::MidiProperties::processIncomingMidi (juce::MidiBuffer& buffer) noexcept

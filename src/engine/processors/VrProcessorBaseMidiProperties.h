@@ -11,6 +11,11 @@
     the memory of held notes, so that no mute, disable, bypass or thru-off
     leaves a note hanging.
 
+    Nor does a change of the rules while a note sounds: for every incoming
+    note held (per channel and note number) the rules remember the channel
+    and note it went out as, and its release goes out there, past every
+    rule, whatever the rules are by then.
+
     Message side: the flags and numbers are written directly (each whole);
     the channel list and the filter entries change only through the
     operations here and in MidiMessageFilter, which hand a new immutable set
@@ -35,7 +40,11 @@ public:
         sender sees the block as it arrived; channels; MIDI mute; filter;
         key zone; transpose and channel change; the held-note memory follows
         the block, and note offs for notes released by releaseAllHeldNotes
-        go out first, past every rule. */
+        go out first, past every rule.  The release of an incoming note that
+        went out (a note off, or a note on with velocity 0) skips the rules
+        and goes out as that note, on that channel; a second note on of a
+        held incoming note that now goes out elsewhere first releases where
+        the first one went. */
     void processMidiBuffer (juce::MidiBuffer& buffer) noexcept;
 
     /** Audio thread, before the processor's own processing.  With the
@@ -55,7 +64,8 @@ public:
     void finishOutgoingMidi (juce::MidiBuffer& buffer) noexcept;
 
     /** Audio thread: releases every held note in the key state; their note
-        offs go out at the front of the next processed block. */
+        offs go out at the front of the next processed block.  Incoming notes
+        count as released from then on. */
     void releaseAllHeldNotes() noexcept;
 
     /** Message thread: makes room in the working buffers for blocks of this
@@ -125,6 +135,15 @@ private:
     std::atomic<Rules*> currentRules { nullptr };
     std::atomic<const Rules*> rulesInUse { nullptr }; // the set the audio thread reads right now
     std::vector<std::unique_ptr<Rules>> retiredRules;
+
+    // Where each held incoming note went out, by incoming channel (0..15)
+    // and note: the outgoing channel (0..15) * 128 + note, or notSent.
+    // Audio thread only; not copied with the rules.
+    static constexpr juce::uint16 notSent = 0xffff;
+    juce::uint16 sentAs[16][128];
+
+    /** Forgets where every incoming note went. */
+    void forgetSentNotes() noexcept;
 
     // Working buffers of the audio thread, kept between blocks.
     juce::MidiBuffer work, keyEvents, releasedNotes, thruCopy, flushOut;

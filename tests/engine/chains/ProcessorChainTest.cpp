@@ -10,10 +10,13 @@
 #include "engine/chains/ProcessorChain.h"
 #include "engine/ids/ProjectIds.h"
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
+#include "engine/processors/processorSettingsContainer.h"
+#include "engine/support/ProcessorTestSupport.h"
 #include "plugins/TestPlugins.h"
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
 #include <condition_variable>
+#include <functional>
 #include <thread>
 
 namespace
@@ -303,6 +306,53 @@ TEST_F (ProcessorChainTest, BusyLocksCostOneSilentBlockAndMidiStillPassesTheRule
         EXPECT_TRUE (midi.isEmpty());
     });
     busy.join();
+}
+
+// A note held while the chain's transpose or channel change is altered
+// still ends (tests/library/snapshots checks settings and snapshot recalls): the hosted synth falls
+// silent, and the MIDI the synth received (the chain's thru) pairs every
+// note on with a note off.
+TEST_F (ProcessorChainTest, ANoteHeldWhileTheMidiRulesChangeStillEnds)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (ProcessorChain&)> change;
+    };
+
+    const Case cases[] = {
+        { "transpose", [] (ProcessorChain& c) { c.getMidiProperties().modifiers.transpose = 5; } },
+        { "channel change", [] (ProcessorChain& c) { c.getMidiProperties().modifiers.channelChange = 9; } },
+        { "modifiers off", [] (ProcessorChain& c) { c.getMidiProperties().modifiers.modifiersEnabled = false; } },
+        { "rules copied",
+          [] (ProcessorChain& c)
+          {
+              processorSettingsContainer settings;
+              settings.captureFrom (&c);
+              settings.getMidi().modifiers.transpose = -7;
+              settings.getMidi().modifiers.channelChange = 4;
+              c.getMidiProperties().copyFrom (settings.getMidi(), true);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto chain = makeChain (510);
+        chain->addPlugin (slot ("VelarionTestSynth"), -1);
+        auto& rules = chain->getMidiProperties();
+        rules.midiThru = true;
+        rules.modifiers.modifiersEnabled = true;
+        rules.modifiers.transpose = 12;
+        rules.modifiers.channelChange = 2;
+
+        const auto played = MidiTest::playNoteAcrossARuleChange (*chain, blockSize, [&] { c.change (*chain); });
+        EXPECT_GT (played.levelWhileHeld, 0.1f);
+        EXPECT_GT (played.levelAfterChange, 0.1f) << "still sounding";
+        EXPECT_EQ (played.levelAfterRelease, 0.0f) << "silent once released";
+        EXPECT_EQ (played.noteOns, 1);
+        EXPECT_TRUE (played.unreleased.empty());
+    }
 }
 
 TEST_F (ProcessorChainTest, BusLayoutsWithSideChainAuxAndCappedCounts)

@@ -4,6 +4,7 @@
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace MidiTest;
@@ -232,8 +233,13 @@ TEST (MidiRules, TransposeWrapsAndChannelChangeMovesEveryChannelMessage)
         rules.modifiers.channelChange = c.channelChange;
 
         EXPECT_EQ (run (rules, { c.in }), (std::vector<Event> { c.in })); // modifiers off
-        rules.modifiers.modifiersEnabled = true;
-        const auto out = run (rules, { c.in });
+
+        // Fresh rules: the same note played again while the first still
+        // sounds elsewhere would release that one first.
+        Rules modified;
+        modified.copyFrom (rules, false);
+        modified.modifiers.modifiersEnabled = true;
+        const auto out = run (modified, { c.in });
         EXPECT_EQ (out, (std::vector<Event> { c.out })) << describe (out);
     }
 }
@@ -267,6 +273,103 @@ TEST (MidiRules, KeyZoneWithAWrappingTransposeKeepsTheNoteOff)
         EXPECT_EQ (run (rules, { noteOff (1, c.played) }), (std::vector<Event> { noteOff (1, c.sounding) }));
         EXPECT_FALSE (rules.keyState.isNoteOn (1, c.sounding));
     }
+}
+
+// A note whose rules change while it sounds ends where it went: its release
+// (note off or zero-velocity note on) goes out as the note and channel its
+// note on went out as, past every rule, whatever the rules are by then.
+TEST (MidiRules, ANoteEndsWhereItWentWhateverTheRulesBecome)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (Rules&)> change;
+    };
+
+    const Case cases[] = {
+        { "transpose changed", [] (Rules& r) { r.modifiers.transpose = -5; } },
+        { "channel change changed", [] (Rules& r) { r.modifiers.channelChange = 7; } },
+        { "channel change off", [] (Rules& r) { r.modifiers.channelChange = 0; } },
+        { "modifiers switched off", [] (Rules& r) { r.modifiers.modifiersEnabled = false; } },
+        { "another channel selected", [] (Rules& r) { r.setChannel (2, true, false); } },
+        { "note offs filtered",
+          [] (Rules& r)
+          {
+              r.filter.filterEnabled = true;
+              r.filter.addEntry ({ MidiFilterType::noteOff, MidiFilterMode::all, 0, 0, 0 });
+          } },
+        { "key zone moved away",
+          [] (Rules& r)
+          {
+              r.keyZone.keyZoneEnabled = true;
+              r.keyZone.setLowerNote (0);
+              r.keyZone.setUpperNote (10);
+          } },
+        { "rules read from a tree",
+          [] (Rules& r)
+          {
+              Rules other;
+              other.modifiers.modifiersEnabled = true;
+              other.modifiers.transpose = 2;
+              other.modifiers.channelChange = 9;
+              juce::ValueTree tree ("midi");
+              other.writeToValueTree (tree);
+              r.readFromValueTree (tree);
+          } },
+        { "rules copied",
+          [] (Rules& r)
+          {
+              Rules other;
+              other.modifiers.modifiersEnabled = true;
+              other.modifiers.transpose = 24;
+              r.copyFrom (other, false);
+          } },
+    };
+
+    for (const auto& c : cases)
+        for (const bool asZeroVelocity : { false, true })
+        {
+            SCOPED_TRACE (std::string (c.what) + (asZeroVelocity ? ", released by a note on of velocity 0" : ""));
+            Rules rules;
+            rules.modifiers.modifiersEnabled = true;
+            rules.modifiers.transpose = 12;
+            rules.modifiers.channelChange = 3;
+
+            EXPECT_EQ (run (rules, { noteOn (1, 60) }), (std::vector<Event> { noteOn (3, 72) }));
+            c.change (rules);
+
+            const auto release = asZeroVelocity ? noteOn (1, 60, 0, 4) : noteOff (1, 60, 4);
+            const auto sentRelease = asZeroVelocity ? noteOn (3, 72, 0, 4) : noteOff (3, 72, 4);
+            const auto out = run (rules, { release });
+            EXPECT_EQ (out, (std::vector<Event> { sentRelease })) << describe (out);
+            EXPECT_FALSE (rules.keyState.isNoteOn (3, 72));
+        }
+}
+
+// The same note played again before its release while the rules send it
+// elsewhere: the first one is released where it went, then the new one
+// sounds and is released where it went.
+TEST (MidiRules, ANotePlayedAgainElsewhereReleasesTheFirst)
+{
+    Rules rules;
+    rules.modifiers.modifiersEnabled = true;
+    rules.modifiers.transpose = 12;
+
+    EXPECT_EQ (run (rules, { noteOn (1, 60) }), (std::vector<Event> { noteOn (1, 72) }));
+    EXPECT_EQ (run (rules, { noteOn (1, 60, 90, 2) }), (std::vector<Event> { noteOn (1, 72, 90, 2) })) << "same place";
+
+    rules.modifiers.transpose = 0;
+    auto out = run (rules, { noteOn (1, 60, 100, 5) });
+    EXPECT_EQ (out, (std::vector<Event> { noteOff (1, 72, 5), noteOn (1, 60, 100, 5) })) << describe (out);
+
+    rules.modifiers.channelChange = 2;
+    out = run (rules, { noteOff (1, 60) });
+    EXPECT_EQ (out, (std::vector<Event> { noteOff (1, 60) })) << describe (out);
+    EXPECT_FALSE (rules.keyState.isNoteOnForChannels (0xffff, 60));
+    EXPECT_FALSE (rules.keyState.isNoteOnForChannels (0xffff, 72));
+
+    // Released now: a second release goes by the rules of the moment.
+    EXPECT_EQ (run (rules, { noteOff (1, 60) }), (std::vector<Event> { noteOff (2, 60) }));
 }
 
 TEST (MidiRules, StagesRunInOrderOverOneBlock)

@@ -7,7 +7,10 @@
 
 #include "engine/processors/VrProcessorBase.h"
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TestProcessor : public VrProcessorBase
@@ -170,5 +173,63 @@ inline Event noteOff (int channel, int note, int time = 0) { return { { 0x80 | (
 inline Event cc (int channel, int number, int value, int time = 0)
 {
     return { { 0xb0 | (channel - 1), number, value }, time };
+}
+
+/** What became of a note played through a processor whose MIDI rules
+    changed while it sounded (see playNoteAcrossARuleChange). */
+struct NoteAcrossARuleChange
+{
+    float levelWhileHeld = 0.0f, levelAfterChange = 0.0f, levelAfterRelease = 0.0f;
+    /** The (channel, note) of every note on that left the processor with no
+        later note off (or zero-velocity note on) for it. */
+    std::vector<std::pair<int, int>> unreleased;
+    int noteOns = 0;
+};
+
+/** Plays note 60 on channel 1 through the processor, block by block: the
+    note on, then `change`, a block, the note off, a block.  Levels are the
+    peaks of the first output channel in those blocks.  The MIDI that leaves
+    the processor is checked for note ons that were never released. */
+inline NoteAcrossARuleChange playNoteAcrossARuleChange (juce::AudioProcessor& processor, int blockSize,
+                                                        const std::function<void()>& change)
+{
+    std::vector<juce::MidiMessage> sent;
+    const auto block = [&] (const std::vector<juce::MidiMessage>& in)
+    {
+        juce::MidiBuffer midi;
+        for (const auto& message : in)
+            midi.addEvent (message, 0);
+        juce::AudioBuffer<float> audio (juce::jmax (2, processor.getTotalNumOutputChannels()), blockSize);
+        audio.clear();
+        processor.processBlock (audio, midi);
+        for (const auto meta : midi)
+            sent.push_back (meta.getMessage());
+        return audio.getMagnitude (0, 0, blockSize);
+    };
+
+    NoteAcrossARuleChange result;
+    result.levelWhileHeld = block ({ juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127) });
+    change();
+    result.levelAfterChange = block ({});
+    block ({ juce::MidiMessage::noteOff (1, 60) });
+    result.levelAfterRelease = block ({});
+
+    std::vector<std::pair<int, int>> held;
+    for (const auto& message : sent)
+    {
+        const std::pair<int, int> key { message.getChannel(), message.getNoteNumber() };
+        if (message.isNoteOn())
+        {
+            held.push_back (key);
+            ++result.noteOns;
+        }
+        else if (message.isNoteOff())
+        {
+            if (auto it = std::find (held.begin(), held.end(), key); it != held.end())
+                held.erase (it);
+        }
+    }
+    result.unreleased = held;
+    return result;
 }
 } // namespace MidiTest

@@ -11,6 +11,8 @@
 #include "engine/ids/SnapshotFilterIds.h"
 #include "library/snapshots/SnapshotFilter.h"
 #include "base/AppUndoManager.h"
+#include "engine/processors/VrProcessorBaseMidiProperties.h"
+#include "engine/support/ProcessorTestSupport.h"
 #include "plugins/TestPlugins.h"
 #include "support/TemporaryAppDataFolder.h"
 #include <gtest/gtest.h>
@@ -331,5 +333,64 @@ TEST_F (ChainSettingsContainerTest, PluginsAddedAfterTheSnapshotFollowTheBypassS
         EXPECT_EQ (added->isProcessingEnabled(), ! bypassWhenNoData) << bypassWhenNoData;
         EXPECT_FALSE (known->isBypassed());
         EXPECT_TRUE (known->isProcessingEnabled());
+    }
+}
+
+// A note held while a settings recall or a global snapshot puts other MIDI
+// modifiers onto the chain still ends: the hosted synth falls silent and the
+// MIDI it received (the chain's thru) pairs every note on with a note off.
+// With the MIDI patch aspect recalled as well, the recall itself releases the
+// held notes; without it the note sounds on until its own release.
+TEST_F (ChainSettingsContainerTest, ANoteHeldAcrossARecallStillEnds)
+{
+    TemporaryAppDataFolder appData;
+    SnapshotFilter everything, withoutMidiPatch;
+    withoutMidiPatch.setAspectFiltered (SnapshotFilterIds::midiPatch, true);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (ChainSettingsContainer&, ProcessorChain&)> recall;
+        bool keepsSounding;
+    };
+    const Case cases[] = {
+        { "snapshot recall without the MIDI patch",
+          [&] (ChainSettingsContainer& s, ProcessorChain& c) { s.recall (&c, withoutMidiPatch); }, true },
+        { "settings recall without the MIDI patch",
+          [&] (ChainSettingsContainer& s, ProcessorChain& c) { s.processorSettingsContainer::applyStateTo (&c, withoutMidiPatch, false); },
+          true },
+        { "snapshot recall of everything",
+          [&] (ChainSettingsContainer& s, ProcessorChain& c) { s.recall (&c, everything); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto chain = makeChain (500);
+        juce::String error;
+        auto synth = TestPlugins::create (formats, PluginFormatList::vst3Index, "VelarionTestSynth", rate, blockSize, error);
+        ASSERT_NE (synth, nullptr) << error;
+        chain->addPlugin (new PluginContainer (std::move (synth), nullptr), -1);
+
+        auto& rules = chain->getMidiProperties();
+        rules.midiThru = true;
+        rules.modifiers.modifiersEnabled = true;
+        rules.modifiers.transpose = -3;
+        rules.modifiers.channelChange = 6;
+        ChainSettingsContainer snapshot;
+        snapshot.captureFrom (chain.get());
+
+        rules.modifiers.transpose = 12;
+        rules.modifiers.channelChange = 2;
+
+        const auto played = MidiTest::playNoteAcrossARuleChange (*chain, blockSize, [&] { c.recall (snapshot, *chain); });
+        EXPECT_EQ (rules.modifiers.transpose.load(), -3) << "recalled";
+        EXPECT_EQ (rules.modifiers.channelChange.load(), 6) << "recalled";
+        EXPECT_GT (played.levelWhileHeld, 0.1f);
+        if (c.keepsSounding)
+            EXPECT_GT (played.levelAfterChange, 0.1f) << "still sounding";
+        EXPECT_EQ (played.levelAfterRelease, 0.0f) << "silent once released";
+        EXPECT_EQ (played.noteOns, 1);
+        EXPECT_TRUE (played.unreleased.empty());
     }
 }
