@@ -5,19 +5,25 @@
 //    the hardware input and output, played through the graph player (the
 //    device callback) in single-queue mode and with 2 and 4 workers, side by
 //    side with the same plug-ins as N lanes of M nodes of JUCE's
-//    AudioProcessorGraph played by JUCE's AudioProcessorPlayer.  Prints the
-//    median and 99th-percentile time per 256-frame block and the ratios to
-//    JUCE's graph and to single-queue mode.
+//    AudioProcessorGraph played by JUCE's AudioProcessorPlayer.  The
+//    renderers take turns in bursts of blocks at the pace of a 48 kHz
+//    device (the first blocks of a burst are not measured).  Prints the
+//    median and 99th-percentile time per 256-frame block, the ratios to
+//    JUCE's graph and to single-queue mode, and the heap allocations per
+//    block on the rendering threads (the device thread and the workers).
 //
 // 2. Plug-ins added to and removed from the chains on the message thread
 //    while a device-like thread plays blocks at the pace of a 48 kHz
 //    device, at 64 and 256 frames, with the same run without edits as the
-//    control: the longest block, the blocks over their deadline (block
-//    length / sample rate), the blocks in which a chain was silent, and what
-//    the message thread was doing during every block over its deadline.
+//    control, in every mode of part 1 in the same run: the longest block,
+//    the blocks over their deadline (block length / sample rate), the
+//    blocks in which a chain was silent, the allocations on the rendering
+//    threads, and what the message thread was doing during every block over
+//    its deadline.
 //
 //     engine_bench [--quick] [--plugin <VelarionTestGain.vst3>]
 #include "BenchSupport.h"
+#include "AllocationCounter.h"
 #include "../tests/engine/support/FakeAudioDevice.h"
 #include "engine/graph/AudioGraphIOProcessor.h"
 #include "engine/player/GraphProcessor.h"
@@ -37,6 +43,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <tuple>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -175,6 +182,8 @@ public:
     EngineRenderer (GainPluginSource& sourceToUse, int numChains, int chainLength, int blockSize, int workers)
         : source (sourceToUse), threadSettings (workers), device (sampleRate, blockSize, 2, 2), preparedBlockSize (blockSize)
     {
+        router.deleteWorkerThreads(); // the next ones count their allocations
+
         using IO = AudioProcessorGraphMultiThreaded::AudioGraphIOProcessor;
         router.addNode (new IO (IO::audioInputNode), Router::hardwareInputNodeId);
         router.addNode (new IO (IO::audioOutputNode), Router::hardwareOutputNodeId);
@@ -240,6 +249,13 @@ public:
     size_t getNumChains() const { return chains.size(); }
 
 private:
+    /** The router, with workers that count their allocations. */
+    struct BenchRouter : public Router
+    {
+    protected:
+        WorkerThread* createWorker (int workerNumber) override { return new CountingWorker (*this, workerNumber); }
+    };
+
     /** Sets the thread settings before the graph is made: the graph reads
         them when it is created and on every rebuild. */
     struct ThreadSettings
@@ -255,7 +271,7 @@ private:
     ThreadSettings threadSettings;
     FakeAudioDevice device;
     GraphProcessor player;
-    Router router;
+    BenchRouter router;
     std::vector<ProcessorChain*> chains; // owned by the router
     const int preparedBlockSize;
     int nextSlotId = 5000;
@@ -276,7 +292,9 @@ struct DeviceBuffers
                 input.setSample (ch, i, (float) ((i * 7 + block * 13 + ch * 5) % 64 - 32) / 64.0f);
     }
 
-    void render (Renderer& renderer)
+    /** Renders one block as the device thread; returns the allocations
+        made on the rendering threads meanwhile. */
+    long long render (Renderer& renderer)
     {
         const float* ins[numChannels];
         float* outs[numChannels];
@@ -285,7 +303,11 @@ struct DeviceBuffers
             ins[ch] = input.getReadPointer (ch);
             outs[ch] = output.getWritePointer (ch);
         }
+
+        const auto before = BenchAllocations::get();
+        const BenchAllocations::ScopedRenderingThread marked;
         renderer.render (ins, outs, output.getNumSamples());
+        return BenchAllocations::get() - before;
     }
 
     /** Every chain is heard at unity gain: the output is the input times the
@@ -305,68 +327,87 @@ struct DeviceBuffers
 bool realtimeRenderThread = false;
 
 //==============================================================================
-/** Renders every renderer once per device period, side by side, in an order
-    that rotates from round to round, from a thread of its own; returns the
-    times of the measured blocks per renderer and whether each always gave
-    the sum of the chains. */
-std::vector<std::vector<double>> measureSideBySide (const std::vector<Renderer*>& renderers, int numChains,
-                                                    int blockSize, int warmUp, int measured, std::vector<bool>& correct)
+/** What one renderer did in the measured blocks. */
+struct Measured
+{
+    std::vector<double> times;
+    long long allocations = 0;
+    bool correct = true;
+};
+
+/** Renders every renderer in bursts of blocks at the pace of the device,
+    from a thread of its own, the bursts rotating over the renderers, until
+    each has the given number of measured blocks (the first blocks of each
+    burst settle it and are not measured). */
+std::vector<Measured> measureInBursts (const std::vector<Renderer*>& renderers, int numChains, int blockSize,
+                                       int measured, int blocksPerBurst, int settleBlocks)
 {
     const auto n = renderers.size();
-    std::vector<std::vector<double>> times (n, std::vector<double> ((size_t) measured));
-    correct.assign (n, true);
+    const int measuredPerBurst = blocksPerBurst - settleBlocks;
+    const int bursts = (measured + measuredPerBurst - 1) / measuredPerBurst;
+    std::vector<Measured> results (n);
+    for (auto& r : results)
+        r.times.reserve ((size_t) (bursts * measuredPerBurst));
 
     std::thread thread ([&]
     {
         realtimeRenderThread = tryRealtime();
         juce::ScopedNoDenormals noDenormals;
-        std::vector<DeviceBuffers> buffers (n, DeviceBuffers (blockSize));
-
+        DeviceBuffers buffers (blockSize);
         const auto period = std::chrono::nanoseconds ((long long) (1.0e9 * blockSize / sampleRate));
-        auto next = Clock::now();
+        std::vector<int> blocksRendered (n, 0);
 
-        for (int block = 0; block < warmUp + measured; ++block)
+        for (int burst = 0; burst < bursts; ++burst)
         {
-            std::this_thread::sleep_until (next);
-            next += period;
-            const int index = block - warmUp;
-
             for (size_t k = 0; k < n; ++k)
             {
-                const auto r = ((size_t) block + k) % n;
-                buffers[r].fillInput (block);
-                const auto start = Clock::now();
-                buffers[r].render (*renderers[r]);
-                const auto end = Clock::now();
+                const auto r = ((size_t) burst + k) % n;
+                auto next = Clock::now();
 
-                if (index >= 0)
+                for (int b = 0; b < blocksPerBurst; ++b)
                 {
-                    times[r][(size_t) index] = microsecondsBetween (start, end);
-                    if (! buffers[r].outputIsSumOfChains (numChains))
-                        correct[r] = false;
+                    std::this_thread::sleep_until (next);
+                    next += period;
+
+                    buffers.fillInput (blocksRendered[r]++);
+                    const auto start = Clock::now();
+                    const auto allocations = buffers.render (*renderers[r]);
+                    const auto end = Clock::now();
+
+                    if (b >= settleBlocks)
+                    {
+                        results[r].times.push_back (microsecondsBetween (start, end));
+                        results[r].allocations += allocations;
+                        if (! buffers.outputIsSumOfChains (numChains))
+                            results[r].correct = false;
+                    }
+
+                    if (Clock::now() > next)
+                        next = Clock::now(); // late: no catching up
                 }
             }
-
-            if (Clock::now() > next)
-                next = Clock::now(); // late: no catching up
         }
     });
     thread.join();
-    return times;
+    return results;
 }
 
-void runSideBySide (GainPluginSource& source, bool quick, int cores)
+/** The engine's modes measured: single-queue (0) and 2 and 4 workers. */
+std::vector<int> modesOf (int cores)
+{
+    return cores < 3 ? std::vector<int> { 0, 1 } : std::vector<int> { 0, 2, 4 };
+}
+
+void runSideBySide (GainPluginSource& source, bool quick, int cores, juce::StringArray& verdicts, bool& noAllocations)
 {
     constexpr int blockSize = 256;
     const std::vector<std::pair<int, int>> sizes { { 1, 1 }, { 4, 4 }, { 8, 8 }, { 16, 4 } };
-    std::vector<int> workerCounts { 0, 2, 4 };
-    if (cores < 3)
-        workerCounts = { 0, 1 };
+    const auto workerCounts = modesOf (cores);
 
     std::printf ("\n1. N chains of M hosted gain plug-ins (VST3), %d frames at %.0f Hz, all modes side by side\n",
                  blockSize, sampleRate);
-    std::printf ("%-6s %-13s %10s %10s %9s %9s %7s\n", "N x M", "mode", "median us", "p99 us", "vs JUCE",
-                 "vs single", "output");
+    std::printf ("%-6s %-13s %10s %10s %9s %9s %8s %7s\n", "N x M", "mode", "median us", "p99 us", "vs JUCE",
+                 "vs single", "allocs", "output");
 
     for (auto [numChains, chainLength] : sizes)
     {
@@ -396,8 +437,7 @@ void runSideBySide (GainPluginSource& source, bool quick, int cores)
         for (auto& r : renderers)
             order.push_back (r.get());
 
-        std::vector<bool> correct;
-        const auto times = measureSideBySide (order, numChains, blockSize, quick ? 50 : 150, quick ? 200 : 600, correct);
+        const auto results = measureInBursts (order, numChains, blockSize, quick ? 200 : 600, 25, 3);
 
         // The graphs read the thread settings on every rebuild: confirm that
         // each engine still ran in its own mode.
@@ -407,17 +447,27 @@ void runSideBySide (GainPluginSource& source, bool quick, int cores)
 
         renderers.clear();
 
-        const double juceMedian = percentile (times[0], 0.5);
-        const double singleMedian = percentile (times[1], 0.5);
+        const double juceMedian = percentile (results[0].times, 0.5);
+        const double singleMedian = percentile (results[1].times, 0.5);
         const auto label = juce::String (numChains) + "x" + juce::String (chainLength);
 
-        for (size_t r = 0; r < times.size(); ++r)
+        for (size_t r = 0; r < results.size(); ++r)
         {
-            const double median = percentile (times[r], 0.5);
-            std::printf ("%-6s %-13s %10.1f %10.1f %9.3f %9s %7s\n", label.toRawUTF8(), names[(int) r].toRawUTF8(),
-                         median, percentile (times[r], 0.99), median / juceMedian,
+            const auto& run = results[r];
+            const double median = percentile (run.times, 0.5);
+            std::printf ("%-6s %-13s %10.1f %10.1f %9.3f %9s %8.2f %7s\n", label.toRawUTF8(), names[(int) r].toRawUTF8(),
+                         median, percentile (run.times, 0.99), median / juceMedian,
                          r == 0 ? "" : juce::String (median / singleMedian, 3).toRawUTF8(),
-                         correct[r] ? "ok" : "WRONG");
+                         (double) run.allocations / (double) run.times.size(), run.correct ? "ok" : "WRONG");
+
+            if (r > 0)
+                noAllocations = noAllocations && run.allocations == 0;
+            if (r == 1)
+                verdicts.add ("target single-queue <= 1.05 x JUCE's time (" + label + "): "
+                              + juce::String (median / juceMedian, 2) + " x, " + (median <= 1.05 * juceMedian ? "met" : "MISSED"));
+            if (r > 1 && numChains == 1 && chainLength == 1)
+                verdicts.add ("target " + names[(int) r] + " <= 1.10 x single-queue's time (1x1): "
+                              + juce::String (median / singleMedian, 2) + " x, " + (median <= 1.10 * singleMedian ? "met" : "MISSED"));
         }
         std::fflush (stdout);
     }
@@ -438,6 +488,7 @@ struct Block
     Clock::time_point start;
     double microseconds;
     bool allChainsHeard;
+    long long allocations; // on the rendering threads
     long pageFaults, waits, preemptions;
 };
 
@@ -492,13 +543,13 @@ EditRunResult runWithEdits (EngineRenderer& engine, int blockSize, double second
             buffers.fillInput (block);
             const auto countsBefore = ThreadCounts::now();
             const auto start = Clock::now();
-            buffers.render (engine);
+            const auto allocations = buffers.render (engine);
             const auto end = Clock::now();
             const auto countsAfter = ThreadCounts::now();
 
             if (start >= measureFrom && result.blocks.size() < result.blocks.capacity())
                 result.blocks.push_back ({ start, microsecondsBetween (start, end),
-                                           buffers.outputIsSumOfChains ((int) numChains),
+                                           buffers.outputIsSumOfChains ((int) numChains), allocations,
                                            countsAfter.pageFaults - countsBefore.pageFaults,
                                            countsAfter.waits - countsBefore.waits,
                                            countsAfter.preemptions - countsBefore.preemptions });
@@ -546,22 +597,22 @@ EditRunResult runWithEdits (EngineRenderer& engine, int blockSize, double second
     return result;
 }
 
-void runEdits (GainPluginSource& source, bool quick, int cores)
+void runEdits (GainPluginSource& source, bool quick, int cores, juce::StringArray& verdicts, bool& noAllocations)
 {
     constexpr int numChains = 8, chainLength = 4;
     const double seconds = quick ? 1.0 : 3.0;
-    const int workers = juce::jlimit (1, 4, cores - 1);
 
     std::printf ("\n2. %d chains of %d gain plug-ins played at the pace of a %.0f Hz device for %.0f s; with edits the\n"
                  "   message thread adds a new slot (a newly loaded plug-in) to one chain and removes the oldest\n"
                  "   slot of the next, in turns\n",
                  numChains, chainLength, sampleRate, seconds);
-    std::printf ("%-13s %5s %-6s %7s %7s %11s %11s %9s %9s %9s %9s\n", "mode", "block", "edits", "adds", "blocks",
-                 "longest us", "deadline us", "over", "p99 us", "add ms", "silenced");
+    std::printf ("%-13s %5s %-6s %7s %7s %11s %11s %9s %9s %9s %9s %7s\n", "mode", "block", "edits", "adds", "blocks",
+                 "longest us", "deadline us", "over", "p99 us", "add ms", "silenced", "allocs");
 
-    juce::StringArray overruns, verdicts;
+    juce::StringArray overruns;
+    std::map<std::tuple<int, int, bool>, int> overByRun; // (workers, block size, edits)
 
-    for (int mode : { 0, workers })
+    for (int mode : modesOf (cores))
     {
         int overWithEdits = 0, overWithout = 0;
         juce::String modeName;
@@ -576,6 +627,7 @@ void runEdits (GainPluginSource& source, bool quick, int cores)
 
                 std::vector<double> times, addTimes;
                 int over = 0, silenced = 0;
+                long long allocations = 0;
                 double longest = 0;
                 std::map<juce::String, int> during;
                 ThreadCounts overCounts;
@@ -583,6 +635,7 @@ void runEdits (GainPluginSource& source, bool quick, int cores)
                 for (const auto& b : run.blocks)
                 {
                     times.push_back (b.microseconds);
+                    allocations += b.allocations;
                     longest = std::max (longest, b.microseconds);
                     silenced += b.allChainsHeard ? 0 : 1;
 
@@ -606,12 +659,14 @@ void runEdits (GainPluginSource& source, bool quick, int cores)
                         addTimes.push_back (microsecondsBetween (p.start, p.end) / 1000.0);
 
                 (edit ? overWithEdits : overWithout) += over;
+                overByRun[{ mode, blockSize, edit }] = over;
+                noAllocations = noAllocations && allocations == 0;
                 modeName = engine.describeMode();
-                std::printf ("%-13s %5d %-6s %7d %7d %11.1f %11.1f %9d %9.1f %9s %9d\n", modeName.toRawUTF8(), blockSize,
+                std::printf ("%-13s %5d %-6s %7d %7d %11.1f %11.1f %9d %9.1f %9s %9d %7lld\n", modeName.toRawUTF8(), blockSize,
                              edit ? "yes" : "no", run.additions, (int) run.blocks.size(), longest, deadline, over,
                              percentile (times, 0.99),
                              edit ? juce::String (percentile (addTimes, 0.5), 2).toRawUTF8() : "",
-                             silenced);
+                             silenced, allocations);
 
                 const auto label = "   " + modeName + ", " + juce::String (blockSize) + " frames, edits "
                                  + (edit ? "on" : "off") + ": ";
@@ -631,17 +686,30 @@ void runEdits (GainPluginSource& source, bool quick, int cores)
                       + " without)");
     }
 
+    for (int mode : modesOf (cores))
+    {
+        if (mode == 0)
+            continue;
+
+        for (bool edit : { false, true })
+        {
+            const int over = overByRun[{ mode, 64, edit }], single = overByRun[{ 0, 64, edit }];
+            verdicts.add ("target " + juce::String (mode) + " workers at 64 frames, edits " + (edit ? "on" : "off")
+                          + ": no more blocks over the deadline than single-queue: " + juce::String (over) + " vs "
+                          + juce::String (single) + ", " + (over <= single ? "met" : "MISSED"));
+        }
+    }
+
     std::printf ("\"add ms\": median time the message thread spent in one addPlugin; \"silenced\": blocks in which at\n"
                  "least one chain was not heard at full level (it skips a block while an edit holds its locks,\n"
-                 "and a slot fades in or out)\n");
+                 "and a slot fades in or out); \"allocs\": heap allocations on the rendering threads (the device\n"
+                 "thread and the workers) in the measured blocks\n");
     if (! overruns.isEmpty())
     {
         std::printf ("what the message thread was doing during the blocks over their deadline:\n");
         for (const auto& line : overruns)
             std::printf ("%s\n", line.toRawUTF8());
     }
-    for (const auto& line : verdicts)
-        std::printf ("%s\n", line.toRawUTF8());
 }
 } // namespace
 
@@ -678,9 +746,15 @@ int main (int argc, char** argv)
         else
         {
             std::printf ("engine_bench: %d logical cores; plug-in %s\n", cores, pluginPath.toRawUTF8());
-            runSideBySide (source, quick, cores);
-            runEdits (source, quick, cores);
+            juce::StringArray verdicts;
+            bool noAllocations = true;
+            runSideBySide (source, quick, cores, verdicts, noAllocations);
+            runEdits (source, quick, cores, verdicts, noAllocations);
             std::printf ("\ndevice thread: %s\n", realtimeRenderThread ? "real-time (SCHED_FIFO)" : "normal priority");
+            for (const auto& line : verdicts)
+                std::printf ("%s\n", line.toRawUTF8());
+            std::printf ("target zero heap allocations on the rendering threads with hosted plug-ins (engine modes): %s\n",
+                         noAllocations ? "met" : "MISSED");
         }
 
         ProgramSettings::close();

@@ -1,19 +1,30 @@
 // Renders the same graphs through JUCE's AudioProcessorGraph and through the
 // engine's multi-threaded graph (single-queue mode and 1, 2, 4 and cores - 1
 // workers), checks that every mode delivers JUCE's output sample for sample,
-// and prints one table: median and 99th-percentile time per block, the ratio
-// to JUCE's graph, the ratio to the ideal bound max (total work / threads,
-// critical path), and the heap allocations made while the measured blocks
-// ran.
+// and prints one table: median and 99th-percentile time per block, the
+// ratios to JUCE's graph, to single-queue mode and to the ideal bound
+// max (total work / renderers, critical path), where the renderers are the
+// workers and the audio thread, which renders too), and the heap allocations
+// per block made on the rendering threads (the render thread and the
+// workers).
 //
 // Every node is the same allocation-free processor whose cost is a loop over
-// the samples, calibrated at start-up to a fixed time per sample.  Blocks are
-// rendered at the pace of a 48 kHz device from a thread of their own (a
-// real-time thread where the system allows it), so that the workers sleep
-// between blocks as they do in a show.
+// the samples.  Its number of loop turns is calibrated at start-up until a
+// lone node, timed as the graphs run it (a block of 64 frames, two
+// channels), costs what is asked per sample and channel; the program prints
+// what a lone node measured, at start-up and while each table row was
+// measured.
+//
+// The renderers take turns in bursts: each renders a burst of consecutive
+// blocks at the pace of a 48 kHz device, from a thread of its own (a
+// real-time thread where the system allows it), as a device would call it;
+// the first blocks of a burst settle the renderer and are not measured.
+// Bursts rotate over the renderers until each has its measured blocks, so
+// all meet the same conditions of the machine.
 //
 //     graph_bench [--quick] [--only <topology>] [--no-workers] [--node-ns <ns per sample and channel>]
 #include "BenchSupport.h"
+#include "AllocationCounter.h"
 #include "engine/graph/AudioGraphIOProcessor.h"
 #include "engine/graph/AudioProcessorGraphMultiThreaded.h"
 #include "base/ProgramSettings.h"
@@ -29,8 +40,8 @@
 #include <cstdio>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <linux/futex.h>
-#include <new>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <pthread.h>
@@ -39,101 +50,13 @@
 #include <vector>
 
 //==============================================================================
-// Every heap allocation of the process is counted: operator new, and the C
-// allocation functions that JUCE's buffers use.
-namespace
-{
-std::atomic<long long> heapAllocations { 0 };
-}
-
-extern "C"
-{
-void* __libc_malloc (size_t);
-void* __libc_calloc (size_t, size_t);
-void* __libc_realloc (void*, size_t);
-void* __libc_memalign (size_t, size_t);
-void __libc_free (void*);
-
-void* malloc (size_t size)
-{
-    heapAllocations.fetch_add (1, std::memory_order_relaxed);
-    return __libc_malloc (size);
-}
-
-void* calloc (size_t count, size_t size)
-{
-    heapAllocations.fetch_add (1, std::memory_order_relaxed);
-    return __libc_calloc (count, size);
-}
-
-void* realloc (void* pointer, size_t size)
-{
-    heapAllocations.fetch_add (1, std::memory_order_relaxed);
-    return __libc_realloc (pointer, size);
-}
-
-void* memalign (size_t alignment, size_t size)
-{
-    heapAllocations.fetch_add (1, std::memory_order_relaxed);
-    return __libc_memalign (alignment, size);
-}
-
-void* aligned_alloc (size_t alignment, size_t size)
-{
-    return memalign (alignment, size);
-}
-
-int posix_memalign (void** result, size_t alignment, size_t size)
-{
-    *result = memalign (alignment, size);
-    return *result != nullptr ? 0 : ENOMEM;
-}
-
-void free (void* pointer)
-{
-    __libc_free (pointer);
-}
-}
-
-namespace
-{
-void* countedNew (std::size_t size)
-{
-    heapAllocations.fetch_add (1, std::memory_order_relaxed);
-    if (auto* p = __libc_malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* countedAlignedNew (std::size_t size, std::align_val_t alignment)
-{
-    heapAllocations.fetch_add (1, std::memory_order_relaxed);
-    if (auto* p = __libc_memalign ((size_t) alignment, size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new (std::size_t size) { return countedNew (size); }
-void* operator new[] (std::size_t size) { return countedNew (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return __libc_malloc (size == 0 ? 1 : size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return __libc_malloc (size == 0 ? 1 : size); }
-void* operator new (std::size_t size, std::align_val_t a) { return countedAlignedNew (size, a); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return countedAlignedNew (size, a); }
-void operator delete (void* p) noexcept { __libc_free (p); }
-void operator delete[] (void* p) noexcept { __libc_free (p); }
-void operator delete (void* p, std::size_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { __libc_free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
-
-//==============================================================================
 namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int numChannels = 2;
+
+/** The block a lone node is timed with for the calibration. */
+constexpr int calibrationBlockSize = 64;
 
 /** Loop turns per sample and channel of the two kinds of node, set by the
     calibration. */
@@ -309,6 +232,7 @@ public:
     {
         ProgramSettings::get().setValue (SettingsKeys::UseMoreThreads, workers > 0);
         ProgramSettings::get().setValue (SettingsKeys::NumberOfThreads, juce::jmax (1, workers));
+        graph.deleteWorkerThreads(); // the next ones count their allocations
 
         using IO = AudioProcessorGraphMultiThreaded::AudioGraphIOProcessor;
         graph.setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
@@ -341,6 +265,9 @@ private:
     struct Graph : public AudioProcessorGraphMultiThreaded
     {
         void connect (juce::uint32 s, int sc, juce::uint32 d, int dc) { insertConnection (s, sc, d, dc); }
+
+    protected:
+        WorkerThread* createWorker (int workerNumber) override { return new CountingWorker (*this, workerNumber); }
     };
 
     Graph graph;
@@ -354,105 +281,127 @@ void fillInput (juce::AudioBuffer<float>& buffer, int block)
             buffer.setSample (ch, i, (float) ((i * 7 + block * 13 + ch * 5) % 64 - 32) / 64.0f);
 }
 
+/** A fingerprint of a block's samples, bit for bit. */
+juce::uint64 fingerprint (const juce::AudioBuffer<float>& buffer)
+{
+    juce::uint64 hash = 14695981039346656037ULL;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            juce::uint32 bits;
+            const float value = buffer.getSample (ch, i);
+            std::memcpy (&bits, &value, sizeof (bits));
+            hash = (hash ^ bits) * 1099511628211ULL;
+        }
+    }
+    return hash;
+}
+
 bool realtimeRenderThread = false;
 
 /** What one renderer did in the measured blocks. */
 struct Measured
 {
     std::vector<double> times;
+    std::vector<juce::uint64> fingerprints; // of every block, measured or not
     long long allocations = 0;
-    bool matches = true;
 
     double percentile (double p) const { return ::percentile (times, p); }
 };
 
-/** Renders every renderer once per device period, side by side: in each
-    round every renderer gets the same input block, in an order that rotates
-    from round to round, so that all of them meet the same conditions of the
-    machine.  A lone normal node and a lone tiny node are timed in the same
-    rounds for the ideal bound.  The first renderer is the reference whose
-    output the others must match. */
-std::vector<Measured> measureSideBySide (const std::vector<Renderer*>& renderers, int blockSize, int warmUp,
-                                         int measured, double& normalCost, double& tinyCost)
+/** Times a lone node's block of the given size. */
+double timeLoneNode (BenchProcessor& node, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const auto start = std::chrono::steady_clock::now();
+    node.processBlock (buffer, midi);
+    return std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count();
+}
+
+/** Renders every renderer in bursts at the pace of the device (see the top
+    of this file) until each has the given number of measured blocks; a
+    lone normal node and a lone tiny node are timed with the same blocks for
+    the ideal bound.  Every renderer gets the same sequence of input
+    blocks. */
+std::vector<Measured> measureInBursts (const std::vector<Renderer*>& renderers, int blockSize, int measured,
+                                       int blocksPerBurst, int settleBlocks, double& normalCost, double& tinyCost)
 {
     const auto n = renderers.size();
+    const int measuredPerBurst = blocksPerBurst - settleBlocks;
+    const int bursts = (measured + measuredPerBurst - 1) / measuredPerBurst;
+
     std::vector<Measured> results (n);
     for (auto& r : results)
-        r.times.resize ((size_t) measured);
-    Measured normalNode, tinyNode;
-    normalNode.times.resize ((size_t) measured);
-    tinyNode.times.resize ((size_t) measured);
+    {
+        r.times.reserve ((size_t) (bursts * measuredPerBurst));
+        r.fingerprints.reserve ((size_t) (bursts * blocksPerBurst));
+    }
+    std::vector<double> normalTimes, tinyTimes;
+    normalTimes.reserve ((size_t) (bursts * measuredPerBurst));
+    tinyTimes.reserve ((size_t) (bursts * measuredPerBurst));
 
     std::thread thread ([&]
     {
         realtimeRenderThread = tryRealtime();
         juce::ScopedNoDenormals noDenormals;
 
-        juce::AudioBuffer<float> input (numChannels, blockSize);
-        std::vector<juce::AudioBuffer<float>> buffers (n, juce::AudioBuffer<float> (numChannels, blockSize));
-        std::vector<juce::MidiBuffer> midi (n);
-        for (auto& m : midi)
-            m.ensureSize (1024);
+        juce::AudioBuffer<float> buffer (numChannels, blockSize);
+        juce::MidiBuffer midi;
+        midi.ensureSize (1024);
         BenchProcessor normalAlone (normalTurns), tinyAlone (tinyTurns);
-        juce::MidiBuffer noMidi;
-
-        auto timed = [] (auto&& function)
-        {
-            const auto start = std::chrono::steady_clock::now();
-            function();
-            return std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count();
-        };
-
         const auto period = std::chrono::nanoseconds ((long long) (1.0e9 * blockSize / sampleRate));
-        auto next = std::chrono::steady_clock::now();
+        std::vector<int> blocksRendered (n, 0);
 
-        for (int block = 0; block < warmUp + measured; ++block)
+        for (int burst = 0; burst < bursts; ++burst)
         {
-            std::this_thread::sleep_until (next);
-            next += period;
-
-            fillInput (input, block);
-            const int index = block - warmUp;
-
             for (size_t k = 0; k < n; ++k)
             {
-                const auto r = ((size_t) block + k) % n;
-                for (int ch = 0; ch < numChannels; ++ch)
-                    buffers[r].copyFrom (ch, 0, input, ch, 0, blockSize);
-                midi[r].clear();
+                const auto r = ((size_t) burst + k) % n;
+                auto next = std::chrono::steady_clock::now();
 
-                const auto allocationsBefore = heapAllocations.load();
-                const double time = timed ([&] { renderers[r]->render (buffers[r], midi[r]); });
-
-                if (index >= 0)
+                for (int b = 0; b < blocksPerBurst; ++b)
                 {
-                    results[r].allocations += heapAllocations.load() - allocationsBefore;
-                    results[r].times[(size_t) index] = time;
+                    std::this_thread::sleep_until (next);
+                    next += period;
+
+                    fillInput (buffer, blocksRendered[r]++);
+                    midi.clear();
+
+                    const auto allocationsBefore = BenchAllocations::get();
+                    const auto start = std::chrono::steady_clock::now();
+                    {
+                        const BenchAllocations::ScopedRenderingThread marked;
+                        renderers[r]->render (buffer, midi);
+                    }
+                    const double time = std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count();
+                    const auto allocations = BenchAllocations::get() - allocationsBefore;
+
+                    results[r].fingerprints.push_back (fingerprint (buffer));
+
+                    if (b >= settleBlocks)
+                    {
+                        results[r].times.push_back (time);
+                        results[r].allocations += allocations;
+
+                        if (r == 0)
+                        {
+                            fillInput (buffer, 0);
+                            normalTimes.push_back (timeLoneNode (normalAlone, buffer, midi));
+                            fillInput (buffer, 0);
+                            tinyTimes.push_back (timeLoneNode (tinyAlone, buffer, midi));
+                        }
+                    }
+
+                    if (std::chrono::steady_clock::now() > next)
+                        next = std::chrono::steady_clock::now(); // late: no catching up
                 }
             }
-
-            for (size_t r = 1; r < n; ++r)
-                for (int ch = 0; ch < numChannels; ++ch)
-                    if (! std::equal (buffers[r].getReadPointer (ch), buffers[r].getReadPointer (ch) + blockSize,
-                                      buffers[0].getReadPointer (ch)))
-                        results[r].matches = false;
-
-            if (index >= 0)
-            {
-                buffers[0].copyFrom (0, 0, input, 0, 0, blockSize);
-                normalNode.times[(size_t) index] = timed ([&] { normalAlone.processBlock (buffers[0], noMidi); });
-                buffers[0].copyFrom (0, 0, input, 0, 0, blockSize);
-                tinyNode.times[(size_t) index] = timed ([&] { tinyAlone.processBlock (buffers[0], noMidi); });
-            }
-
-            if (std::chrono::steady_clock::now() > next)
-                next = std::chrono::steady_clock::now(); // late: no catching up
         }
     });
     thread.join();
 
-    normalCost = normalNode.percentile (0.5);
-    tinyCost = tinyNode.percentile (0.5);
+    normalCost = percentile (normalTimes, 0.5);
+    tinyCost = percentile (tinyTimes, 0.5);
     return results;
 }
 
@@ -532,23 +481,40 @@ auto onRenderThread (Function&& function)
     return result;
 }
 
-/** Loop turns that cost the given time per sample and channel. */
-int calibrate (double targetNanoseconds)
+/** Loop turns that make a lone node cost the given time per sample and
+    channel, timed as the graphs run it: turns are adjusted until the
+    median of many blocks is within 2 % of the target.  Also gives the cost
+    measured with the turns found. */
+int calibrate (double targetNanoseconds, double& measuredNanoseconds)
 {
     juce::ScopedNoDenormals noDenormals;
-    constexpr int probeTurns = 256, probeSamples = 4096;
-    std::vector<float> data ((size_t) probeSamples, 0.5f);
-    std::vector<double> times;
-    float state = 0.0f;
-    for (int i = 0; i < 50; ++i)
+    juce::AudioBuffer<float> buffer (numChannels, calibrationBlockSize);
+    juce::MidiBuffer midi;
+    const double perBlock = (double) calibrationBlockSize * numChannels;
+
+    auto measure = [&] (int turns)
     {
-        const auto start = std::chrono::steady_clock::now();
-        state = BenchProcessor::run (data.data(), probeSamples, state, probeTurns);
-        times.push_back (std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count());
+        BenchProcessor node (turns);
+        std::vector<double> times;
+        for (int i = 0; i < 400; ++i)
+        {
+            fillInput (buffer, i);
+            times.push_back (timeLoneNode (node, buffer, midi));
+        }
+        return percentile (times, 0.5) * 1000.0 / perBlock;
+    };
+
+    int turns = 16;
+    for (int round = 0; round < 12; ++round)
+    {
+        measuredNanoseconds = measure (turns);
+        if (std::abs (measuredNanoseconds - targetNanoseconds) <= 0.02 * targetNanoseconds)
+            break;
+        turns = std::max (1, (int) std::lround (turns * targetNanoseconds / std::max (0.01, measuredNanoseconds)));
     }
-    std::sort (times.begin(), times.end());
-    const double perTurn = times[times.size() / 2] / (probeSamples * (double) probeTurns);
-    return std::max (1, (int) std::lround (targetNanoseconds / perTurn));
+
+    measuredNanoseconds = measure (turns);
+    return turns;
 }
 
 /** Total work and critical path of a topology, from the node costs. */
@@ -582,7 +548,8 @@ std::pair<double, double> workAndCriticalPath (const Topology& t, double normalC
 int main (int argc, char** argv)
 {
     bool quick = false, noWorkers = false;
-    double normalNanoseconds = 100.0; // a moderately heavy plug-in: 16 lanes of 4 fill about 60 % of one core
+    double normalNanoseconds = 100.0; // a moderately heavy plug-in
+    constexpr double tinyNanoseconds = 2.0;
     juce::String only;
     for (int i = 1; i < argc; ++i)
     {
@@ -604,8 +571,9 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
 
     const int cores = (int) std::thread::hardware_concurrency();
-    normalTurns = onRenderThread ([=] { return calibrate (normalNanoseconds); });
-    tinyTurns = onRenderThread ([] { return calibrate (2.0); });
+    double normalMeasured = 0, tinyMeasured = 0;
+    normalTurns = onRenderThread ([&] { return calibrate (normalNanoseconds, normalMeasured); });
+    tinyTurns = onRenderThread ([&] { return calibrate (tinyNanoseconds, tinyMeasured); });
 
     struct Mode
     {
@@ -618,19 +586,25 @@ int main (int argc, char** argv)
     if (noWorkers)
         modes.resize (2);
 
-    std::printf ("graph_bench: %d logical cores; a node costs %.0f ns (normal, %d turns) or 2 ns (tiny, %d turns) per sample and channel\n",
-                 cores, normalNanoseconds, normalTurns, tinyTurns);
+    std::printf ("graph_bench: %d logical cores; a lone node (%d frames, 2 channels) measured %.1f ns per sample and\n"
+                 "channel (normal node, %d turns, asked %.0f ns) and %.2f ns (tiny node, %d turns, asked %.0f ns)\n",
+                 cores, calibrationBlockSize, normalMeasured, normalTurns, normalNanoseconds, tinyMeasured, tinyTurns,
+                 tinyNanoseconds);
     if (! noWorkers)
     {
         const auto [wakeMedian, wakeP99] = wakeLatency();
         std::printf ("waking 4 sleeping threads with one call takes %.1f us (median), %.1f us (p99) on this machine\n",
                      wakeMedian, wakeP99);
     }
-    std::printf ("%-14s %5s  %-13s %10s %10s %9s %9s %8s %7s\n",
-                 "topology", "block", "mode", "median us", "p99 us", "vs JUCE", "vs ideal", "allocs", "output");
+    std::printf ("%-14s %5s  %-13s %9s %9s %8s %9s %8s %8s %7s\n",
+                 "topology", "block", "mode", "median us", "p99 us", "vs JUCE", "vs single", "vs ideal", "allocs", "output");
 
-    bool allMatch = true, noAllocations = true, singleWithinTarget = true;
-    std::vector<std::pair<juce::String, double>> laneSpeedUps;
+    bool allMatch = true, noAllocations = true;
+    juce::StringArray verdicts;
+    auto verdict = [&verdicts] (const juce::String& what, double ratio, bool met)
+    {
+        verdicts.add ("target " + what + ": " + juce::String (ratio, 2) + " x, " + (met ? "met" : "MISSED"));
+    };
 
     for (const char* name : { "serial 16", "16 lanes x 4", "256 tiny", "fan 1-32-1" })
     {
@@ -638,10 +612,10 @@ int main (int argc, char** argv)
             continue;
 
         const auto topology = makeTopology (name);
+        const juce::String topologyName (name);
 
         for (int blockSize : { 64, 256 })
         {
-            const int warmUp = quick ? 50 : 200;
             const int measured = quick ? 300 : (blockSize == 64 ? 2000 : 800);
 
             std::vector<std::unique_ptr<Renderer>> renderers;
@@ -656,7 +630,7 @@ int main (int argc, char** argv)
             }
 
             double normalCost = 0, tinyCost = 0;
-            const auto results = measureSideBySide (order, blockSize, warmUp, measured, normalCost, tinyCost);
+            const auto results = measureInBursts (order, blockSize, measured, 25, 3, normalCost, tinyCost);
             renderers.clear();
 
             const auto [work, critical] = workAndCriticalPath (topology, normalCost, tinyCost);
@@ -668,38 +642,52 @@ int main (int argc, char** argv)
                 const auto& mode = modes[m];
                 const auto& run = results[m];
                 const double median = run.percentile (0.5);
-                const int threads = std::max (1, mode.workers);
-                const double ideal = std::max (work / threads, critical);
+                const int renderersOfMode = mode.workers > 0 ? mode.workers + 1 : 1;
+                const double ideal = std::max (work / renderersOfMode, critical);
+                const bool matches = run.fingerprints == results[0].fingerprints;
 
-                std::printf ("%-14s %5d  %-13s %10.1f %10.1f %9.3f %9.2f %8.2f %7s\n",
+                std::printf ("%-14s %5d  %-13s %9.1f %9.1f %8.3f %9.3f %8.2f %8.2f %7s\n",
                              name, blockSize, mode.name.toRawUTF8(), median, run.percentile (0.99),
-                             median / juceMedian, median / ideal, (double) run.allocations / measured,
-                             m == 0 ? "ref" : (run.matches ? "same" : "DIFFERS"));
+                             median / juceMedian, median / singleMedian, median / ideal,
+                             (double) run.allocations / (double) run.times.size(),
+                             m == 0 ? "ref" : (matches ? "same" : "DIFFERS"));
 
-                allMatch = allMatch && run.matches;
+                allMatch = allMatch && matches;
                 noAllocations = noAllocations && run.allocations == 0;
 
+                const auto where = topologyName + ", " + juce::String (blockSize) + " frames";
                 if (mode.workers == 0)
-                    singleWithinTarget = singleWithinTarget && median <= 1.10 * juceMedian;
-
-                if (mode.workers == 4 && juce::String (name) == "16 lanes x 4")
-                    laneSpeedUps.push_back ({ juce::String (blockSize), singleMedian / median });
+                    verdict ("single-queue <= 1.05 x JUCE's time (" + where + ")", median / juceMedian,
+                             median <= 1.05 * juceMedian);
+                if (mode.workers == 4 && topologyName == "16 lanes x 4")
+                    verdict ("4 workers >= 3 x faster than single-queue (" + where + ")", singleMedian / median,
+                             singleMedian >= 3.0 * median);
+                if (mode.workers == 4 && topologyName == "fan 1-32-1")
+                    verdict ("4 workers >= 2.5 x faster than single-queue (" + where + ")", singleMedian / median,
+                             singleMedian >= 2.5 * median);
+                if (mode.workers > 0 && topologyName == "serial 16")
+                    verdict (mode.name + " <= 1.10 x single-queue's time (" + where + ")", median / singleMedian,
+                             median <= 1.10 * singleMedian);
             }
 
-            std::printf ("%-14s %5d  one node %.2f us (tiny %.2f us), total work %.1f us, critical path %.1f us\n",
-                         name, blockSize, normalCost, tinyCost, work, critical);
+            std::printf ("%-14s %5d  a lone node %.2f us (%.1f ns per sample and channel; tiny %.2f us), total work %.1f us,\n"
+                         "%-14s %5s  critical path %.1f us\n",
+                         name, blockSize, normalCost, 1000.0 * normalCost / (blockSize * numChannels), tinyCost, work,
+                         "", "", critical);
             std::fflush (stdout);
         }
     }
 
-    std::printf ("\nrender thread: %s; blocks of every mode rendered side by side at the pace of a 48 kHz device\n",
+    std::printf ("\nrender thread: %s; each renderer played in bursts of 25 blocks at the pace of a 48 kHz device (the\n"
+                 "first 3 of each burst not measured), bursts rotating over the renderers; ideal bound: max (total work /\n"
+                 "renderers, critical path), the renderers of a mode with workers being the workers and the audio thread\n",
                  realtimeRenderThread ? "real-time (SCHED_FIFO)" : "normal priority");
-    std::printf ("target single-queue <= 1.10 x JUCE graph on every topology: %s\n", singleWithinTarget ? "met" : "MISSED");
-    for (const auto& [block, speedUp] : laneSpeedUps)
-        std::printf ("target 4 workers >= 2.5 x faster than single-queue on 16 lanes (block %s): %.2f x, %s%s\n",
-                     block.toRawUTF8(), speedUp, speedUp >= 2.5 ? "met" : "MISSED",
-                     cores < 4 ? " (fewer than 4 cores)" : "");
-    std::printf ("target zero heap allocations in the measured blocks: %s\n", noAllocations ? "met" : "MISSED");
+    if (cores < 5)
+        std::printf ("fewer than 5 cores: the 4-worker targets cannot be met here\n");
+    for (const auto& line : verdicts)
+        std::printf ("%s\n", line.toRawUTF8());
+    std::printf ("target zero heap allocations per block on the rendering threads (render thread and workers): %s\n",
+                 noAllocations ? "met" : "MISSED");
     std::printf ("every mode gave JUCE's output sample for sample: %s\n", allMatch ? "yes" : "NO");
 
     ProgramSettings::close();

@@ -361,6 +361,7 @@ void AudioProcessorGraphMultiThreaded::rebuildRenderingOrder()
     buildConnectionLists (newRenderList);
     buildInputFeeds (newRenderList);
     dealJobs (newRenderList, multiThreaded);
+    measureParallelWork (newRenderList);
     swapInRenderState (newRenderList, canPrepare ? blockSize : 0, multiThreaded);
     letGoOfOldRenderState (newRenderList);
 }
@@ -512,6 +513,48 @@ void AudioProcessorGraphMultiThreaded::dealJobs (const juce::ReferenceCountedArr
     }
 }
 
+void AudioProcessorGraphMultiThreaded::measureParallelWork (const juce::ReferenceCountedArray<Node>& newRenderList)
+{
+    // Each node's distance from the sources (the longest path to it), in
+    // the order of a topological walk; two nodes at the same distance can
+    // run side by side.
+    std::map<Node*, std::pair<int, int>> waitingAndDistance; // inputs not yet walked, distance
+    std::vector<Node*> ready;
+
+    for (auto* node : newRenderList)
+    {
+        waitingAndDistance[node] = { node->pendingInputs.size(), 0 };
+        if (node->pendingInputs.isEmpty())
+            ready.push_back (node);
+    }
+
+    pendingNumSourceJobs = (int) ready.size();
+    std::map<int, int> nodesAtDistance;
+
+    while (! ready.empty())
+    {
+        auto* node = ready.back();
+        ready.pop_back();
+        const int distance = waitingAndDistance[node].second;
+        ++nodesAtDistance[distance];
+
+        for (auto* destination : node->pendingDestinations)
+        {
+            auto it = waitingAndDistance.find (destination);
+            if (it == waitingAndDistance.end())
+                continue;
+
+            it->second.second = juce::jmax (it->second.second, distance + 1);
+            if (--it->second.first == 0)
+                ready.push_back (destination);
+        }
+    }
+
+    pendingParallelWork = false;
+    for (const auto& [distance, count] : nodesAtDistance)
+        pendingParallelWork = pendingParallelWork || count > 1;
+}
+
 void AudioProcessorGraphMultiThreaded::swapInRenderState (juce::ReferenceCountedArray<Node>& newRenderList,
                                                           int newRenderBlockSize, bool multiThreaded)
 {
@@ -547,8 +590,10 @@ void AudioProcessorGraphMultiThreaded::swapInRenderState (juce::ReferenceCounted
             node->useOwnSamples();
         }
 
+        const auto block = blockNumber.load (std::memory_order_relaxed);
         node->readyInputs.store (0, std::memory_order_relaxed);
-        node->doneInBlock.store (blockNumber, std::memory_order_relaxed);
+        node->doneInBlock.store (block, std::memory_order_relaxed);
+        node->claimedInBlock.store (block, std::memory_order_relaxed);
         node->busy.store (false, std::memory_order_relaxed);
     }
 
@@ -564,6 +609,9 @@ void AudioProcessorGraphMultiThreaded::swapInRenderState (juce::ReferenceCounted
     for (auto* worker : workers)
         installJobs (*worker);
 
+    numJobs = renderList.size();
+    numSourceJobs = pendingNumSourceJobs;
+    parallelWork.store (multiThreaded && pendingParallelWork, std::memory_order_relaxed);
     renderBlockSize = newRenderBlockSize;
     singleQueueMode.store (! multiThreaded, std::memory_order_release);
 }

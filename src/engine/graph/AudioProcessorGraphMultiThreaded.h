@@ -32,11 +32,18 @@
       may grow the first time a block carries more MIDI than any before).
       A node's per-block counts are atomics, reset by the audio thread after
       the renderers have finished or by the rebuild under the render lock.
-    - Workers run as real-time threads where the system allows it.  They sleep
-      between blocks and are all woken with one call: woken one by one, the
-      first could take the audio thread's core and spin for nodes of workers
-      not yet woken.  Within a block a renderer spins, passing over nodes
-      whose sources have not finished, and yields its core after a while.
+    - Each node has a home: the worker queue the rebuild dealt it to, in
+      round-robin order.  Within a block a renderer walks its own queue
+      first; one with nothing ready (the audio thread included) takes ready
+      jobs from other queues, so no renderer waits for a late one.  A job is
+      claimed in one atomic step, so every node runs exactly once per block,
+      and only once its sources have finished.
+    - Workers take the audio thread's scheduling: a real-time priority no
+      higher than its own, a normal one when it has none or when real-time
+      is refused.  Between blocks they sleep until shortly before the next
+      block is due and spin for a bounded time; a sleeping worker is woken
+      only when there is ready work for it.  See the render path's source
+      for the details.
 
     A node added by addNode is not rendered before the next rebuild, which is
     triggered asynchronously by every edit; a removed node keeps rendering,
@@ -173,6 +180,10 @@ public:
         // the rebuild, apart from busy and the number of the block in which
         // the node last ran (its "done" state), which its renderer writes.
         alignas (64) std::atomic<juce::uint32> doneInBlock { 0 };
+        /** The number of the block in which a renderer last claimed the
+            node: exchanged for the block's number in one step, so that only
+            one renderer runs it. */
+        std::atomic<juce::uint32> claimedInBlock { 0 };
         std::atomic<bool> busy { false };
         std::atomic<bool> prepared { false };
         bool takesMidi = false;
@@ -238,6 +249,7 @@ public:
 
         // Touched by the renderer that owns the queue during a block.
         alignas (64) int cursor = 0;
+        juce::uint32 cursorBlock = 0; // the block the cursor belongs to
         std::atomic<int> doneCount { 0 };
         std::atomic<int> total { 0 };
         juce::Array<Node*> jobs;
@@ -245,9 +257,12 @@ public:
 
         friend class WorkerThread;
 
-        // Handed between the audio thread and the renderer.
+        // Handed between the audio thread and the renderer.  A worker's
+        // queue is active while the worker is in a block, and present while
+        // it is there looking for work (not running a job).
         alignas (64) std::atomic<bool> active { false };
         std::atomic<bool> paused { true };
+        std::atomic<bool> present { false };
     };
 
     //==============================================================================
@@ -380,21 +395,45 @@ protected:
     juce::OwnedArray<Connection> connections;
 
 private:
-    /** Examines one job of the queue and runs it when its inputs are ready. */
-    /** alone: no other renderer runs in this block (single-queue mode), so
-        the counts need no atomic read-modify-write. */
-    void processNextJob (DSPjobQueue& queue, bool alone = false) noexcept;
-    void renderNode (Node& node) noexcept;
-    /** Renders every job of a queue on the calling thread (a worker passes
-        itself, so that it stops when asked to end). */
-    void runQueue (DSPjobQueue& queue, const juce::Thread* thread = nullptr, bool alone = false) noexcept;
     void renderBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) noexcept;
+    void renderNode (Node& node) noexcept;
 
-    /** Wakes every worker (real-time safe). */
-    void wakeWorkers() noexcept;
+    // Single-queue mode: the audio thread renders the own queue alone.
+    /** Examines one job of the queue and runs it when its inputs are ready. */
+    void processNextJob (DSPjobQueue& queue) noexcept;
+    void runQueue (DSPjobQueue& queue) noexcept;
+
+    // With workers: the audio thread's part of a block, and the jobs.
+    void renderWithWorkers (juce::uint32 block, int numSamples) noexcept;
+    /** Finds a ready job and claims it: at home first (a worker's own
+        queue, walked from its cursor), then in the other queues from
+        firstQueue on.  Leaves the first ready job of a worker that is
+        looking for work to it, unless impatient. */
+    Node* claimReadyJob (DSPjobQueue* home, int& firstQueue, juce::uint32 block, bool impatient) noexcept;
+    /** Runs a claimed job and releases its destinations. */
+    void runClaimedJob (Node& node, juce::uint32 block) noexcept;
+    /** Ready jobs not yet claimed, counted up to limit. */
+    int countReadyJobs (juce::uint32 block, int limit) const noexcept;
+    /** Wakes one sleeping worker when there are more ready jobs than
+        spinning workers to take them (real-time safe). */
+    void wakeForReadyJobs (int readyJobs) noexcept;
+    /** The audio thread's scheduling, for the workers to follow. */
+    void publishAudioThreadScheduling() noexcept;
+
+    // The workers' side (WorkerThread::run).
+    /** True, with its number, when a block with parallel work is open that
+        is not the one the worker has finished with. */
+    bool findBlockToJoin (juce::uint32 finishedBlock, juce::uint32& block) const noexcept;
+    /** Renders in the block until it ends, or until nothing has been ready
+        for a while; a woken worker wakes the next when jobs are left. */
+    void renderAsWorker (WorkerThread& worker, juce::uint32 block, bool woken) noexcept;
+    /** Sleeps until shortly before the next block is due, spins for a
+        bounded time, else sleeps until woken. */
+    void idleBetweenBlocks (WorkerThread& worker, juce::uint32 finishedBlock, juce::uint32 wakeCount) noexcept;
+    void sleepAsWorker (juce::uint32 finishedBlock, juce::uint32 wakeCount, juce::int64 timeoutNs) noexcept;
     juce::uint32 getWakeCount() const noexcept;
-    /** A worker sleeps here until the next wakeWorkers or the time-out. */
-    void waitForWake (juce::uint32 lastWakeCount, int timeoutMs) const noexcept;
+    /** Wakes every worker, to end them. */
+    void wakeAllWorkers() noexcept;
 
     bool readUseMoreThreads() const;
     void prepareNode (Node& node, double sampleRate, int blockSize);
@@ -416,6 +455,9 @@ private:
     void buildInputFeeds (const juce::ReferenceCountedArray<Node>& newRenderList) const;
     /** Deals the nodes round-robin to the workers, or all to the own queue. */
     void dealJobs (const juce::ReferenceCountedArray<Node>& newRenderList, bool multiThreaded);
+    /** Whether any two nodes can run side by side (two at the same distance
+        from the graph's sources), and how many nodes have no inputs. */
+    void measureParallelWork (const juce::ReferenceCountedArray<Node>& newRenderList);
     /** Under the render lock: the new render list, connection lists, buffers
         and job queues take the place of the old; newRenderList is left
         holding the old render list. */
@@ -451,10 +493,26 @@ private:
     juce::MidiBuffer midiOutputBuffer;
 
     juce::OwnedArray<WorkerThread> workers;
+
+    // Rendering with workers.
     alignas (64) std::atomic<juce::uint32> workerWakeCount { 0 };
+    std::atomic<int> sleepingWorkers { 0 };
+    std::atomic<int> spinningWorkers { 0 };
+    alignas (64) std::atomic<int> jobsLeft { 0 };
+    alignas (64) std::atomic<int> renderersInBlock { 0 };
+    alignas (64) std::atomic<juce::uint32> blockNumber { 0 };
+    std::atomic<bool> parallelWork { false };
+    std::atomic<juce::int64> nextBlockDueNs { 0 }; // 0: not known
+    std::atomic<juce::int64> blockPeriodNs { 0 };
+    std::atomic<int> audioThreadPolicy { 0 };
+    std::atomic<int> audioThreadPriority { 0 };
+    std::atomic<juce::uint32> schedulingGeneration { 0 };
+    juce::Thread::ThreadID schedulingPublishedBy = nullptr;
+    int numJobs = 0, numSourceJobs = 0;
+    bool pendingParallelWork = false;
+    int pendingNumSourceJobs = 0;
 
     // Rendering state of the audio thread.
-    juce::uint32 blockNumber = 0;
     int renderBlockSize = 0;
     int currentNumSamples = 0;
     juce::AudioBuffer<float> chunkBuffer { 1, 0 };

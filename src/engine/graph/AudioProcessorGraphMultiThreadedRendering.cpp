@@ -3,12 +3,45 @@
 #include <climits>
 #include <ctime>
 #include <linux/futex.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
 // The render path: what the audio thread does each block, and what every
-// renderer (the audio thread or a worker) does with its job queue.
+// renderer (the audio thread or a worker) does with the jobs.
+//
+// A block with workers
+// - Each node has a home: the worker queue the rebuild dealt it to.  A
+//   worker walks its own queue first, in the dealt order, from where it
+//   last took a job.
+// - A renderer with nothing ready at home (and the audio thread, which has
+//   no home) takes ready jobs from the other queues.  It leaves the first
+//   ready job of a queue to its worker while that worker is in the block
+//   and looking for work (it is about to take it, with its caches warm),
+//   unless the renderer has found nothing for a while: that worker may have
+//   lost its processor, and no renderer waits for a late one.
+// - Whoever takes a job claims it in one atomic step, exchanging the node's
+//   claim mark for the block's number: only one renderer sees the old
+//   mark, so every node runs exactly once per block.  Only a node whose
+//   ready count has reached its number of inputs is claimed, so none runs
+//   before its sources have finished.
+// - The block is over when its count of jobs left reaches 0.  The audio
+//   thread then closes it and waits until every worker has left it, so that
+//   nothing touches a queue or a node once processBlock has returned.
+//
+// Waking
+// - Workers sleep on one futex word.  A count of sleeping workers spares the
+//   system call when nobody sleeps, and a count of spinning workers spares
+//   waking anyone for work a spinning worker is about to take.  Sleepers are
+//   woken one at a time, by whoever has made more jobs ready than it takes
+//   itself; a woken worker wakes the next while ready jobs are left.
+// - Between blocks a worker sleeps until shortly before the next block is
+//   due, spins for a bounded time (a small share of the period, so that the
+//   system's limit on real-time threads is never reached), then sleeps until
+//   woken.  A graph without parallel work (a chain) is rendered by the audio
+//   thread alone and wakes nobody.
 
 namespace
 {
@@ -40,6 +73,30 @@ private:
     static constexpr int spinTurns = 64;
     int turns = 0;
 };
+
+juce::int64 nowNs() noexcept
+{
+    timespec now {};
+    clock_gettime (CLOCK_MONOTONIC, &now);
+    return (juce::int64) now.tv_sec * 1000000000 + now.tv_nsec;
+}
+
+/** A renderer that has found nothing ready for this long also takes the
+    job a worker that is looking for work would take next. */
+constexpr juce::int64 patienceNs = 10000;
+
+/** A worker that has found nothing ready in a block for this share of the
+    period leaves the block and sleeps until woken. */
+constexpr juce::int64 idleShareInBlock = 4;
+
+/** Between blocks a worker spins from this share of the period before the
+    next block is due (at most maxLeadNs) to this share after it. */
+constexpr juce::int64 leadShare = 8;
+constexpr juce::int64 maxLeadNs = 200000;
+constexpr juce::int64 lateShare = 8;
+
+/** Sleep without a block in sight: the worker looks again after this. */
+constexpr juce::int64 idleWaitNs = 5000000000LL;
 } // namespace
 
 //==============================================================================
@@ -110,57 +167,27 @@ void AudioProcessorGraphMultiThreaded::renderBlock (juce::AudioBuffer<float>& au
     outputBuffer.clear();
     midiOutputBuffer.clear();
 
-    ++blockNumber;
-    isProcessing.store (true, std::memory_order_release);
+    const auto block = blockNumber.load (std::memory_order_relaxed) + 1;
 
     if (singleQueueMode.load (std::memory_order_acquire))
     {
+        blockNumber.store (block, std::memory_order_relaxed);
+        isProcessing.store (true, std::memory_order_seq_cst);
         ownQueue.cursor = 0;
         ownQueue.doneCount.store (0, std::memory_order_relaxed);
         ownQueue.paused.store (false, std::memory_order_relaxed);
         ownQueue.active.store (true, std::memory_order_relaxed);
-        runQueue (ownQueue, nullptr, true);
+        runQueue (ownQueue);
         ownQueue.active.store (false, std::memory_order_relaxed);
+        isProcessing.store (false, std::memory_order_seq_cst);
     }
     else
     {
-        for (auto* worker : workers)
-        {
-            if (worker->total.load (std::memory_order_relaxed) > 0)
-            {
-                worker->cursor = 0;
-                worker->doneCount.store (0, std::memory_order_relaxed);
-                worker->paused.store (false, std::memory_order_relaxed);
-                worker->active.store (true, std::memory_order_release);
-            }
-        }
-
-        wakeWorkers();
-
-        SpinWait wait;
-
-        for (auto* worker : workers)
-        {
-            while (worker->active.load (std::memory_order_acquire))
-            {
-                // A worker whose thread has gone would leave this block
-                // unfinished: render its jobs here instead.
-                if (! worker->isThreadRunning())
-                {
-                    runQueue (*worker);
-                    worker->active.store (false, std::memory_order_release);
-                    break;
-                }
-
-                wait.pause();
-            }
-        }
+        renderWithWorkers (block, numSamples);
     }
 
     // Each node has set its ready count back to 0 and marked itself done in
     // this block's number, so nothing needs resetting here.
-    isProcessing.store (false, std::memory_order_relaxed);
-
     for (int ch = 0; ch < numChannels; ++ch)
         audio.copyFrom (ch, 0, outputBuffer, ch, 0, numSamples);
 
@@ -171,12 +198,202 @@ void AudioProcessorGraphMultiThreaded::renderBlock (juce::AudioBuffer<float>& au
     currentMidiInput = nullptr;
 }
 
-void AudioProcessorGraphMultiThreaded::wakeWorkers() noexcept
+void AudioProcessorGraphMultiThreaded::renderWithWorkers (juce::uint32 block, int numSamples) noexcept
 {
-    // One call wakes every worker at once.  Were they woken one by one, the
-    // first, running at a higher priority than the audio thread, could take
-    // the audio thread's processor and spin waiting for nodes of workers not
-    // yet woken.
+    publishAudioThreadScheduling();
+
+    // A worker may have come in late for an earlier block: it leaves at
+    // once (no jobs are left there), and a block opens only when no
+    // renderer is inside, so that none takes a job under another number.
+    SpinWait wait;
+    while (renderersInBlock.load (std::memory_order_seq_cst) != 0)
+        wait.pause();
+
+    const bool parallel = parallelWork.load (std::memory_order_relaxed);
+    const auto start = nowNs();
+    const auto period = (juce::int64) (1.0e9 * numSamples / juce::jmax (1.0, getSampleRate()));
+
+    // When the next block is due, for the workers' sleep between blocks; a
+    // graph without parallel work lets them sleep until woken.
+    blockPeriodNs.store (period, std::memory_order_relaxed);
+    nextBlockDueNs.store (parallel ? start + period : 0, std::memory_order_relaxed);
+
+    jobsLeft.store (numJobs, std::memory_order_relaxed);
+
+    blockNumber.store (block, std::memory_order_relaxed);
+    isProcessing.store (true, std::memory_order_seq_cst); // opens the block
+
+    // The audio thread takes one of the jobs that are ready from the start.
+    if (parallel)
+        wakeForReadyJobs (numSourceJobs - 1);
+
+    wait.reset();
+    juce::int64 idleSince = 0;
+    int firstQueue = 0;
+
+    while (jobsLeft.load (std::memory_order_acquire) > 0)
+    {
+        const bool impatient = idleSince != 0 && nowNs() - idleSince > patienceNs;
+
+        if (auto* node = claimReadyJob (nullptr, firstQueue, block, impatient))
+        {
+            runClaimedJob (*node, block);
+            wait.reset();
+            idleSince = 0;
+            continue;
+        }
+
+        if (idleSince == 0)
+            idleSince = nowNs();
+
+        wait.pause();
+    }
+
+    // Close the block, then wait for the workers still in it to leave.
+    isProcessing.store (false, std::memory_order_seq_cst);
+
+    wait.reset();
+    while (renderersInBlock.load (std::memory_order_seq_cst) != 0)
+        wait.pause();
+}
+
+AudioProcessorGraphMultiThreaded::Node*
+AudioProcessorGraphMultiThreaded::claimReadyJob (DSPjobQueue* home, int& firstQueue, juce::uint32 block,
+                                                 bool impatient) noexcept
+{
+    auto isReady = [block] (const Node& node)
+    {
+        return node.claimedInBlock.load (std::memory_order_relaxed) != block
+            && node.readyInputs.load (std::memory_order_acquire) >= node.numInputs;
+    };
+
+    auto claim = [block] (Node& node)
+    {
+        return node.claimedInBlock.exchange (block, std::memory_order_acq_rel) != block;
+    };
+
+    // Home first, in the dealt order, from where the last job was taken.
+    if (home != nullptr)
+    {
+        const int numJobs = home->jobs.size();
+
+        for (int k = 0; k < numJobs; ++k)
+        {
+            int index = home->cursor + k;
+            if (index >= numJobs)
+                index -= numJobs;
+
+            auto& node = *home->jobs.getUnchecked (index);
+
+            if (isReady (node) && claim (node))
+            {
+                home->cursor = index + 1 < numJobs ? index + 1 : 0;
+                return &node;
+            }
+        }
+    }
+
+    // Then the other queues, starting after the last one taken from.
+    const int numQueues = workers.size();
+
+    for (int q = 0; q < numQueues; ++q)
+    {
+        int queueIndex = firstQueue + q;
+        if (queueIndex >= numQueues)
+            queueIndex -= numQueues;
+
+        auto* queue = workers.getUnchecked (queueIndex);
+        if (queue == home)
+            continue;
+
+        // The first ready job of a worker that is looking for work is its own.
+        bool leaveOne = ! impatient && queue->present.load (std::memory_order_relaxed);
+
+        for (auto* node : queue->jobs)
+        {
+            if (! isReady (*node))
+                continue;
+
+            if (leaveOne)
+            {
+                leaveOne = false;
+                continue;
+            }
+
+            if (claim (*node))
+            {
+                firstQueue = queueIndex;
+                return node;
+            }
+        }
+    }
+
+    return nullptr;
+}
+
+void AudioProcessorGraphMultiThreaded::runClaimedJob (Node& node, juce::uint32 block) noexcept
+{
+    // Every source has finished this block, so no more counts come before
+    // the next one.
+    node.readyInputs.store (0, std::memory_order_relaxed);
+    node.busy.store (true, std::memory_order_relaxed);
+
+    if (node.prepared.load (std::memory_order_acquire))
+        renderNode (node);
+    else if (node.channels != nullptr)
+        node.useOwnSamples(); // its destinations read its own (old) samples
+
+    int newlyReady = 0;
+    for (auto* destination : node.destinations)
+        if (destination->readyInputs.fetch_add (1, std::memory_order_acq_rel) + 1 == destination->numInputs)
+            ++newlyReady;
+
+    node.doneInBlock.store (block, std::memory_order_relaxed);
+    node.busy.store (false, std::memory_order_relaxed);
+    jobsLeft.fetch_sub (1, std::memory_order_acq_rel);
+
+    // This renderer goes on with one of them.
+    wakeForReadyJobs (newlyReady - 1);
+}
+
+void AudioProcessorGraphMultiThreaded::wakeForReadyJobs (int readyJobs) noexcept
+{
+    if (readyJobs <= 0)
+        return;
+
+    // Pairs with the fence of a worker going to sleep: either it sees the
+    // ready jobs, or this sees it sleeping.
+    std::atomic_thread_fence (std::memory_order_seq_cst);
+
+    if (sleepingWorkers.load (std::memory_order_relaxed) == 0
+        || readyJobs <= spinningWorkers.load (std::memory_order_relaxed))
+        return;
+
+    workerWakeCount.fetch_add (1, std::memory_order_release);
+    syscall (SYS_futex, reinterpret_cast<juce::uint32*> (&workerWakeCount), FUTEX_WAKE_PRIVATE, 1,
+             nullptr, nullptr, 0);
+}
+
+int AudioProcessorGraphMultiThreaded::countReadyJobs (juce::uint32 block, int limit) const noexcept
+{
+    int count = 0;
+
+    for (auto* queue : workers)
+    {
+        for (auto* node : queue->jobs)
+        {
+            if (node->claimedInBlock.load (std::memory_order_relaxed) != block
+                && node->readyInputs.load (std::memory_order_relaxed) >= node->numInputs
+                && ++count >= limit)
+                return count;
+        }
+    }
+
+    return count;
+}
+
+void AudioProcessorGraphMultiThreaded::wakeAllWorkers() noexcept
+{
     workerWakeCount.fetch_add (1, std::memory_order_release);
     syscall (SYS_futex, reinterpret_cast<juce::uint32*> (&workerWakeCount), FUTEX_WAKE_PRIVATE, INT_MAX,
              nullptr, nullptr, 0);
@@ -187,49 +404,197 @@ juce::uint32 AudioProcessorGraphMultiThreaded::getWakeCount() const noexcept
     return workerWakeCount.load (std::memory_order_acquire);
 }
 
-void AudioProcessorGraphMultiThreaded::waitForWake (juce::uint32 lastWakeCount, int timeoutMs) const noexcept
+void AudioProcessorGraphMultiThreaded::publishAudioThreadScheduling() noexcept
 {
-    timespec timeout {};
-    timeout.tv_sec = timeoutMs / 1000;
-    timeout.tv_nsec = (long) (timeoutMs % 1000) * 1000000L;
-    syscall (SYS_futex, reinterpret_cast<const juce::uint32*> (&workerWakeCount), FUTEX_WAIT_PRIVATE, lastWakeCount,
-             &timeout, nullptr, 0);
+    // Once per audio thread: a device restart may bring a new one.
+    const auto thread = juce::Thread::getCurrentThreadId();
+    if (thread == schedulingPublishedBy)
+        return;
+
+    schedulingPublishedBy = thread;
+
+    int policy = SCHED_OTHER;
+    sched_param param {};
+    if (pthread_getschedparam (pthread_self(), &policy, &param) != 0)
+        policy = SCHED_OTHER;
+
+    audioThreadPolicy.store (policy, std::memory_order_relaxed);
+    audioThreadPriority.store (param.sched_priority, std::memory_order_relaxed);
+    schedulingGeneration.fetch_add (1, std::memory_order_release);
 }
 
-void AudioProcessorGraphMultiThreaded::runQueue (DSPjobQueue& queue, const juce::Thread* thread, bool alone) noexcept
+//==============================================================================
+bool AudioProcessorGraphMultiThreaded::findBlockToJoin (juce::uint32 finishedBlock, juce::uint32& block) const noexcept
+{
+    if (! isProcessing.load (std::memory_order_acquire) || singleQueueMode.load (std::memory_order_relaxed)
+        || ! parallelWork.load (std::memory_order_relaxed))
+        return false;
+
+    block = blockNumber.load (std::memory_order_relaxed);
+    return block != finishedBlock;
+}
+
+void AudioProcessorGraphMultiThreaded::renderAsWorker (WorkerThread& worker, juce::uint32 block, bool woken) noexcept
+{
+    // Enter, then make sure the block is still open and has jobs left: the
+    // audio thread closes a block, and opens the next, only when nobody is
+    // inside, so while this worker is inside the block cannot change.
+    renderersInBlock.fetch_add (1, std::memory_order_seq_cst);
+
+    if (! isProcessing.load (std::memory_order_seq_cst) || blockNumber.load (std::memory_order_relaxed) != block
+        || jobsLeft.load (std::memory_order_acquire) <= 0)
+    {
+        renderersInBlock.fetch_sub (1, std::memory_order_release);
+        return;
+    }
+
+    worker.active.store (true, std::memory_order_relaxed);
+    if (worker.cursorBlock != block)
+    {
+        worker.cursorBlock = block;
+        worker.cursor = 0;
+    }
+
+    const auto idleLimit = blockPeriodNs.load (std::memory_order_relaxed) / idleShareInBlock;
+    int firstQueue = worker.workerNumber + 1;
+    SpinWait wait;
+    juce::int64 idleSince = 0;
+    bool wakeNext = woken;
+
+    worker.present.store (true, std::memory_order_relaxed);
+
+    while (jobsLeft.load (std::memory_order_acquire) > 0 && ! worker.threadShouldExit())
+    {
+        const bool impatient = idleSince != 0 && nowNs() - idleSince > patienceNs;
+
+        if (auto* node = claimReadyJob (&worker, firstQueue, block, impatient))
+        {
+            if (idleSince != 0)
+                spinningWorkers.fetch_sub (1, std::memory_order_relaxed);
+
+            // A woken worker wakes the next while ready jobs are left.
+            if (wakeNext)
+            {
+                wakeNext = false;
+                if (sleepingWorkers.load (std::memory_order_relaxed) > 0)
+                    wakeForReadyJobs (countReadyJobs (block, spinningWorkers.load (std::memory_order_relaxed) + 1));
+            }
+
+            worker.present.store (false, std::memory_order_relaxed);
+            runClaimedJob (*node, block);
+            worker.present.store (true, std::memory_order_relaxed);
+            wait.reset();
+            idleSince = 0;
+            continue;
+        }
+
+        if (idleSince == 0)
+        {
+            idleSince = nowNs();
+            spinningWorkers.fetch_add (1, std::memory_order_relaxed);
+        }
+        else if (nowNs() - idleSince > idleLimit)
+        {
+            break; // nothing for a long while: sleep until woken
+        }
+
+        wait.pause();
+    }
+
+    if (idleSince != 0)
+        spinningWorkers.fetch_sub (1, std::memory_order_relaxed);
+
+    worker.present.store (false, std::memory_order_relaxed);
+    worker.active.store (false, std::memory_order_relaxed);
+    renderersInBlock.fetch_sub (1, std::memory_order_release);
+}
+
+void AudioProcessorGraphMultiThreaded::idleBetweenBlocks (WorkerThread& worker, juce::uint32 finishedBlock,
+                                                          juce::uint32 wakeCount) noexcept
+{
+    const auto due = nextBlockDueNs.load (std::memory_order_relaxed);
+    const auto period = blockPeriodNs.load (std::memory_order_relaxed);
+    const auto now = nowNs();
+
+    if (due == 0 || period <= 0)
+    {
+        sleepAsWorker (finishedBlock, wakeCount, idleWaitNs);
+        return;
+    }
+
+    const auto spinFrom = due - juce::jmin (maxLeadNs, period / leadShare);
+    const auto spinUntil = due + period / lateShare;
+
+    if (now < spinFrom)
+    {
+        sleepAsWorker (finishedBlock, wakeCount, spinFrom - now);
+        return;
+    }
+
+    if (now >= spinUntil)
+    {
+        sleepAsWorker (finishedBlock, wakeCount, idleWaitNs);
+        return;
+    }
+
+    // Spin until the block begins, giving the processor away at each turn
+    // so that an audio thread of the same priority on this core can run.
+    spinningWorkers.fetch_add (1, std::memory_order_relaxed);
+    juce::uint32 block = 0;
+
+    while (! findBlockToJoin (finishedBlock, block) && ! worker.threadShouldExit()
+           && getWakeCount() == wakeCount && nowNs() < spinUntil)
+    {
+        for (int i = 0; i < 16; ++i)
+        {
+           #if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+           #elif defined(__aarch64__)
+            asm volatile ("yield");
+           #endif
+        }
+        sched_yield();
+    }
+
+    spinningWorkers.fetch_sub (1, std::memory_order_relaxed);
+
+    // Missed the block's start: keep out of the way until woken.
+    if (! findBlockToJoin (finishedBlock, block) && nowNs() >= spinUntil)
+        sleepAsWorker (finishedBlock, wakeCount, idleWaitNs);
+}
+
+void AudioProcessorGraphMultiThreaded::sleepAsWorker (juce::uint32 finishedBlock, juce::uint32 wakeCount,
+                                                      juce::int64 timeoutNs) noexcept
+{
+    sleepingWorkers.fetch_add (1, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_seq_cst);
+
+    juce::uint32 block = 0;
+    if (! findBlockToJoin (finishedBlock, block))
+    {
+        timespec timeout {};
+        timeout.tv_sec = (time_t) (timeoutNs / 1000000000);
+        timeout.tv_nsec = (long) (timeoutNs % 1000000000);
+        syscall (SYS_futex, reinterpret_cast<juce::uint32*> (&workerWakeCount), FUTEX_WAIT_PRIVATE, wakeCount,
+                 &timeout, nullptr, 0);
+    }
+
+    sleepingWorkers.fetch_sub (1, std::memory_order_relaxed);
+}
+
+//==============================================================================
+void AudioProcessorGraphMultiThreaded::runQueue (DSPjobQueue& queue) noexcept
 {
     const int total = queue.total.load (std::memory_order_relaxed);
-    const int numJobs = queue.jobs.size();
-    int fruitlessVisits = 0;
-    SpinWait wait;
 
-    for (int done = queue.doneCount.load (std::memory_order_relaxed); done != total;)
-    {
-        if (thread != nullptr && thread->threadShouldExit())
-            break;
-
-        if (! queue.paused.load (std::memory_order_relaxed))
-            processNextJob (queue, alone);
-
-        const int nowDone = queue.doneCount.load (std::memory_order_relaxed);
-
-        if (nowDone != done)
-        {
-            done = nowDone;
-            fruitlessVisits = 0;
-            wait.reset();
-        }
-        else if (++fruitlessVisits >= numJobs)
-        {
-            // A whole pass found nothing ready: the sources run elsewhere.
-            fruitlessVisits = 0;
-            wait.pause();
-        }
-    }
+    while (queue.doneCount.load (std::memory_order_relaxed) != total)
+        processNextJob (queue);
 }
 
-void AudioProcessorGraphMultiThreaded::processNextJob (DSPjobQueue& queue, bool alone) noexcept
+void AudioProcessorGraphMultiThreaded::processNextJob (DSPjobQueue& queue) noexcept
 {
+    // Single-queue mode: the audio thread is the only renderer, so the
+    // counts need no atomic read-modify-write.
     const int numJobs = queue.jobs.size();
     int cursor = queue.cursor;
 
@@ -237,11 +602,11 @@ void AudioProcessorGraphMultiThreaded::processNextJob (DSPjobQueue& queue, bool 
     {
         auto& node = *queue.jobs.getUnchecked (cursor);
 
-        const auto block = blockNumber;
+        const auto block = blockNumber.load (std::memory_order_relaxed);
 
         if (node.doneInBlock.load (std::memory_order_relaxed) != block
             && isProcessing.load (std::memory_order_relaxed)
-            && node.readyInputs.load (std::memory_order_acquire) >= node.numInputs)
+            && node.readyInputs.load (std::memory_order_relaxed) >= node.numInputs)
         {
             // Every source has finished this block, so no more counts come
             // before the next one.
@@ -264,21 +629,13 @@ void AudioProcessorGraphMultiThreaded::processNextJob (DSPjobQueue& queue, bool 
             else if (node.channels != nullptr)
                 node.useOwnSamples(); // its destinations read its own (old) samples
 
-            if (alone)
-            {
-                for (auto* destination : node.destinations)
-                    destination->readyInputs.store (destination->readyInputs.load (std::memory_order_relaxed) + 1,
-                                                    std::memory_order_relaxed);
-            }
-            else
-            {
-                for (auto* destination : node.destinations)
-                    destination->readyInputs.fetch_add (1, std::memory_order_release);
-            }
+            for (auto* destination : node.destinations)
+                destination->readyInputs.store (destination->readyInputs.load (std::memory_order_relaxed) + 1,
+                                                std::memory_order_relaxed);
 
             node.doneInBlock.store (block, std::memory_order_relaxed);
             node.busy.store (false, std::memory_order_relaxed);
-            queue.doneCount.store (queue.doneCount.load (std::memory_order_relaxed) + 1, std::memory_order_release);
+            queue.doneCount.store (queue.doneCount.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         }
     }
 

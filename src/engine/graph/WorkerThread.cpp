@@ -1,11 +1,6 @@
 #include "engine/graph/WorkerThread.h"
-
-namespace
-{
-/** A worker sleeps at most this long before looking again for work or for
-    the request to end. */
-constexpr int idleWaitMs = 5000;
-} // namespace
+#include <pthread.h>
+#include <sched.h>
 
 AudioProcessorGraphMultiThreaded::WorkerThread::WorkerThread (AudioProcessorGraphMultiThreaded& owner, int number)
     : juce::Thread ("AudioProcessingThread"), DSPjobQueue (number), graph (owner)
@@ -19,21 +14,15 @@ AudioProcessorGraphMultiThreaded::WorkerThread::~WorkerThread()
 
 bool AudioProcessorGraphMultiThreaded::WorkerThread::startRendering()
 {
-    // Thread priorities other than real-time ones mean nothing on Linux, and
-    // real-time scheduling needs rights the user may not have.
-    juce::Thread::RealtimeOptions options;
-    options.priority = 10;
-
-    if (startRealtimeThread (options))
-        return true;
-
-    return startThread (juce::Thread::Priority::highest);
+    // A normal thread: it takes the audio thread's scheduling once it has
+    // seen the first block.
+    return startThread();
 }
 
 void AudioProcessorGraphMultiThreaded::WorkerThread::requestStop() noexcept
 {
     signalThreadShouldExit();
-    graph.wakeWorkers();
+    graph.wakeAllWorkers();
 }
 
 void AudioProcessorGraphMultiThreaded::WorkerThread::stopRendering (int timeoutMs)
@@ -45,22 +34,58 @@ void AudioProcessorGraphMultiThreaded::WorkerThread::stopRendering (int timeoutM
     stopThread (timeoutMs);
 }
 
+void AudioProcessorGraphMultiThreaded::WorkerThread::followAudioThreadScheduling() noexcept
+{
+    const auto generation = graph.schedulingGeneration.load (std::memory_order_acquire);
+    if (generation == followedGeneration)
+        return;
+
+    followedGeneration = generation;
+    const int policy = graph.audioThreadPolicy.load (std::memory_order_relaxed);
+
+    // The audio thread's real-time priority, never above it: a worker that
+    // spins or renders never keeps the audio thread from its core.
+    sched_param param {};
+    if (policy == SCHED_FIFO || policy == SCHED_RR)
+    {
+        param.sched_priority = graph.audioThreadPriority.load (std::memory_order_relaxed);
+        if (pthread_setschedparam (pthread_self(), policy, &param) == 0)
+            return;
+    }
+
+    param.sched_priority = 0;
+    pthread_setschedparam (pthread_self(), SCHED_OTHER, &param);
+}
+
 void AudioProcessorGraphMultiThreaded::WorkerThread::run()
 {
+    juce::uint32 finishedBlock = 0;
+    bool woken = false;
+
     while (! threadShouldExit())
     {
+        followAudioThreadScheduling();
+
         // Read the wake count before looking for work: a wake that comes in
         // between then ends the wait at once.
         const auto wakeCount = graph.getWakeCount();
 
-        if (active.load (std::memory_order_acquire))
+        if (juce::uint32 block = 0; graph.findBlockToJoin (finishedBlock, block))
         {
-            graph.runQueue (*this, this);
-            active.store (false, std::memory_order_release);
+            graph.renderAsWorker (*this, block, woken);
+            finishedBlock = block;
+            woken = false;
             continue;
         }
 
-        graph.waitForWake (wakeCount, idleWaitMs);
+        graph.idleBetweenBlocks (*this, finishedBlock, wakeCount);
+
+        // Woken for ready work: it may be in the block this worker left.
+        if (graph.getWakeCount() != wakeCount)
+        {
+            finishedBlock = 0;
+            woken = true;
+        }
     }
 
     active.store (false, std::memory_order_release);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace GraphTesting;
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <map>
@@ -382,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P (Graph, GraphModes,
                           [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
-TEST_F (GraphThreads, NodesAreDealtRoundRobinAndRunOnTheirWorker)
+TEST_F (GraphThreads, NodesAreDealtRoundRobinAndRunOncePerBlockOnARenderer)
 {
     useWorkers (3);
     GraphRig rig;
@@ -393,12 +394,19 @@ TEST_F (GraphThreads, NodesAreDealtRoundRobinAndRunOnTheirWorker)
         rig.connectAll (id, 2, 2);
     }
     rig.graph.rebuildRenderingOrder();
-    rig.render (rig.constant (1.0f));
+    for (int block = 0; block < 20; ++block)
+        ASSERT_EQ (samplesOf (rig.render (rig.constant (1.0f)), 0), std::vector<float> (64, 6.0f)) << block;
 
     ASSERT_EQ (rig.graph.getNumWorkers(), 3);
     ASSERT_FALSE (rig.graph.isSingleQueueMode());
     EXPECT_TRUE (rig.graph.getOwnQueue().getJobs().isEmpty());
 
+    std::vector<void*> renderers { juce::Thread::getCurrentThreadId() };
+    for (int w = 0; w < 3; ++w)
+        renderers.push_back (rig.graph.getWorker (w)->getThreadId());
+
+    // Each node's home is the worker the round-robin dealing gave it; any
+    // renderer may run it, once per block.
     for (int i = 0; i < rig.graph.getNumNodes(); ++i)
     {
         auto* node = rig.graph.getNode (i);
@@ -409,9 +417,279 @@ TEST_F (GraphThreads, NodesAreDealtRoundRobinAndRunOnTheirWorker)
 
         if (auto* processor = dynamic_cast<TestProcessor*> (node->getProcessor()))
         {
-            EXPECT_EQ (processor->lastThread.load(), worker->getThreadId()) << i;
+            EXPECT_EQ (processor->blocksProcessed.load(), 20) << i;
+            EXPECT_NE (std::find (renderers.begin(), renderers.end(), processor->lastThread.load()), renderers.end()) << i;
         }
     }
+}
+
+namespace
+{
+/** Checks each time it runs that every source it watches has run in this
+    block and that it is not running already, then takes a while (different
+    from block to block), so that renderers meet in every order. */
+class OrderProbe : public TestProcessor
+{
+public:
+    OrderProbe (std::vector<OrderProbe*> sourcesToWatch, int seed)
+        : TestProcessor (2, 2, 1.0f, 1.0f), sources (std::move (sourcesToWatch)), random (seed)
+    {
+    }
+
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
+    {
+        if (running.exchange (true))
+            ++overlaps;
+
+        const int block = runs.load() + 1;
+        for (auto* source : sources)
+            if (source->runs.load() != block)
+                ++tooEarly;
+
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds (random.nextInt (30));
+        while (std::chrono::steady_clock::now() < until) {}
+
+        TestProcessor::processBlock (buffer, midi);
+        runs.store (block);
+        running.store (false);
+    }
+
+    std::atomic<int> runs { 0 }, overlaps { 0 }, tooEarly { 0 };
+
+private:
+    const std::vector<OrderProbe*> sources;
+    std::atomic<bool> running { false };
+    juce::Random random;
+};
+
+/** A worker whose thread runs but never renders: a worker that is late for
+    every block. */
+class StalledWorker : public Graph::WorkerThread
+{
+public:
+    using Graph::WorkerThread::WorkerThread;
+
+    void run() override
+    {
+        while (! threadShouldExit())
+            wait (5);
+    }
+};
+
+/** Builds a graph of probes joined at random (fixed seed), added in an order
+    other than their data flow, so that homes and dependencies cross. */
+std::vector<OrderProbe*> addRandomProbeGraph (GraphRig& rig, int numProbes)
+{
+    juce::Random random (4711);
+    std::vector<OrderProbe*> probes;
+    std::vector<std::vector<int>> sourcesOf ((size_t) numProbes);
+    std::vector<bool> feedsAnother ((size_t) numProbes, false);
+
+    for (int p = 0; p < numProbes; ++p)
+    {
+        const int numSources = p == 0 ? 0 : random.nextInt (3); // 0: fed by the input
+        for (int s = 0; s < numSources; ++s)
+        {
+            const int source = random.nextInt (p);
+            if (std::find (sourcesOf[(size_t) p].begin(), sourcesOf[(size_t) p].end(), source) == sourcesOf[(size_t) p].end())
+            {
+                sourcesOf[(size_t) p].push_back (source);
+                feedsAnother[(size_t) source] = true;
+            }
+        }
+    }
+
+    for (int p = 0; p < numProbes; ++p)
+    {
+        std::vector<OrderProbe*> watched;
+        for (int source : sourcesOf[(size_t) p])
+            watched.push_back (probes[(size_t) source]);
+        probes.push_back (new OrderProbe (watched, p));
+    }
+
+    // Added in a shuffled order: the dealing follows the order of adding.
+    std::vector<int> order ((size_t) numProbes);
+    for (int p = 0; p < numProbes; ++p)
+        order[(size_t) p] = p;
+    for (int i = numProbes - 1; i > 0; --i)
+        std::swap (order[(size_t) i], order[(size_t) random.nextInt (i + 1)]);
+    for (int p : order)
+        rig.graph.addNode (probes[(size_t) p], (juce::uint32) (20000 + p));
+
+    for (int p = 0; p < numProbes; ++p)
+    {
+        const auto id = (juce::uint32) (20000 + p);
+        if (sourcesOf[(size_t) p].empty())
+            rig.connectAll (1, id, 2);
+        for (int source : sourcesOf[(size_t) p])
+            rig.connectAll ((juce::uint32) (20000 + source), id, 2);
+        if (! feedsAnother[(size_t) p])
+            rig.connectAll (id, 2, 2);
+    }
+
+    rig.graph.rebuildRenderingOrder();
+    return probes;
+}
+} // namespace
+
+TEST_F (GraphThreads, EveryJobRunsOncePerBlockAndNeverBeforeItsInputs)
+{
+    // Stealing, claiming and waking with every number of workers, with one
+    // worker that never turns up, and with blocks played at a device's pace
+    // (workers sleeping and spinning between them) or back to back.
+    struct Case
+    {
+        int workers;
+        bool oneStalled;
+        bool devicePace;
+    };
+
+    for (const auto& c : { Case { 1, false, true }, Case { 2, false, false }, Case { 4, false, true },
+                           Case { 3, true, false }, Case { 4, true, true } })
+    {
+        SCOPED_TRACE (testing::Message() << c.workers << " workers" << (c.oneStalled ? ", one stalled" : "")
+                                         << (c.devicePace ? ", device pace" : ""));
+        useWorkers (c.workers);
+        GraphRig rig;
+        if (c.oneStalled)
+        {
+            rig.graph.workerFactory = [] (Graph& g, int n) -> Graph::WorkerThread*
+            {
+                return n == 0 ? new StalledWorker (g, n) : new Graph::WorkerThread (g, n);
+            };
+            rig.graph.deleteWorkerThreads(); // made anew by the factory
+        }
+
+        const auto probes = addRandomProbeGraph (rig, 24);
+        ASSERT_FALSE (rig.graph.isSingleQueueMode());
+        ASSERT_EQ (rig.graph.getNumWorkers(), c.workers);
+
+        constexpr int blocks = 150;
+        std::atomic<bool> finished { false };
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, 64);
+            juce::MidiBuffer midi;
+            for (int block = 0; block < blocks; ++block)
+            {
+                buffer.clear();
+                rig.graph.processBlock (buffer, midi);
+                if (c.devicePace)
+                    std::this_thread::sleep_for (std::chrono::microseconds (1333));
+            }
+            finished = true;
+        });
+
+        const bool done = TestHelpers::runMessageLoopUntil ([&] { return finished.load(); }, 60000);
+        audio.join();
+        ASSERT_TRUE (done);
+
+        for (auto* probe : probes)
+        {
+            EXPECT_EQ (probe->runs.load(), blocks);
+            EXPECT_EQ (probe->overlaps.load(), 0);
+            EXPECT_EQ (probe->tooEarly.load(), 0);
+        }
+    }
+}
+
+TEST_F (GraphThreads, AChainHasNoParallelWorkAndIsRenderedByTheAudioThreadAlone)
+{
+    useWorkers (3);
+    GraphRig rig;
+    std::vector<TestProcessor*> chain;
+    for (juce::uint32 id = 30000; id < 30008; ++id)
+    {
+        chain.push_back (rig.add (id, 2, 2, 1.0f, 1.0f));
+        rig.connectAll (id == 30000 ? 1 : id - 1, id, 2);
+    }
+    rig.connectAll (30007, 2, 2);
+    rig.graph.rebuildRenderingOrder();
+
+    for (int block = 0; block < 30; ++block)
+    {
+        ASSERT_EQ (samplesOf (rig.render (rig.constant (1.0f)), 1), std::vector<float> (64, 9.0f));
+        std::this_thread::sleep_for (std::chrono::microseconds (500));
+    }
+
+    for (auto* node : chain)
+    {
+        EXPECT_EQ (node->blocksProcessed.load(), 30);
+        EXPECT_EQ (node->lastThread.load(), juce::Thread::getCurrentThreadId());
+    }
+}
+
+TEST_F (GraphThreads, WorkersTakeTheAudioThreadsPriorityAndNeverMore)
+{
+    if (! canStartRealTimeThreads())
+        GTEST_SKIP() << "no real-time scheduling here";
+
+    useWorkers (2);
+    GraphRig rig;
+    for (juce::uint32 id = 31000; id < 31004; ++id)
+    {
+        rig.add (id, 2, 2);
+        rig.connectAll (1, id, 2);
+        rig.connectAll (id, 2, 2);
+    }
+    rig.graph.rebuildRenderingOrder();
+
+    auto schedulingOf = [] (void* thread)
+    {
+        int policy = -1;
+        sched_param param {};
+        pthread_getschedparam ((pthread_t) thread, &policy, &param);
+        return std::make_pair (policy, param.sched_priority);
+    };
+
+    // Renders from a thread of the given scheduling until every worker has
+    // taken the expected one.  The threads stay until the end, so that the
+    // second is a thread of its own.
+    std::vector<std::thread> audioThreads;
+    std::atomic<bool> release { false };
+    auto renderFrom = [&] (int policy, int priority, std::pair<int, int> expected)
+    {
+        std::atomic<bool> done { false };
+        audioThreads.emplace_back ([&, policy, priority]
+        {
+            sched_param param {};
+            param.sched_priority = priority;
+            pthread_setschedparam (pthread_self(), policy, &param);
+
+            juce::AudioBuffer<float> buffer (2, 64);
+            juce::MidiBuffer midi;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+            while (std::chrono::steady_clock::now() < deadline)
+            {
+                buffer.clear();
+                rig.graph.processBlock (buffer, midi);
+                std::this_thread::sleep_for (std::chrono::microseconds (1333));
+
+                bool allFollow = true;
+                for (int w = 0; w < rig.graph.getNumWorkers(); ++w)
+                    allFollow = allFollow && schedulingOf (rig.graph.getWorker (w)->getThreadId()) == expected;
+                if (allFollow)
+                    break;
+            }
+            done = true;
+            while (! release.load())
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        });
+
+        while (! done.load())
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        for (int w = 0; w < rig.graph.getNumWorkers(); ++w)
+            EXPECT_EQ (schedulingOf (rig.graph.getWorker (w)->getThreadId()), expected) << "worker " << w;
+    };
+
+    const int audioPriority = sched_get_priority_min (SCHED_FIFO) + 10;
+    renderFrom (SCHED_FIFO, audioPriority, { SCHED_FIFO, audioPriority });
+    renderFrom (SCHED_OTHER, 0, { SCHED_OTHER, 0 });
+
+    release = true;
+    for (auto& thread : audioThreads)
+        thread.join();
 }
 
 TEST_F (GraphThreads, AudioFlowsAtOnceWhenWorkersStartOrTheModeChanges)
@@ -447,7 +725,7 @@ TEST_F (GraphThreads, AudioFlowsAtOnceWhenWorkersStartOrTheModeChanges)
     EXPECT_EQ (graph.getNumWorkers(), 2);
     EXPECT_EQ (renderOnes(), doubled);
     EXPECT_TRUE (graph.getWorker (0)->isThreadRunning());
-    EXPECT_EQ (gain->lastThread.load(), graph.getWorker (0)->getThreadId()); // node index 2 -> worker 0
+    EXPECT_TRUE (graph.getWorker (0)->getJobs().contains (graph.getNodeForId (600))); // node index 2 -> worker 0
 
     // Switching the setting off and on while the engine runs.
     useWorkers (0);
@@ -461,7 +739,7 @@ TEST_F (GraphThreads, AudioFlowsAtOnceWhenWorkersStartOrTheModeChanges)
     EXPECT_FALSE (graph.isSingleQueueMode());
     EXPECT_EQ (graph.getNumWorkers(), 3);
     EXPECT_EQ (renderOnes(), doubled);
-    EXPECT_EQ (gain->lastThread.load(), graph.getWorker (2)->getThreadId());
+    EXPECT_TRUE (graph.getWorker (2)->getJobs().contains (graph.getNodeForId (600)));
 
     // Stop and start as project close and load do.
     graph.suspendAndStopWorkers();
@@ -720,11 +998,10 @@ TEST_F (GraphThreads, EditsWhileAudioRunsAreHeardWithinTwoBlocks)
 
 TEST_F (GraphThreads, RealTimeWorkersSharingTheAudioThreadsCoreDoNotStallIt)
 {
-    // Workers run at a higher priority than the audio thread.  Were they woken
-    // one at a time, the first could take the audio thread's core and spin
-    // for nodes of workers that the audio thread has not woken yet.  Put the
-    // audio thread and (by inheritance) the workers on one core to make that
-    // happen for sure.
+    // A real-time audio thread and its workers, which take its priority, all
+    // on one core (the workers inherit the audio thread's core): a worker
+    // that spins between or within blocks must never keep the audio thread
+    // from running, nor wait for a worker that cannot run.
     if (! canStartRealTimeThreads())
         GTEST_SKIP() << "no real-time scheduling here";
 
@@ -738,20 +1015,28 @@ TEST_F (GraphThreads, RealTimeWorkersSharingTheAudioThreadsCoreDoNotStallIt)
         CPU_ZERO (&one);
         CPU_SET (0, &one);
         pthread_setaffinity_np (pthread_self(), sizeof (one), &one);
+        sched_param param {};
+        param.sched_priority = sched_get_priority_min (SCHED_FIFO) + 10;
+        pthread_setschedparam (pthread_self(), SCHED_FIFO, &param);
 
+        // Three lanes of two nodes, summed.
         GraphRig rig;
-        for (juce::uint32 id = 1100; id < 1106; ++id)
+        for (juce::uint32 lane = 0; lane < 3; ++lane)
         {
-            rig.add (id, 2, 2, 1.0f, 1.0f);
-            rig.connectAll (id == 1100 ? 1 : id - 1, id, 2);
+            const auto first = 1100 + 2 * lane;
+            rig.add (first, 2, 2, 1.0f, 1.0f);
+            rig.add (first + 1, 2, 2, 1.0f, 1.0f);
+            rig.connectAll (1, first, 2);
+            rig.connectAll (first, first + 1, 2);
+            rig.connectAll (first + 1, 2, 2);
         }
-        rig.connectAll (1105, 2, 2);
         rig.graph.rebuildRenderingOrder();
 
         for (int i = 0; i < 20; ++i)
         {
-            if (samplesOf (rig.render (rig.constant (1.0f)), 0) == std::vector<float> (64, 7.0f))
+            if (samplesOf (rig.render (rig.constant (1.0f)), 0) == std::vector<float> (64, 9.0f))
                 ++blocks;
+            std::this_thread::sleep_for (std::chrono::microseconds (1333));
         }
 
         finished = true;

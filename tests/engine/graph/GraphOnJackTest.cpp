@@ -60,7 +60,7 @@ private:
 };
 } // namespace
 
-TEST (GraphOnJack, DeviceBlocksAreRenderedByTheWorkersAndTheAudioThread)
+TEST (GraphOnJack, DeviceBlocksAreRenderedInBothModes)
 {
     TemporaryAppDataFolder appData;
     JackDummyServer jack;
@@ -100,7 +100,10 @@ TEST (GraphOnJack, DeviceBlocksAreRenderedByTheWorkersAndTheAudioThread)
     ASSERT_TRUE (renderedOnes (20)) << player.blocks.load() << " blocks, " << player.blocksOfOne.load() << " of them right";
     EXPECT_EQ (player.lastBlockSize.load(), 256);
     EXPECT_FALSE (graph.isSingleQueueMode());
-    EXPECT_EQ (node->lastThread.load(), graph.getWorker (0)->getThreadId()); // node index 2 -> worker 0
+    EXPECT_TRUE (graph.getWorker (0)->getJobs().contains (graph.getNodeForId (300))); // node index 2 -> worker 0
+    // One node between the hardware nodes is no parallel work: the device's
+    // thread renders it without waking the workers.
+    EXPECT_EQ (node->lastThread.load(), player.callbackThread.load());
 
     // The same device, rendered by its own thread alone.
     ProgramSettings::get().setValue (SettingsKeys::UseMoreThreads, false);
