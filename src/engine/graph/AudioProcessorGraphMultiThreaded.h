@@ -14,8 +14,8 @@
     block and runs as soon as that count reaches the number of its inputs.
     The nodes are run either by the audio device thread alone (single-queue
     mode, the default) or, when the setting "UseMoreThreads" is on, by a pool
-    of "AudioProcessingThread" workers that the audio thread wakes each block
-    and waits for.
+    of "AudioProcessingThread" workers together with the audio thread, which
+    returns once every node has run.
 
     Threads and locks
     - Message thread: every edit of nodes and connections (under the list

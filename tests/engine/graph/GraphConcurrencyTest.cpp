@@ -254,6 +254,19 @@ public:
     bool startRendering() override { return false; }
 };
 
+/** Nodes side by side between the hardware input and output (ids from
+    firstId), built into the render state. */
+void addSideBySide (GraphRig& rig, juce::uint32 firstId, int count)
+{
+    for (auto id = firstId; id < firstId + (juce::uint32) count; ++id)
+    {
+        rig.add (id, 2, 2);
+        rig.connectAll (1, id, 2);
+        rig.connectAll (id, 2, 2);
+    }
+    rig.graph.rebuildRenderingOrder();
+}
+
 /** Renders blocks of 1.0 on its own thread, as an audio device would, and
     keeps what each block delivered. */
 class RenderThread
@@ -387,13 +400,7 @@ TEST_F (GraphThreads, NodesAreDealtRoundRobinAndRunOncePerBlockOnARenderer)
 {
     useWorkers (3);
     GraphRig rig;
-    for (juce::uint32 id = 500; id < 506; ++id)
-    {
-        rig.add (id, 2, 2);
-        rig.connectAll (1, id, 2);
-        rig.connectAll (id, 2, 2);
-    }
-    rig.graph.rebuildRenderingOrder();
+    addSideBySide (rig, 500, 6);
     for (int block = 0; block < 20; ++block)
         ASSERT_EQ (samplesOf (rig.render (rig.constant (1.0f)), 0), std::vector<float> (64, 6.0f)) << block;
 
@@ -626,13 +633,7 @@ TEST_F (GraphThreads, WorkersTakeTheAudioThreadsPriorityAndNeverMore)
 
     useWorkers (2);
     GraphRig rig;
-    for (juce::uint32 id = 31000; id < 31004; ++id)
-    {
-        rig.add (id, 2, 2);
-        rig.connectAll (1, id, 2);
-        rig.connectAll (id, 2, 2);
-    }
-    rig.graph.rebuildRenderingOrder();
+    addSideBySide (rig, 31000, 4);
 
     auto schedulingOf = [] (void* thread)
     {
