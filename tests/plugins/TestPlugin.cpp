@@ -10,6 +10,10 @@
 //                          (amplitude velocity / 127 * 0.5, phase 0 at the
 //                          note-on sample), silence when it is released
 //   VelarionTestCrash      crashes the process when it is instantiated
+//   VelarionTestRecorder   passes audio; records the rate and block size it
+//                          was last prepared with and counts the blocks it
+//                          processed and those larger than that block size;
+//                          its state reports them (see recorderState)
 //
 // A VST3 copy is the bundle <Name>.vst3 with <Name>.so inside, a VST2 copy
 // the file <Name>.so; any other name behaves as the gain plug-in.
@@ -28,7 +32,8 @@ enum class Variant
     transpose,
     latency,
     synth,
-    crash
+    crash,
+    recorder
 };
 
 constexpr int fourCharCode (const char (&code)[5])
@@ -70,6 +75,7 @@ const Identity& identity()
             { "VelarionTestLatency", Variant::latency, fourCharCode ("VtLt") },
             { "VelarionTestSynth", Variant::synth, fourCharCode ("VtSy") },
             { "VelarionTestCrash", Variant::crash, fourCharCode ("VtCr") },
+            { "VelarionTestRecorder", Variant::recorder, fourCharCode ("VtRc") },
         };
         for (auto& k : known)
             if (stem == k.name)
@@ -156,6 +162,9 @@ public:
 
     void prepareToPlay (double rate, int maxBlock) override
     {
+        preparedRate.store (rate);
+        preparedBlockSize.store (maxBlock);
+        prepareCalls.fetch_add (1);
         sampleRate = rate;
         delayLine.setSize (2, fixedLatency);
         delayLine.clear();
@@ -169,6 +178,10 @@ public:
 
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
     {
+        blocks.fetch_add (1);
+        if (buffer.getNumSamples() > preparedBlockSize.load())
+            oversizedBlocks.fetch_add (1);
+
         switch (variant)
         {
             case Variant::gain:      buffer.applyGain (gain->get()); break;
@@ -176,6 +189,7 @@ public:
             case Variant::latency:   delay (buffer); break;
             case Variant::synth:     synthesise (buffer, midi); break;
             case Variant::crash:     break;
+            case Variant::recorder:  break;
         }
     }
 
@@ -208,6 +222,12 @@ public:
 
     void getStateInformation (juce::MemoryBlock& data) override
     {
+        if (variant == Variant::recorder)
+        {
+            copyXmlToBinary (recorderState(), data);
+            return;
+        }
+
         juce::XmlElement state ("VelarionTestPluginState");
         state.setAttribute ("program", currentProgram);
         if (gain != nullptr)
@@ -226,6 +246,20 @@ public:
     }
 
 private:
+    /** What the recorder saw: "preparedRate", "preparedBlockSize" (0 before
+        the first preparation), "prepareCalls", "blocks" and
+        "oversizedBlocks" (blocks larger than the prepared size). */
+    juce::XmlElement recorderState() const
+    {
+        juce::XmlElement state ("VelarionTestRecorderState");
+        state.setAttribute ("preparedRate", preparedRate.load());
+        state.setAttribute ("preparedBlockSize", preparedBlockSize.load());
+        state.setAttribute ("prepareCalls", prepareCalls.load());
+        state.setAttribute ("blocks", blocks.load());
+        state.setAttribute ("oversizedBlocks", oversizedBlocks.load());
+        return state;
+    }
+
     void transpose (juce::MidiBuffer& midi)
     {
         midiScratch.clear();
@@ -318,6 +352,10 @@ private:
 
     int noteHeld = -1;
     double amplitude = 0.0, phase = 0.0, phaseStep = 0.0;
+
+    // Written by the host's threads, read by getStateInformation.
+    std::atomic<double> preparedRate { 0.0 };
+    std::atomic<int> preparedBlockSize { 0 }, prepareCalls { 0 }, blocks { 0 }, oversizedBlocks { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TestPluginProcessor)
 };

@@ -14,7 +14,7 @@ namespace TestPlugins
 inline const juce::StringArray& names()
 {
     static const juce::StringArray all { "VelarionTestGain", "VelarionTestTranspose", "VelarionTestLatency",
-                                         "VelarionTestSynth", "VelarionTestCrash" };
+                                         "VelarionTestSynth", "VelarionTestCrash", "VelarionTestRecorder" };
     return all;
 }
 

@@ -91,6 +91,7 @@ inline juce::StringArray crashMarkerLines()
 
 inline juce::StringArray goodNames()
 {
-    return { "VelarionTestGain", "VelarionTestLatency", "VelarionTestSynth", "VelarionTestTranspose" };
+    return { "VelarionTestGain", "VelarionTestLatency", "VelarionTestRecorder", "VelarionTestSynth",
+             "VelarionTestTranspose" };
 }
 } // namespace ScannerTestSupport

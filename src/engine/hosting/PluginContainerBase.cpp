@@ -52,6 +52,16 @@ void PluginContainerBase::prepareToPlay (double sampleRate, int maximumExpectedS
     if (plugin == nullptr)
         return;
 
+    // Chains and the graph prepare slots again without releasing them.  The
+    // hosts set a prepared plug-in up again only after a release: JUCE's
+    // VST3 host returns at once while the plug-in is active at the rate and
+    // size it is given, its VST2 host only resumes a plug-in that was
+    // suspended.  Without the release the plug-in would keep its first rate
+    // and the buffers of its first block size, and write past them when a
+    // larger block comes.
+    if (pluginPrepared && (sampleRate != pluginRate || maximumExpectedSamplesPerBlock != pluginBlockSize))
+        plugin->releaseResources();
+
     plugin->setRateAndBufferSizeDetails (sampleRate, maximumExpectedSamplesPerBlock);
 
     for (const bool isInput : { true, false })
@@ -70,10 +80,15 @@ void PluginContainerBase::prepareToPlay (double sampleRate, int maximumExpectedS
         plugin->setBusesLayout (getBusesLayout());
 
     plugin->prepareToPlay (sampleRate, maximumExpectedSamplesPerBlock);
+    pluginPrepared = true;
+    pluginRate = sampleRate;
+    pluginBlockSize = maximumExpectedSamplesPerBlock;
 }
 
 void PluginContainerBase::releaseResources()
 {
+    pluginPrepared = false;
+
     if (plugin != nullptr)
         plugin->releaseResources();
 }

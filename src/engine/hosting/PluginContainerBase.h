@@ -62,7 +62,9 @@ public:
 
     //==========================================================================
     /** Sets the plug-in's rate and block size, gives it as many buses as
-        the slot has, applies the slot's layout to it and prepares it. */
+        the slot has, applies the slot's layout to it and prepares it.  A
+        plug-in prepared before for another rate or block size is released
+        first, so that its host sets it up again. */
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     void reset() override;
@@ -172,6 +174,11 @@ private:
     bool layoutRefused = false;
     juce::AudioPlayHead* slotPlayHead = nullptr;
     std::atomic<juce::uint32> deferredCalls { 0 };
+
+    // What the plug-in was last prepared with (message thread).
+    bool pluginPrepared = false;
+    double pluginRate = 0.0;
+    int pluginBlockSize = 0;
 
     JUCE_DECLARE_NON_COPYABLE (PluginContainerBase)
 };

@@ -62,8 +62,8 @@ TEST_P (TestPluginHosting, EachCopyIsAPluginOfItsOwn)
         ids.insert (description->uniqueId);
         identifiers.insert (description->createIdentifierString());
     }
-    EXPECT_EQ (ids.size(), 4u);
-    EXPECT_EQ (identifiers.size(), 4u);
+    EXPECT_EQ (ids.size(), 5u);
+    EXPECT_EQ (identifiers.size(), 5u);
 }
 
 TEST_P (TestPluginHosting, GainScalesBothChannelsByItsParameterAndPrograms)
