@@ -10,6 +10,26 @@ bool isReadableSettingsFile (const juce::File& file)
     auto xml = juce::parseXML (file);
     return xml != nullptr && xml->hasTagName ("PROPERTIES");
 }
+
+/** Saves and closes the settings when the framework shuts down (with its
+    other DeletedAtShutdown objects): a file still open at exit would be
+    saved and deleted after JUCE's leak detector and shutdown. */
+struct CloseAtShutdown : public juce::DeletedAtShutdown
+{
+    ~CloseAtShutdown() override
+    {
+        registered = nullptr;
+        ProgramSettings::close();
+    }
+
+    static void registerOnce()
+    {
+        if (registered == nullptr)
+            registered = new CloseAtShutdown();
+    }
+
+    static inline CloseAtShutdown* registered = nullptr;
+};
 } // namespace
 
 std::unique_ptr<juce::PropertiesFile>& ProgramSettings::instance()
@@ -44,6 +64,7 @@ void ProgramSettings::openLocked()
         moveUnreadableFileAside (file, "The settings file", "the default settings are used");
 
     settings = std::make_unique<juce::PropertiesFile> (file, appDataPropertiesOptions());
+    CloseAtShutdown::registerOnce();
 }
 
 void ProgramSettings::open()

@@ -7,7 +7,8 @@
 /** The program settings file "settings.xml" in the application-support
     folder: one properties file, opened once and reachable from every unit.
     The application shell opens it at start-up and closes it at shut-down;
-    any unit that reads a setting before that opens it on first use.
+    any unit that reads a setting before that opens it on first use.  A file
+    still open when the framework shuts down is saved and closed then.
 
     A "settings.xml" that is empty or cannot be read is moved aside to
     "settings.xml.bad" (the debug log says so), and the program starts from
