@@ -59,12 +59,10 @@ juce::Result PluginSettingsContainer::readPluginTree (const juce::ValueTree& par
         }
     }
 
-    if (processorPart.isValid())
-    {
-        const auto result = processorSettingsContainer::readFromValueTree (parent);
-        if (result.failed())
-            return result;
-    }
+    // Without the processor part the container then holds none, so that
+    // applying it leaves the slot's id, name and state alone.
+    if (const auto result = processorSettingsContainer::readFromValueTree (parent); result.failed())
+        return result;
 
     if (pluginTree.isValid())
     {

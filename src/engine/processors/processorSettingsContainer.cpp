@@ -69,7 +69,10 @@ juce::Result processorSettingsContainer::readFromValueTree (const juce::ValueTre
 {
     const auto settings = parent.getChildWithName (ProjectIds::ProcessorSettingsContainer);
     if (! settings.isValid())
-        return juce::Result::fail ("The tree holds no processor settings.");
+    {
+        processorPartHeld = false;
+        return juce::Result::ok();
+    }
 
     // Everything is checked first and taken only when all of it is usable.
     double storedId = 0.0;
@@ -84,6 +87,7 @@ juce::Result processorSettingsContainer::readFromValueTree (const juce::ValueTre
             || ! readNumber (state[ProjectIds::outputGain], storedOutputGain)))
         return juce::Result::fail ("The processor settings carry a gain that is not a number.");
 
+    processorPartHeld = true;
     id = (int) (juce::int64) storedId;
     name = settings[ProjectIds::name].toString();
 
@@ -111,6 +115,7 @@ void processorSettingsContainer::captureFrom (VrProcessorBase* processor)
     if (processor == nullptr)
         return;
 
+    processorPartHeld = true;
     id = processor->getProcessorId();
     name = processor->getName();
     enabled = processor->isProcessingEnabled();
@@ -124,7 +129,7 @@ void processorSettingsContainer::captureFrom (VrProcessorBase* processor)
 
 void processorSettingsContainer::applyTo (VrProcessorBase* processor, bool restoreIdentity)
 {
-    if (processor == nullptr)
+    if (processor == nullptr || ! processorPartHeld)
         return;
 
     if (restoreIdentity)
@@ -139,7 +144,7 @@ void processorSettingsContainer::applyTo (VrProcessorBase* processor, bool resto
 void processorSettingsContainer::applyStateTo (VrProcessorBase* processor, const SnapshotFilter& filter,
                                                bool includeIsolate)
 {
-    if (processor != nullptr)
+    if (processor != nullptr && processorPartHeld)
         applyState (*processor, &filter, includeIsolate);
 }
 

@@ -42,20 +42,26 @@ public:
         "processorState" or "midi" child leaves its fields as they were; a
         key missing inside a present node reads as empty, 0 or false (so a
         "processorState" without "inputGain" gives gain 0).  Fails, changing
-        nothing, when the parent has no such child or a value is unusable. */
+        nothing, when a value is unusable.
+
+        Without that child nothing of the fields changes and the read
+        succeeds, but the container then holds no processor part (see
+        holdsProcessorPart) until it reads one or captures a processor. */
     virtual juce::Result readFromValueTree (const juce::ValueTree& parent);
 
     /** The shared apply step: each aspect only when the filter does not
         exclude it, in this order: isolate (only with includeIsolate; it has
         no aspect), gains, bypass then enable, audio mute, MIDI mute, MIDI
         modifiers, MIDI filter, key zone, MIDI thru and channels.  A null
-        processor is ignored. */
+        processor, or a container that holds no processor part, is
+        ignored. */
     virtual void applyStateTo (VrProcessorBase* processor, const SnapshotFilter& filter, bool includeIsolate);
 
     /** Everything: with restoreIdentity the processor first takes the
         stored id and name (plain writes, no rename notification), then
         applyStateTo runs with an empty filter and includeIsolate =
-        restoreIdentity. */
+        restoreIdentity.  A container that holds no processor part changes
+        nothing: a tree without one carries no id to restore. */
     virtual void applyTo (VrProcessorBase* processor, bool restoreIdentity);
 
     /** Copies id, name, flags, gain targets and the whole MIDI rules. */
@@ -74,6 +80,11 @@ public:
     /** The container's own copy of the MIDI rules; never null. */
     VrProcessorBase::MidiProperties& getMidi() const noexcept { return *midi; }
 
+    /** False after reading a tree without a "ProcessorSettingsContainer"
+        child; true for a new container and after captureFrom or a read that
+        found one. */
+    bool holdsProcessorPart() const noexcept { return processorPartHeld; }
+
 protected:
     /** A stored number: void reads as 0; numbers, flags and numeric text
         are taken; anything else, and a number that is not finite, is
@@ -86,6 +97,7 @@ private:
     void applyState (VrProcessorBase& processor, const SnapshotFilter* filter, bool includeIsolate);
 
     std::unique_ptr<VrProcessorBase::MidiProperties> midi;
+    bool processorPartHeld = true;
 
     JUCE_DECLARE_NON_COPYABLE (processorSettingsContainer)
 };

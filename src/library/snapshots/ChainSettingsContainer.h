@@ -37,7 +37,10 @@ public:
         not hexadecimal, a delay mode other than 0..2, a group or plug-in id
         outside the int range or a delay that is not a finite, non-negative
         number fails and leaves the container as it was.  Without a
-        "ProcessorOrder" child the stored order is kept. */
+        "ProcessorOrder" child the stored order is kept; without a processor
+        part the chain's own part is read all the same, and the container
+        holds no processor part (applyTo then leaves the chain's id, name
+        and processor state alone). */
     juce::Result readFromValueTree (const juce::ValueTree& node) override;
 
     /** The processor part; then, for a chain: colour, bus layout (when one

@@ -237,12 +237,27 @@ TEST_F (ProcessorSettingsContainer, MissingNodesKeepTheirFieldsAndMissingKeysRea
     EXPECT_EQ (container.inputGain, 0.3f);
     EXPECT_TRUE (container.bypassed);
 
-    // Without a settings node at all: a clear failure, nothing read.
+    // Without a settings node at all nothing changes, and the container
+    // then holds no processor part: applying it leaves a processor alone.
     container.name = "Kept";
-    const auto result = container.readFromValueTree (juce::ValueTree ("Chain"));
-    EXPECT_TRUE (result.failed());
-    EXPECT_FALSE (result.getErrorMessage().isEmpty());
+    EXPECT_TRUE (container.holdsProcessorPart());
+    ASSERT_TRUE (container.readFromValueTree (juce::ValueTree ("Chain")).wasOk());
     EXPECT_EQ (container.name, "Kept");
+    EXPECT_EQ (container.id, 5);
+    EXPECT_FALSE (container.holdsProcessorPart());
+
+    TestProcessor target (nullptr, 9);
+    target.setProcessorName ("Target", false);
+    target.setInputGain (0.5f, false);
+    container.applyTo (&target, true);
+    container.applyStateTo (&target, SnapshotFilter(), true);
+    EXPECT_EQ (target.getProcessorId(), 9);
+    EXPECT_EQ (target.getName(), "Target");
+    EXPECT_EQ (target.getInputGain(), 0.5f);
+    EXPECT_FALSE (target.isBypassed());
+
+    ASSERT_TRUE (container.readFromValueTree (storedTree ({})).wasOk());
+    EXPECT_TRUE (container.holdsProcessorPart());
 }
 
 TEST_F (ProcessorSettingsContainer, UnusableStoredValuesAreRefusedAndNothingIsTaken)

@@ -235,8 +235,6 @@ TEST_F (ChainSettingsContainerTest, UnusableTreesFailAndChangeNothing)
         { "group outside int", [] (juce::ValueTree& n) { n.setProperty (ProjectIds::ChainADCgroup, (juce::int64) 1 << 40, nullptr); } },
         { "plug-in id outside int", [] (juce::ValueTree& n) {
               n.getChildWithName (ProjectIds::ProcessorOrder).getChild (1).setProperty (ProjectIds::id, (juce::int64) 1 << 40, nullptr); } },
-        { "processor part missing", [] (juce::ValueTree& n) {
-              n.removeChild (n.getChildWithName (ProjectIds::ProcessorSettingsContainer), nullptr); } },
         { "processor part with a gain that is not a number", [nan] (juce::ValueTree& n) {
               n.getChildWithName (ProjectIds::ProcessorSettingsContainer).getChildWithName (ProjectIds::processorState)
                   .setProperty (ProjectIds::inputGain, nan, nullptr); } },
@@ -262,6 +260,56 @@ TEST_F (ChainSettingsContainerTest, UnusableTreesFailAndChangeNothing)
     withoutOrder.removeChild (withoutOrder.getChildWithName (ProjectIds::ProcessorOrder), nullptr);
     ASSERT_TRUE (container.readFromValueTree (withoutOrder).wasOk());
     EXPECT_EQ (container.processorOrder.size(), 3);
+}
+
+// Settings written without the processor part (older or hand-made files):
+// the chain's own part is read all the same, and applying them leaves the
+// chain's id, name and processor state as they were.
+TEST_F (ChainSettingsContainerTest, WithoutTheProcessorPartTheChainsOwnPartIsReadAndApplied)
+{
+    juce::ValueTree node (ProjectIds::ChainSettings);
+    node.setProperty (ProjectIds::ChainIOcount, 2, nullptr);
+    node.setProperty (ProjectIds::ChainColour, "ff336699", nullptr);
+    node.setProperty (ProjectIds::DelayMode, ProcessorChain::manualDelay, nullptr);
+    node.setProperty (ProjectIds::ChainADCgroup, 4, nullptr);
+    node.setProperty (ProjectIds::ManualDelayMs, 7.5, nullptr);
+    juce::ValueTree order (ProjectIds::ProcessorOrder), plug (ProjectIds::plug);
+    plug.setProperty (ProjectIds::id, 21, nullptr);
+    plug.setProperty (ProjectIds::type, "VST3-Some-1-2", nullptr);
+    order.appendChild (plug, nullptr);
+    node.appendChild (order, nullptr);
+
+    ChainSettingsContainer read;
+    ASSERT_TRUE (read.readFromValueTree (node).wasOk());
+    EXPECT_FALSE (read.holdsProcessorPart());
+    EXPECT_EQ (read.inputBuses, juce::Array<juce::AudioChannelSet> { juce::AudioChannelSet::stereo() });
+    EXPECT_EQ (read.outputBuses, juce::Array<juce::AudioChannelSet> { juce::AudioChannelSet::stereo() });
+    EXPECT_EQ (read.colour, juce::Colour (0xff336699));
+    EXPECT_EQ (read.delayMode, ProcessorChain::manualDelay);
+    EXPECT_EQ (read.timeAlignGroup, 4);
+    EXPECT_FLOAT_EQ (read.manualDelayMs, 7.5f);
+    EXPECT_TRUE (read.containsProcessor (21));
+
+    auto target = makeChain (600);
+    target->setOutputGain (0.25f);
+    target->setAudioMuted (true, false);
+    read.applyTo (target.get(), true);
+    EXPECT_EQ (target->getProcessorId(), 600) << "no stored id to restore";
+    EXPECT_EQ (target->getName(), "Chain 600");
+    EXPECT_FLOAT_EQ (target->getOutputGain(), 0.25f);
+    EXPECT_TRUE (target->isAudioMuted());
+    EXPECT_EQ (target->getColour(), juce::Colour (0xff336699));
+    EXPECT_EQ (target->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (target->getTotalNumOutputChannels(), 2);
+    EXPECT_FLOAT_EQ (target->getManualDelayMs(), 7.5f);
+
+    // A later read with the processor part holds one again.
+    ChainSettingsContainer full;
+    full.captureFrom (makeConfiguredChain (500).get());
+    ASSERT_TRUE (read.readFromValueTree (written (full)).wasOk());
+    EXPECT_TRUE (read.holdsProcessorPart());
+    read.applyTo (target.get(), true);
+    EXPECT_EQ (target->getProcessorId(), 500);
 }
 
 TEST_F (ChainSettingsContainerTest, RecallUnderFilterRestoresDelayAndOrderButNotColourOrLayout)
