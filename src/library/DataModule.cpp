@@ -306,17 +306,20 @@ PluginContainer* DataModule::loadPlugin (const juce::PluginDescription& descript
             blockSize = device->getCurrentBufferSizeSamples();
         }
 
-    juce::String error = TRANS ("No compatible plug-in format exists for this plug-in");
+    juce::String error;
     std::unique_ptr<juce::AudioPluginInstance> instance;
+    bool formatKnown = false;
 
     auto& formats = pluginManager->getFormatManager();
     for (int i = 0; i < formats.getNumFormats(); ++i)
     {
         auto* format = formats.getFormat (i);
-        if (format->getName() == description.pluginFormatName
-            && format->fileMightContainThisPluginType (description.fileOrIdentifier))
+        if (format->getName() != description.pluginFormatName)
+            continue;
+
+        formatKnown = true;
+        if (format->fileMightContainThisPluginType (description.fileOrIdentifier))
         {
-            error.clear();
             instance = format->createInstanceFromDescription (description, sampleRate, blockSize, error);
             break;
         }
@@ -324,9 +327,15 @@ PluginContainer* DataModule::loadPlugin (const juce::PluginDescription& descript
 
     if (instance == nullptr)
     {
+        const auto& path = description.fileOrIdentifier;
+        if (formatKnown && juce::File::isAbsolutePath (path) && ! juce::File (path).exists())
+            error = TRANS ("The plug-in file") + " " + path + " " + TRANS ("is missing");
+        else if (error.isEmpty())
+            error = TRANS ("No compatible plug-in format exists for this plug-in");
+
         PromptService::get().showMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("Error loading plugin"),
                                           TRANS ("The plugin") + " " + description.descriptiveName + " "
-                                              + TRANS ("could not be loaded.") + error);
+                                              + TRANS ("could not be loaded.") + " " + error);
         juce::Logger::writeToLog ("Plugin Loaded " + description.descriptiveName);
         return nullptr;
     }
@@ -470,8 +479,11 @@ PluginContainer* DataModule::loadPluginFromValueTree (const juce::ValueTree& tre
 
         if (description == nullptr)
         {
+            // Files written before slots stored their names carry none: the
+            // stored identifier names the plug-in then.
+            const auto shownName = pluginName.isNotEmpty() ? pluginName : typeId;
             PromptService::get().showMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("Plugin missing"),
-                                              TRANS ("The plugin") + " " + pluginName + " (" + typeName + ") "
+                                              TRANS ("The plugin") + " " + shownName + " (" + typeName + ") "
                                                   + TRANS ("can not be found on this system and will not be loaded"));
             return nullptr;
         }

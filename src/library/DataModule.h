@@ -135,8 +135,8 @@ public:
         loaded.  With a chain the slot is marked as that chain's (the chain
         inserts it itself); with addToGraph it becomes a graph node.
         Listeners hear processorAdded.  A plug-in that cannot be
-        instantiated is reported ("Error loading plugin") and gives null;
-        nothing is then registered. */
+        instantiated is reported ("Error loading plugin", saying so when its
+        file is missing) and gives null; nothing is then registered. */
     PluginContainer* loadPlugin (const juce::PluginDescription& description, int uid, bool addToGraph,
                                  ProcessorChain* chain);
 
@@ -149,9 +149,10 @@ public:
     /** Loads the plug-in of a stored "Plugin" tree: looked up in the known
         plug-ins by its identifier, else by format, name and uid, else by
         format and descriptive name; else the user is asked for a
-        replacement and, without one, told that it is missing (null).  The
-        stored settings are put on the new slot; with restoreUid it takes
-        the stored id and name, with newUid it gets a new id. */
+        replacement and, without one, told that it is missing (null; named
+        by its stored "pluginName", or its identifier in trees without
+        one).  The stored settings are put on the new slot; with restoreUid
+        it takes the stored id and name, with newUid it gets a new id. */
     PluginContainer* loadPluginFromValueTree (const juce::ValueTree& tree, bool addToGraph, bool restoreUid,
                                               bool newUid, ProcessorChain* chain);
 

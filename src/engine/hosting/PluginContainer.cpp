@@ -326,6 +326,7 @@ void PluginContainer::writeToValueTree (juce::ValueTree& pluginTree)
     pluginTree.setProperty (ProjectIds::pluginTypeId, getPluginIdentifier (getPlugin()), nullptr);
     pluginTree.setProperty (ProjectIds::pluginTypeName, description.descriptiveName, nullptr);
     pluginTree.setProperty (ProjectIds::pluginUid, getProcessorId(), nullptr);
+    pluginTree.setProperty (ProjectIds::pluginName, getName(), nullptr);
 
     PluginSettingsContainer (this).writeToValueTree (pluginTree);
 }

@@ -114,9 +114,11 @@ public:
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor* processor, int parameterIndex) override;
 
     //==========================================================================
-    /** Writes "pluginTypeId", "pluginTypeName" and "pluginUid" into the
-        "Plugin" node that the caller made, then the slot's settings (see
-        PluginSettingsContainer); an invalid tree is left alone. */
+    /** Writes "pluginTypeId", "pluginTypeName", "pluginUid" and
+        "pluginName" (getName, for messages about a plug-in that cannot be
+        found when the tree is read) into the "Plugin" node that the caller
+        made, then the slot's settings (see PluginSettingsContainer); an
+        invalid tree is left alone. */
     void writeToValueTree (juce::ValueTree& pluginTree);
 
     //==========================================================================

@@ -208,3 +208,127 @@ TEST_F (ChainFileTest, AMissingPluginIsDroppedAfterAskingAndTheRestLoads)
     ASSERT_EQ (target->getNumPlugins(), 1);
     EXPECT_EQ (target->getPlugin (0)->getPlugin()->getLatencySamples(), 441);
 }
+
+// The "Plugin missing" message names the plug-in by the name the file
+// stores; a file written without names shows the stored identifier.
+TEST_F (ChainFileTest, APluginThatCannotBeFoundIsNamedInTheMessage)
+{
+    auto* source = buildSource (PluginFormatList::vst3Index);
+    source->getPlugin (0)->setProcessorName ("Lead Gain", false);
+    const auto file = folder().getChildFile ("named.chain");
+    save (source, file);
+
+    auto xml = juce::parseXML (file);
+    ASSERT_NE (xml, nullptr);
+    auto* plugins = xml->getChildByName ("ChainPlugins");
+    EXPECT_EQ (plugins->getChildElement (0)->getStringAttribute ("pluginName"), "Lead Gain");
+    EXPECT_EQ (plugins->getChildElement (1)->getStringAttribute ("pluginName"), "VelarionTestLatency");
+
+    for (auto* plugin : plugins->getChildIterator())
+    {
+        plugin->setAttribute ("pluginTypeId", "VST3-NoSuchPlugin-1234-abcd");
+        plugin->setAttribute ("pluginTypeName", "NoSuchPlugin");
+    }
+    plugins->getChildElement (1)->removeAttribute ("pluginName");
+    ASSERT_TRUE (xml->writeTo (file));
+
+    auto* target = rig.chain ("Target");
+    rig.prompts.replyMenu (ChainManager::loadFromFileItem);
+    rig.prompts.replyFile (file);
+    for (int i = 0; i < 2; ++i)
+    {
+        rig.prompts.replyAlert (0); // "Plugin not found": Cancel
+        rig.prompts.replyAlert (1); // "Plugin missing"
+    }
+    rig.manager.showChainMenu (target);
+
+    juce::StringArray missing;
+    for (auto& asked : rig.prompts.getAsked())
+        if (asked.title == "Plugin missing")
+            missing.add (asked.message);
+    EXPECT_EQ (missing, juce::StringArray ({
+                            "The plugin Lead Gain (NoSuchPlugin) can not be found on this system and will not be loaded",
+                            "The plugin VST3-NoSuchPlugin-1234-abcd (NoSuchPlugin) can not be found on this system "
+                            "and will not be loaded" }));
+    EXPECT_EQ (target->getNumPlugins(), 0);
+    EXPECT_EQ (rig.prompts.getNumPending(), 0);
+}
+
+// A plug-in still in the known list whose file has gone since: the message
+// says that the file is missing, and where it was.
+TEST_F (ChainFileTest, APluginWhoseFileHasGoneIsReportedAsMissing)
+{
+    for (const int format : { PluginFormatList::vst3Index, PluginFormatList::vstIndex })
+    {
+        SCOPED_TRACE (PluginFormatList::getFormatName (format).toStdString());
+        const auto original = TestPlugins::file (format, "VelarionTestGain");
+        const auto copy = rig.appData.getHome().getChildFile ("plugins").getChildFile (original.getFileName());
+        ASSERT_TRUE (copy.getParentDirectory().createDirectory());
+        ASSERT_TRUE (original.isDirectory() ? original.copyDirectoryTo (copy) : original.copyFileTo (copy));
+
+        juce::OwnedArray<juce::PluginDescription> found;
+        auto* pluginFormat = rig.dataModule->getPluginManager().getFormatManager().getFormat (format);
+        pluginFormat->findAllTypesForFile (found, copy.getFullPathName());
+        ASSERT_EQ (found.size(), 1);
+        rig.dataModule->getPluginManager().getKnownList().addType (*found[0]);
+
+        auto* source = rig.chain ("Source");
+        auto* slot = rig.dataModule->loadPlugin (*found[0], 0, false, source);
+        ASSERT_NE (slot, nullptr);
+        source->addPlugin (slot, -1);
+        const auto file = folder().getChildFile ("gone" + juce::String (format) + ".chain");
+        save (source, file);
+        rig.manager.removeChain (source, false);
+        ASSERT_TRUE (copy.deleteRecursively());
+
+        auto* target = rig.chain ("Target");
+        load (target, file, true);
+
+        const auto& last = rig.prompts.getAsked().back();
+        EXPECT_EQ (last.title, "Error loading plugin");
+        EXPECT_EQ (last.message, "The plugin VelarionTestGain could not be loaded. The plug-in file "
+                                     + copy.getFullPathName() + " is missing");
+        EXPECT_EQ (target->getNumPlugins(), 0);
+        EXPECT_EQ (rig.prompts.getNumPending(), 0);
+        rig.manager.removeChain (target, false);
+    }
+}
+
+// Settings written without the processor part (by hand, or by an older
+// program) and with the older single channel count: the chain's own
+// settings and its plug-ins load; the chain keeps its id, name and gains.
+TEST_F (ChainFileTest, SettingsWithoutTheProcessorPartStillLoad)
+{
+    auto* source = buildSource (PluginFormatList::vst3Index);
+    const auto file = folder().getChildFile ("bare.chain");
+    save (source, file);
+
+    auto xml = juce::parseXML (file);
+    ASSERT_NE (xml, nullptr);
+    auto* settings = xml->getChildByName ("ChainSettings");
+    ASSERT_NE (settings, nullptr);
+    settings->removeChildElement (settings->getChildByName ("ProcessorSettingsContainer"), true);
+    for (auto* count : { "ChainInputCount", "ChainOutputCount", "SideChainCount", "AuxCount" })
+        settings->removeAttribute (count);
+    settings->setAttribute ("ChainIOcount", 2);
+    ASSERT_TRUE (xml->writeTo (file));
+
+    auto* target = rig.chain ("Target");
+    const int targetId = target->getProcessorId();
+    target->setOutputGain (0.75f);
+    load (target, file);
+
+    EXPECT_EQ (numAlertsTitled ("Chain not loaded"), 0);
+    EXPECT_EQ (target->getProcessorId(), targetId);
+    EXPECT_EQ (target->getName(), "Target");
+    EXPECT_FLOAT_EQ (target->getOutputGain(), 0.75f);
+    EXPECT_EQ (target->getColour(), juce::Colour (0xff123456));
+    EXPECT_EQ (target->getDelayMode(), ProcessorChain::manualDelay);
+    EXPECT_EQ (target->getBusCount (true), 1);
+    EXPECT_EQ (target->getBusCount (false), 1);
+    EXPECT_EQ (target->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (target->getTotalNumOutputChannels(), 2);
+    ASSERT_EQ (target->getNumPlugins(), 2);
+    EXPECT_NEAR (gainOf (*target->getPlugin (0)), 0.3f, 1.0e-6f);
+    EXPECT_EQ (rig.prompts.getNumPending(), 0);
+}
