@@ -4,6 +4,26 @@
 #include "scanner/ScanFolderDialog.h"
 #include "base/PromptService.h"
 #include <cmath>
+#include <cstdlib>
+#include <set>
+
+namespace
+{
+/** How often a scanner waiting for another one tries the lock. */
+constexpr int waitingIntervalMs = 200;
+
+/** The file a path leads to, with every symbolic link resolved; the path
+    itself when it is no absolute path or cannot be resolved. */
+juce::String canonicalPath (const juce::String& fileOrIdentifier)
+{
+    if (! juce::File::isAbsolutePath (fileOrIdentifier))
+        return fileOrIdentifier;
+
+    std::unique_ptr<char, decltype (&std::free)> resolved (realpath (fileOrIdentifier.toRawUTF8(), nullptr),
+                                                           &std::free);
+    return resolved != nullptr ? juce::String::fromUTF8 (resolved.get()) : fileOrIdentifier;
+}
+} // namespace
 
 juce::File ScanMaster::getPluginsFile() { return KnownPluginsFile::getDefaultFile(); }
 
@@ -11,6 +31,40 @@ juce::File ScanMaster::getPluginsFile() { return KnownPluginsFile::getDefaultFil
 // cannot write the crash marker, and a crashing plug-in would never be
 // blacklisted.
 juce::File ScanMaster::getCrashMarkerFile() { return getAppDataFile (KnownPluginsFile::crashedPluginsFileName); }
+
+juce::String ScanMaster::getScanLockName()
+{
+    // One name per application-support folder: tests and users of their own
+    // never wait for each other.
+    return "VelarionScan-" + juce::String::toHexString (getAppDataFolder().getFullPathName().hashCode64());
+}
+
+juce::FileSearchPath ScanMaster::getDefaultFolders (juce::AudioPluginFormat& format)
+{
+    auto folders = format.getDefaultLocationsToSearch();
+
+    // JUCE leaves out the folders where Debian and many Linux plug-ins put
+    // their VST2 plug-ins; a VST_PATH of the user's is taken as it stands.
+    if (format.getName() == juce::VSTPluginFormat::getFormatName()
+        && juce::SystemStats::getEnvironmentVariable ("VST_PATH", {}).isEmpty())
+        folders = juce::FileSearchPath (folders.toString() + ";/usr/lib/lxvst;/usr/local/lib/lxvst;~/.lxvst");
+
+    return folders;
+}
+
+juce::StringArray ScanMaster::findFilesToScan (juce::AudioPluginFormat& format, const juce::FileSearchPath& path)
+{
+    auto folders = path;
+    folders.removeRedundantPaths();
+
+    juce::StringArray files;
+    std::set<juce::String> seen;
+    for (const auto& found : format.searchPathsForPlugins (folders, true, false))
+        if (seen.insert (canonicalPath (found)).second)
+            files.add (found);
+
+    return files;
+}
 
 ScanMaster::ScanMaster (int formatIndex)
 {
@@ -28,6 +82,9 @@ ScanMaster::~ScanMaster()
     stopTimer();
     pluginsFile.reset();
     scanner.reset();
+
+    if (holdsScanLock)
+        scanLock.exit();
 }
 
 void ScanMaster::startScan (int formatIndex)
@@ -36,7 +93,7 @@ void ScanMaster::startScan (int formatIndex)
     if (format == nullptr)
         return;
 
-    auto path = format->getDefaultLocationsToSearch();
+    auto path = getDefaultFolders (*format);
     if (path.getNumPaths() > 0)
     {
         const juce::String key = lastScanPathKeyPrefix + format->getName();
@@ -55,22 +112,59 @@ void ScanMaster::startScan (int formatIndex)
         }
     }
 
-    scanner = std::make_unique<juce::PluginDirectoryScanner> (knownList, *format, path, true, crashMarkerFile, false);
+    scanFormat = format;
+    scanPath = path;
 
-    if (! scanning && scanner != nullptr)
+    if (! scanning)
     {
         busy = false;
         scanning = true;
         finished = false;
         failedFiles.clear();
-        startTimer (1);
+
+        if (tryToBeginScanning())
+        {
+            startTimer (1);
+        }
+        else
+        {
+            sendChangeMessage(); // "Waiting for another scan to finish..."
+            startTimer (waitingIntervalMs);
+        }
     }
+}
+
+bool ScanMaster::tryToBeginScanning()
+{
+    if (! holdsScanLock)
+        holdsScanLock = scanLock.enter (0);
+
+    if (! holdsScanLock || scanFormat == nullptr)
+        return false;
+
+    // The scanner reads the crash marker here: only once no other scan can
+    // be writing it.  It takes the files found by findFilesToScan.
+    scanner = std::make_unique<juce::PluginDirectoryScanner> (knownList, *scanFormat, juce::FileSearchPath(), true,
+                                                              crashMarkerFile, false);
+    scanner->setFilesOrIdentifiersToScan (findFilesToScan (*scanFormat, scanPath));
+    return true;
 }
 
 void ScanMaster::timerCallback()
 {
-    if (busy || scanner == nullptr)
+    if (busy || ! scanning)
         return;
+
+    if (scanner == nullptr)
+    {
+        if (! tryToBeginScanning())
+        {
+            sendChangeMessage(); // the window may have come after the first one
+            return;
+        }
+        startTimer (1);
+    }
+
     busy = true;
 
     // Let the window show what is about to be tested before a plug-in may
@@ -90,6 +184,10 @@ void ScanMaster::timerCallback()
         finished = true;
         sendChangeMessage();
         saveList (true);
+
+        scanLock.exit();
+        holdsScanLock = false;
+
         if (onScanFinished)
             onScanFinished();
     }
@@ -140,6 +238,8 @@ juce::String ScanMaster::getStatusText() const
 {
     if (finished)
         return TRANS ("Scan Complete");
+    if (isWaitingForAnotherScan())
+        return TRANS ("Waiting for another scan to finish...");
     if (scanning && scanner != nullptr)
         return scanner->getNextPluginFileThatWillBeScanned();
     return "-";

@@ -14,13 +14,35 @@
     Keys of "Plugins.xml" that the scanner writes: "KnownPluginList" (merged
     with what others wrote meanwhile), "FailedPluginList" (when a scan ran to
     its end with failures) and "lastPluginScanPath_" + format name.  Every
-    other key is left as it is on disk (see KnownPluginsFile). */
+    other key is left as it is on disk (see KnownPluginsFile).
+
+    One scan at a time per application-support folder: every scanner
+    rewrites the crash marker for each file it tests and blacklists what it
+    finds there when it starts, so two scanning side by side would blacklist
+    each other's plug-ins.  A scanner holds the inter-process lock
+    getScanLockName() from the start of its scan (after the folder dialog)
+    to its end; one started meanwhile waits for it, saying so in its status
+    text. */
 class ScanMaster : public juce::Timer, public juce::ChangeBroadcaster
 {
 public:
     static constexpr const char* failedPluginListKey = "FailedPluginList";
     static constexpr const char* lastScanPathKeyPrefix = "lastPluginScanPath_";
     static constexpr const char* folderDialogTitle = "Select folders to scan...";
+
+    /** The name of the inter-process lock of the scans that use this
+        application-support folder (a lock file in /var/tmp). */
+    static juce::String getScanLockName();
+
+    /** The default folders of a format, those of the format itself; for VST
+        without a VST_PATH variable also the folders where Linux
+        distributions put VST2 plug-ins ("lxvst"). */
+    static juce::FileSearchPath getDefaultFolders (juce::AudioPluginFormat& format);
+
+    /** The files or identifiers a scan of the path takes: those the format
+        finds, each file only once however many ways (symbolic links,
+        folders listed twice) lead to it, under the first path found. */
+    static juce::StringArray findFilesToScan (juce::AudioPluginFormat& format, const juce::FileSearchPath& path);
 
     /** Reads "Plugins.xml" and, for an index 0 or more, starts the scan of
         that format (asking for the folders first for VST and VST3). */
@@ -39,10 +61,14 @@ public:
     /** 1 when finished, the scanner's progress while scanning, else 0. */
     double getProgress() const;
 
-    /** "Scan Complete", the plug-in the next tick will test, or "-". */
+    /** "Scan Complete", the plug-in the next tick will test, "Waiting for
+        another scan to finish..." or "-". */
     juce::String getStatusText() const;
 
+    /** Scanning: the scan has started (it may still be waiting for
+        another one to finish). */
     bool isScanning() const { return scanning; }
+    bool isWaitingForAnotherScan() const { return scanning && scanner == nullptr; }
     bool isFinished() const { return finished; }
     /** True when the folder dialog was cancelled, so nothing is scanned. */
     bool wasFolderDialogCancelled() const { return folderDialogCancelled; }
@@ -55,6 +81,10 @@ public:
     static juce::File getCrashMarkerFile();
 
 private:
+    /** Takes the scan lock if it is free and then makes the scanner; false
+        while another scan holds the lock. */
+    bool tryToBeginScanning();
+
     /** Re-reads "Plugins.xml", merges the known list, lets write() set the
         other keys the scanner owns, and saves. */
     void storeScannerKeys (const std::function<void (juce::PropertiesFile&)>& write);
@@ -62,6 +92,10 @@ private:
     juce::KnownPluginList knownList;
     juce::AudioPluginFormatManager formatManager;
     std::unique_ptr<juce::PluginDirectoryScanner> scanner;
+    juce::AudioPluginFormat* scanFormat = nullptr;
+    juce::FileSearchPath scanPath;
+    juce::InterProcessLock scanLock { getScanLockName() };
+    bool holdsScanLock = false;
     bool busy = false;
     bool scanning = false, finished = false, folderDialogCancelled = false;
     juce::String nameOfPluginBeingScanned;

@@ -1,5 +1,6 @@
 // The scan master in this process, on folders of the test plug-ins that
 // do not crash (the crashing one is tested with the real Tamblin).
+#include "scanner/MainComponent.h"
 #include "scanner/ScanFolderDialog.h"
 #include "scanner/ScanMaster.h"
 #include "scanner/ScannerTestSupport.h"
@@ -7,6 +8,9 @@
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace ScannerTestSupport;
 
@@ -73,8 +77,7 @@ TEST_F (ScanMasterTest, ScansTheChosenFoldersAndRemembersThem)
     EXPECT_EQ (prompts.getAsked()[0].title, "Select folders to scan...");
     juce::AudioPluginFormatManager formats;
     PluginFormatList::addFormatsTo (formats);
-    EXPECT_EQ (shownPaths[0],
-               formats.getFormat (PluginFormatList::vstIndex)->getDefaultLocationsToSearch().toString());
+    EXPECT_EQ (shownPaths[0], ScanMaster::getDefaultFolders (*formats.getFormat (PluginFormatList::vstIndex)).toString());
 
     EXPECT_EQ (knownNames (*knownList(), "VST"), goodNames());
     EXPECT_EQ (textValue ("lastPluginScanPath_VST"), folder.getFullPathName());
@@ -213,4 +216,125 @@ TEST_F (ScanMasterTest, SavesKeepWhatOthersWroteMeanwhile)
     expected.add ("Elsewhere");
     expected.sort (true);
     EXPECT_EQ (knownNames (*list, "VST3"), expected);
+}
+
+// The VST folders offered by default include those where Debian and many
+// Linux plug-ins install VST2 plug-ins; VST3 keeps JUCE's.
+TEST_F (ScanMasterTest, DefaultVstFoldersIncludeTheLinuxVstFolders)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("VST_PATH", {}).isNotEmpty())
+        GTEST_SKIP() << "VST_PATH is set: it gives the VST folders";
+
+    juce::AudioPluginFormatManager formats;
+    PluginFormatList::addFormatsTo (formats);
+    const auto vst = ScanMaster::getDefaultFolders (*formats.getFormat (PluginFormatList::vstIndex));
+    EXPECT_EQ (vst.toString(), "/usr/lib/vst;/usr/local/lib/vst;~/.vst;/usr/lib/lxvst;/usr/local/lib/lxvst;~/.lxvst");
+    EXPECT_EQ (vst[5], appData.getHome().getChildFile (".lxvst"));
+
+    auto& vst3Format = *formats.getFormat (PluginFormatList::vst3Index);
+    EXPECT_EQ (ScanMaster::getDefaultFolders (vst3Format).toString(), vst3Format.getDefaultLocationsToSearch().toString());
+    EXPECT_EQ (ScanMaster::getDefaultFolders (*formats.getFormat (PluginFormatList::audioUnitIndex)).getNumPaths(), 0);
+}
+
+// A plug-in reached several ways (a linked folder, a link to the file, the
+// same folder listed twice) is scanned and listed once, under the first
+// path found.
+TEST_F (ScanMasterTest, EachPluginFileIsScannedOnceHoweverItIsReached)
+{
+    for (const int format : { PluginFormatList::vstIndex, PluginFormatList::vst3Index })
+    {
+        const auto formatName = PluginFormatList::getFormatName (format);
+        SCOPED_TRACE (formatName.toStdString());
+        const auto folder = pluginFolder (appData.getHome(), format, false);
+        const auto linkedFolder = appData.getHome().getChildFile (formatName + "-linked");
+        ASSERT_TRUE (folder.createSymbolicLink (linkedFolder, true));
+        const auto gain = TestPlugins::file (format, "VelarionTestGain");
+        const auto otherFolder = appData.getHome().getChildFile (formatName + "-other");
+        ASSERT_TRUE (otherFolder.createDirectory());
+        ASSERT_TRUE (gain.createSymbolicLink (otherFolder.getChildFile ("Another" + gain.getFileName()), true));
+
+        juce::AudioPluginFormatManager formats;
+        PluginFormatList::addFormatsTo (formats);
+        juce::FileSearchPath path;
+        for (auto& f : { folder, linkedFolder, otherFolder, folder })
+            path.add (f);
+        const auto files = ScanMaster::findFilesToScan (*formats.getFormat (format), path);
+        EXPECT_EQ (files.size(), goodNames().size()) << files.joinIntoString ("\n");
+        for (auto& file : files)
+            EXPECT_TRUE (juce::File (file).isAChildOf (folder)) << file;
+
+        answerFolderDialog ({ folder, linkedFolder, otherFolder });
+        {
+            ScanMaster master (format);
+            runToEnd (master);
+        }
+        EXPECT_EQ (knownNames (*knownList(), formatName), goodNames());
+    }
+}
+
+// Another scan of this application-support folder holds the scan lock (a
+// process of its own): the scanner opens, says that it waits, touches
+// neither the lists nor the crash marker, and scans once the other ends.
+TEST_F (ScanMasterTest, WaitsWhileAnotherScanRunsAndSaysSo)
+{
+    const auto folder = pluginFolder (appData.getHome(), PluginFormatList::vst3Index, false);
+    const auto marker = juce::StringArray ("/somewhere/Crashed.vst3");
+    crashMarkerFile().replaceWithText (marker.joinIntoString ("\n"));
+
+    // JUCE's inter-process lock is an fcntl lock on this file.
+    const auto tempFolder = juce::File ("/var/tmp").isDirectory() ? juce::File ("/var/tmp") : juce::File ("/tmp");
+    const std::string lockPath = tempFolder.getChildFile (ScanMaster::getScanLockName()).getFullPathName().toStdString();
+    int locked[2], release[2];
+    ASSERT_EQ (pipe (locked), 0);
+    ASSERT_EQ (pipe (release), 0);
+    const pid_t holder = fork();
+    ASSERT_GE (holder, 0);
+    if (holder == 0)
+    {
+        // Only async-signal-safe calls in the forked child.
+        close (locked[0]);
+        close (release[1]);
+        const int fd = open (lockPath.c_str(), O_RDWR | O_CREAT, 0644);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        char byte = 1;
+        if (fd < 0 || fcntl (fd, F_SETLKW, &lock) != 0 || write (locked[1], &byte, 1) != 1)
+            _exit (1);
+        [[maybe_unused]] auto ignored = read (release[0], &byte, 1); // until the test closes its end
+        _exit (0);
+    }
+    close (locked[1]);
+    close (release[0]);
+    char byte = 0;
+    ASSERT_EQ (read (locked[0], &byte, 1), 1) << "the other process could not take the lock";
+    close (locked[0]);
+
+    answerFolderDialog ({ folder });
+    {
+        MainComponent window (PluginFormatList::vst3Index);
+        auto& master = window.getScanMaster();
+        juce::Label* status = nullptr;
+        for (auto* child : window.getChildren())
+            if (child->getName() == "lastPlugLabel")
+                status = dynamic_cast<juce::Label*> (child);
+        ASSERT_NE (status, nullptr);
+
+        EXPECT_TRUE (master.isScanning());
+        EXPECT_TRUE (master.isWaitingForAnotherScan());
+        TestHelpers::runMessageLoopFor (600);
+        EXPECT_TRUE (master.isWaitingForAnotherScan());
+        EXPECT_EQ (status->getText(), "Waiting for another scan to finish...");
+        EXPECT_EQ (master.getProgress(), 0.0);
+        EXPECT_EQ (knownNames (*knownList(), "VST3"), juce::StringArray());
+        EXPECT_EQ (crashMarkerLines(), marker);
+
+        close (release[1]);
+        int exitStatus = 0;
+        ASSERT_EQ (waitpid (holder, &exitStatus, 0), holder);
+        runToEnd (master);
+        EXPECT_EQ (status->getText(), "Scan Complete");
+    }
+    EXPECT_EQ (knownNames (*knownList(), "VST3"), goodNames());
+    EXPECT_EQ (knownList()->getBlacklistedFiles(), marker) << "the marker was read once the other scan had ended";
 }

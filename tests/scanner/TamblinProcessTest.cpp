@@ -171,17 +171,17 @@ TEST_F (TamblinProcess, ClosesTheHandlesItInherits)
     EXPECT_EQ (knownNames (*knownList(), "VST3"), goodNames());
 }
 
-// Two scanners side by side, one per format (as Velarion may start them):
-// each save merges with the other's, so both formats end up listed.
+// Two scanners side by side, one per format (as a user who starts two scans
+// gets): each save merges with the other's, so both formats end up listed;
+// and they share the crash marker, so neither leaves a plug-in in it that
+// the next scan would blacklist.  Run twice: the second pair starts from
+// what the first left behind.
 TEST_F (TamblinProcess, ScannersRunningSideBySideKeepEachOthersResults)
 {
     const auto vst3Replies = appData.getHome().getChildFile ("replies-vst3.xml");
     const auto vstReplies = appData.getHome().getChildFile ("replies-vst.xml");
-    for (auto [file, formatIndex] : { std::pair { vst3Replies, (int) PluginFormatList::vst3Index },
-                                      std::pair { vstReplies, (int) PluginFormatList::vstIndex } })
-        file.replaceWithText ("<PromptReplies><Reply result=\"1\" folders=\""
-                              + pluginFolder (appData.getHome(), formatIndex, false).getFullPathName()
-                              + "\"/></PromptReplies>");
+    const auto vst3Folder = pluginFolder (appData.getHome(), PluginFormatList::vst3Index, false);
+    const auto vstFolder = pluginFolder (appData.getHome(), PluginFormatList::vstIndex, false);
 
     auto startWith = [this] (TimedProcess& process, const juce::File& replyFile, const char* scanArgument)
     {
@@ -190,17 +190,28 @@ TEST_F (TamblinProcess, ScannersRunningSideBySideKeepEachOthersResults)
         return process.start ({ tamblin.getFullPathName(), "childProcessMode", scanArgument, "quitOnceScanned" },
                               environment);
     };
-    TimedProcess vst3Scan, vstScan;
-    ASSERT_TRUE (startWith (vst3Scan, vst3Replies, "scanVST3"));
-    ASSERT_TRUE (startWith (vstScan, vstReplies, "scanVST"));
-    ASSERT_TRUE (vst3Scan.waitForExit (timeLimitMs)) << vst3Scan.describe();
-    ASSERT_TRUE (vstScan.waitForExit (timeLimitMs)) << vstScan.describe();
-    EXPECT_TRUE (vst3Scan.exitedWith (0)) << vst3Scan.describe();
-    EXPECT_TRUE (vstScan.exitedWith (0)) << vstScan.describe();
 
-    auto list = knownList();
-    EXPECT_EQ (knownNames (*list, "VST3"), goodNames());
-    EXPECT_EQ (knownNames (*list, "VST"), goodNames());
-    EXPECT_TRUE (hasKey ("lastPluginScanPath_VST3"));
-    EXPECT_TRUE (hasKey ("lastPluginScanPath_VST"));
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE ("round " + juce::String (round + 1).toStdString());
+        for (auto [file, folder] : { std::pair { vst3Replies, vst3Folder }, std::pair { vstReplies, vstFolder } })
+            file.replaceWithText ("<PromptReplies><Reply result=\"1\" folders=\"" + folder.getFullPathName()
+                                  + "\"/></PromptReplies>");
+
+        TimedProcess vst3Scan, vstScan;
+        ASSERT_TRUE (startWith (vst3Scan, vst3Replies, "scanVST3"));
+        ASSERT_TRUE (startWith (vstScan, vstReplies, "scanVST"));
+        ASSERT_TRUE (vst3Scan.waitForExit (timeLimitMs)) << vst3Scan.describe();
+        ASSERT_TRUE (vstScan.waitForExit (timeLimitMs)) << vstScan.describe();
+        EXPECT_TRUE (vst3Scan.exitedWith (0)) << vst3Scan.describe();
+        EXPECT_TRUE (vstScan.exitedWith (0)) << vstScan.describe();
+
+        auto list = knownList();
+        EXPECT_EQ (knownNames (*list, "VST3"), goodNames());
+        EXPECT_EQ (knownNames (*list, "VST"), goodNames());
+        EXPECT_TRUE (list->getBlacklistedFiles().isEmpty()) << list->getBlacklistedFiles().joinIntoString ("\n");
+        EXPECT_TRUE (crashMarkerLines().isEmpty()) << crashMarkerLines().joinIntoString ("\n");
+        EXPECT_TRUE (hasKey ("lastPluginScanPath_VST3"));
+        EXPECT_TRUE (hasKey ("lastPluginScanPath_VST"));
+    }
 }
