@@ -112,13 +112,13 @@ CueListLock* CueGroup::findCueListLock()
     return nullptr;
 }
 
-void CueGroup::collectCueUids (const Cue& cue, juce::Array<juce::uint32>& uids)
+void CueGroup::collectCues (Cue& cue, juce::Array<Cue*>& cues)
 {
-    uids.add (cue.getCueUid());
+    cues.add (&cue);
 
-    if (auto* group = dynamic_cast<const CueGroup*> (&cue))
+    if (auto* group = dynamic_cast<CueGroup*> (&cue))
         for (auto* child : group->children)
-            collectCueUids (*child, uids);
+            collectCues (*child, cues);
 }
 
 void CueGroup::insertCue (Cue* cue, int index, bool renumber)
@@ -158,15 +158,22 @@ void CueGroup::removeCue (Cue* cue, bool deleteCue)
 
         if (cue != nullptr && list != nullptr)
         {
+            juce::Array<Cue*> inside;
+            collectCues (*cue, inside);
+
             if (deleteCue)
             {
                 juce::Array<juce::uint32> uids;
-                collectCueUids (*cue, uids);
+                for (auto* c : inside)
+                    uids.add (c->getCueUid());
                 list->removeTriggersOf (uids);
             }
 
+            // Cues inside a deleted group may have been fired on their own:
+            // none of them may stay among the running cues.
             if (children.contains (cue))
-                list->removeRunningCue (cue);
+                for (auto* c : (deleteCue ? inside : juce::Array<Cue*> { cue }))
+                    list->removeRunningCue (c);
         }
 
         if (children.contains (cue))

@@ -71,8 +71,8 @@ public:
     CueListLock* findCueListLock();
 
 protected:
-    /** Collects the CueUids of the cue and of every cue inside it. */
-    static void collectCueUids (const Cue& cue, juce::Array<juce::uint32>& uids);
+    /** Collects the cue and every cue inside it. */
+    static void collectCues (Cue& cue, juce::Array<Cue*>& cues);
 
 private:
     juce::OwnedArray<Cue> children;

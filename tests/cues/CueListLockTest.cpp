@@ -42,7 +42,7 @@ TEST (CueListLock, APassGetsTheMessageThreadWhenNoEditWaits)
     CueListLock lock;
     PassThread pass (lock);
     pass.run (false);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return pass.done.load(); }, 10000));
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return pass.done.load(); }, 10000));
     EXPECT_TRUE (pass.gained);
 }
 

@@ -157,7 +157,9 @@ TEST_F (CueLists, AChildWithPostWaitHoldsBackTheChildrenAfterIt)
         tickList();
         ++ticks;
         if (second->getPreWaitElapsed() == 0)
-            EXPECT_TRUE (first->isRunningFlagSet() || first->isHoldingPostWait());
+        {
+            EXPECT_TRUE (first->isRunningFlagSet());
+        }
     }
     EXPECT_EQ (first->getPostWaitElapsed(), 1000);
     // The group's first tick performs the first child, which then counts
@@ -244,14 +246,16 @@ TEST_F (CueLists, DeletingAGroupLeavesNoTriggerAndNoRunningCueOfIt)
     ASSERT_EQ (list.getNumTriggers(), 3);
 
     list.fireCue (g, false);
-    ASSERT_EQ (list.getNumRunningCues(), 1);
+    list.fireCue (a, false); // fired on its own as well
+    ASSERT_EQ (list.getNumRunningCues(), 2);
 
     juce::WeakReference<Cue> watch (a);
     list.removeCue (g, true);
     EXPECT_EQ (watch.get(), nullptr);
     EXPECT_EQ (list.getNumTriggers(), 1);
     EXPECT_EQ (list.getTrigger (0)->getCue(), other);
-    EXPECT_EQ (list.getNumRunningCues(), 0);
+    EXPECT_EQ (list.getNumRunningCues(), 0); // a deleted cue is never ticked
+    tickList (2);
 
     other->getTrigger().setActive (false);
     EXPECT_EQ (list.getNumTriggers(), 0);
@@ -343,7 +347,7 @@ TEST_F (CueLists, DuplicateTriggersAreReportedWithoutComparingControllerValues)
 
     prompts.replyAlert (1);
     EXPECT_TRUE (list.warnIfDuplicateMidiTrigger (b, juce::MidiMessage::controllerEvent (1, 20, 0)));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return prompts.getAsked().size() == 1; }));
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return prompts.getAsked().size() == 1; }));
     EXPECT_EQ (prompts.getAsked()[0].title, "Duplicate Midi Trigger");
     EXPECT_EQ (prompts.getAsked()[0].message, "This Midi message is already used to trigger cue: 1.1 Blackout");
 }

@@ -11,6 +11,7 @@
 #include "cues/CueList.h"
 #include "cues/CueListHost.h"
 #include "cues/CueListLock.h"
+#include "control/ControllerManager.h"
 #include "library/DataModule.h"
 #include <gtest/gtest.h>
 #include <map>
