@@ -4,9 +4,11 @@
 
 Cue::Cue (int typeId)
     : cueUid (drawCueUid()),
-      cueTypeId (typeId),
-      trigger (std::make_unique<CueMidiTrigger> (*this))
+      cueTypeId (typeId)
 {
+    // Made here, not in the list above: the weak-reference master, the last
+    // member, must exist before the trigger refers to the cue.
+    trigger = std::make_unique<CueMidiTrigger> (*this);
     trigger->cueId = (int) cueUid;
 }
 

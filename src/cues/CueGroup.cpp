@@ -197,7 +197,14 @@ void CueGroup::insertCopyOfCue (const Cue* source, int index)
 
     auto* copy = source->createCopy();
     insertCue (copy, index, true);
-    copy->getTrigger().setActive (copy->getTrigger().isActive());
+
+    // The copy read its tree outside any list: register its triggers now,
+    // those of the cues inside a copied group too.
+    juce::Array<Cue*> inside;
+    collectCues (*copy, inside);
+    for (auto* c : inside)
+        c->getTrigger().setActive (c->getTrigger().isActive());
+
     copy->sendChangeMessage();
 }
 

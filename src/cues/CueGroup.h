@@ -46,8 +46,8 @@ public:
         group number + "." + index, or the index alone. */
     void insertCue (Cue* cue, int index, bool renumber);
 
-    /** Inserts a copy of source at index, renumbered, with its trigger
-        registered in the list. */
+    /** Inserts a copy of source at index, renumbered, with its trigger and
+        the triggers of every cue inside it registered in the list. */
     void insertCopyOfCue (const Cue* source, int index);
 
     /** Depth first, in child order; null when none. */

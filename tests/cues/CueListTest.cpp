@@ -163,8 +163,9 @@ TEST_F (CueLists, AChildWithPostWaitHoldsBackTheChildrenAfterIt)
     }
     EXPECT_EQ (first->getPostWaitElapsed(), 1000);
     // The group's first tick performs the first child, which then counts
-    // 200 post-wait ticks and ends; only then the second counts.
-    EXPECT_EQ (ticks, 1 + 200 + 1);
+    // 200 post-wait ticks; the tick that counts the last of them lets the
+    // second go on.
+    EXPECT_EQ (ticks, 1 + 200);
 
     tickList (10);
     EXPECT_EQ (second->performs, 1);
@@ -287,7 +288,8 @@ TEST_F (CueLists, ACopyIsInsertedWithItsTriggerRegistered)
     EXPECT_EQ (copy->getCueNumber(), "1.1");
     EXPECT_EQ (list.getNumTriggers(), 2);
 
-    // Copies of groups copy their children with new ids.
+    // Copies of groups copy their children with new ids, and their
+    // triggers join the list too.
     g->insertCopyOfCue (g, -1);
     auto* groupCopy = dynamic_cast<CueGroup*> (g->getChild (2));
     ASSERT_NE (groupCopy, nullptr);

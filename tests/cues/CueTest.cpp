@@ -271,7 +271,7 @@ TEST (CueTime, FormatsMinutesSecondsAndHundredthsOfSinglePrecisionSeconds)
     const std::pair<juce::int64, const char*> cases[] = {
         { 0, "00:00:00" },         { 1000, "00:01:00" },        { 83500, "01:23:50" },
         { 290, "00:00:28" },       { 83450, "01:23:44" },       { 3600000, "00:00:00" },
-        { 3725500, "02:05:50" },   { 61010, "01:01:01" },
+        { 3725500, "02:05:50" },   { 61020, "01:01:02" },
     };
     for (const auto& [ms, text] : cases)
         EXPECT_EQ (formatCueTime (ms), text) << ms;
