@@ -209,34 +209,29 @@ void CueGroup::insertCopyOfCue (const Cue* source, int index)
 }
 
 //==============================================================================
-Cue* CueGroup::findCueById (juce::uint32 cueUid) const
+Cue* CueGroup::findCueWhere (const std::function<bool (const Cue&)>& matches) const
 {
     for (auto* child : children)
     {
-        if (child->getCueUid() == cueUid)
+        if (matches (*child))
             return child;
 
         if (auto* group = dynamic_cast<CueGroup*> (child))
-            if (auto* found = group->findCueById (cueUid))
+            if (auto* found = group->findCueWhere (matches))
                 return found;
     }
 
     return nullptr;
 }
 
+Cue* CueGroup::findCueById (juce::uint32 cueUid) const
+{
+    return findCueWhere ([cueUid] (const Cue& c) { return c.getCueUid() == cueUid; });
+}
+
 Cue* CueGroup::findCueByNumber (const juce::String& cueNumber) const
 {
-    for (auto* child : children)
-    {
-        if (child->getCueNumber() == cueNumber)
-            return child;
-
-        if (auto* group = dynamic_cast<CueGroup*> (child))
-            if (auto* found = group->findCueByNumber (cueNumber))
-                return found;
-    }
-
-    return nullptr;
+    return findCueWhere ([&cueNumber] (const Cue& c) { return c.getCueNumber() == cueNumber; });
 }
 
 void CueGroup::buildAudioCueTree (bool includeGroups, juce::ValueTree& node) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cues/Cue.h"
+#include <functional>
 
 class CueListLock;
 
@@ -71,6 +72,9 @@ public:
     CueListLock* findCueListLock();
 
 protected:
+    /** The first cue, depth first in child order, that matches; null when none. */
+    Cue* findCueWhere (const std::function<bool (const Cue&)>& matches) const;
+
     /** Collects the cue and every cue inside it. */
     static void collectCues (Cue& cue, juce::Array<Cue*>& cues);
 

@@ -90,17 +90,8 @@ bool CueList::fireCue (Cue* cue, bool advance)
 
     if (moveNext)
     {
-        auto* next = findNextAfter (cue);
-        nextCue = next;
-
-        if (next != nullptr)
-        {
-            next->setNextCueMark (true);
-            next->setChanged();
-            next->sendChangeMessage();
-        }
-
-        changed.store (true);
+        nextCue = nullptr; // its mark was cleared above
+        markNextCue (findNextAfter (cue));
     }
 
     return true;
@@ -192,28 +183,15 @@ void CueList::markNextCue (Cue* cue)
 
 bool CueList::stepUp()
 {
-    if (auto* next = getNextCue())
-    {
-        auto* parent = next->getParent();
-        if (parent == nullptr)
-            return false;
-
-        const auto index = parent->indexOfChild (next);
-        if (index <= 0)
-            return false;
-
-        setNextCue (parent->getChild (index - 1));
-        return true;
-    }
-
-    if (getNumChildren() == 0)
-        return false;
-
-    setNextCue (getChild (getNumChildren() - 1));
-    return true;
+    return stepBy (-1);
 }
 
 bool CueList::stepDown()
+{
+    return stepBy (1);
+}
+
+bool CueList::stepBy (int delta)
 {
     if (auto* next = getNextCue())
     {
@@ -222,17 +200,18 @@ bool CueList::stepDown()
             return false;
 
         const auto index = parent->indexOfChild (next);
-        if (index < 0 || index >= parent->getNumChildren() - 1)
+        if (index < 0 || index + delta < 0 || index + delta >= parent->getNumChildren())
             return false;
 
-        setNextCue (parent->getChild (index + 1));
+        setNextCue (parent->getChild (index + delta));
         return true;
     }
 
+    // Without a next cue: up gives the last top-level cue, down the first.
     if (getNumChildren() == 0)
         return false;
 
-    setNextCue (getChild (0));
+    setNextCue (getChild (delta < 0 ? getNumChildren() - 1 : 0));
     return true;
 }
 

@@ -112,6 +112,7 @@ public:
 private:
     CueListLock* getLock() const;
     void markNextCue (Cue* cue);
+    bool stepBy (int delta);
     static Cue* findNextAfter (Cue* fired);
 
     DataModule& dataModule;

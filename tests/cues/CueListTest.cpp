@@ -2,6 +2,7 @@
 #include "cues/CueTestSupport.h"
 #include "engine/ids/ControllableIds.h"
 #include "engine/ids/CueIds.h"
+#include "engine/midi/MidiInputDevice.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestHelpers.h"
 
@@ -418,4 +419,29 @@ TEST_F (CueLists, TheAudioCuePickerListIsFlatAndDepthFirst)
     ASSERT_EQ (withGroups.getNumChildren(), 2);
     EXPECT_TRUE ((bool) withGroups.getChild (0)[CueIds::IsGroup]);
     EXPECT_EQ (withGroups.getChild (0)[ControllableIds::Name].toString(), "Songs");
+}
+
+TEST_F (CueLists, AListHearsTheMidiInputDeviceItNames)
+{
+    MidiInputDevice first (-1), second (-1);
+    host.devices[11] = &first;
+    host.devices[12] = &second;
+
+    list.setMidiTriggerDevice (11);
+    EXPECT_TRUE (first.hasMidiListener (&list));
+    list.setMidiTriggerDevice (12);
+    EXPECT_FALSE (first.hasMidiListener (&list));
+    EXPECT_TRUE (second.hasMidiListener (&list));
+
+    // An id that names no device keeps the id and leaves the list deaf.
+    list.setMidiTriggerDevice (40);
+    EXPECT_EQ (list.getMidiTriggerDevice(), 40);
+    EXPECT_FALSE (second.hasMidiListener (&list));
+
+    {
+        CueList other (*dataModule, &host);
+        other.setMidiTriggerDevice (11);
+        EXPECT_TRUE (first.hasMidiListener (&other));
+    }
+    EXPECT_EQ (first.getNumMidiListeners(), 0); // a deleted list leaves its device
 }
