@@ -79,7 +79,7 @@ TEST (CueFactory, ACueOfATypeNotBuiltYetKeepsWhatItsTreeHeld)
     EXPECT_NE (copy->getCueUid(), cue->getCueUid());
 
     // Its action does nothing and finishes at once.
-    DataModule::Ptr dataModule = new DataModule();
+    DataModule::Ptr dataModule = DataModule::createWithoutAudioCore();
     TestCueHost host;
     cue->start (*dataModule);
     cue->tick (host, *dataModule);

@@ -41,7 +41,7 @@ public:
 
 TEST (CueFade, EveryFadeTimeLandsOnTheTargetWithoutPassingIt)
 {
-    DataModule::Ptr dataModule = new DataModule();
+    DataModule::Ptr dataModule = DataModule::createWithoutAudioCore();
     TestCueHost host;
 
     struct Case

@@ -8,7 +8,7 @@ namespace
 {
 struct CueModel : ::testing::Test
 {
-    DataModule::Ptr dataModule = new DataModule();
+    DataModule::Ptr dataModule = DataModule::createWithoutAudioCore();
     TestCueHost host;
 
     // Fires the cue and ticks it until it stops running; returns the tick

@@ -57,7 +57,7 @@ public:
 
 struct CueListFixture : ::testing::Test
 {
-    DataModule::Ptr dataModule = new DataModule();
+    DataModule::Ptr dataModule = DataModule::createWithoutAudioCore();
     TestCueHost host;
     CueList list { *dataModule, &host };
 
