@@ -1,0 +1,26 @@
+#include "cues/CueFactory.h"
+#include "cues/CueGroup.h"
+#include "cues/PreservedCue.h"
+
+Cue* CueFactory::createCueOfType (int cueTypeId)
+{
+    if (cueTypeId == plainTypeId)
+        return new Cue();
+
+    if (cueTypeId == groupTypeId)
+        return new CueGroup();
+
+    // The action cues.  A type whose class is built gets its own line here
+    // (e.g. "case 22: return new TempoChangeCue();"); until then the cue
+    // keeps its stored settings so that a project loads and saves unchanged.
+    if (cueTypeId >= firstActionTypeId && cueTypeId <= lastActionTypeId)
+    {
+        switch (cueTypeId)
+        {
+            default:
+                return new PreservedCue (cueTypeId);
+        }
+    }
+
+    return nullptr;
+}

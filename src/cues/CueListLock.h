@@ -1,0 +1,85 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+#include <atomic>
+
+/** The lock between the cue list manager's 5 ms pass and the edits of the
+    cue lists, built so that the message thread never waits for a pass that
+    waits for the message thread.
+
+    The pass (ScopedPass, on the timer thread) holds the lock for its whole
+    walk over the lists: the trigger tables, the running cues and the
+    children of groups cannot change under it.  Some work of a pass needs
+    the message thread (firing a cue, cues that change the model); it asks
+    through ScopedMessageThreadLock.
+
+    An edit (ScopedEdit, on the message thread) waits until a pass in
+    progress has ended.  While it waits it cancels any wait of that pass for
+    the message thread, and no pass starts such a wait while an edit is
+    waiting: the message-thread lock is then not gained, and the pass leaves
+    that work for a later tick.  So an edit waits at most for the rest of a
+    pass that never waits for the edit's thread.
+
+    Lock order: the pass lock first, then the message-thread lock.  The
+    message thread holds the pass lock only for short edits and never runs
+    the message loop while it holds it.  Both scoped forms nest on the
+    thread that holds the lock (a pass may fire a cue, which edits). */
+class CueListLock
+{
+public:
+    CueListLock() = default;
+
+    /** Timer thread: held for a whole pass. */
+    class ScopedPass
+    {
+    public:
+        explicit ScopedPass (CueListLock& l) : lock (l) { lock.passLock.enter(); }
+        ~ScopedPass() { lock.passLock.exit(); }
+
+    private:
+        CueListLock& lock;
+        JUCE_DECLARE_NON_COPYABLE (ScopedPass)
+    };
+
+    /** Any thread that changes what a pass walks.  Null locks nothing (a
+        list without a manager). */
+    class ScopedEdit
+    {
+    public:
+        explicit ScopedEdit (CueListLock* l) : lock (l) { if (lock != nullptr) lock->enterEdit(); }
+        ~ScopedEdit() { if (lock != nullptr) lock->passLock.exit(); }
+
+    private:
+        CueListLock* lock;
+        JUCE_DECLARE_NON_COPYABLE (ScopedEdit)
+    };
+
+    /** Inside a pass: the message-thread lock, unless an edit is waiting
+        for the pass (then lockWasGained is false and the caller leaves its
+        work for a later tick).  On the message thread it is gained at once.
+        Null (no manager): a plain attempt to lock the message thread. */
+    class ScopedMessageThreadLock
+    {
+    public:
+        explicit ScopedMessageThreadLock (CueListLock* l);
+        ~ScopedMessageThreadLock();
+
+        bool lockWasGained() const noexcept { return gained; }
+
+    private:
+        juce::MessageManager::Lock messageLock;
+        bool gained = false;
+        JUCE_DECLARE_NON_COPYABLE (ScopedMessageThreadLock)
+    };
+
+private:
+    void enterEdit();
+    bool tryLockMessageThread (const juce::MessageManager::Lock& messageLock);
+
+    juce::CriticalSection passLock;
+    juce::SpinLock waitGuard;                                  // guards waitingPass
+    const juce::MessageManager::Lock* waitingPass = nullptr; // a pass waiting for the message thread
+    std::atomic<int> editsWaiting { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE (CueListLock)
+};

@@ -1,0 +1,37 @@
+#include "cues/CueMidiTrigger.h"
+#include "cues/CueList.h"
+
+CueMidiTrigger::CueMidiTrigger (Cue& owner)
+    : cue_ (&owner), triggerMessage (emptyMessage())
+{
+}
+
+Cue* CueMidiTrigger::getCue() const
+{
+    return cue_.get();
+}
+
+juce::MidiMessage CueMidiTrigger::emptyMessage()
+{
+    const juce::uint8 bytes[] = { 0xf0, 0xf7 };
+    return juce::MidiMessage (bytes, 2);
+}
+
+void CueMidiTrigger::setActive (bool shouldBeActive)
+{
+    auto* cue = getCue();
+    auto* list = cue != nullptr ? cue->getCueList() : nullptr;
+
+    if (shouldBeActive)
+    {
+        active = true;
+        if (list != nullptr)
+            list->registerTrigger (*this);
+    }
+    else
+    {
+        if (list != nullptr)
+            list->unregisterTrigger (*this);
+        active = false;
+    }
+}

@@ -1,0 +1,58 @@
+#include "cues/PluginCueAction.h"
+#include "cues/CueList.h"
+#include "cues/CueListHost.h"
+#include "engine/ids/ProjectIds.h"
+#include "engine/processors/VrProcessorBase.h"
+
+PluginCueAction::PluginCueAction (int typeId) : CueAction (typeId) {}
+
+PluginCueAction::~PluginCueAction() = default;
+
+void PluginCueAction::saveToTree (juce::ValueTree& tree) const
+{
+    CueAction::saveToTree (tree);
+    tree.setProperty (ProjectIds::PluginId, (juce::int64) pluginId, nullptr);
+}
+
+void PluginCueAction::loadFromTree (const juce::ValueTree& tree, bool asNewCue)
+{
+    CueAction::loadFromTree (tree, asNewCue);
+    pluginId = (int) (juce::int64) tree.getProperty (ProjectIds::PluginId, 0);
+}
+
+void PluginCueAction::start (DataModule& dataModule)
+{
+    findTargetProcessor (dataModule);
+    CueAction::start (dataModule);
+}
+
+VrProcessorBase* PluginCueAction::findTargetProcessor (DataModule&)
+{
+    VrProcessorBase* found = nullptr;
+
+    if (auto* list = getCueList())
+        if (auto* host = list->getHost())
+        {
+            found = host->findLoadedPlugin (pluginId);
+            if (found == nullptr)
+                found = host->findChain (pluginId);
+        }
+
+    target = found;
+    return found;
+}
+
+void PluginCueAction::setTargetProcessor (VrProcessorBase* processor, bool notify)
+{
+    target = processor;
+    pluginId = processor != nullptr ? processor->getProcessorId() : 0;
+    updateDefaultName();
+
+    if (notify)
+        sendChangeMessage();
+}
+
+VrProcessorBase* PluginCueAction::getTargetProcessor() const
+{
+    return target.get();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "cues/CueAction.h"
+
+class VrProcessorBase;
+
+/** The base of action cues that act on one processor (a plug-in slot or a
+    chain), named by its processor id (PluginId, 0 = none).  The target is
+    looked up again every time the cue is fired; a cue whose target is not
+    found keeps a null reference and its action does nothing. */
+class PluginCueAction : public CueAction
+{
+public:
+    explicit PluginCueAction (int cueTypeId);
+    ~PluginCueAction() override;
+
+    void saveToTree (juce::ValueTree& tree) const override;
+    void loadFromTree (const juce::ValueTree& tree, bool asNewCue) override;
+    /** Looks up the target, then as CueAction. */
+    void start (DataModule& dataModule) override;
+
+    /** The first loaded plug-in with PluginId, else the first chain with
+        it, found through the host of the cue's list; stored and returned
+        (null when none). */
+    VrProcessorBase* findTargetProcessor (DataModule& dataModule);
+
+    /** Stores the target and its id (0 for null), updates the default name
+        and, with notify, sends a change message. */
+    void setTargetProcessor (VrProcessorBase* processor, bool notify);
+
+    VrProcessorBase* getTargetProcessor() const;
+    int getPluginId() const noexcept { return pluginId; }
+
+private:
+    int pluginId = 0;
+    juce::WeakReference<VrProcessorBase> target;
+
+    JUCE_DECLARE_NON_COPYABLE (PluginCueAction)
+};

@@ -1,0 +1,87 @@
+#pragma once
+
+// Stand-ins shared by the cue tests: a host that plays the cue list
+// manager's part (its lock, the last fired cue, processor and device
+// lookups), a cue whose action takes a set number of ticks, and a small
+// fixture with a data module, a host and a list.
+
+#include "cues/Cue.h"
+#include "cues/CueAction.h"
+#include "cues/CueGroup.h"
+#include "cues/CueList.h"
+#include "cues/CueListHost.h"
+#include "cues/CueListLock.h"
+#include "control/ControllerManager.h"
+#include "library/DataModule.h"
+#include <gtest/gtest.h>
+#include <map>
+
+class TestCueHost : public CueListHost
+{
+public:
+    CueListLock& getCueListLock() override { return lock; }
+    void cueFired (Cue& cue) override
+    {
+        lastFired = &cue;
+        ++firedCount;
+    }
+    void armedListChanged (CueList&) override { ++armedChanges; }
+    VrProcessorBase* findLoadedPlugin (int id) override { return plugins.count (id) ? plugins[id] : nullptr; }
+    VrProcessorBase* findChain (int id) override { return chains.count (id) ? chains[id] : nullptr; }
+    MidiInputDevice* findMidiInputDevice (int id) override { return devices.count (id) ? devices[id] : nullptr; }
+    void midiMessageReceived (CueList&, const juce::MidiMessage&) override { ++messagesSeen; }
+
+    CueListLock lock;
+    juce::WeakReference<Cue> lastFired;
+    int firedCount = 0, armedChanges = 0, messagesSeen = 0;
+    std::map<int, VrProcessorBase*> plugins, chains;
+    std::map<int, MidiInputDevice*> devices;
+};
+
+// An action that finishes in its n-th call (n = 1 by default); counts calls.
+class StepCue : public CueAction
+{
+public:
+    explicit StepCue (int callsToFinish = 1) : CueAction (27), callsNeeded (callsToFinish) {}
+
+    void prepare (DataModule&) override { ++prepares; }
+    bool perform (CueListHost&, DataModule&) override
+    {
+        ++performs;
+        return performs % callsNeeded == 0;
+    }
+
+    int callsNeeded;
+    int prepares = 0, performs = 0;
+};
+
+struct CueListFixture : ::testing::Test
+{
+    DataModule::Ptr dataModule = DataModule::createWithoutAudioCore();
+    TestCueHost host;
+    CueList list { *dataModule, &host };
+
+    // Appends a group numbered `number` to the list (or to parent).
+    CueGroup* addGroup (const juce::String& number, CueGroup* parent = nullptr)
+    {
+        auto* group = new CueGroup();
+        group->setCueNumber (number);
+        (parent != nullptr ? parent : &list)->insertCue (group, -1, false);
+        return group;
+    }
+
+    StepCue* addStep (CueGroup& parent, const juce::String& number, int calls = 1)
+    {
+        auto* cue = new StepCue (calls);
+        cue->setCueNumber (number);
+        parent.insertCue (cue, -1, false);
+        return cue;
+    }
+
+    // Runs the list's tick n times.
+    void tickList (int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+            list.timerTick();
+    }
+};
