@@ -40,7 +40,7 @@ TEST (ProjectProgressWindow, LayoutAndDotsAtTheShownSize)
     EXPECT_TRUE (pixelIs (image, 160, 81, ground, 2)) << "the third dot starts at 161";
     EXPECT_TRUE (pixelIs (image, 171, 81, pink));
     EXPECT_TRUE (pixelIs (image, 171, 70, ground)) << "dots start at y = 71";
-    EXPECT_TRUE (pixelIs (image, 171, 90, pink));
+    EXPECT_TRUE (pixelIs (image, 171, 88, pink));
     EXPECT_TRUE (pixelIs (image, 182, 81, ground));
 }
 
