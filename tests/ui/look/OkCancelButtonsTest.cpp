@@ -56,21 +56,19 @@ TEST (OkCancelButtons, CancelOnTheLeftOkOnTheRight)
 
 TEST (OkCancelButtons, OkConfirmsWithOneChangeMessageAndCancelClosesWithZero)
 {
+    struct Case
+    {
+        juce::TextButton OkCancelButtons::*button;
+        int result, changeMessages;
+    };
+    for (auto c : { Case { &OkCancelButtons::okButton, 1, 1 }, Case { &OkCancelButtons::cancelButton, 0, 0 } })
     {
         ModalDialog dialog;
-        dialog.buttons.okButton.triggerClick();
+        (dialog.buttons.*c.button).triggerClick();
         ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return dialog.result != -1; }, 2000));
         TestHelpers::runMessageLoopFor (20);
-        EXPECT_EQ (dialog.result, 1);
-        EXPECT_EQ (dialog.changes.count, 1);
-    }
-    {
-        ModalDialog dialog;
-        dialog.buttons.cancelButton.triggerClick();
-        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return dialog.result != -1; }, 2000));
-        TestHelpers::runMessageLoopFor (20);
-        EXPECT_EQ (dialog.result, 0);
-        EXPECT_EQ (dialog.changes.count, 0);
+        EXPECT_EQ (dialog.result, c.result);
+        EXPECT_EQ (dialog.changes.count, c.changeMessages);
     }
 
     // Without a modal window nothing closes; OK still reports.
