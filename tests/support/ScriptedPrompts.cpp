@@ -80,9 +80,13 @@ std::optional<juce::Array<juce::File>> ScriptedPrompts::chooseFolders (const juc
     return reply->files;
 }
 
-int ScriptedPrompts::showMenu (const juce::PopupMenu&)
+int ScriptedPrompts::showMenu (const juce::PopupMenu& menu)
 {
-    auto reply = next ({ "menu", {}, {}, {} });
+    juce::StringArray items;
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (! it.getItem().isSeparator)
+            items.add (it.getItem().text);
+    auto reply = next ({ "menu", {}, {}, items });
     return reply ? reply->number : 0;
 }
 

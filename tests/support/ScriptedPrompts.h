@@ -17,7 +17,7 @@ public:
     {
         juce::String kind; // "alert", "name", "open", "save", "folders", "menu", "dialog"
         juce::String title, message;
-        juce::StringArray buttons;
+        juce::StringArray buttons; // an alert's buttons; a menu's item texts
     };
 
     /** Replies, consumed in order by the next question of any kind. */

@@ -84,6 +84,15 @@ juce::Image grabWhen (juce::Component& component, const std::function<bool (cons
     return picture;
 }
 
+juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position, juce::ModifierKeys mods,
+                               int clicks)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    return { source, position, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, position, now, clicks,
+             false };
+}
+
 juce::File saveArtefact (const juce::Image& image, const juce::String& fileName)
 {
     auto file = TestHelpers::artefactFolder().getChildFile (fileName);

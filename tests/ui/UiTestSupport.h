@@ -43,6 +43,12 @@ juce::Image grabScreen (juce::Rectangle<int> area);
 juce::Image grabWhen (juce::Component& component, const std::function<bool (const juce::Image&)>& check,
                       int timeoutMs = 5000);
 
+/** A mouse event on the component at the position (in its coordinates), with
+    the modifiers (the left button by default) and the number of clicks. */
+juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position,
+                               juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                               int clicks = 1);
+
 /** Saves a picture as PNG in the test artefact folder; returns the file. */
 juce::File saveArtefact (const juce::Image& image, const juce::String& fileName);
 } // namespace UiTestSupport

@@ -2,10 +2,16 @@
 
 #include <juce_core/juce_core.h>
 
-/** What a dragged row of the plug-in snapshot list or of the workspace list
-    carries as its drag-and-drop description. */
+/** What dragged things carry as their drag-and-drop description. */
 namespace DragDescriptions
 {
+/** A row of the plug-in snapshot list or of the workspace list. */
 inline const juce::String PluginSnapshotListItem { "PluginSnapshotListItem" };
 inline const juce::String WorkspaceListItem { "WorkspaceListItem" };
+
+/** A cell of a grid layout, dragged onto another cell of its grid. */
+inline const juce::String GridDrag { "GridDrag" };
+
+/** A folder of a folder tree: this text followed by the folder's id. */
+inline const juce::String ListFolder { "ListFolder" };
 } // namespace DragDescriptions

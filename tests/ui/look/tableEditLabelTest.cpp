@@ -1,4 +1,5 @@
 #include "support/TestHelpers.h"
+#include "ui/UiTestSupport.h"
 #include "ui/look/tableEditLabel.h"
 #include <gtest/gtest.h>
 
@@ -44,9 +45,8 @@ struct LabelTableModel : public juce::TableListBoxModel, public juce::Label::Lis
 
 juce::MouseEvent pressAt (juce::Component& component, juce::Point<float> position, int clicks)
 {
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    return { source, position, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-             &component, &component, juce::Time::getCurrentTime(), position, juce::Time::getCurrentTime(), clicks, false };
+    return UiTestSupport::mouseEventAt (component, position, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                        clicks);
 }
 } // namespace
 
