@@ -16,7 +16,10 @@ file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/generated/VelarionBuildInfo.h" CONT
 add_library(velarion_core STATIC ${VELARION_CORE_SOURCES})
 target_include_directories(velarion_core PUBLIC
     "${PROJECT_SOURCE_DIR}/src" "${PROJECT_BINARY_DIR}/generated")
-target_link_libraries(velarion_core PUBLIC velarion_juce)
+# expat checks every XML file the programs read before a tree is built
+# (base/XmlFileReader).
+pkg_check_modules(VELARION_EXPAT REQUIRED IMPORTED_TARGET expat)
+target_link_libraries(velarion_core PUBLIC velarion_juce PRIVATE PkgConfig::VELARION_EXPAT)
 target_compile_options(velarion_core PRIVATE -Wall -Wextra -Wno-unused-parameter)
 
 # Embedded pictures and default files.

@@ -1,4 +1,5 @@
 #include "base/AppData.h"
+#include "base/XmlFileReader.h"
 
 juce::File getAppDataFolder()
 {
@@ -19,16 +20,17 @@ juce::File getAppDataFile (const juce::String& relativePath)
     return file;
 }
 
-void moveUnreadableFileAside (const juce::File& file, const juce::String& what, const juce::String& consequence)
+juce::String moveUnreadableFileAside (const juce::File& file, const juce::String& what, const juce::String& consequence)
 {
     auto aside = file.getSiblingFile (file.getFileName() + ".bad");
     aside.deleteFile();
-    if (file.moveFileTo (aside))
-        juce::Logger::writeToLog (what + " " + file.getFullPathName() + " could not be read; it was kept as "
-                                  + aside.getFileName() + " and " + consequence);
-    else
-        juce::Logger::writeToLog (what + " " + file.getFullPathName()
-                                  + " could not be read and could not be moved aside; " + consequence);
+    const auto message = file.moveFileTo (aside)
+                             ? what + " " + file.getFullPathName() + " could not be read; it was kept as "
+                                   + aside.getFileName() + " and " + consequence
+                             : what + " " + file.getFullPathName() + " could not be read and could not be moved aside; "
+                                   + consequence;
+    juce::Logger::writeToLog (message);
+    return message;
 }
 
 juce::PropertiesFile::Options appDataPropertiesOptions()
@@ -40,7 +42,20 @@ juce::PropertiesFile::Options appDataPropertiesOptions()
     return options;
 }
 
-std::unique_ptr<juce::PropertiesFile> openAppDataPropertiesFile (const juce::String& fileName)
+std::unique_ptr<juce::PropertiesFile> openAppDataPropertiesFile (const juce::String& fileName, juce::Result* problem)
 {
-    return std::make_unique<juce::PropertiesFile> (getAppDataFile (fileName), appDataPropertiesOptions());
+    const auto file = getAppDataFile (fileName);
+    if (file.exists())
+    {
+        if (auto check = XmlFileReader::checkPropertiesFile (file); check.failed())
+        {
+            if (problem != nullptr)
+                *problem = check;
+            return nullptr;
+        }
+    }
+
+    if (problem != nullptr)
+        *problem = juce::Result::ok();
+    return std::make_unique<juce::PropertiesFile> (file, appDataPropertiesOptions());
 }

@@ -15,13 +15,17 @@ juce::File getAppDataFile (const juce::String& relativePath);
 /** Keeps a file that could not be read as "<name>.bad" beside it (an older
     one of that name goes), so that the next write neither fails on it nor
     destroys it; what happened goes to the debug log, naming the file as
-    what (e.g. "The settings file") and ending with consequence. */
-void moveUnreadableFileAside (const juce::File& file, const juce::String& what, const juce::String& consequence);
+    what (e.g. "The settings file") and ending with consequence, and is
+    returned for telling the user. */
+juce::String moveUnreadableFileAside (const juce::File& file, const juce::String& what, const juce::String& consequence);
 
 /** Options for the XML properties files kept in the application-support
     folder (3000 ms save delay). */
 juce::PropertiesFile::Options appDataPropertiesOptions();
 
 /** A new properties file for the given file name in the application-support
-    folder. */
-std::unique_ptr<juce::PropertiesFile> openAppDataPropertiesFile (const juce::String& fileName);
+    folder.  A file that exists but cannot be read whole (XmlFileReader) is
+    not opened: the result is null, the file is left as it is and problem,
+    when given, gets the reason. */
+std::unique_ptr<juce::PropertiesFile> openAppDataPropertiesFile (const juce::String& fileName,
+                                                                 juce::Result* problem = nullptr);

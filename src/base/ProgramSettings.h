@@ -10,9 +10,13 @@
     any unit that reads a setting before that opens it on first use.  A file
     still open when the framework shuts down is saved and closed then.
 
-    A "settings.xml" that is empty or cannot be read is moved aside to
-    "settings.xml.bad" (the debug log says so), and the program starts from
-    the defaults that every reader passes. */
+    A "settings.xml" that is empty or cannot be read whole (XmlFileReader)
+    is moved aside, byte for byte, to "settings.xml.bad", and the program
+    starts from the defaults that every reader passes.  A value that is not
+    of its key's type is removed (its reader's default applies) and one out
+    of its range is limited to it.  The user is told of both once the
+    message loop runs.  Opening the file also clears stale temporary files
+    of killed saves from the application-support folder. */
 class ProgramSettings
 {
 public:
@@ -30,6 +34,10 @@ public:
 
     /** Where the settings live. */
     static juce::File getFile();
+
+    /** Checks every known key against its type and range, mends what
+        is wrong and returns one line per mended value. */
+    static juce::StringArray checkValues (juce::PropertiesFile& settings);
 
     ProgramSettings() = delete;
 

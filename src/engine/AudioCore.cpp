@@ -1,4 +1,5 @@
 #include "engine/AudioCore.h"
+#include "base/XmlFileReader.h"
 #include "base/AppData.h"
 #include "engine/processors/AudioHardwareProcessor.h"
 #include "engine/chains/ChainManager.h"
@@ -300,13 +301,26 @@ bool AudioCore::setBufferSize (int samples)
 //==============================================================================
 void AudioCore::loadDefaultChannelLabels()
 {
-    auto file = openAppDataPropertiesFile (defaultLabelsFileName);
+    auto refuse = [] (const juce::Result& why)
+    {
+        PromptService::get().showMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("Channel labels not loaded"),
+                                          getAppDataFile (defaultLabelsFileName).getFullPathName()
+                                              + TRANS (" cannot be read:\n") + why.getErrorMessage() + "\n"
+                                              + TRANS ("The channel labels were left as they were."));
+    };
+
+    auto problem = juce::Result::ok();
+    auto file = openAppDataPropertiesFile (defaultLabelsFileName, &problem);
     if (file == nullptr)
+        return refuse (problem);
+
+    const auto stored = file->getValue (ProjectIds::UserLabels.toString());
+    if (stored.isEmpty())
         return;
 
-    const auto xml = file->getXmlValue (ProjectIds::UserLabels.toString());
-    if (xml == nullptr)
-        return;
+    std::unique_ptr<juce::XmlElement> xml;
+    if (const auto read = XmlFileReader::readText (stored, xml); read.failed())
+        return refuse (read);
 
     const auto* labels = xml->hasTagName (ProjectIds::AudioUserLabels.toString())
                              ? xml.get()

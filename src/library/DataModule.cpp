@@ -1,4 +1,5 @@
 #include "library/DataModule.h"
+#include "base/XmlFileReader.h"
 #include "base/AppData.h"
 #include "base/ProgramSettings.h"
 #include "base/PromptService.h"
@@ -114,10 +115,22 @@ void DataModule::initialiseDevices()
     if (audioCore == nullptr)
         return;
 
+    // A stored state that cannot be read whole opens the default device.
     std::unique_ptr<juce::XmlElement> settings;
+    const auto file = getDeviceSettingsFile();
+    if (file.existsAsFile())
     {
-        juce::PropertiesFile stored (getDeviceSettingsFile(), appDataPropertiesOptions());
-        settings = stored.getXmlValue (ProjectIds::AudioMidiSettings.toString());
+        auto read = XmlFileReader::checkPropertiesFile (file);
+        if (read.wasOk())
+        {
+            juce::PropertiesFile stored (file, appDataPropertiesOptions());
+            const auto text = stored.getValue (ProjectIds::AudioMidiSettings.toString());
+            if (text.isNotEmpty())
+                read = XmlFileReader::readText (text, settings);
+        }
+        if (read.failed())
+            juce::Logger::writeToLog (file.getFullPathName() + " cannot be read; the default device is opened: "
+                                      + read.getErrorMessage());
     }
 
     audioCore->initialiseDevices (settings.get());

@@ -1,4 +1,5 @@
 #include "scanner/ReplyFilePrompts.h"
+#include "base/XmlFileReader.h"
 #include <cstdlib>
 #include <iostream>
 
@@ -18,9 +19,12 @@ juce::FileSearchPathListComponent* findFolderList (juce::Component& component)
 ReplyFilePrompts::ReplyFilePrompts (const juce::File& file)
     : replyFile (file), askedFile (file.getFullPathName() + ".asked")
 {
-    replies = juce::parseXMLIfTagMatches (replyFile, "PromptReplies");
+    const auto read = XmlFileReader::readFile (replyFile, replies);
+    if (read.wasOk() && ! replies->hasTagName ("PromptReplies"))
+        replies.reset();
     if (replies == nullptr)
-        std::cerr << "Cannot read the prompt replies in " << replyFile.getFullPathName() << "\n";
+        std::cerr << "Cannot read the prompt replies in " << replyFile.getFullPathName() << ": "
+                  << read.getErrorMessage() << "\n";
 }
 
 std::unique_ptr<ReplyFilePrompts> ReplyFilePrompts::createFromEnvironment()

@@ -2,8 +2,42 @@
 #include "base/ProgramSettings.h"
 #include "base/SafeFileWriter.h"
 #include "engine/ids/SettingsKeys.h"
+#include "support/Deadline.h"
+#include "support/HostileXml.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
+#include "support/TestHelpers.h"
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+/** The alerts the settings posted, once the message loop has run. */
+juce::StringArray alertsShown (ScriptedPrompts& prompts, int expected)
+{
+    for (int i = 0; i < expected; ++i)
+        prompts.replyAlert (1);
+    TestHelpers::runMessageLoopUntil ([&] { return prompts.getNumPending() == 0; }, 2000);
+    TestHelpers::runMessageLoopFor (20);
+
+    juce::StringArray shown;
+    for (const auto& asked : prompts.getAsked())
+        shown.add (asked.title + ": " + asked.message);
+    return shown;
+}
+
+/** A process id that no process has any longer. */
+int deadProcessId()
+{
+    const auto child = ::fork();
+    if (child == 0)
+        ::_exit (0);
+    int status = 0;
+    ::waitpid (child, &status, 0);
+    return (int) child;
+}
+} // namespace
 
 TEST (AppData, FolderLivesUnderConfigAndIsCreated)
 {
@@ -41,18 +75,39 @@ TEST (ProgramSettings, ValuesSurviveCloseAndReopen)
     EXPECT_TRUE (ProgramSettings::get().getBoolValue (SettingsKeys::UseMoreThreads, false));
 }
 
-// A corrupt or empty settings file: start from defaults and keep the broken
-// file aside, untouched.
+// A corrupt or empty settings file: start from defaults, keep the broken
+// file aside, untouched, and say so.
 TEST (ProgramSettings, UnreadableFileIsKeptAsideAndDefaultsUsed)
 {
-    for (auto content : { juce::String(), juce::String ("<PROPERTIES><VALUE name=\"MaxTapCount\" val="),
-                          juce::String ("\x01\x02 garbage"), juce::String ("<other/>") })
+    juce::StringArray contents { juce::String(), juce::String ("<PROPERTIES><VALUE name=\"MaxTapCount\" val="),
+                                 juce::String ("\x01\x02 garbage"), juce::String ("<other/>"),
+                                 "<PROPERTIES><VALUE name=\"MaxTapCount\" val=\"7\"/></PROPERTIES><junk/>" };
+    for (const auto& hostile : HostileXml::all ("PROPERTIES"))
+        contents.add (hostile.text);
+
+    for (const auto& content : contents)
     {
+        SCOPED_TRACE (content.substring (0, 80));
         TemporaryAppDataFolder temp;
+        ScriptedPrompts prompts;
         auto file = getAppDataFile ("settings.xml");
         ASSERT_TRUE (file.replaceWithText (content));
 
-        ProgramSettings::open();
+        {
+            Deadline deadline (10000, "opening the settings file");
+            ProgramSettings::open();
+        }
+        if (content.contains ("base64:"))
+        {
+            // Well formed: the settings never convert it to a value tree.
+            EXPECT_EQ (alertsShown (prompts, 0).size(), 0);
+            continue;
+        }
+
+        const auto shown = alertsShown (prompts, 1);
+        ASSERT_EQ (shown.size(), 1);
+        EXPECT_TRUE (shown[0].startsWith ("Settings not read")) << shown[0];
+        EXPECT_TRUE (shown[0].contains ("settings.xml.bad")) << shown[0];
         EXPECT_EQ (ProgramSettings::get().getIntValue (SettingsKeys::MaxTapCount, 4), 4);
         auto aside = file.getSiblingFile ("settings.xml.bad");
         ASSERT_TRUE (aside.existsAsFile()) << content;
@@ -75,6 +130,93 @@ TEST (ProgramSettings, ReadableFileIsTaken)
     ProgramSettings::open();
     EXPECT_EQ (ProgramSettings::get().getIntValue (SettingsKeys::MaxTapCount, 4), 9);
     EXPECT_FALSE (file.getSiblingFile ("settings.xml.bad").exists());
+}
+
+// Values out of their range are limited to it, values not of their type
+// dropped (the reader's default applies), and the user is told of each.
+TEST (ProgramSettings, ValuesAreCheckedAgainstTheirTypeAndRange)
+{
+    struct Case
+    {
+        const char* key;
+        const char* stored;
+        const char* after; // empty: removed
+    };
+    const Case cases[] {
+        { "UiScaleFactor", "0", "0.25" },          { "UiScaleFactor", "inf", "" },
+        { "UiScaleFactor", "1.5", "1.5" },         { "autoSaveInterval", "2147483647", "60" },
+        { "autoSaveInterval", "0", "1" },          { "autoSaveInterval", "3", "3" },
+        { "autoSaveCount", "-4", "1" },            { "MaxTapCount", "+", "" },
+        { "MaxTapCount", "2.5", "" },              { "defaultInputPatchCh", "-7", "-1" },
+        { "defaultGsFilterState", "Sometimes", "" }, { "defaultGsFilterState", "Chain", "Chain" },
+        { "UseMoreThreads", "yes please", "" },    { "UseMoreThreads", "1", "1" },
+        { "NumberOfThreads", "1e9", "64" },        { "SomeoneElsesKey", "anything", "anything" },
+    };
+
+    TemporaryAppDataFolder temp;
+
+    // One file per case: a key stands once in a file.
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.key) + " = " + c.stored);
+        ScriptedPrompts prompts;
+        ProgramSettings::close();
+        ASSERT_TRUE (getAppDataFile ("settings.xml")
+                         .replaceWithText (juce::String ("<PROPERTIES><VALUE name=\"") + c.key + "\" val=\"" + c.stored
+                                           + "\"/></PROPERTIES>"));
+        ProgramSettings::open();
+
+        const bool mended = juce::String (c.after) != c.stored;
+        const auto shown = alertsShown (prompts, mended ? 1 : 0);
+        auto& settings = ProgramSettings::get();
+        EXPECT_EQ (settings.containsKey (c.key), juce::String (c.after).isNotEmpty());
+        EXPECT_EQ (settings.getValue (c.key), c.after);
+        ASSERT_EQ (shown.size(), mended ? 1 : 0);
+        if (mended)
+        {
+            EXPECT_TRUE (shown[0].startsWith ("Settings corrected")) << shown[0];
+            EXPECT_TRUE (shown[0].contains (c.key)) << shown[0];
+        }
+    }
+}
+
+TEST (SafeFileWriter, StaleTemporaryFilesOfKilledSavesAreCleared)
+{
+    TemporaryAppDataFolder temp;
+    const auto folder = getAppDataFolder();
+    const auto target = folder.getChildFile ("project.vrproj");
+    const auto dead = juce::String (deadProcessId());
+    const auto alive = juce::String ((int) ::getpid());
+
+    auto make = [] (const juce::File& file)
+    {
+        file.getParentDirectory().createDirectory();
+        EXPECT_TRUE (file.replaceWithText ("partial"));
+        return file;
+    };
+    const auto staleOfTarget = make (folder.getChildFile (".project.vrproj." + dead + "-1.tmp"));
+    const auto staleOfOther = make (folder.getChildFile (".other.xml." + dead + "-3.tmp"));
+    const auto staleDeeper = make (folder.getChildFile ("Templates/.t.vrproj." + dead + "-2.tmp"));
+    const auto inProgress = make (folder.getChildFile (".project.vrproj." + alive + "-99.tmp"));
+    const auto notOurs = make (folder.getChildFile (".project.vrproj.backup.tmp"));
+
+    EXPECT_EQ (SafeFileWriter::getTargetOfTemporaryFile (staleOfTarget), target);
+    EXPECT_EQ (SafeFileWriter::getTargetOfTemporaryFile (notOurs), juce::File());
+
+    // A write removes the stale files of its own target only.
+    ASSERT_TRUE (SafeFileWriter::writeText (target, "whole").wasOk());
+    EXPECT_FALSE (staleOfTarget.exists());
+    EXPECT_TRUE (staleOfOther.exists());
+    EXPECT_TRUE (inProgress.exists());
+
+    // Opening the settings (start-up) clears the whole folder.
+    ProgramSettings::close();
+    ProgramSettings::open();
+    EXPECT_FALSE (staleOfOther.exists());
+    EXPECT_FALSE (staleDeeper.exists());
+    EXPECT_TRUE (inProgress.exists()); // a save still running is left alone
+    EXPECT_TRUE (notOurs.exists());
+    EXPECT_EQ (target.loadFileAsString(), "whole");
 }
 
 TEST (SafeFileWriter, ReplacesTheFileAndLeavesNoTemporaryBehind)

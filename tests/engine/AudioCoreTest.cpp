@@ -16,6 +16,8 @@
 #include "engine/ids/SettingsKeys.h"
 #include "control/ControllerManager.h"
 #include "library/DataModule.h"
+#include "support/Deadline.h"
+#include "support/HostileXml.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
@@ -489,6 +491,47 @@ TEST_F (AudioCoreTest, DefaultLabelsFillTheDevicesChannels)
     EXPECT_EQ (core->getOutputUserLabels(), juce::StringArray ({ "", "Wedge" })); // "Old" cleared, extra ignored
     EXPECT_EQ (namesFromList (true), juce::StringArray ({ "Guitar", "in2" }));
     EXPECT_EQ (namesFromList (false), juce::StringArray ({ "out1", "Wedge" }));
+}
+
+// A labels file that cannot be read whole, or labels stored as XML that
+// cannot, leave the labels and the file as they were, and say so.
+TEST_F (AudioCoreTest, UnreadableDefaultLabelsChangeNothingAndAreReported)
+{
+    ASSERT_NE (openDevice ("Small", 2, 2), nullptr);
+    juce::ValueTree hardware (ProjectIds::AudioMidiHardware);
+    hardware.appendChild (channelRecords (ProjectIds::AudioOutputs, ProjectIds::OutputChannel, { { 0, "Old" } }), nullptr);
+    core->readFromValueTree (hardware);
+
+    auto escaped = [] (const juce::String& text)
+    {
+        return text.replace ("&", "&amp;").replace ("<", "&lt;").replace (">", "&gt;").replace ("\"", "&quot;");
+    };
+    juce::StringArray contents;
+    for (const auto& hostile : HostileXml::all ("PROPERTIES"))
+        if (! hostile.text.contains ("base64:"))
+            contents.add (hostile.text);
+    for (const auto& hostile : HostileXml::all ("AudioUserLabels"))
+        if (! hostile.text.contains ("base64:"))
+            contents.add ("<PROPERTIES><VALUE name=\"UserLabels\" val=\"" + escaped (hostile.text) + "\"/></PROPERTIES>");
+    contents.add ("<PROPERTIES><VALUE name=\"UserLabels\" val=\"&lt;AudioUserLabels&gt;\"/></PROPERTIES>");
+    contents.add ("<PROPERTIES><VALUE name=\"UserLabels\"><AudioUserLabels/></VALUE></PROPERTIES><more/>");
+
+    const auto file = getAppDataFile (AudioCore::defaultLabelsFileName);
+    for (const auto& content : contents)
+    {
+        SCOPED_TRACE (content.substring (0, 100));
+        ASSERT_TRUE (file.replaceWithText (content));
+        prompts.replyAlert (1);
+        {
+            Deadline deadline (10000, "reading the default labels");
+            core->loadDefaultChannelLabels();
+        }
+        EXPECT_EQ (core->getOutputUserLabels()[0], "Old");
+        ASSERT_FALSE (prompts.getAsked().empty());
+        EXPECT_EQ (prompts.getAsked().back().title, "Channel labels not loaded");
+        EXPECT_EQ (prompts.getNumPending(), 0);
+        EXPECT_EQ (file.loadFileAsString(), content);
+    }
 }
 
 TEST_F (AudioCoreTest, TheDeviceStateIsStoredAndRestored)

@@ -4,6 +4,8 @@
 #include "scanner/ScanFolderDialog.h"
 #include "scanner/ScanMaster.h"
 #include "scanner/ScannerTestSupport.h"
+#include "support/Deadline.h"
+#include "support/HostileXml.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
@@ -337,4 +339,48 @@ TEST_F (ScanMasterTest, WaitsWhileAnotherScanRunsAndSaysSo)
     }
     EXPECT_EQ (knownNames (*knownList(), "VST3"), goodNames());
     EXPECT_EQ (knownList()->getBlacklistedFiles(), marker) << "the marker was read once the other scan had ended";
+}
+// "Plugins.xml" that cannot be read whole is kept aside untouched and the
+// user told; XML stored as a value is read by the checked reader too.
+TEST_F (ScanMasterTest, AnUnreadablePluginsFileIsKeptAsideAndReported)
+{
+    struct Case
+    {
+        juce::String label, text;
+        bool refused;
+    };
+    std::vector<Case> cases;
+    for (const auto& hostile : HostileXml::all ("PROPERTIES"))
+        cases.push_back ({ hostile.label, hostile.text, ! hostile.text.contains ("base64:") });
+    cases.push_back ({ "cut short", "<PROPERTIES><VALUE name=\"KnownPluginList\">", true });
+    cases.push_back ({ "hanging list inside a value",
+                       "<PROPERTIES><VALUE name=\"KnownPluginList\" val=\""
+                           + HostileXml::hanging().replace ("<", "&lt;").replace (">", "&gt;") + "\"/></PROPERTIES>",
+                       false });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto file = ScanMaster::getPluginsFile();
+        const auto aside = file.getSiblingFile ("Plugins.xml.bad");
+        aside.deleteFile();
+        ASSERT_TRUE (file.replaceWithText (c.text));
+        if (c.refused)
+            prompts.replyAlert (1);
+
+        {
+            Deadline deadline (10000, "opening " + file.getFullPathName());
+            ScanMaster master (-1);
+        }
+        TestHelpers::runMessageLoopUntil ([&] { return prompts.getNumPending() == 0; }, 2000);
+
+        EXPECT_EQ (aside.existsAsFile(), c.refused);
+        if (c.refused)
+        {
+            EXPECT_EQ (aside.loadFileAsString(), c.text);
+            ASSERT_FALSE (prompts.getAsked().empty());
+            EXPECT_EQ (prompts.getAsked().back().title, "Plug-in list not read");
+        }
+        EXPECT_EQ (prompts.getNumPending(), 0);
+    }
 }

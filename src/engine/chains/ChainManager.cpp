@@ -1,6 +1,8 @@
 #include "engine/chains/ChainManager.h"
+#include "base/XmlFileReader.h"
 #include "engine/chains/ChainSettingsEditor.h"
 #include "engine/hosting/PluginContainer.h"
+#include "engine/hosting/PluginSettingsContainer.h"
 #include "engine/chains/ProcessorChain.h"
 #include "engine/ids/ProjectIds.h"
 #include "engine/routing/Router.h"
@@ -385,24 +387,41 @@ juce::Result ChainManager::loadChainFromFile (ProcessorChain* chain, const juce:
         return juce::Result::fail ("No chain");
 
     juce::ValueTree tree;
-    if (auto xml = juce::parseXML (file))
-        tree = juce::ValueTree::fromXml (*xml);
-
-    auto result = juce::Result::ok();
+    auto result = XmlFileReader::readValueTree (file, tree);
     const auto settingsTree = tree.getChildWithName (ProjectIds::ChainSettings);
 
-    if (! tree.isValid())
+    if (result.failed())
     {
-        result = juce::Result::fail (TRANS ("The file cannot be read as XML."));
+        result = juce::Result::fail (TRANS ("The file cannot be read as XML. ") + result.getErrorMessage());
     }
     else if (! settingsTree.isValid() && ! tree.getChildWithName (ProjectIds::ChainPlugins).isValid())
     {
         result = juce::Result::fail (TRANS ("The file holds no chain settings and no plug-ins."));
     }
-    else if (settingsTree.isValid())
+    juce::StringArray corrections;
+    if (result.wasOk() && settingsTree.isValid())
     {
         ChainSettingsContainer check;
         result = check.readFromValueTree (settingsTree);
+        corrections.addArray (check.getCorrections());
+    }
+
+    // Every plug-in's settings are checked too, so that a file refused for
+    // any of them changes nothing.
+    for (const auto& pluginTree : tree.getChildWithName (ProjectIds::ChainPlugins))
+    {
+        if (result.failed())
+            break;
+        if (! pluginTree.getChildWithName (ProjectIds::ProcessorSettingsContainer).isValid())
+            continue;
+
+        PluginSettingsContainer check;
+        result = check.readPluginTree (pluginTree);
+        if (result.failed())
+            result = juce::Result::fail (TRANS ("The plug-in ") + pluginTree[ProjectIds::pluginTypeName].toString().quoted()
+                                         + ": " + result.getErrorMessage());
+        for (const auto& line : check.getCorrections())
+            corrections.add (pluginTree[ProjectIds::pluginTypeName].toString().quoted() + ": " + line);
     }
 
     if (result.failed())
@@ -416,6 +435,12 @@ juce::Result ChainManager::loadChainFromFile (ProcessorChain* chain, const juce:
 
     chain->removeAllPlugins();
     chain->readFromValueTree (tree, false);
+
+    if (! corrections.isEmpty())
+        PromptService::get().showMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("Chain loaded with corrections"),
+                                          file.getFullPathName()
+                                              + TRANS (" holds values outside their range; they were limited:\n")
+                                              + corrections.joinIntoString ("\n"));
     return result;
 }
 

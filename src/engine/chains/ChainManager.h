@@ -70,7 +70,10 @@ public:
         (new plug-in instances with new ids; the chain keeps its own id,
         name and order).  Whatever the root is called, the file must hold a
         "ChainSettings" or "ChainPlugins" node that can be read: otherwise
-        the chain is left as it was and the user is told. */
+        the chain is left as it was and the user is told.  The file is read
+        whole (XmlFileReader) and every setting of the chain and of its
+        plug-ins is checked before the chain changes; values limited to
+        their range are listed to the user after the load. */
     juce::Result loadChainFromFile (ProcessorChain* chain, const juce::File& file);
 
     void writeToValueTree (juce::ValueTree& chainsTree) const;

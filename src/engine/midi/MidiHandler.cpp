@@ -1,10 +1,13 @@
 #include "engine/midi/MidiHandler.h"
+#include "base/XmlFileReader.h"
 #include "engine/ids/ProjectIds.h"
 #include "base/AppData.h"
 #include "engine/graph/AudioProcessorGraphMultiThreaded.h"
 #include "engine/midi/MidiDeviceIdAllocator.h"
 #include "engine/midi/MidiPortSystem.h"
 #include "base/SafeFileWriter.h"
+#include "base/PromptService.h"
+#include <limits>
 
 namespace
 {
@@ -24,6 +27,54 @@ int portForStoredDevice (const juce::ValueTree& device, bool isInput)
     auto& ports = MidiPortSystem::get();
     const int index = isInput ? ports.findInputIndex (name) : ports.findOutputIndex (name);
     return index >= 0 ? index : MidiDeviceProcessor::missingPort;
+}
+
+/** A stored set-up read from a file carries its numbers and flags as text:
+    one that is not what its property needs refuses the whole set-up,
+    before any device changes. */
+juce::Result checkStoredSetup (const juce::ValueTree& setup)
+{
+    auto isWhole = [] (const juce::var& value, int minimum)
+    {
+        int number = 0;
+        if (value.isInt() || value.isInt64())
+            return (juce::int64) value >= minimum && (juce::int64) value <= std::numeric_limits<int>::max();
+        return XmlFileReader::parseInt (value.toString(), number) && number >= minimum;
+    };
+
+    for (auto* listType : { &ProjectIds::MidiInputDevices, &ProjectIds::MidiOutputDevices })
+    {
+        for (const auto& device : setup.getChildWithName (*listType))
+        {
+            const auto name = "\"" + device[ProjectIds::UserLabel].toString() + "\"";
+            auto fail = [&] (const juce::Identifier& property, const juce::String& what)
+            {
+                return juce::Result::fail (TRANS ("The device ") + name + TRANS (" has a \"") + property.toString()
+                                           + "\" (" + device[property].toString().quoted() + ") "
+                                           + what + ".");
+            };
+
+            if (device.hasProperty (ProjectIds::ID) && ! isWhole (device[ProjectIds::ID], 0))
+                return fail (ProjectIds::ID, TRANS ("that is not a device id"));
+            if (device.hasProperty (ProjectIds::HWindex)
+                && ! isWhole (device[ProjectIds::HWindex], MidiDeviceProcessor::missingPort))
+                return fail (ProjectIds::HWindex, TRANS ("that is not a port index"));
+            if (device.hasProperty (ProjectIds::ThruDeviceId)
+                && ! isWhole (device[ProjectIds::ThruDeviceId], MidiDeviceProcessor::missingPort))
+                return fail (ProjectIds::ThruDeviceId, TRANS ("that is not a device id"));
+
+            if (device.hasProperty (ProjectIds::Enabled))
+            {
+                const auto flag = device[ProjectIds::Enabled];
+                const auto text = flag.toString().trim();
+                if (! flag.isBool() && ! flag.isInt()
+                    && ! (text == "0" || text == "1" || text.equalsIgnoreCase ("true") || text.equalsIgnoreCase ("false")))
+                    return fail (ProjectIds::Enabled, TRANS ("that is neither on nor off"));
+            }
+        }
+    }
+
+    return juce::Result::ok();
 }
 } // namespace
 
@@ -326,14 +377,23 @@ bool MidiHandler::loadDefaultDeviceSetup()
     if (! file.existsAsFile())
         return false;
 
-    const auto xml = juce::XmlDocument::parse (file);
-    if (xml == nullptr)
-        return false;
-
-    const auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.getChildWithName (ProjectIds::MidiInputDevices).isValid()
+    juce::ValueTree tree;
+    auto check = XmlFileReader::readValueTree (file, tree);
+    if (check.wasOk() && ! tree.getChildWithName (ProjectIds::MidiInputDevices).isValid()
         && ! tree.getChildWithName (ProjectIds::MidiOutputDevices).isValid())
+        check = juce::Result::fail (TRANS ("It holds no MIDI devices."));
+
+    if (check.wasOk())
+        check = checkStoredSetup (tree);
+
+    if (check.failed())
+    {
+        PromptService::get().showMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("MIDI set-up not loaded"),
+                                          file.getFullPathName() + TRANS (" cannot be used:\n")
+                                              + check.getErrorMessage() + "\n"
+                                              + TRANS ("The file was left as it is."));
         return false;
+    }
 
     const auto result = readFromValueTree (tree, false);
     if (result.failed())

@@ -1,5 +1,6 @@
 #include "engine/processors/processorSettingsContainer.h"
 
+#include "base/XmlFileReader.h"
 #include "engine/ids/ProjectIds.h"
 #include "engine/ids/SnapshotFilterIds.h"
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
@@ -28,10 +29,8 @@ bool processorSettingsContainer::readNumber (const juce::var& value, double& res
         result = static_cast<double> (value);
     else if (value.isString())
     {
-        const auto text = value.toString().trim();
-        if (! text.containsOnly ("0123456789+-.eE"))
+        if (! XmlFileReader::parseNumber (value.toString(), result))
             return false;
-        result = text.getDoubleValue();
     }
     else
         return false;
@@ -67,6 +66,7 @@ void processorSettingsContainer::writeToValueTree (juce::ValueTree& parent) cons
 
 juce::Result processorSettingsContainer::readFromValueTree (const juce::ValueTree& parent)
 {
+    corrections.clear();
     const auto settings = parent.getChildWithName (ProjectIds::ProcessorSettingsContainer);
     if (! settings.isValid())
     {
@@ -88,6 +88,15 @@ juce::Result processorSettingsContainer::readFromValueTree (const juce::ValueTre
         return juce::Result::fail ("The processor settings carry a gain that is not a number.");
 
     processorPartHeld = true;
+    auto limitGain = [this] (const char* what, double gain)
+    {
+        const auto limited = juce::jlimit (0.0, maxGain, gain);
+        if (limited != gain)
+            corrections.add (juce::String (what) + " " + juce::String (gain) + TRANS (" was limited to ")
+                             + juce::String (limited));
+        return (float) limited;
+    };
+
     id = (int) (juce::int64) storedId;
     name = settings[ProjectIds::name].toString();
 
@@ -98,8 +107,8 @@ juce::Result processorSettingsContainer::readFromValueTree (const juce::ValueTre
         audioMute = state[ProjectIds::audioMute];
         isolate = state.hasProperty (ProjectIds::isolate) ? (bool) state[ProjectIds::isolate]
                                                           : (bool) state[ProjectIds::isloate];
-        inputGain = (float) juce::jmax (0.0, storedInputGain);
-        outputGain = (float) juce::jmax (0.0, storedOutputGain);
+        inputGain = limitGain ("inputGain", storedInputGain);
+        outputGain = limitGain ("outputGain", storedOutputGain);
     }
 
     const auto midiTree = settings.getChildWithName (ProjectIds::midi);

@@ -26,6 +26,8 @@ class SnapshotFilter;
     Reading checks every value before it takes any: a tree that carries a
     number that is not finite, an id outside the int range or a value of the
     wrong kind is refused as a whole and the container keeps what it held.
+    A gain outside 0..maxGain is limited to that range and said so in
+    getCorrections.
     Older files carry the isolate flag as "isloate"; it is read when
     "isolate" is absent. */
 class processorSettingsContainer
@@ -85,10 +87,19 @@ public:
         found one. */
     bool holdsProcessorPart() const noexcept { return processorPartHeld; }
 
+    /** The largest linear gain a processor takes (control value 1.0). */
+    static constexpr double maxGain = 4.0;
+
+    /** The values the last successful read limited to their range, one
+        line each, for telling the user; empty when all were in range. */
+    const juce::StringArray& getCorrections() const noexcept { return corrections; }
+
 protected:
+    juce::StringArray corrections;
+
     /** A stored number: void reads as 0; numbers, flags and numeric text
-        are taken; anything else, and a number that is not finite, is
-        refused (false). */
+        (XmlFileReader::parseNumber) are taken; anything else, and a number
+        that is not finite, is refused (false). */
     static bool readNumber (const juce::var& value, double& result);
 
 private:

@@ -1,5 +1,7 @@
 #include "library/plugins/KnownPluginsFile.h"
 #include "base/AppData.h"
+#include "base/PromptService.h"
+#include "base/XmlFileReader.h"
 #include "library/plugins/KnownListMerger.h"
 
 namespace
@@ -8,26 +10,52 @@ bool isKnownList (const juce::XmlElement* xml)
 {
     return xml != nullptr && xml->hasTagName ("KNOWNPLUGINS");
 }
+
+/** The list stored in the properties (XML kept as text), read by the
+    checked reader; null when there is none or it cannot be read. */
+std::unique_ptr<juce::XmlElement> readStoredList (const juce::PropertiesFile& properties, const juce::String& key)
+{
+    std::unique_ptr<juce::XmlElement> list;
+    const auto text = properties.getValue (key);
+    if (text.isNotEmpty())
+        if (const auto read = XmlFileReader::readText (text, list); read.failed())
+            juce::Logger::writeToLog ("The stored plug-in list cannot be read: " + read.getErrorMessage());
+    return isKnownList (list.get()) ? std::move (list) : nullptr;
+}
+
+/** Once the message loop runs: the file may be opened during start-up. */
+void tellUser (const juce::String& message)
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        juce::MessageManager::callAsync ([message]
+        {
+            PromptService::get().showMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("Plug-in list not read"),
+                                              message);
+        });
+}
 } // namespace
 
 juce::File KnownPluginsFile::getDefaultFile() { return getAppDataFile (fileName); }
 
 KnownPluginsFile::KnownPluginsFile (const juce::File& file)
 {
-    properties = std::make_unique<juce::PropertiesFile> (file, appDataPropertiesOptions());
+    // Checked before JUCE parses it; kept aside rather than written over at
+    // the next save.
+    if (file.exists())
+        if (const auto check = XmlFileReader::checkPropertiesFile (file); check.failed())
+            tellUser (moveUnreadableFileAside (file, "The known plug-in list", "the list starts empty") + ":\n"
+                      + check.getErrorMessage());
 
-    // Kept aside rather than written over at the next save.
-    if (! properties->isValidFile())
-    {
-        moveUnreadableFileAside (file, "The known plug-in list", "the list starts empty");
-        properties = std::make_unique<juce::PropertiesFile> (file, appDataPropertiesOptions());
-    }
+    properties = std::make_unique<juce::PropertiesFile> (file, appDataPropertiesOptions());
 }
 
 KnownPluginsFile::~KnownPluginsFile() = default;
 
 bool KnownPluginsFile::reload()
 {
+    if (XmlFileReader::checkPropertiesFile (properties->getFile()).failed())
+        return false;
+
     juce::PropertiesFile onDisk (properties->getFile(), appDataPropertiesOptions());
     if (! onDisk.isValidFile())
         return false;
@@ -38,8 +66,8 @@ bool KnownPluginsFile::reload()
 
 bool KnownPluginsFile::readKnownList (juce::KnownPluginList& list)
 {
-    auto stored = properties->getXmlValue (knownPluginListKey);
-    if (! isKnownList (stored.get()))
+    auto stored = readStoredList (*properties, knownPluginListKey);
+    if (stored == nullptr)
         return false;
 
     list.recreateFromXml (*stored);
@@ -69,9 +97,7 @@ juce::Result KnownPluginsFile::store (juce::KnownPluginList& list,
     if (! reload() && properties->getFile().existsAsFile())
         moveUnreadableFileAside (properties->getFile(), "The known plug-in list", "this program's list is written");
 
-    auto onDisk = properties->getXmlValue (knownPluginListKey);
-    if (! isKnownList (onDisk.get()))
-        onDisk.reset();
+    auto onDisk = readStoredList (*properties, knownPluginListKey);
 
     if (auto ours = list.createXml())
     {

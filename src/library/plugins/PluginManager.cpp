@@ -1,4 +1,5 @@
 #include "library/plugins/PluginManager.h"
+#include "base/XmlFileReader.h"
 #include "base/AppData.h"
 #include "engine/hosting/PluginContainer.h"
 #include "engine/hosting/PluginFormatList.h"
@@ -120,9 +121,12 @@ bool PluginManager::isPluginHidden (const juce::PluginDescription& description)
     if (! file.existsAsFile())
         return false;
 
-    const auto xml = juce::parseXML (file);
-    if (xml == nullptr)
+    std::unique_ptr<juce::XmlElement> xml;
+    if (const auto read = XmlFileReader::readFile (file, xml); read.failed())
+    {
+        juce::Logger::writeToLog (file.getFullPathName() + " cannot be read: " + read.getErrorMessage());
         return false;
+    }
 
     for (auto* child : xml->getChildIterator())
         if (child->hasAttribute ("plugid") && child->getStringAttribute ("plugid") == description.fileOrIdentifier)

@@ -7,34 +7,31 @@
 #include "engine/ids/SettingsKeys.h"
 #include "engine/ids/SnapshotFilterIds.h"
 #include "library/snapshots/SnapshotFilter.h"
+#include "base/XmlFileReader.h"
+#include <cmath>
 #include <limits>
 
 namespace
 {
+/** A stored whole number: void reads as 0 (a missing key), numbers are
+    taken when whole and within int; text only when it is one
+    (XmlFileReader::parseInt), so " ", "+" or "2x" are refused. */
 bool readInt (const juce::var& value, int& result)
 {
-    double number = 0.0;
-    if (! value.isVoid() && (value.isArray() || value.isObject() || value.isBinaryData()))
-        return false;
+    if (value.isVoid())
+    {
+        result = 0;
+        return true;
+    }
 
     if (value.isString())
-    {
-        const auto text = value.toString().trim();
-        if (text.isEmpty())
-        {
-            result = 0;
-            return true;
-        }
-        if (! text.containsOnly ("+-0123456789.eE"))
-            return false;
-        number = text.getDoubleValue();
-    }
-    else
-    {
-        number = value.isVoid() ? 0.0 : (double) value;
-    }
+        return XmlFileReader::parseInt (value.toString(), result);
 
-    if (! std::isfinite (number) || number < (double) std::numeric_limits<int>::min()
+    if (! (value.isInt() || value.isInt64() || value.isDouble() || value.isBool()))
+        return false;
+
+    const auto number = (double) value;
+    if (! std::isfinite (number) || number != std::floor (number) || number < (double) std::numeric_limits<int>::min()
         || number > (double) std::numeric_limits<int>::max())
         return false;
 
@@ -102,10 +99,16 @@ juce::Result ChainSettingsContainer::readFromValueTree (const juce::ValueTree& n
     if (! readInt (node[ProjectIds::DelayMode], storedMode) || ! juce::isPositiveAndNotGreaterThan (storedMode, 2))
         return juce::Result::fail ("The chain settings carry an unknown delay mode.");
 
+    juce::StringArray limited;
     double storedDelay = 0.0;
-    if (! readNumber (node[ProjectIds::ManualDelayMs], storedDelay) || storedDelay < 0.0
-        || storedDelay > (double) std::numeric_limits<float>::max())
-        return juce::Result::fail ("The chain settings carry an unusable manual delay.");
+    if (! readNumber (node[ProjectIds::ManualDelayMs], storedDelay))
+        return juce::Result::fail ("The chain settings carry a manual delay that is not a number.");
+
+    if (const auto delay = juce::jlimit (0.0, (double) maxManualDelayMs, storedDelay); delay != storedDelay)
+    {
+        limited.add ("ManualDelayMs " + juce::String (storedDelay) + TRANS (" was limited to ") + juce::String (delay));
+        storedDelay = delay;
+    }
 
     juce::Colour storedColour;
     if (! readColour (node[ProjectIds::ChainColour], storedColour))
@@ -120,9 +123,16 @@ juce::Result ChainSettingsContainer::readFromValueTree (const juce::ValueTree& n
         if (! node.hasProperty (*countId))
             continue;
 
-        double count = 0.0;
-        if (! readNumber (node[*countId], count))
-            return juce::Result::fail ("The chain settings carry a channel count that is not a number.");
+        int count = 0;
+        if (! readInt (node[*countId], count))
+            return juce::Result::fail ("The chain settings carry a channel count that is not a whole number.");
+
+        if (const auto inRange = juce::jlimit (0, ChainSettingsData::maxBusChannels, count); inRange != count)
+        {
+            limited.add (countId->toString() + " " + juce::String (count) + TRANS (" was limited to ")
+                         + juce::String (inRange));
+            count = inRange;
+        }
 
         counts.setProperty (*countId, count, nullptr);
     }
@@ -145,6 +155,8 @@ juce::Result ChainSettingsContainer::readFromValueTree (const juce::ValueTree& n
     // The processor part changes nothing when it fails.
     if (const auto result = processorSettingsContainer::readFromValueTree (node); result.failed())
         return result;
+
+    corrections.addArray (limited);
 
     timeAlignGroup = storedGroup;
     delayMode = storedMode;

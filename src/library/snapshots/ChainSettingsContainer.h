@@ -27,6 +27,9 @@ public:
     ChainSettingsContainer();
     ~ChainSettingsContainer() override;
 
+    /** The longest manual delay: the delay line holds one second. */
+    static constexpr float maxManualDelayMs = 1000.0f;
+
     /** The processor part, the chain's properties on the node itself, and
         the plug-in order.  An invalid node is left alone. */
     void writeToValueTree (juce::ValueTree& node) const override;
@@ -34,13 +37,16 @@ public:
     /** Reads what writeToValueTree writes; the older single count
         "ChainIOcount" is still read.  Every value is checked before any is
         taken: an invalid node, an unusable processor part, a colour that is
-        not hexadecimal, a delay mode other than 0..2, a group or plug-in id
-        outside the int range or a delay that is not a finite, non-negative
-        number fails and leaves the container as it was.  Without a
-        "ProcessorOrder" child the stored order is kept; without a processor
-        part the chain's own part is read all the same, and the container
-        holds no processor part (applyTo then leaves the chain's id, name
-        and processor state alone). */
+        not hexadecimal, a delay mode other than 0..2, a group, plug-in id or
+        channel count that is not a whole number within int, or a delay that
+        is not a number fails and leaves the container as it was.  A manual
+        delay outside 0..maxManualDelayMs and a channel count outside
+        0..ChainSettingsData::maxBusChannels are limited to their range and
+        listed in getCorrections.  Without a "ProcessorOrder" child the
+        stored order is kept; without a processor part the chain's own part
+        is read all the same, and the container holds no processor part
+        (applyTo then leaves the chain's id, name and processor state
+        alone). */
     juce::Result readFromValueTree (const juce::ValueTree& node) override;
 
     /** The processor part; then, for a chain: colour, bus layout (when one

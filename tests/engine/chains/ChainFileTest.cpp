@@ -4,10 +4,22 @@
 // keeping the old file, and a missing plug-in dropped after asking.
 #include "engine/support/ChainManagerTestSupport.h"
 #include "engine/ids/ProjectIds.h"
+#include "support/Deadline.h"
+#include "support/HostileXml.h"
 #include "support/TestHelpers.h"
 
 namespace
 {
+/** The text with the first value of the attribute replaced. */
+juce::String withAttribute (const juce::String& text, const juce::String& name, const juce::String& value)
+{
+    const auto at = text.indexOf (" " + name + "=\"");
+    if (at < 0)
+        return {};
+    const auto start = at + name.length() + 3;
+    return text.substring (0, start) + value + text.substring (text.indexOfChar (start, '"'));
+}
+
 struct ChainFileTest : ::testing::Test
 {
     juce::File folder() const { return rig.appData.getHome().getChildFile ("chains"); }
@@ -137,6 +149,21 @@ TEST_F (ChainFileTest, ADamagedFileLeavesTheChainAsItWas)
         { "not XML", "VelarionChain ChainSettings ChainPlugins" },
         { "XML of something else", "<?xml version=\"1.0\"?>\n<RecentProjects><Project path=\"/a\"/></RecentProjects>" },
         { "unusable settings", goodText.replace ("ChainColour=\"ff123456\"", "ChainColour=\"purple\"") },
+        { "more after the chain", goodText + "<VelarionChain/>" },
+        { "garbage after the settings", goodText.replace ("</ChainSettings>", "</ChainSettings><") },
+        { "input gain +", withAttribute (goodText, "inputGain", "+") },
+        { "plug-in gain not a number", withAttribute (goodText.fromFirstOccurrenceOf ("<ChainPlugins", true, false),
+                                                      "outputGain", "x").isEmpty()
+                                           ? juce::String()
+                                           : goodText.upToFirstOccurrenceOf ("<ChainPlugins", false, false)
+                                                 + withAttribute (goodText.fromFirstOccurrenceOf ("<ChainPlugins", true,
+                                                                                                  false),
+                                                                  "outputGain", "x") },
+        { "delay mode blank", withAttribute (goodText, "DelayMode", " ") },
+        { "channel count 9.2e18", withAttribute (goodText, "ChainInputCount", "9.2e18") },
+        { "channel count 2.5", withAttribute (goodText, "ChainOutputCount", "2.5") },
+        { "manual delay nan", withAttribute (goodText, "ManualDelayMs", "nan") },
+        { "time-align group 1x", withAttribute (goodText, "ChainADCgroup", "1x") },
     };
 
     auto* target = rig.chain ("Target");
@@ -147,11 +174,13 @@ TEST_F (ChainFileTest, ADamagedFileLeavesTheChainAsItWas)
     {
         SCOPED_TRACE (label);
         ASSERT_NE (text, goodText);
+        ASSERT_TRUE (text.isNotEmpty() || juce::String (label) == "empty file");
         const auto file = folder().getChildFile ("damaged.chain");
         ASSERT_TRUE (file.replaceWithText (text));
         const int alertsBefore = numAlertsTitled ("Chain not loaded");
 
         load (target, file, true);
+        EXPECT_EQ (file.loadFileAsString(), text);
 
         EXPECT_EQ (numAlertsTitled ("Chain not loaded"), alertsBefore + 1);
         ASSERT_EQ (target->getNumPlugins(), 1);
@@ -159,6 +188,56 @@ TEST_F (ChainFileTest, ADamagedFileLeavesTheChainAsItWas)
         EXPECT_EQ (target->getColour(), juce::Colour (0xff00ff00));
         EXPECT_EQ (rig.prompts.getNumPending(), 0);
     }
+}
+
+// Files that hung, crashed or threw the XML reader: refused within a time
+// limit, the chain left as it was.
+TEST_F (ChainFileTest, HostileFilesAreRefusedInTime)
+{
+    auto* target = rig.chain ("Target");
+    auto* slot = rig.addSlot (*target, PluginFormatList::vst3Index, "VelarionTestGain");
+
+    for (const auto& [label, text] : HostileXml::all())
+    {
+        SCOPED_TRACE (label);
+        const auto file = folder().getChildFile ("hostile.chain");
+        ASSERT_TRUE (file.replaceWithText (text));
+        {
+            Deadline deadline (10000, juce::String ("loading the chain file: ") + label);
+            load (target, file, true);
+        }
+        EXPECT_EQ (rig.prompts.getAsked().back().title, "Chain not loaded");
+        ASSERT_EQ (target->getNumPlugins(), 1);
+        EXPECT_EQ (target->getPlugin (0), slot);
+        EXPECT_EQ (rig.prompts.getNumPending(), 0);
+    }
+}
+
+// Values beyond their range are limited to it, and the user is told which.
+TEST_F (ChainFileTest, OutOfRangeValuesAreLimitedAndListed)
+{
+    auto* source = buildSource (PluginFormatList::vst3Index);
+    const auto file = folder().getChildFile ("wide.chain");
+    save (source, file);
+
+    auto text = file.loadFileAsString();
+    text = withAttribute (text, "ManualDelayMs", "2147483647");
+    text = withAttribute (text, "ChainInputCount", "100");
+    text = withAttribute (text, "outputGain", "1e6");
+    ASSERT_TRUE (file.replaceWithText (text));
+
+    auto* target = rig.chain ("Target");
+    load (target, file, true);
+
+    ASSERT_EQ (numAlertsTitled ("Chain loaded with corrections"), 1);
+    const auto message = rig.prompts.getAsked().back().message;
+    EXPECT_TRUE (message.contains ("ManualDelayMs 2147483647 was limited to 1000")) << message;
+    EXPECT_TRUE (message.contains ("ChainInputCount 100 was limited to 64")) << message;
+    EXPECT_TRUE (message.contains ("outputGain 1e+06 was limited to 4") || message.contains ("outputGain 1000000 was limited to 4"))
+        << message;
+    EXPECT_EQ (target->getNumPlugins(), 2);
+    EXPECT_FLOAT_EQ (target->getOutputGain(), 4.0f);
+    EXPECT_EQ (rig.prompts.getNumPending(), 0);
 }
 
 TEST_F (ChainFileTest, AFailedSaveKeepsTheOldFileAndSaysSo)

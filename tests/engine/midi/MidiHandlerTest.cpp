@@ -5,6 +5,9 @@
 #include "base/AppData.h"
 #include "engine/midi/MidiHandler.h"
 #include "engine/ids/ProjectIds.h"
+#include "support/Deadline.h"
+#include "support/HostileXml.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
 #include "support/TestMidiPortSystem.h"
@@ -34,6 +37,7 @@ struct MidiSetup : public ::testing::Test
     }
 
     TemporaryAppDataFolder appData;
+    ScriptedPrompts prompts;
     TestMidiPortSystem ports { { "Keys", "Pads" }, { "Synth", "Drums", "Lights" } };
     GraphTesting::GraphRig rig;
     MidiHandler handler { rig.graph };
@@ -392,32 +396,54 @@ TEST_F (MidiSetup, TheDefaultFileReplacesTheDevicesWhenAProjectCloses)
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return changes.count > 0; }, 1000));
 }
 
-TEST_F (MidiSetup, AnUnusableDefaultFileChangesNothingAndStaysAsItIs)
+TEST_F (MidiSetup, AnUnusableDefaultFileChangesNothingStaysAsItIsAndIsReported)
 {
     const auto file = getAppDataFile (MidiHandler::defaultSetupFileName);
-    const char* contents[] = {
+    auto device = [] (const juce::String& attributes)
+    {
+        return "<MidiDeviceSetup><MidiOutputDevices/><MidiInputDevices><InputDevice HWname=\"Keys\" " + attributes
+               + "/></MidiInputDevices></MidiDeviceSetup>";
+    };
+    juce::StringArray contents {
         "<MidiDeviceSetup><MidiInputDevices><InputDevice ID=\"15\"",  // cut short
         "not XML at all",
         "<MidiDeviceSetup><Something/></MidiDeviceSetup>",           // neither device list
         "",
+        device ("ID=\"15\"") + "<MidiDeviceSetup/>",                  // more after the set-up
+        device ("ID=\"abc\""),
+        device ("ID=\"12abc\""),
+        device ("ID=\"15\" HWindex=\"x\""),
+        device ("ID=\"15\" HWindex=\"-3\""),
+        device ("ID=\"15\" ThruDeviceId=\"1e99\""),
+        device ("ID=\"15\" Enabled=\"maybe\""),
     };
+    for (const auto& hostile : HostileXml::all ("MidiDeviceSetup"))
+        contents.add (hostile.text);
 
-    for (auto* content : contents)
+    for (const auto& content : contents)
     {
-        SCOPED_TRACE (content);
+        SCOPED_TRACE (content.substring (0, 100));
         ASSERT_TRUE (file.replaceWithText (content));
         handler.removeAllInputDevices();
         handler.removeAllOutputDevices();
         handler.addInputDevice (-1, 33, "Mine", true);
+        prompts.replyAlert (1);
 
-        EXPECT_FALSE (handler.loadDefaultDeviceSetup());
+        {
+            Deadline deadline (10000, "reading the MIDI set-up");
+            EXPECT_FALSE (handler.loadDefaultDeviceSetup());
+        }
         ASSERT_EQ (handler.getInputList().size(), 1);
         EXPECT_EQ (handler.getInputList().getDevice (0)->getLabel(), "Mine");
+        ASSERT_FALSE (prompts.getAsked().empty());
+        EXPECT_EQ (prompts.getAsked().back().title, "MIDI set-up not loaded");
 
+        prompts.replyAlert (1);
         handler.resetToDefaultDevices(); // falls back to the ports present
         EXPECT_EQ (handler.getInputList().size(), 2);
         EXPECT_EQ (handler.getOutputList().size(), 3);
-        EXPECT_EQ (file.loadFileAsString(), juce::String (content));
+        EXPECT_EQ (file.loadFileAsString(), content);
+        EXPECT_EQ (prompts.getNumPending(), 0);
     }
 }
 

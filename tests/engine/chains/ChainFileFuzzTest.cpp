@@ -1,0 +1,187 @@
+// Hundreds of damaged copies of a real chain file loaded into a rig with
+// chains: cut short, bytes flipped, garbage put in, nested deep, numbers
+// made huge or meaningless.  No load may crash or hang, and every file that
+// is refused must leave the whole rig exactly as it was.
+#include "engine/support/ChainManagerTestSupport.h"
+#include "support/Deadline.h"
+#include "support/HostileXml.h"
+
+namespace
+{
+/** Answers every alert with its first button and counts them, whatever a
+    damaged file makes the program say. */
+struct AnswerEveryAlert : PromptService
+{
+    explicit AnswerEveryAlert (PromptService& previousToRestore) : previous (previousToRestore) { install (this); }
+    ~AnswerEveryAlert() override { install (&previous); }
+
+    int showAlert (const Alert& alert) override
+    {
+        ++numAlerts;
+        return alert.buttons.empty() ? 1 : alert.buttons.front().result;
+    }
+    bool askForName (const juce::String&, const juce::String&, juce::String&) override { return false; }
+    std::optional<juce::File> chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&) override
+    {
+        return {};
+    }
+    std::optional<juce::File> chooseFileToSave (const juce::String&, const juce::File&, const juce::String&) override
+    {
+        return {};
+    }
+    std::optional<juce::Array<juce::File>> chooseFolders (const juce::String&, const juce::Array<juce::File>&) override
+    {
+        return {};
+    }
+    int showMenu (const juce::PopupMenu&) override { return 0; }
+    int showDialog (const juce::String&, juce::Component&) override { return 0; }
+
+    PromptService& previous;
+    int numAlerts = 0;
+};
+
+/** Makes damaged copies of one document, repeatably (fixed seed). */
+struct Mutator
+{
+    juce::String mutate (const juce::String& text)
+    {
+        switch (random.nextInt (6))
+        {
+            case 0: return text.substring (0, random.nextInt (text.length()));
+            case 1: return flipBytes (text);
+            case 2: return insertAt (text, pick ({ "<", ">", "&", "\"", "<?x?>", "]]>", "<!--", "<a>", "/>", "</ChainSettings>",
+                                                   "<![CDATA[", "&#0;", "\xc3", "<!DOCTYPE a>", " x=\"1\"" }));
+            case 3:
+            {
+                const int levels = pick ({ 50, 300, 10000, 100000 });
+                return insertAfterTag (text, HostileXml::deep (levels));
+            }
+            case 4: return replaceNumber (text);
+            default: return replaceNumber (flipBytes (text));
+        }
+    }
+
+    juce::String flipBytes (const juce::String& text)
+    {
+        juce::MemoryBlock bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        for (int n = 1 + random.nextInt (8); --n >= 0;)
+            static_cast<char*> (bytes.getData())[random.nextInt ((int) bytes.getSize())] = (char) random.nextInt (256);
+        return juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+    }
+
+    juce::String insertAt (const juce::String& text, const juce::String& piece)
+    {
+        const auto at = random.nextInt (text.length());
+        return text.substring (0, at) + piece + text.substring (at);
+    }
+
+    // Balanced, so that only the bound on nesting refuses it.
+    juce::String insertAfterTag (const juce::String& text, const juce::String& piece)
+    {
+        auto at = text.indexOfChar (random.nextInt (text.length()), '>');
+        if (at < 0 || text.substring (0, at).endsWithChar ('?'))
+            at = text.indexOf ("<ChainSettings") - 1;
+        return text.substring (0, at + 1) + piece + text.substring (at + 1);
+    }
+
+    juce::String replaceNumber (const juce::String& text)
+    {
+        // A random attribute value that holds a number.
+        juce::Array<int> starts;
+        for (int i = text.indexOf ("=\""); i >= 0; i = text.indexOf (i + 1, "=\""))
+            if (juce::CharacterFunctions::isDigit (text[i + 2]) || text[i + 2] == '-')
+                starts.add (i + 2);
+        if (starts.isEmpty())
+            return text;
+
+        const auto start = starts[random.nextInt (starts.size())];
+        const auto end = text.indexOfChar (start, '"');
+        const char* numbers[] { "9.2e18", "2147483647", "-2147483648", "1e308", "-1e308", "nan", "inf", "-0", "+",
+                                "", " ", "1e-320", "99999999999999999999", "0x10", "3,5", "1e", "--1" };
+        return text.substring (0, start) + numbers[random.nextInt ((int) std::size (numbers))] + text.substring (end);
+    }
+
+    template <typename T>
+    T pick (std::initializer_list<T> choices)
+    {
+        return *(choices.begin() + random.nextInt ((int) choices.size()));
+    }
+
+    juce::Random random { 20261214 };
+};
+
+/** Everything a chain load could touch: both chains as they would be
+    stored, and the graph's nodes and connections. */
+juce::String rigState (ChainRig& rig, ProcessorChain& target, ProcessorChain& other)
+{
+    juce::String state;
+    for (auto* chain : { &target, &other })
+    {
+        juce::ValueTree tree ("Chain");
+        chain->writeToValueTree (tree);
+        state << tree.toXmlString() << "\n";
+    }
+    state << "nodes " << rig.router.getNumNodes() << ", connections " << rig.router.getNumConnections();
+    return state;
+}
+} // namespace
+
+TEST (ChainFileFuzz, DamagedFilesNeverCrashHangOrChangeTheRigWhenRefused)
+{
+    ChainRig rig;
+    rig.know (PluginFormatList::vst3Index, "VelarionTestGain");
+    rig.know (PluginFormatList::vst3Index, "VelarionTestLatency");
+
+    auto* source = rig.chain ("Source");
+    setGain (*rig.addSlot (*source, PluginFormatList::vst3Index, "VelarionTestGain"), 0.3f);
+    rig.addSlot (*source, PluginFormatList::vst3Index, "VelarionTestLatency");
+    source->setManualDelayMs (5.0f);
+    source->setDelayMode (ProcessorChain::manualDelay);
+
+    const auto folder = rig.appData.getHome().getChildFile ("fuzz");
+    const auto original = folder.getChildFile ("source.chain");
+    ASSERT_TRUE (rig.manager.saveChainToFile (source, original).wasOk());
+    const auto originalText = original.loadFileAsString();
+
+    auto* target = rig.chain ("Target");
+    rig.addSlot (*target, PluginFormatList::vst3Index, "VelarionTestGain");
+    auto* other = rig.chain ("Other");
+    rig.addSlot (*other, PluginFormatList::vst3Index, "VelarionTestLatency");
+
+    AnswerEveryAlert prompts (rig.prompts);
+    Mutator mutator;
+    const auto file = folder.getChildFile ("damaged.chain");
+    int refused = 0, loaded = 0;
+    constexpr int numFiles = 400;
+
+    for (int i = 0; i < numFiles; ++i)
+    {
+        const auto damaged = mutator.mutate (originalText);
+        ASSERT_TRUE (file.replaceWithText (damaged));
+        const auto before = rigState (rig, *target, *other);
+
+        juce::Result result = juce::Result::ok();
+        {
+            Deadline deadline (10000, "loading damaged chain file " + juce::String (i));
+            result = rig.manager.loadChainFromFile (target, file);
+        }
+
+        if (result.failed())
+        {
+            ++refused;
+            ASSERT_EQ (rigState (rig, *target, *other), before)
+                << "file " << i << " was refused (" << result.getErrorMessage() << ") but changed the rig:\n"
+                << damaged.substring (0, 2000);
+        }
+        else
+        {
+            ++loaded;
+        }
+    }
+
+    // The mix matters: most damage must be caught, and some must still load.
+    EXPECT_GT (refused, numFiles / 2);
+    EXPECT_GT (loaded, 0);
+    EXPECT_GE (prompts.numAlerts, refused);
+    std::cout << "[          ] " << refused << " refused, " << loaded << " loaded\n";
+}
