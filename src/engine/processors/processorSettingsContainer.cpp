@@ -38,6 +38,16 @@ bool processorSettingsContainer::readNumber (const juce::var& value, double& res
     return std::isfinite (result);
 }
 
+juce::String processorSettingsContainer::correction (const juce::String& what, double stored, double limited)
+{
+    auto text = [] (double value)
+    {
+        return value == std::floor (value) && std::abs (value) < 1.0e15 ? juce::String ((juce::int64) value)
+                                                                        : juce::String (value);
+    };
+    return what + " " + text (stored) + TRANS (" was limited to ") + text (limited);
+}
+
 //==============================================================================
 void processorSettingsContainer::writeToValueTree (juce::ValueTree& parent) const
 {
@@ -92,8 +102,7 @@ juce::Result processorSettingsContainer::readFromValueTree (const juce::ValueTre
     {
         const auto limited = juce::jlimit (0.0, maxGain, gain);
         if (limited != gain)
-            corrections.add (juce::String (what) + " " + juce::String (gain) + TRANS (" was limited to ")
-                             + juce::String (limited));
+            corrections.add (correction (what, gain, limited));
         return (float) limited;
     };
 

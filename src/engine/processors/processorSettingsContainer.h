@@ -102,6 +102,9 @@ protected:
         that is not finite, is refused (false). */
     static bool readNumber (const juce::var& value, double& result);
 
+    /** One line of getCorrections: what, the stored value, the value taken. */
+    static juce::String correction (const juce::String& what, double stored, double limited);
+
 private:
     /** applyStateTo's steps; a null filter excludes nothing (a filter of
         its own would only fill the undo history). */

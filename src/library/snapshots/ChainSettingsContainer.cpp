@@ -106,7 +106,7 @@ juce::Result ChainSettingsContainer::readFromValueTree (const juce::ValueTree& n
 
     if (const auto delay = juce::jlimit (0.0, (double) maxManualDelayMs, storedDelay); delay != storedDelay)
     {
-        limited.add ("ManualDelayMs " + juce::String (storedDelay) + TRANS (" was limited to ") + juce::String (delay));
+        limited.add (correction ("ManualDelayMs", storedDelay, delay));
         storedDelay = delay;
     }
 
@@ -123,14 +123,13 @@ juce::Result ChainSettingsContainer::readFromValueTree (const juce::ValueTree& n
         if (! node.hasProperty (*countId))
             continue;
 
-        int count = 0;
-        if (! readInt (node[*countId], count))
+        double count = 0.0;
+        if (! readNumber (node[*countId], count) || count != std::floor (count))
             return juce::Result::fail ("The chain settings carry a channel count that is not a whole number.");
 
-        if (const auto inRange = juce::jlimit (0, ChainSettingsData::maxBusChannels, count); inRange != count)
+        if (const auto inRange = juce::jlimit (0.0, (double) ChainSettingsData::maxBusChannels, count); inRange != count)
         {
-            limited.add (countId->toString() + " " + juce::String (count) + TRANS (" was limited to ")
-                         + juce::String (inRange));
+            limited.add (correction (countId->toString(), count, inRange));
             count = inRange;
         }
 

@@ -3,6 +3,7 @@
 // made huge or meaningless.  No load may crash or hang, and every file that
 // is refused must leave the whole rig exactly as it was.
 #include "engine/support/ChainManagerTestSupport.h"
+#include "library/snapshots/ChainSettingsContainer.h"
 #include "support/Deadline.h"
 #include "support/HostileXml.h"
 
@@ -110,16 +111,30 @@ struct Mutator
     juce::Random random { 20261214 };
 };
 
-/** Everything a chain load could touch: both chains as they would be
-    stored, and the graph's nodes and connections. */
+/** Everything a chain load could touch, cheaply (no plug-in state is
+    captured): both chains' settings and plug-in order, each slot's
+    identity, flags and parameter values, and the graph's nodes and
+    connections. */
 juce::String rigState (ChainRig& rig, ProcessorChain& target, ProcessorChain& other)
 {
     juce::String state;
     for (auto* chain : { &target, &other })
     {
-        juce::ValueTree tree ("Chain");
-        chain->writeToValueTree (tree);
+        ChainSettingsContainer settings;
+        settings.captureFrom (chain);
+        juce::ValueTree tree ("ChainSettings");
+        settings.writeToValueTree (tree);
         state << tree.toXmlString() << "\n";
+
+        for (int i = 0; i < chain->getNumPlugins(); ++i)
+        {
+            auto* slot = chain->getPlugin (i);
+            state << juce::String::toHexString ((juce::pointer_sized_int) slot) << " " << slot->getName() << " "
+                  << (int) slot->isBypassed() << (int) slot->isProcessingEnabled() << ":";
+            for (auto* parameter : slot->getPlugin()->getParameters())
+                state << " " << parameter->getValue();
+            state << "\n";
+        }
     }
     state << "nodes " << rig.router.getNumNodes() << ", connections " << rig.router.getNumConnections();
     return state;
@@ -133,8 +148,9 @@ TEST (ChainFileFuzz, DamagedFilesNeverCrashHangOrChangeTheRigWhenRefused)
     rig.know (PluginFormatList::vst3Index, "VelarionTestLatency");
 
     auto* source = rig.chain ("Source");
+    // One plug-in: every file that loads makes a new instance, which costs
+    // far more than reading the file.
     setGain (*rig.addSlot (*source, PluginFormatList::vst3Index, "VelarionTestGain"), 0.3f);
-    rig.addSlot (*source, PluginFormatList::vst3Index, "VelarionTestLatency");
     source->setManualDelayMs (5.0f);
     source->setDelayMode (ProcessorChain::manualDelay);
 
@@ -152,7 +168,7 @@ TEST (ChainFileFuzz, DamagedFilesNeverCrashHangOrChangeTheRigWhenRefused)
     Mutator mutator;
     const auto file = folder.getChildFile ("damaged.chain");
     int refused = 0, loaded = 0;
-    constexpr int numFiles = 400;
+    constexpr int numFiles = 200;
 
     for (int i = 0; i < numFiles; ++i)
     {

@@ -160,7 +160,7 @@ TEST_F (ChainFileTest, ADamagedFileLeavesTheChainAsItWas)
                                                                                                   false),
                                                                   "outputGain", "x") },
         { "delay mode blank", withAttribute (goodText, "DelayMode", " ") },
-        { "channel count 9.2e18", withAttribute (goodText, "ChainInputCount", "9.2e18") },
+        { "channel count a sign", withAttribute (goodText, "ChainInputCount", "-") },
         { "channel count 2.5", withAttribute (goodText, "ChainOutputCount", "2.5") },
         { "manual delay nan", withAttribute (goodText, "ManualDelayMs", "nan") },
         { "time-align group 1x", withAttribute (goodText, "ChainADCgroup", "1x") },
@@ -176,7 +176,7 @@ TEST_F (ChainFileTest, ADamagedFileLeavesTheChainAsItWas)
         ASSERT_NE (text, goodText);
         ASSERT_TRUE (text.isNotEmpty() || juce::String (label) == "empty file");
         const auto file = folder().getChildFile ("damaged.chain");
-        ASSERT_TRUE (file.replaceWithText (text));
+        ASSERT_TRUE (file.replaceWithText (text, false, false, "\n"));
         const int alertsBefore = numAlertsTitled ("Chain not loaded");
 
         load (target, file, true);
@@ -196,6 +196,7 @@ TEST_F (ChainFileTest, HostileFilesAreRefusedInTime)
 {
     auto* target = rig.chain ("Target");
     auto* slot = rig.addSlot (*target, PluginFormatList::vst3Index, "VelarionTestGain");
+    ASSERT_TRUE (folder().createDirectory().wasOk());
 
     for (const auto& [label, text] : HostileXml::all())
     {
@@ -233,7 +234,7 @@ TEST_F (ChainFileTest, OutOfRangeValuesAreLimitedAndListed)
     const auto message = rig.prompts.getAsked().back().message;
     EXPECT_TRUE (message.contains ("ManualDelayMs 2147483647 was limited to 1000")) << message;
     EXPECT_TRUE (message.contains ("ChainInputCount 100 was limited to 64")) << message;
-    EXPECT_TRUE (message.contains ("outputGain 1e+06 was limited to 4") || message.contains ("outputGain 1000000 was limited to 4"))
+    EXPECT_TRUE (message.contains ("outputGain 1000000 was limited to 4"))
         << message;
     EXPECT_EQ (target->getNumPlugins(), 2);
     EXPECT_FLOAT_EQ (target->getOutputGain(), 4.0f);

@@ -183,6 +183,12 @@ TEST_F (ChainSettingsContainerTest, BusLayoutsReadFromStoredCounts)
               n.setProperty (ProjectIds::SideChainCount, 0, nullptr);
               n.setProperty (ProjectIds::AuxCount, (juce::int64) 1 << 40, nullptr); },
           { ChainSettingsData::maxBusChannels }, { 2, ChainSettingsData::maxBusChannels } },
+        { "counts as text, as chain files hold them", [] (juce::ValueTree& n) {
+              n.setProperty (ProjectIds::ChainInputCount, "2", nullptr);
+              n.setProperty (ProjectIds::ChainOutputCount, " 9.2e18 ", nullptr);
+              n.setProperty (ProjectIds::SideChainCount, "0", nullptr);
+              n.setProperty (ProjectIds::AuxCount, "-3", nullptr); },
+          { 2 }, { ChainSettingsData::maxBusChannels } },
     };
 
     for (const auto& c : cases)
@@ -231,7 +237,12 @@ TEST_F (ChainSettingsContainerTest, UnusableTreesFailAndChangeNothing)
         { "channel count that is not a number", [] (juce::ValueTree& n) { n.setProperty (ProjectIds::AuxCount, "two", nullptr); } },
         { "unknown delay mode", [] (juce::ValueTree& n) { n.setProperty (ProjectIds::DelayMode, 7, nullptr); } },
         { "delay that is not a number", [nan] (juce::ValueTree& n) { n.setProperty (ProjectIds::ManualDelayMs, nan, nullptr); } },
-        { "negative delay", [] (juce::ValueTree& n) { n.setProperty (ProjectIds::ManualDelayMs, -5.0, nullptr); } },
+        { "channel count that is not whole", [] (juce::ValueTree& n) { n.setProperty (ProjectIds::AuxCount, "2.5", nullptr); } },
+        { "delay mode blank", [] (juce::ValueTree& n) { n.setProperty (ProjectIds::DelayMode, " ", nullptr); } },
+        { "group with trailing text", [] (juce::ValueTree& n) { n.setProperty (ProjectIds::ChainADCgroup, "3x", nullptr); } },
+        { "gain that is only a sign", [] (juce::ValueTree& n) {
+              n.getChildWithName (ProjectIds::ProcessorSettingsContainer).getChildWithName (ProjectIds::processorState)
+                  .setProperty (ProjectIds::inputGain, "+", nullptr); } },
         { "group outside int", [] (juce::ValueTree& n) { n.setProperty (ProjectIds::ChainADCgroup, (juce::int64) 1 << 40, nullptr); } },
         { "plug-in id outside int", [] (juce::ValueTree& n) {
               n.getChildWithName (ProjectIds::ProcessorOrder).getChild (1).setProperty (ProjectIds::id, (juce::int64) 1 << 40, nullptr); } },
@@ -441,4 +452,27 @@ TEST_F (ChainSettingsContainerTest, ANoteHeldAcrossARecallStillEnds)
         EXPECT_EQ (played.noteOns, 1);
         EXPECT_TRUE (played.unreleased.empty());
     }
+
+// Values beyond their range are limited to it and listed, not refused.
+TEST_F (ChainSettingsContainerTest, OutOfRangeValuesAreLimitedAndListed)
+{
+    auto chain = makeConfiguredChain (500);
+    ChainSettingsContainer container;
+    container.captureFrom (chain.get());
+    auto node = written (container);
+
+    node.setProperty (ProjectIds::ManualDelayMs, -5.0, nullptr);
+    node.setProperty (ProjectIds::AuxCount, (juce::int64) 1 << 40, nullptr);
+    node.getChildWithName (ProjectIds::ProcessorSettingsContainer).getChildWithName (ProjectIds::processorState)
+        .setProperty (ProjectIds::inputGain, "9", nullptr);
+
+    ChainSettingsContainer read;
+    ASSERT_TRUE (read.readFromValueTree (node).wasOk());
+    EXPECT_EQ (read.manualDelayMs, 0.0f);
+    EXPECT_EQ (read.inputGain, 4.0f);
+    EXPECT_EQ (read.getCorrections(), juce::StringArray ({ "inputGain 9 was limited to 4", "ManualDelayMs -5 was limited to 0",
+                                                           "AuxCount 1099511627776 was limited to 64" }));
+
+    ASSERT_TRUE (read.readFromValueTree (written (container)).wasOk());
+    EXPECT_TRUE (read.getCorrections().isEmpty());
 }
