@@ -52,7 +52,11 @@ public:
     static juce::Result toValueTree (const juce::XmlElement& element, juce::ValueTree& tree);
 
     /** Whether the file is a JUCE properties file that can be opened
-        safely: readable by readFile, with the root "PROPERTIES". */
+        safely: readable by readFile, with the root "PROPERTIES".  The
+        properties file parses it again with JUCE's parser, which is slow on
+        long attribute values full of escaped characters, so by default a
+        value may hold 64 KB (settings are short; lists are stored as
+        elements). */
     static juce::Result checkPropertiesFile (const juce::File& file, const Limits& limits);
 
     /** The same with the default limits. */
@@ -68,7 +72,12 @@ public:
     {
         return readValueTree (file, tree, Limits());
     }
-    static juce::Result checkPropertiesFile (const juce::File& file) { return checkPropertiesFile (file, Limits()); }
+    static juce::Result checkPropertiesFile (const juce::File& file)
+    {
+        Limits limits;
+        limits.maxValueBytes = 64 * 1024;
+        return checkPropertiesFile (file, limits);
+    }
 
     /** A number written as text in a file: an optional sign, digits with
         an optional fraction, an optional exponent, white space around it;

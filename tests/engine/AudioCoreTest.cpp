@@ -502,9 +502,14 @@ TEST_F (AudioCoreTest, UnreadableDefaultLabelsChangeNothingAndAreReported)
     hardware.appendChild (channelRecords (ProjectIds::AudioOutputs, ProjectIds::OutputChannel, { { 0, "Old" } }), nullptr);
     core->readFromValueTree (hardware);
 
-    auto escaped = [] (const juce::String& text)
+    // Labels stored as text: JUCE's writer escapes it into the attribute.
+    auto storedAsText = [] (const juce::String& text)
     {
-        return text.replace ("&", "&amp;").replace ("<", "&lt;").replace (">", "&gt;").replace ("\"", "&quot;");
+        juce::XmlElement properties ("PROPERTIES");
+        auto* value = properties.createNewChildElement ("VALUE");
+        value->setAttribute ("name", "UserLabels");
+        value->setAttribute ("val", text);
+        return properties.toString();
     };
     juce::StringArray contents;
     for (const auto& hostile : HostileXml::all ("PROPERTIES"))
@@ -512,7 +517,7 @@ TEST_F (AudioCoreTest, UnreadableDefaultLabelsChangeNothingAndAreReported)
             contents.add (hostile.text);
     for (const auto& hostile : HostileXml::all ("AudioUserLabels"))
         if (! hostile.text.contains ("base64:"))
-            contents.add ("<PROPERTIES><VALUE name=\"UserLabels\" val=\"" + escaped (hostile.text) + "\"/></PROPERTIES>");
+            contents.add (storedAsText (hostile.text));
     contents.add ("<PROPERTIES><VALUE name=\"UserLabels\" val=\"&lt;AudioUserLabels&gt;\"/></PROPERTIES>");
     contents.add ("<PROPERTIES><VALUE name=\"UserLabels\"><AudioUserLabels/></VALUE></PROPERTIES><more/>");
 
@@ -520,7 +525,7 @@ TEST_F (AudioCoreTest, UnreadableDefaultLabelsChangeNothingAndAreReported)
     for (const auto& content : contents)
     {
         SCOPED_TRACE (content.substring (0, 100));
-        ASSERT_TRUE (file.replaceWithText (content));
+        ASSERT_TRUE (file.replaceWithData (content.toRawUTF8(), content.getNumBytesAsUTF8()));
         prompts.replyAlert (1);
         {
             Deadline deadline (10000, "reading the default labels");

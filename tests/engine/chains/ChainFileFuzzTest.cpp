@@ -41,65 +41,60 @@ struct AnswerEveryAlert : PromptService
     int numAlerts = 0;
 };
 
-/** Makes damaged copies of one document, repeatably (fixed seed). */
+/** Makes damaged copies of one document, repeatably (fixed seed).  It
+    works on bytes: damage need not be valid text. */
 struct Mutator
 {
-    juce::String mutate (const juce::String& text)
+    std::string mutate (const std::string& text)
     {
         switch (random.nextInt (6))
         {
-            case 0: return text.substring (0, random.nextInt (text.length()));
+            case 0: return text.substr (0, (size_t) random.nextInt ((int) text.size()));
             case 1: return flipBytes (text);
             case 2: return insertAt (text, pick ({ "<", ">", "&", "\"", "<?x?>", "]]>", "<!--", "<a>", "/>", "</ChainSettings>",
                                                    "<![CDATA[", "&#0;", "\xc3", "<!DOCTYPE a>", " x=\"1\"" }));
-            case 3:
-            {
-                const int levels = pick ({ 50, 300, 10000, 100000 });
-                return insertAfterTag (text, HostileXml::deep (levels));
-            }
+            case 3: return insertAfterTag (text, HostileXml::deep (pick ({ 50, 300, 10000, 100000 })).toStdString());
             case 4: return replaceNumber (text);
             default: return replaceNumber (flipBytes (text));
         }
     }
 
-    juce::String flipBytes (const juce::String& text)
+    std::string flipBytes (std::string text)
     {
-        juce::MemoryBlock bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
         for (int n = 1 + random.nextInt (8); --n >= 0;)
-            static_cast<char*> (bytes.getData())[random.nextInt ((int) bytes.getSize())] = (char) random.nextInt (256);
-        return juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+            text[(size_t) random.nextInt ((int) text.size())] = (char) random.nextInt (256);
+        return text;
     }
 
-    juce::String insertAt (const juce::String& text, const juce::String& piece)
+    std::string insertAt (std::string text, const std::string& piece)
     {
-        const auto at = random.nextInt (text.length());
-        return text.substring (0, at) + piece + text.substring (at);
+        return text.insert ((size_t) random.nextInt ((int) text.size()), piece);
     }
 
     // Balanced, so that only the bound on nesting refuses it.
-    juce::String insertAfterTag (const juce::String& text, const juce::String& piece)
+    std::string insertAfterTag (std::string text, const std::string& piece)
     {
-        auto at = text.indexOfChar (random.nextInt (text.length()), '>');
-        if (at < 0 || text.substring (0, at).endsWithChar ('?'))
-            at = text.indexOf ("<ChainSettings") - 1;
-        return text.substring (0, at + 1) + piece + text.substring (at + 1);
+        auto at = text.find ('>', (size_t) random.nextInt ((int) text.size()));
+        if (at == std::string::npos || text[at - 1] == '?')
+            at = text.find ("<ChainSettings") - 1;
+        return text.insert (at + 1, piece);
     }
 
-    juce::String replaceNumber (const juce::String& text)
+    std::string replaceNumber (const std::string& text)
     {
         // A random attribute value that holds a number.
-        juce::Array<int> starts;
-        for (int i = text.indexOf ("=\""); i >= 0; i = text.indexOf (i + 1, "=\""))
-            if (juce::CharacterFunctions::isDigit (text[i + 2]) || text[i + 2] == '-')
-                starts.add (i + 2);
-        if (starts.isEmpty())
+        std::vector<size_t> starts;
+        for (auto i = text.find ("=\""); i != std::string::npos; i = text.find ("=\"", i + 1))
+            if (std::isdigit ((unsigned char) text[i + 2]) || text[i + 2] == '-')
+                starts.push_back (i + 2);
+        if (starts.empty())
             return text;
 
-        const auto start = starts[random.nextInt (starts.size())];
-        const auto end = text.indexOfChar (start, '"');
+        const auto start = starts[(size_t) random.nextInt ((int) starts.size())];
+        const auto end = text.find ('"', start);
         const char* numbers[] { "9.2e18", "2147483647", "-2147483648", "1e308", "-1e308", "nan", "inf", "-0", "+",
                                 "", " ", "1e-320", "99999999999999999999", "0x10", "3,5", "1e", "--1" };
-        return text.substring (0, start) + numbers[random.nextInt ((int) std::size (numbers))] + text.substring (end);
+        return text.substr (0, start) + numbers[random.nextInt ((int) std::size (numbers))] + text.substr (end);
     }
 
     template <typename T>
@@ -157,7 +152,7 @@ TEST (ChainFileFuzz, DamagedFilesNeverCrashHangOrChangeTheRigWhenRefused)
     const auto folder = rig.appData.getHome().getChildFile ("fuzz");
     const auto original = folder.getChildFile ("source.chain");
     ASSERT_TRUE (rig.manager.saveChainToFile (source, original).wasOk());
-    const auto originalText = original.loadFileAsString();
+    const auto originalText = original.loadFileAsString().toStdString();
 
     auto* target = rig.chain ("Target");
     rig.addSlot (*target, PluginFormatList::vst3Index, "VelarionTestGain");
@@ -173,7 +168,7 @@ TEST (ChainFileFuzz, DamagedFilesNeverCrashHangOrChangeTheRigWhenRefused)
     for (int i = 0; i < numFiles; ++i)
     {
         const auto damaged = mutator.mutate (originalText);
-        ASSERT_TRUE (file.replaceWithText (damaged));
+        ASSERT_TRUE (file.replaceWithData (damaged.data(), damaged.size()));
         const auto before = rigState (rig, *target, *other);
 
         juce::Result result = juce::Result::ok();
@@ -187,12 +182,13 @@ TEST (ChainFileFuzz, DamagedFilesNeverCrashHangOrChangeTheRigWhenRefused)
             ++refused;
             ASSERT_EQ (rigState (rig, *target, *other), before)
                 << "file " << i << " was refused (" << result.getErrorMessage() << ") but changed the rig:\n"
-                << damaged.substring (0, 2000);
+                << damaged.substr (0, 2000);
         }
         else
         {
             ++loaded;
         }
+
     }
 
     // The mix matters: most damage must be caught, and some must still load.

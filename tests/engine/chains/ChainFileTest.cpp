@@ -176,7 +176,7 @@ TEST_F (ChainFileTest, ADamagedFileLeavesTheChainAsItWas)
         ASSERT_NE (text, goodText);
         ASSERT_TRUE (text.isNotEmpty() || juce::String (label) == "empty file");
         const auto file = folder().getChildFile ("damaged.chain");
-        ASSERT_TRUE (file.replaceWithText (text, false, false, "\n"));
+        ASSERT_TRUE (file.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8()));
         const int alertsBefore = numAlertsTitled ("Chain not loaded");
 
         load (target, file, true);
