@@ -61,16 +61,9 @@ const ValueRule valueRules[] = {
     { "APPRUNNING", Kind::boolean },
 };
 
-/** Tells the user once the message loop runs (the settings may be opened
-    anywhere, with the settings lock held); the debug log gets it at once. */
 void tellUser (const juce::String& title, const juce::String& message)
 {
-    juce::Logger::writeToLog (title + ": " + message);
-    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-        juce::MessageManager::callAsync ([title, message]
-        {
-            PromptService::get().showMessage (juce::MessageBoxIconType::WarningIcon, title, message);
-        });
+    PromptService::postMessage (juce::MessageBoxIconType::WarningIcon, title, message);
 }
 
 /** Saves and closes the settings when the framework shuts down (with its

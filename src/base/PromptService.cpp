@@ -12,6 +12,13 @@ void PromptService::showMessage (juce::MessageBoxIconType icon, const juce::Stri
     showAlert ({ icon, title, message, { { "OK", 1, juce::KeyPress (juce::KeyPress::returnKey) } } });
 }
 
+void PromptService::postMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message)
+{
+    juce::Logger::writeToLog (title + ": " + message);
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        juce::MessageManager::callAsync ([icon, title, message] { get().showMessage (icon, title, message); });
+}
+
 bool PromptService::askOkCancel (juce::MessageBoxIconType icon, const juce::String& title,
                                  const juce::String& message, const juce::String& ok, const juce::String& cancel)
 {

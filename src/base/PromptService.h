@@ -69,6 +69,12 @@ public:
                         const juce::String& yes = "Yes", const juce::String& no = "No",
                         const juce::String& cancel = "Cancel");
 
+    /** showMessage on the service in use once the message loop runs, for
+        code that may run anywhere (start-up, another thread, with a lock
+        held).  The debug log gets the message at once; without a message
+        manager it is only logged. */
+    static void postMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message);
+
     /** The service in use.  Until one is installed, the real modal one. */
     static PromptService& get();
 

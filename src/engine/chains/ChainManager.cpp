@@ -398,6 +398,7 @@ juce::Result ChainManager::loadChainFromFile (ProcessorChain* chain, const juce:
     {
         result = juce::Result::fail (TRANS ("The file holds no chain settings and no plug-ins."));
     }
+
     juce::StringArray corrections;
     if (result.wasOk() && settingsTree.isValid())
     {

@@ -23,15 +23,9 @@ std::unique_ptr<juce::XmlElement> readStoredList (const juce::PropertiesFile& pr
     return isKnownList (list.get()) ? std::move (list) : nullptr;
 }
 
-/** Once the message loop runs: the file may be opened during start-up. */
 void tellUser (const juce::String& message)
 {
-    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-        juce::MessageManager::callAsync ([message]
-        {
-            PromptService::get().showMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("Plug-in list not read"),
-                                              message);
-        });
+    PromptService::postMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("Plug-in list not read"), message);
 }
 } // namespace
 
