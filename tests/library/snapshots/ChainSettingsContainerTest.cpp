@@ -452,6 +452,7 @@ TEST_F (ChainSettingsContainerTest, ANoteHeldAcrossARecallStillEnds)
         EXPECT_EQ (played.noteOns, 1);
         EXPECT_TRUE (played.unreleased.empty());
     }
+}
 
 // Values beyond their range are limited to it and listed, not refused.
 TEST_F (ChainSettingsContainerTest, OutOfRangeValuesAreLimitedAndListed)
