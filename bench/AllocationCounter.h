@@ -16,20 +16,75 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <cstring>
+#include <link.h>
 
 namespace BenchAllocations
 {
 inline std::atomic<long long> onRenderingThreads { 0 };
+inline std::atomic<long long> byForeignCode { 0 };
 inline thread_local bool renderingThread = false;
 
-inline void count() noexcept
+// The code of a hosted plug-in: allocations called from it are the
+// plug-in's own (a plug-in built with JUCE 7.0.5's VST3 wrapper copies a
+// channel mapping in every process call), not the host's, and are counted
+// apart.  Set before rendering starts, read by the rendering threads.
+constexpr int maxForeignRanges = 8;
+inline std::atomic<std::uintptr_t> foreignBegin[maxForeignRanges] {};
+inline std::atomic<std::uintptr_t> foreignEnd[maxForeignRanges] {};
+inline std::atomic<int> numForeignRanges { 0 };
+
+inline bool isForeign (const void* caller) noexcept
 {
-    if (renderingThread)
-        onRenderingThreads.fetch_add (1, std::memory_order_relaxed);
+    const auto address = reinterpret_cast<std::uintptr_t> (caller);
+    const int n = numForeignRanges.load (std::memory_order_acquire);
+    for (int i = 0; i < n; ++i)
+        if (address >= foreignBegin[i].load (std::memory_order_relaxed) && address < foreignEnd[i].load (std::memory_order_relaxed))
+            return true;
+    return false;
 }
 
-/** Allocations made on rendering threads so far. */
+inline void count (const void* caller) noexcept
+{
+    if (renderingThread)
+        (isForeign (caller) ? byForeignCode : onRenderingThreads).fetch_add (1, std::memory_order_relaxed);
+}
+
+/** Allocations the host made on rendering threads so far (those called
+    from a hosted plug-in's code excluded). */
 inline long long get() noexcept { return onRenderingThreads.load(); }
+
+/** Allocations called from a hosted plug-in's code on rendering threads. */
+inline long long getForeign() noexcept { return byForeignCode.load(); }
+
+/** Counts the allocations called from the executable code of every loaded
+    shared object whose path contains fileNamePart as the plug-in's own.
+    Call while the object is loaded and before rendering starts; returns
+    false if no such object is loaded. */
+inline bool countApartCodeOf (const char* fileNamePart)
+{
+    struct Search { const char* part; bool found; };
+    Search search { fileNamePart, false };
+    dl_iterate_phdr ([] (dl_phdr_info* info, size_t, void* data)
+    {
+        auto& s = *static_cast<Search*> (data);
+        if (info->dlpi_name == nullptr || std::strstr (info->dlpi_name, s.part) == nullptr)
+            return 0;
+        for (int h = 0; h < info->dlpi_phnum; ++h)
+        {
+            const auto& header = info->dlpi_phdr[h];
+            const int n = numForeignRanges.load();
+            if (header.p_type != PT_LOAD || (header.p_flags & PF_X) == 0 || n >= maxForeignRanges)
+                continue;
+            foreignBegin[n] = info->dlpi_addr + header.p_vaddr;
+            foreignEnd[n] = info->dlpi_addr + header.p_vaddr + header.p_memsz;
+            numForeignRanges.store (n + 1, std::memory_order_release);
+            s.found = true;
+        }
+        return 0;
+    }, &search);
+    return search.found;
+}
 
 /** Marks the calling thread as a rendering thread while it is in scope. */
 struct ScopedRenderingThread
@@ -51,19 +106,19 @@ void __libc_free (void*);
 
 void* malloc (size_t size)
 {
-    BenchAllocations::count();
+    BenchAllocations::count (__builtin_return_address (0));
     return __libc_malloc (size);
 }
 
 void* calloc (size_t count, size_t size)
 {
-    BenchAllocations::count();
+    BenchAllocations::count (__builtin_return_address (0));
     return __libc_calloc (count, size);
 }
 
 void* realloc (void* pointer, size_t size)
 {
-    BenchAllocations::count();
+    BenchAllocations::count (__builtin_return_address (0));
     return __libc_realloc (pointer, size);
 }
 
@@ -79,7 +134,7 @@ void* reallocarray (void* pointer, size_t count, size_t size)
 
 void* memalign (size_t alignment, size_t size)
 {
-    BenchAllocations::count();
+    BenchAllocations::count (__builtin_return_address (0));
     return __libc_memalign (alignment, size);
 }
 
@@ -96,13 +151,13 @@ int posix_memalign (void** result, size_t alignment, size_t size)
 
 void* valloc (size_t size)
 {
-    BenchAllocations::count();
+    BenchAllocations::count (__builtin_return_address (0));
     return __libc_valloc (size);
 }
 
 void* pvalloc (size_t size)
 {
-    BenchAllocations::count();
+    BenchAllocations::count (__builtin_return_address (0));
     return __libc_pvalloc (size);
 }
 
@@ -114,15 +169,15 @@ void free (void* pointer)
 
 namespace BenchAllocations
 {
-inline void* allocate (std::size_t size) noexcept
+inline void* allocate (std::size_t size, const void* caller) noexcept
 {
-    count();
+    count (caller);
     return __libc_malloc (size == 0 ? 1 : size);
 }
 
-inline void* allocateAligned (std::size_t size, std::align_val_t alignment) noexcept
+inline void* allocateAligned (std::size_t size, std::align_val_t alignment, const void* caller) noexcept
 {
-    count();
+    count (caller);
     return __libc_memalign ((size_t) alignment, size == 0 ? 1 : size);
 }
 
@@ -134,14 +189,14 @@ inline void* orThrow (void* pointer)
 }
 } // namespace BenchAllocations
 
-void* operator new (std::size_t size) { return BenchAllocations::orThrow (BenchAllocations::allocate (size)); }
-void* operator new[] (std::size_t size) { return BenchAllocations::orThrow (BenchAllocations::allocate (size)); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return BenchAllocations::allocate (size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return BenchAllocations::allocate (size); }
-void* operator new (std::size_t size, std::align_val_t a) { return BenchAllocations::orThrow (BenchAllocations::allocateAligned (size, a)); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return BenchAllocations::orThrow (BenchAllocations::allocateAligned (size, a)); }
-void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return BenchAllocations::allocateAligned (size, a); }
-void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return BenchAllocations::allocateAligned (size, a); }
+void* operator new (std::size_t size) { return BenchAllocations::orThrow (BenchAllocations::allocate (size, __builtin_return_address (0))); }
+void* operator new[] (std::size_t size) { return BenchAllocations::orThrow (BenchAllocations::allocate (size, __builtin_return_address (0))); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return BenchAllocations::allocate (size, __builtin_return_address (0)); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return BenchAllocations::allocate (size, __builtin_return_address (0)); }
+void* operator new (std::size_t size, std::align_val_t a) { return BenchAllocations::orThrow (BenchAllocations::allocateAligned (size, a, __builtin_return_address (0))); }
+void* operator new[] (std::size_t size, std::align_val_t a) { return BenchAllocations::orThrow (BenchAllocations::allocateAligned (size, a, __builtin_return_address (0))); }
+void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return BenchAllocations::allocateAligned (size, a, __builtin_return_address (0)); }
+void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return BenchAllocations::allocateAligned (size, a, __builtin_return_address (0)); }
 void operator delete (void* p) noexcept { __libc_free (p); }
 void operator delete[] (void* p) noexcept { __libc_free (p); }
 void operator delete (void* p, std::size_t) noexcept { __libc_free (p); }
