@@ -95,6 +95,8 @@ public:
 
     bool isValid() const { return description.fileOrIdentifier.isNotEmpty(); }
 
+    const juce::PluginDescription& getDescription() const noexcept { return description; }
+
     /** True if allocations called from the plug-in's own code are counted
         apart from the host's. */
     bool isCodeCountedApart() const { return codeCountedApart; }
@@ -247,7 +249,7 @@ public:
     /** A new slot holding a new instance of the gain plug-in. */
     PluginContainer* makeSlot()
     {
-        auto* slot = new PluginContainer (source.create (preparedBlockSize), nullptr);
+        auto* slot = new PluginContainer (source.create (preparedBlockSize), nullptr, source.getDescription());
         slot->setProcessorId (nextSlotId++);
         return slot;
     }

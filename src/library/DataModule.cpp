@@ -353,7 +353,7 @@ PluginContainer* DataModule::loadPlugin (const juce::PluginDescription& descript
         return nullptr;
     }
 
-    auto* slot = new PluginContainer (std::move (instance), this);
+    auto* slot = new PluginContainer (std::move (instance), this, description);
     pluginManager->getLoadedPlugins().add (slot);
     pluginManager->addRecentPlugin (description.createIdentifierString());
 

@@ -30,14 +30,15 @@ juce::AudioProcessor::BusesProperties PluginContainer::busesOf (const juce::Audi
 }
 
 //==============================================================================
-PluginContainer::PluginContainer (std::unique_ptr<juce::AudioPluginInstance> pluginToHost, DataModule* ownerToUse)
+PluginContainer::PluginContainer (std::unique_ptr<juce::AudioPluginInstance> pluginToHost, DataModule* ownerToUse,
+                                  const juce::PluginDescription& loadedFrom)
     : PluginContainerBase (std::move (pluginToHost), ownerToUse, busesOf (pluginToHost.get()))
 {
     auto* plugin = getPlugin();
     if (plugin == nullptr)
         return;
 
-    description = plugin->getPluginDescription();
+    description = loadedFrom.fileOrIdentifier.isNotEmpty() ? loadedFrom : plugin->getPluginDescription();
     plugin->setPlayHead (getSlotPlayHead());
 
     if (plugin->getLatencySamples() != getLatencySamples())
@@ -125,9 +126,9 @@ juce::String PluginContainer::getDescriptionText() const
     return text;
 }
 
-juce::String PluginContainer::getPluginIdentifier (juce::AudioPluginInstance* plugin)
+juce::String PluginContainer::getPluginIdentifier() const
 {
-    return plugin != nullptr ? plugin->getPluginDescription().createIdentifierString() : juce::String();
+    return getPlugin() != nullptr ? description.createIdentifierString() : juce::String();
 }
 
 bool pluginTypesMatch (const juce::String& identifierA, const juce::String& identifierB)
@@ -323,7 +324,7 @@ void PluginContainer::writeToValueTree (juce::ValueTree& pluginTree)
     if (! pluginTree.isValid())
         return;
 
-    pluginTree.setProperty (ProjectIds::pluginTypeId, getPluginIdentifier (getPlugin()), nullptr);
+    pluginTree.setProperty (ProjectIds::pluginTypeId, getPluginIdentifier(), nullptr);
     pluginTree.setProperty (ProjectIds::pluginTypeName, description.descriptiveName, nullptr);
     pluginTree.setProperty (ProjectIds::pluginUid, getProcessorId(), nullptr);
     pluginTree.setProperty (ProjectIds::pluginName, getName(), nullptr);

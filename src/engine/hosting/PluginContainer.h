@@ -36,8 +36,15 @@ public:
     /** Takes the plug-in (null for a slot whose plug-in failed to load); the
         slot's buses copy the plug-in's, and the slot then takes the widest
         channel layout the plug-in offers on its first input and first
-        output bus.  The data module sets the processor id afterwards. */
-    PluginContainer (std::unique_ptr<juce::AudioPluginInstance> plugin, DataModule* owner);
+        output bus.  The data module sets the processor id afterwards.
+
+        loadedFrom is the description the plug-in was made from; the slot
+        keeps it and never asks the live instance for its description (a
+        VST3 instance asked so hands its host context to the plug-in's
+        factory, which may keep it past the slot's life).  Without one (a
+        plug-in made in code) the instance is asked once, here. */
+    PluginContainer (std::unique_ptr<juce::AudioPluginInstance> plugin, DataModule* owner,
+                     const juce::PluginDescription& loadedFrom = {});
     ~PluginContainer() override;
 
     //==========================================================================
@@ -56,8 +63,8 @@ public:
 
     /** The plug-in description's identifier string (format, name, hash of
         file or identifier, unique id), by which snapshots, thumbnails and
-        project trees recognise a plug-in type; empty for null. */
-    static juce::String getPluginIdentifier (juce::AudioPluginInstance* plugin);
+        project trees recognise a plug-in type; empty without a plug-in. */
+    juce::String getPluginIdentifier() const;
 
     /** The description of the hosted plug-in, as it was when the slot was
         made (empty without a plug-in). */

@@ -116,7 +116,7 @@ void PluginSettingsContainer::PluginState::updateFromPlugin (PluginContainer& pl
     if (plugin.getPlugin() == nullptr)
         return; // a slot whose plug-in is missing keeps what was stored for it
 
-    pluginTypeId = PluginContainer::getPluginIdentifier (plugin.getPlugin());
+    pluginTypeId = plugin.getPluginIdentifier();
     updateTime = juce::Time::currentTimeMillis();
 
     chunk.reset();
@@ -139,7 +139,7 @@ bool PluginSettingsContainer::PluginState::recallInto (PluginContainer& plugin, 
     if (plugin.getPlugin() == nullptr || plugin.isIsolated())
         return false;
 
-    if (! pluginTypesMatch (pluginTypeId, PluginContainer::getPluginIdentifier (plugin.getPlugin()))
+    if (! pluginTypesMatch (pluginTypeId, plugin.getPluginIdentifier())
         && ! ProgramSettings::get().getBoolValue (SettingsKeys::forceSnapshots, SettingsKeys::Defaults::forceSnapshots))
         return false;
 

@@ -217,7 +217,7 @@ void ChainSettingsContainer::captureFrom (VrProcessorBase* processor)
     for (int i = 0; i < chain->getNumPlugins(); ++i)
     {
         auto* slot = chain->getPlugin (i);
-        processorOrder.setUnchecked (i, { slot->getProcessorId(), PluginContainer::getPluginIdentifier (slot->getPlugin()) });
+        processorOrder.setUnchecked (i, { slot->getProcessorId(), slot->getPluginIdentifier() });
     }
 }
 

@@ -109,8 +109,8 @@ TEST_F (ChainFileTest, HostedPluginsMakeTheRoundTripInBothFormats)
         ASSERT_EQ (target->getNumPlugins(), 2);
         for (int i = 0; i < 2; ++i)
         {
-            EXPECT_EQ (PluginContainer::getPluginIdentifier (target->getPlugin (i)->getPlugin()),
-                       PluginContainer::getPluginIdentifier (source->getPlugin (i)->getPlugin()));
+            EXPECT_EQ (target->getPlugin (i)->getPluginIdentifier(),
+                       source->getPlugin (i)->getPluginIdentifier());
             EXPECT_NE (target->getPlugin (i)->getProcessorId(), source->getPlugin (i)->getProcessorId());
         }
         EXPECT_NEAR (gainOf (*target->getPlugin (0)), 0.3f, 1.0e-6f);

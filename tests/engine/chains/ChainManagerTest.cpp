@@ -225,8 +225,8 @@ TEST (ChainManager, DuplicateLoadsNewInstancesWithTheSameSettings)
         EXPECT_NE (copy->getPlugin (i), vocals->getPlugin (i));
         EXPECT_NE (copy->getPlugin (i)->getProcessorId(), vocals->getPlugin (i)->getProcessorId());
         EXPECT_NE (copy->getPlugin (i)->getProcessorId(), vocals->getProcessorId());
-        EXPECT_EQ (PluginContainer::getPluginIdentifier (copy->getPlugin (i)->getPlugin()),
-                   PluginContainer::getPluginIdentifier (vocals->getPlugin (i)->getPlugin()));
+        EXPECT_EQ (copy->getPlugin (i)->getPluginIdentifier(),
+                   vocals->getPlugin (i)->getPluginIdentifier());
     }
     EXPECT_NEAR (gainOf (*copy->getPlugin (0)), 0.25f, 1.0e-6f);
     EXPECT_FLOAT_EQ (copy->getPlugin (0)->getOutputGain(), 0.5f);

@@ -86,7 +86,7 @@ TEST_P (HostedSlot, GainFollowsAControlSampleForSampleAndFadesWhenDisabled)
     ASSERT_NE (slot, nullptr);
     EXPECT_EQ (slot->getName(), "VelarionTestGain");
     EXPECT_EQ (slot->getControllableTypeId(), "plugin-UID" + juce::String (slot->getPluginDescription().uniqueId));
-    EXPECT_TRUE (pluginTypesMatch (PluginContainer::getPluginIdentifier (slot->getPlugin()),
+    EXPECT_TRUE (pluginTypesMatch (slot->getPluginIdentifier(),
                                    formatName (GetParam()) + "-VelarionTestGain-0-0"));
 
     const int gain = parameterIndex (*slot, "Gain");

@@ -10,6 +10,8 @@
 #include "engine/ids/ControllableIds.h"
 #include "engine/processors/ListenProcessor.h"
 #include "engine/hosting/PluginContainer.h"
+#include "engine/hosting/PluginSettingsContainer.h"
+#include "library/snapshots/SnapshotFilter.h"
 #include "engine/chains/ProcessorChain.h"
 #include "engine/ids/ProjectIds.h"
 #include "library/DataModule.h"
@@ -371,7 +373,7 @@ TEST (PluginContainer, ASlotWithoutAPluginPassesEverythingAndAnswersTheDefaults)
     EXPECT_EQ (slot.getControllableTypeId(), "no plugin");
     EXPECT_EQ (slot.getDescriptionText(), "");
     EXPECT_EQ (slot.getName(), "");
-    EXPECT_EQ (PluginContainer::getPluginIdentifier (slot.getPlugin()), "");
+    EXPECT_EQ (slot.getPluginIdentifier(), "");
     EXPECT_FALSE (slot.hasRoutableAudioInputs() || slot.hasRoutableAudioOutputs() || slot.hasRoutableMidiInput()
                   || slot.hasRoutableMidiOutput());
 
@@ -560,8 +562,32 @@ TEST (PluginContainer, NamesAndDescriptionText)
     EXPECT_FALSE (slot.isInsideChain());
 
     EXPECT_EQ (slot.getControllableTypeId(), "plugin-UID4321");
-    EXPECT_EQ (PluginContainer::getPluginIdentifier (slot.getPlugin()),
+    EXPECT_EQ (slot.getPluginIdentifier(),
                slot.getPlugin()->getPluginDescription().createIdentifierString());
+}
+
+// Asking a live VST3 instance for its description hands its host context
+// to the plug-in's factory, which may keep it past the slot's life: a slot
+// made from a description keeps that one and never asks the instance.
+TEST (PluginContainer, SlotMadeFromADescriptionNeverAsksTheInstanceForIt)
+{
+    auto plugin = std::make_unique<FakePlugin>();
+    auto* instance = plugin.get();
+    juce::PluginDescription loadedFrom;
+    instance->fillInPluginDescription (loadedFrom);
+    loadedFrom.version = "scanned";
+    instance->descriptionRequests = 0;
+
+    PluginContainer slot (std::move (plugin), nullptr, loadedFrom);
+    juce::ValueTree tree ("PLUGIN");
+    slot.writeToValueTree (tree);
+    PluginSettingsContainer settings (&slot);
+    settings.recall (&slot, SnapshotFilter());
+
+    EXPECT_EQ (instance->descriptionRequests.load(), 0);
+    EXPECT_EQ (slot.getPluginDescription().version, "scanned");
+    EXPECT_EQ (slot.getPluginIdentifier(), loadedFrom.createIdentifierString());
+    EXPECT_EQ (tree.getProperty (ProjectIds::pluginTypeId).toString(), loadedFrom.createIdentifierString());
 }
 
 TEST (PluginContainer, PluginTypesMatchByFormatAndNameOnly)
@@ -598,7 +624,7 @@ TEST (PluginContainer, TheTreeNamesThePluginAndTheSlot)
     juce::ValueTree tree (ProjectIds::Plugin);
     slot.writeToValueTree (tree);
     EXPECT_EQ (tree.getProperty (ProjectIds::pluginTypeId).toString(),
-               PluginContainer::getPluginIdentifier (slot.getPlugin()));
+               slot.getPluginIdentifier());
     EXPECT_EQ (tree.getProperty (ProjectIds::pluginTypeName).toString(), "FakeVerb");
     EXPECT_TRUE (tree.getProperty (ProjectIds::pluginUid).isInt());
     EXPECT_EQ ((int) tree.getProperty (ProjectIds::pluginUid), 123456);

@@ -77,8 +77,12 @@ public:
         return count;
     }
 
+    /** How often the plug-in was asked for its description. */
+    mutable std::atomic<int> descriptionRequests { 0 };
+
     void fillInPluginDescription (juce::PluginDescription& d) const override
     {
+        ++descriptionRequests;
         d.name = options.name;
         d.descriptiveName = options.name;
         d.manufacturerName = options.manufacturer;

@@ -126,7 +126,7 @@ TEST_F (ChainSettingsContainerTest, CaptureWriteReadAndApplyRestoresTheChain)
     EXPECT_FLOAT_EQ (read.manualDelayMs, 12.5f);
     EXPECT_EQ (read.processorOrder, captured.processorOrder);
     EXPECT_EQ (read.processorOrder[1].processorId, 12);
-    EXPECT_EQ (read.processorOrder[1].pluginTypeId, PluginContainer::getPluginIdentifier (source->getPlugin (1)->getPlugin()));
+    EXPECT_EQ (read.processorOrder[1].pluginTypeId, source->getPlugin (1)->getPluginIdentifier());
     EXPECT_TRUE (read.containsProcessor (13));
     EXPECT_FALSE (read.containsProcessor (14));
     EXPECT_EQ (written (read).toXmlString(), node.toXmlString()) << "a second round trip changes nothing";
