@@ -7,6 +7,7 @@
 #include "engine/ids/ProjectIds.h"
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
 #include "library/DataModule.h"
+#include "library/snapshots/PluginSnapshotList.h"
 #include "base/PromptService.h"
 #include <cmath>
 
@@ -32,7 +33,8 @@ juce::AudioProcessor::BusesProperties PluginContainer::busesOf (const juce::Audi
 //==============================================================================
 PluginContainer::PluginContainer (std::unique_ptr<juce::AudioPluginInstance> pluginToHost, DataModule* ownerToUse,
                                   const juce::PluginDescription& loadedFrom)
-    : PluginContainerBase (std::move (pluginToHost), ownerToUse, busesOf (pluginToHost.get()))
+    : PluginContainerBase (std::move (pluginToHost), ownerToUse, busesOf (pluginToHost.get())),
+      snapshotList (std::make_unique<PluginSnapshotList> (this))
 {
     auto* plugin = getPlugin();
     if (plugin == nullptr)
@@ -55,13 +57,13 @@ PluginContainer::PluginContainer (std::unique_ptr<juce::AudioPluginInstance> plu
 
 void PluginContainer::markMatchingSnapshots()
 {
-    // The slot's plug-in snapshots are marked by whether they were stored
-    // from this plug-in type; the snapshot list comes with plug-in snapshots.
+    snapshotList->markMatchingSnapshots (this);
 }
 
 PluginContainer::~PluginContainer()
 {
     masterReference.clear();
+    snapshotList.reset();
 }
 
 void PluginContainer::takeWidestLayout()

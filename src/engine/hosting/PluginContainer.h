@@ -2,6 +2,8 @@
 
 #include "engine/hosting/PluginContainerBase.h"
 
+class PluginSnapshotList;
+
 /** The engine's slot for one hosted plug-in: a processor with an id, a
     name, enable, bypass and mute flags, gains, MIDI rules, meters,
     listeners and controller-map parameters, around one plug-in instance.
@@ -69,6 +71,9 @@ public:
     /** The description of the hosted plug-in, as it was when the slot was
         made (empty without a plug-in). */
     const juce::PluginDescription& getPluginDescription() const noexcept { return description; }
+
+    /** The plug-in's snapshots; the list lives as long as the slot. */
+    PluginSnapshotList& getSnapshotList() const noexcept { return *snapshotList; }
 
     //==========================================================================
     // Kept for the plug-in window code.
@@ -162,14 +167,15 @@ private:
     static BusesProperties busesOf (const juce::AudioPluginInstance* plugin);
 
     /** Marks each of the slot's plug-in snapshots by whether it was stored
-        from this plug-in's type (the one place that does so, when the slot
-        is made). */
+        from exactly this plug-in's type, when the slot is made (the list
+        marks the snapshots that join it later). */
     void markMatchingSnapshots();
     void takeWidestLayout();
     void touchParameter (int parameterIndex);
     void switchOutput (juce::AudioBuffer<float>& buffer, bool off, bool changed) noexcept;
 
     juce::PluginDescription description;
+    std::unique_ptr<PluginSnapshotList> snapshotList;
     bool pluginWindowShown = false;
     juce::Point<int> windowPosition { -1, -1 };
     bool hideWindowButtons = false;

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "engine/processors/processorSettingsContainer.h"
+#include "library/snapshots/PluginSnapshot.h"
 
 class PluginContainer;
 
 /** The settings of a hosted plug-in: what every processor has, plus the
-    plug-in's stored state (parameter values, state chunk, current program,
-    plug-in type), a copy of its snapshot list tree and the minimal-view
-    flag.  The project file keeps one inside every "Plugin" node; global
+    plug-in's stored state (a PluginSnapshot: parameter values, state chunk,
+    current program, plug-in type), a copy of its snapshot list tree and the
+    minimal-view flag.  The project file keeps one inside every "Plugin" node; global
     snapshots keep one per plug-in.
 
     Stored form, appended to the parent by writeToValueTree beside the
@@ -35,13 +36,16 @@ public:
     /** The processor part, then the "Plugin" child. */
     void writeToValueTree (juce::ValueTree& parent) const override;
 
-    /** The processor part; then, for a plug-in slot: the stored state is
-        recalled with its chunk and program (snapshot uIds are taken only
-        with restoreIdentity), and the listeners are told.  A processor that
-        is not a plug-in slot takes the processor part only. */
+    /** The processor part; then, for a plug-in slot: its snapshot list is
+        rebuilt from the stored list tree (the snapshots' uIds are taken
+        only with restoreIdentity; without a stored tree the list stays),
+        the stored state is recalled with its chunk and program, and the
+        listeners are told.  A processor that is not a plug-in slot takes
+        the processor part only. */
     void applyTo (VrProcessorBase* processor, bool restoreIdentity) override;
 
-    /** The processor part; then, for a plug-in slot, its current state. */
+    /** The processor part; then, for a plug-in slot, its current state and
+        its snapshot list. */
     void captureFrom (VrProcessorBase* processor) override;
 
     /** The global-snapshot recall of one plug-in: unless "pluginSettings"
@@ -52,41 +56,10 @@ public:
 
     /** The processor part and the parent's "Plugin" child.  Fails, changing
         nothing, when the processor part fails or the stored plug-in state
-        is unusable. */
+        or one of the stored snapshots is unusable. */
     virtual juce::Result readPluginTree (const juce::ValueTree& parent);
 
-    //==========================================================================
-    /** The stored state of a plug-in, in the stored form of a plug-in
-        snapshot. */
-    struct PluginState
-    {
-        juce::String name;
-        juce::uint32 uId = juce::Time::getMillisecondCounter();
-        juce::int64 updateTime = 0;
-        juce::String pluginTypeId;
-        juce::Array<float> parameters;
-        juce::MemoryBlock chunk;
-        bool hasParameters = true;
-        int loadedPreset = 0;
-
-        /** Fills the state from the live plug-in. */
-        void updateFromPlugin (PluginContainer& plugin);
-
-        /** Writes the state into the plug-in: nothing for an isolated slot,
-            nor for another plug-in type while "forceSnapshots" is off.
-            With loadChunk the stored program (when the plug-in has it) and
-            then the chunk (when there is one) go first; then the parameter
-            values.  Returns whether the plug-in was written. */
-        bool recallInto (PluginContainer& plugin, bool loadChunk);
-
-        juce::ValueTree toValueTree() const;
-
-        /** Reads a "PluginSnapshot" tree; anything else, or a parameter
-            value that is not a finite number, fails and changes nothing. */
-        juce::Result fromValueTree (const juce::ValueTree& tree, bool readUid);
-    };
-
-    PluginState state;
+    PluginSnapshot state; // the plug-in's stored state
     juce::ValueTree snapshotList; // "PluginSnapshotList"; invalid until captured or read
     bool useMinimalView = false;
 

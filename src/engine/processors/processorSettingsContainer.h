@@ -94,13 +94,13 @@ public:
         line each, for telling the user; empty when all were in range. */
     const juce::StringArray& getCorrections() const noexcept { return corrections; }
 
-protected:
-    juce::StringArray corrections;
-
     /** A stored number: void reads as 0; numbers, flags and numeric text
         (XmlFileReader::parseNumber) are taken; anything else, and a number
         that is not finite, is refused (false). */
     static bool readNumber (const juce::var& value, double& result);
+
+protected:
+    juce::StringArray corrections;
 
     /** One line of getCorrections: what, the stored value, the value taken. */
     static juce::String correction (const juce::String& what, double stored, double limited);
