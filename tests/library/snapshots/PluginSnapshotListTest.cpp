@@ -40,7 +40,8 @@ struct SnapshotList : ::testing::Test
     SnapshotList() { list.addChangeListener (&changes); }
     ~SnapshotList() override { list.removeChangeListener (&changes); }
 
-    /** The change messages sent since the last call. */
+    /** The change messages dispatched since the last call (messages sent
+        between two dispatches come as one). */
     int changesSent()
     {
         list.dispatchPendingMessages();
@@ -100,9 +101,12 @@ TEST_F (SnapshotList, NamesAreAskedForAndTheListIsSortedIgnoringCase)
     auto* second = list.addNewSnapshot();
     ASSERT_NE (second, nullptr);
     EXPECT_EQ (list.getCurrentSnapshot(), second);
-    list.addNewSnapshot ("snapshot 10");
-    list.addNewSnapshot ("Snapshot 1");
-    EXPECT_EQ (changesSent(), 3);
+    EXPECT_EQ (changesSent(), 1);
+    for (auto* name : { "snapshot 10", "Snapshot 1" })
+    {
+        list.addNewSnapshot (name);
+        EXPECT_EQ (changesSent(), 1);
+    }
 
     // Text, not numbers, and the case does not count.
     EXPECT_EQ (names(), (juce::StringArray { "Snapshot 1", "snapshot 10", "Snapshot 2" }));
@@ -334,7 +338,8 @@ TEST_F (SnapshotList, AFailedSaveIsReportedAndTheOldFileKept)
     // The name of the writer's temporary file would be too long, so the new
     // content cannot be written: the old file stays as it was.
     const auto longName = appData.getHome().getChildFile (juce::String::repeatedString ("n", 240) + ".snp2");
-    ASSERT_TRUE (longName.replaceWithText ("old content"));
+    ASSERT_TRUE (longName.appendText ("old content")); // (replaceWithText needs a temporary file too)
+    prompts.replyAlert (1);
     EXPECT_FALSE (list.saveSnapshotToFile (0, longName));
     EXPECT_EQ (longName.loadFileAsString(), "old content");
     EXPECT_EQ (prompts.getAsked().back().title, "Save Snapshot To File");
@@ -343,6 +348,7 @@ TEST_F (SnapshotList, AFailedSaveIsReportedAndTheOldFileKept)
     // A folder in the way.
     const auto folder = appData.getHome().getChildFile ("folder.snp2");
     ASSERT_TRUE (folder.createDirectory());
+    prompts.replyAlert (1);
     EXPECT_FALSE (list.saveSnapshotToFile (0, folder));
     EXPECT_TRUE (folder.isDirectory());
     EXPECT_EQ (prompts.getAsked().size(), 3u);
