@@ -49,10 +49,13 @@ public:
         juce::int64 maxValueBytes = 256 * 1024 * 1024; // one name, text or binary value
 
         /** A tree finds a property by walking the ones before it, so adding
-            n properties to one tree takes n * n / 2 steps: this bounds the
-            steps of all trees together, and with them the reading time
-            (about a second). */
-        juce::int64 maxPropertySteps = 2'000'000'000;
+            n properties to one tree takes n * n / 2 steps (in JUCE's own
+            reader too): this bounds the steps of all trees together, and
+            with them the reading time.  Ten trees of 20,000 properties
+            (2 * 10^9 steps) took 13 s in a debug build, as long as JUCE's
+            reader; a project of 500 plug-in states with 1,000 parameters
+            each takes 2.5 * 10^8. */
+        juce::int64 maxPropertySteps = 1'000'000'000;
     };
 
     /** Reads the file's tree into tree (invalid on failure). */

@@ -243,6 +243,7 @@ TEST (BinaryValueTreeReader, MutatedStreamsNeverCrashOrReadInPart)
 {
     const auto whole = streamOf (everyKindOfValue());
     juce::Random random (19);
+    Deadline deadline (60000, "reading mutated streams");
 
     for (int i = 0; i < 3000; ++i)
     {
@@ -261,7 +262,7 @@ TEST (BinaryValueTreeReader, MutatedStreamsNeverCrashOrReadInPart)
         }
 
         juce::ValueTree tree;
-        const auto result = read (bytes, tree);
+        const auto result = BinaryValueTreeReader::readData (bytes.getData(), bytes.getSize(), tree);
         // A change inside a value's own bytes can leave a sound stream; a
         // refused one leaves no tree behind.
         EXPECT_EQ (result.wasOk(), tree.isValid()) << "mutation " << i << ": " << result.getErrorMessage();
@@ -292,3 +293,4 @@ TEST (BinaryValueTreeReader, FilesAreReadWholeAndMissingOnesRefused)
     EXPECT_FALSE (tree.isValid());
     EXPECT_TRUE (read (streamOf (original), tree, small).failed());
 }
+

@@ -64,12 +64,20 @@ inline juce::MemoryBlock hugeArray (const juce::String& root)
 /** JUCE reads children recursively: 100,000 levels overflow its stack. */
 inline juce::MemoryBlock deep (const juce::String& root, int levels = 100000)
 {
-    StreamWriter writer;
-    writer.name (root).count (0).count (1);
+    juce::MemoryOutputStream out;
+    out.writeString (root);
+    out.writeCompressedInt (0);
+    out.writeCompressedInt (1);
     for (int i = 0; i < levels; ++i)
-        writer.name ("a").count (0).count (1);
-    writer.emptyTree ("a");
-    return writer.block();
+    {
+        out.writeString ("a");
+        out.writeCompressedInt (0);
+        out.writeCompressedInt (1);
+    }
+    out.writeString ("a");
+    out.writeCompressedInt (0);
+    out.writeCompressedInt (0);
+    return out.getMemoryBlock();
 }
 
 /** JUCE returns what it read of a cut-short stream as if it were whole:
