@@ -429,3 +429,19 @@ TEST_F (SnapshotList, ASlotWithoutItsPluginTakesNoNewSnapshots)
     EXPECT_FALSE (stored.updateFromPlugin (&missing, false, false));
     EXPECT_EQ (stored.parameters, (juce::Array<float> { 0.2f, 0.4f }));
 }
+
+TEST_F (SnapshotList, AFadeTowardsASnapshotWithoutValuesMovesNothing)
+{
+    // Read from a tree whose "parameters" child is empty: there is nothing
+    // to fade towards (the values held would read as targets of 0).
+    PluginSnapshot snapshot;
+    auto tree = snapshot.toValueTree();
+    tree.getChildWithName (PluginSnapshotIds::parameters).removeAllProperties (nullptr);
+    ASSERT_TRUE (snapshot.fromValueTree (tree, false).wasOk());
+    ASSERT_FALSE (snapshot.hasParameters);
+
+    setParameters (0.8f, 0.9f);
+    snapshot.applyFadeStep (&slot, { -0.1f, -0.1f });
+    EXPECT_EQ (slot.getParameter (0), 0.8f);
+    EXPECT_EQ (slot.getParameter (1), 0.9f);
+}
