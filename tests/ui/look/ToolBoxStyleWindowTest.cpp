@@ -59,7 +59,9 @@ TEST (ToolBoxStyleWindow, HidesWhileAnotherApplicationIsActive)
     if (! TestHelpers::hasDisplay())
         GTEST_SKIP() << "needs a display";
 
+    // The test plays the active application's changes itself.
     auto& windows = *FloatingToolWindows::getInstance();
+    windows.setFollowingActiveApplication (false);
     CueListWindow shown, closed;
     for (auto* w : { &shown, &closed })
         w->setBounds (1500, 700, 300, 200);
@@ -87,4 +89,5 @@ TEST (ToolBoxStyleWindow, HidesWhileAnotherApplicationIsActive)
     }
     windows.applicationActivityChanged (true);
     EXPECT_TRUE (becomesMapped (shown, true));
+    windows.setFollowingActiveApplication (true);
 }

@@ -4,16 +4,11 @@
 
 namespace
 {
-class DockAreaTest : public ::testing::Test
+class DockAreaTest : public DockRigTest
 {
 protected:
-    void SetUp() override { DOCK_TEST_NEEDS_DISPLAY(); }
-
-    std::unique_ptr<DockTestRig> rig = TestHelpers::hasDisplay() ? std::make_unique<DockTestRig>() : nullptr;
-    DockManager& manager() { return *rig->manager; }
     DockAreaComponent& left() { return manager().leftArea; }
     DockAreaComponent& right() { return manager().rightArea; }
-    DockablePanelComponent& panel (int id) { return rig->panel (id); }
 
     /** Drag details as the framework passes them to a target. */
     juce::DragAndDropTarget::SourceDetails dragOf (juce::Component* source, int y = 30)

@@ -4,15 +4,9 @@
 
 namespace
 {
-class DockManagerTest : public ::testing::Test
+class DockManagerTest : public DockRigTest
 {
 protected:
-    void SetUp() override { DOCK_TEST_NEEDS_DISPLAY(); }
-
-    std::unique_ptr<DockTestRig> rig = TestHelpers::hasDisplay() ? std::make_unique<DockTestRig>() : nullptr;
-    DockManager& manager() { return *rig->manager; }
-    DockablePanelComponent& panel (int id) { return rig->panel (id); }
-
     juce::ValueTree saved()
     {
         juce::ValueTree layout ("DockablePanelLayout");

@@ -138,3 +138,16 @@ void DockTestRig::waitForDragsToEnd()
         return true;
     });
 }
+
+//==============================================================================
+DockRigTest::DockRigTest()
+{
+    if (TestHelpers::hasDisplay())
+        rig = std::make_unique<DockTestRig>();
+}
+
+void DockRigTest::SetUp()
+{
+    if (rig == nullptr)
+        GTEST_SKIP() << "needs a display";
+}

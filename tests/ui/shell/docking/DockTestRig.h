@@ -62,7 +62,16 @@ private:
     juce::int64 eventTime = 0;
 };
 
-/** Skips a window test when there is no display. */
-#define DOCK_TEST_NEEDS_DISPLAY()                                                                                      \
-    if (! TestHelpers::hasDisplay())                                                                                   \
-    GTEST_SKIP() << "needs a display"
+/** The fixture of the docking tests: a rig, made when there is a display
+    (the tests are skipped otherwise). */
+class DockRigTest : public ::testing::Test
+{
+protected:
+    DockRigTest();
+    void SetUp() override;
+
+    DockManager& manager() { return *rig->manager; }
+    DockablePanelComponent& panel (int id) { return rig->panel (id); }
+
+    std::unique_ptr<DockTestRig> rig;
+};

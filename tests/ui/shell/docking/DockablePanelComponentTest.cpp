@@ -12,13 +12,9 @@ namespace
 {
 const Colour panelGrey (0xff3e3e3e), titleGrey (0xff323232), black (0xff000000), white (0xffffffff);
 
-class DockablePanelTest : public ::testing::Test
+class DockablePanelTest : public DockRigTest
 {
 protected:
-    void SetUp() override { DOCK_TEST_NEEDS_DISPLAY(); }
-
-    std::unique_ptr<DockTestRig> rig = TestHelpers::hasDisplay() ? std::make_unique<DockTestRig>() : nullptr;
-    DockManager& manager() { return *rig->manager; }
     DockablePanelComponent& audio() { return rig->panel (DockTestRig::audioId); }
     DockablePanelComponent& midi() { return rig->panel (DockTestRig::midiId); }
     DockablePanelComponent& navigator() { return rig->panel (DockTestRig::navigatorId); }
