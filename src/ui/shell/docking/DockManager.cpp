@@ -164,13 +164,20 @@ void DockManager::restoreLayout (const juce::ValueTree& in)
         if (panel == nullptr)
             continue;
 
+        // A size that is missing or not positive (a damaged file) keeps the
+        // panel's own, so that no panel comes back as an empty window.
+        auto sizeOr = [&entry] (const juce::Identifier& name, int current) {
+            const int stored = entry.getProperty (name, current);
+            return stored > 0 ? stored : current;
+        };
+
         const bool shouldBeDocked = entry.getProperty (Ids::docked);
         const bool shouldBeRolledUp = entry.getProperty (Ids::rolledUp);
         panel->floatingX = entry.getProperty (Ids::floatingX);
         panel->floatingY = entry.getProperty (Ids::floatingY);
-        panel->floatingWidth = entry.getProperty (Ids::floatingWidth);
-        panel->floatingHeight = entry.getProperty (Ids::floatingHeight);
-        panel->dockHeight = entry.getProperty (Ids::dockHeight, panel->dockHeight);
+        panel->floatingWidth = sizeOr (Ids::floatingWidth, panel->floatingWidth);
+        panel->floatingHeight = sizeOr (Ids::floatingHeight, panel->floatingHeight);
+        panel->dockHeight = sizeOr (Ids::dockHeight, panel->dockHeight);
 
         if (shouldBeDocked)
         {
@@ -186,7 +193,8 @@ void DockManager::restoreLayout (const juce::ValueTree& in)
                 panel->floatAtMouse();
 
             const juce::Rectangle<int> stored (entry.getProperty (Ids::xPos), entry.getProperty (Ids::yPos),
-                                               entry.getProperty (Ids::width), entry.getProperty (Ids::height));
+                                               sizeOr (Ids::width, panel->getWidth()),
+                                               sizeOr (Ids::height, panel->getHeight()));
             panel->setBounds (fitOnDisplays (stored, juce::Desktop::getInstance().getDisplays().getTotalBounds (false)));
         }
 

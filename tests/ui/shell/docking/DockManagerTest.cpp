@@ -204,3 +204,28 @@ TEST_F (DockManagerTest, LayoutSavedTwiceRestoresFromTheLastPanelEntryAndTheFirs
     EXPECT_TRUE (panel (DockTestRig::midiId).rolledUp);
     EXPECT_FALSE (manager().leftArea.expanded);
 }
+
+TEST_F (DockManagerTest, SizesMissingOrNotPositiveKeepThePanelsOwn)
+{
+    juce::ValueTree damaged ("DockablePanelLayout");
+    juce::ValueTree floating ("dockablePanel"); // no sizes at all
+    floating.setProperty ("ID", DockTestRig::audioId, nullptr);
+    floating.setProperty ("xPos", 300, nullptr);
+    floating.setProperty ("yPos", 200, nullptr);
+    damaged.appendChild (floating, nullptr);
+    juce::ValueTree docked ("dockablePanel");
+    docked.setProperty ("ID", DockTestRig::midiId, nullptr);
+    docked.setProperty ("docked", true, nullptr);
+    docked.setProperty ("dockHeight", -40, nullptr);
+    docked.setProperty ("floatingWidth", 0, nullptr);
+    damaged.appendChild (docked, nullptr);
+
+    manager().restoreLayout (damaged);
+    auto& audio = panel (DockTestRig::audioId);
+    EXPECT_TRUE (audio.isOnDesktop());
+    EXPECT_EQ (audio.getScreenBounds(), juce::Rectangle<int> (300, 200, 200, 172));
+    auto& midi = panel (DockTestRig::midiId);
+    EXPECT_EQ (midi.getHeight(), 172);
+    EXPECT_EQ (midi.dockHeight, 172);
+    EXPECT_EQ (midi.floatingWidth, 200);
+}
