@@ -1,5 +1,7 @@
 #include "cues/Cue.h"
 #include "cues/CueList.h"
+#include "cues/CueListHost.h"
+#include "cues/CueListLock.h"
 #include "engine/ids/CueIds.h"
 
 Cue::Cue (int typeId)
@@ -64,9 +66,9 @@ void Cue::saveToTree (juce::ValueTree& tree) const
     tree.setProperty (CueIds::CueNumber, cueNumber, nullptr);
     tree.setProperty (CueIds::CueTypeId, cueTypeId, nullptr);
     tree.setProperty (CueIds::CueUid, (juce::int64) cueUid, nullptr);
-    tree.setProperty (CueIds::CuePostWait, postWait, nullptr);
-    tree.setProperty (CueIds::CuePreWait, preWait, nullptr);
-    tree.setProperty (CueIds::CueFadeTime, fadeTime, nullptr);
+    tree.setProperty (CueIds::CuePostWait, postWait.load(), nullptr);
+    tree.setProperty (CueIds::CuePreWait, preWait.load(), nullptr);
+    tree.setProperty (CueIds::CueFadeTime, fadeTime.load(), nullptr);
     tree.setProperty (CueIds::DefaultName, defaultName, nullptr);
 
     juce::ValueTree midi (CueIds::MidiTrigger);
@@ -164,7 +166,7 @@ void Cue::tick (CueListHost& host, DataModule& dataModule)
 
     started.store (true);
 
-    if (preWait > 0 && preWaitElapsed.load() < preWait)
+    if (const auto wait = preWait.load(); wait > 0 && preWaitElapsed.load() < wait)
     {
         preWaitElapsed += tickMs;
         running.store (true);
@@ -174,7 +176,7 @@ void Cue::tick (CueListHost& host, DataModule& dataModule)
 
     if (actionFinished.load())
     {
-        if (postWait > 0 && postWaitElapsed.load() < postWait)
+        if (isHoldingPostWait())
         {
             postWaitElapsed += tickMs;
             running.store (true);
@@ -198,6 +200,21 @@ void Cue::tick (CueListHost& host, DataModule& dataModule)
 }
 
 //==============================================================================
+CueListLock* Cue::findCueListLock()
+{
+    if (auto* list = getCueList())
+        if (auto* host = list->getHost())
+            return &host->getCueListLock();
+
+    return nullptr;
+}
+
+void Cue::setCueNumber (const juce::String& number)
+{
+    const CueListLock::ScopedEdit edit (findCueListLock());
+    cueNumber = number;
+}
+
 juce::String Cue::getDisplayName() const
 {
     return cueName.isNotEmpty() ? cueName : defaultName;

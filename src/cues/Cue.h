@@ -9,6 +9,7 @@
 class CueGroup;
 class CueList;
 class CueListHost;
+class CueListLock;
 class DataModule;
 
 /** One step of a show, and the base of every cue.
@@ -78,6 +79,10 @@ public:
         list without a parent); null when none. */
     CueList* getCueList();
 
+    /** The lock of the manager that drives this cue's list; null when the
+        cue is in no managed list. */
+    CueListLock* findCueListLock();
+
     CueGroup* getParent() const noexcept { return parent; }
     void setParent (CueGroup* group) noexcept { parent = group; }
 
@@ -89,7 +94,9 @@ public:
     int getCueTypeId() const noexcept { return cueTypeId; }
 
     juce::String getCueNumber() const { return cueNumber; }
-    void setCueNumber (const juce::String& number) { cueNumber = number; }
+    /** Changed under the lock of the cue's list: a pass looks cues up by
+        number (MIDI Show Control). */
+    void setCueNumber (const juce::String& number);
     juce::String getCueName() const { return cueName; }
     void setCueName (const juce::String& name) { cueName = name; }
     juce::String getDefaultName() const { return defaultName; }
@@ -106,7 +113,11 @@ public:
 
     /** Post-wait still to be counted: a cue in this state holds back the
         cues after it in a group's or list's pass. */
-    bool isHoldingPostWait() const noexcept { return postWait > 0 && postWaitElapsed.load() < postWait; }
+    bool isHoldingPostWait() const noexcept
+    {
+        const auto wait = postWait.load();
+        return wait > 0 && postWaitElapsed.load() < wait;
+    }
 
     bool isStarted() const noexcept { return started.load(); }
     bool isRunningFlagSet() const noexcept { return running.load(); }
@@ -143,7 +154,8 @@ private:
     juce::uint32 cueUid;
     juce::String cueNumber, cueName, defaultName;
     int cueTypeId;
-    juce::int64 preWait = 0, postWait = 0, fadeTime = 0;
+    // Atomic: edited on the message thread while a pass reads them.
+    std::atomic<juce::int64> preWait { 0 }, postWait { 0 }, fadeTime { 0 };
     std::atomic<juce::int64> preWaitElapsed { 0 }, postWaitElapsed { 0 }, actionElapsed { 0 };
     std::unique_ptr<CueMidiTrigger> trigger;
     std::atomic<bool> started { false }, running { false }, actionFinished { false }, executing { false },

@@ -103,15 +103,6 @@ bool CueGroup::perform (CueListHost& host, DataModule& dataModule)
 }
 
 //==============================================================================
-CueListLock* CueGroup::findCueListLock()
-{
-    if (auto* list = getCueList())
-        if (auto* host = list->getHost())
-            return &host->getCueListLock();
-
-    return nullptr;
-}
-
 void CueGroup::collectCues (Cue& cue, juce::Array<Cue*>& cues)
 {
     cues.add (&cue);

@@ -67,10 +67,6 @@ public:
     bool isStepInMode() const noexcept { return stepInMode; }
     void setStepInMode (bool stepIn) noexcept { stepInMode = stepIn; }
 
-    /** The lock of the manager that drives this group's list; null when the
-        group is in no managed list. */
-    CueListLock* findCueListLock();
-
 protected:
     /** The first cue, depth first in child order, that matches; null when none. */
     Cue* findCueWhere (const std::function<bool (const Cue&)>& matches) const;

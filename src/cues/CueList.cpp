@@ -38,8 +38,14 @@ void CueList::loadFromTree (const juce::ValueTree& tree, bool asNewCue)
     setMidiTriggerDevice ((int) (juce::int64) tree.getProperty (CueIds::MidiTriggerDeviceId, 0));
     showMode = tree.getProperty (CueIds::ShowMode, false);
     armedMidi.store (tree.getProperty (CueIds::ArmedMidi, false));
-    listNumber = tree.getProperty (CueIds::ListNumber, juce::String()).toString();
+    setListNumber (tree.getProperty (CueIds::ListNumber, juce::String()).toString());
     updateDefaultName();
+}
+
+void CueList::setListNumber (const juce::String& number)
+{
+    const CueListLock::ScopedEdit edit (getLock());
+    listNumber = number;
 }
 
 void CueList::handleMidiMessage (MidiInputDevice*, const juce::MidiMessage& message)
@@ -86,7 +92,20 @@ bool CueList::fireCue (Cue* cue, bool advance)
     if (host != nullptr)
         host->cueFired (*cue);
 
-    runningCues.addIfNotAlreadyThere (cue);
+    // A cue fired again while it runs starts over, from the step it is
+    // fired for now.
+    const auto firstStep = host != nullptr ? host->getFirstStepForFiredCue() : 0;
+    bool alreadyRunning = false;
+
+    for (auto& running : runningCues)
+        if (running.cue == cue)
+        {
+            running.firstStep = firstStep;
+            alreadyRunning = true;
+        }
+
+    if (! alreadyRunning)
+        runningCues.add ({ cue, firstStep });
 
     if (moveNext)
     {
@@ -130,18 +149,17 @@ Cue* CueList::findNextAfter (Cue* fired)
     }
 }
 
-void CueList::fireNextCue()
+bool CueList::fireNextCue()
 {
     if (auto* next = getNextCue())
-    {
-        fireCue (next, true);
-        return;
-    }
+        return fireCue (next, true);
 
     setNextCue (getNumChildren() > 0 ? getChild (0) : nullptr);
 
     if (auto* next = getNextCue())
-        fireCue (next, true);
+        return fireCue (next, true);
+
+    return true;
 }
 
 void CueList::firePreviousCue()
@@ -216,7 +234,7 @@ bool CueList::stepBy (int delta)
 }
 
 //==============================================================================
-void CueList::timerTick()
+void CueList::drainMidiQueue()
 {
     if (ticking || host == nullptr)
         return;
@@ -264,24 +282,53 @@ void CueList::timerTick()
         if (held)
             break;
 
-        host->midiMessageReceived (*this, message);
+        if (! host->midiMessageReceived (*this, message))
+        {
+            heldMessage = message;
+            heldTriggerIndex = afterAllTriggers;
+            break;
+        }
     }
+
+    ticking = false;
+}
+
+void CueList::tickRunningCues (juce::int64 step)
+{
+    if (ticking || host == nullptr)
+        return;
+
+    ticking = true;
+    const CueListLock::ScopedPass pass (host->getCueListLock());
 
     for (int i = 0; i < runningCues.size();)
     {
-        auto* cue = runningCues.getUnchecked (i);
-        cue->tick (*host, dataModule);
+        const auto running = runningCues.getUnchecked (i);
 
-        if (cue->isHoldingPostWait())
+        if (running.firstStep > step)
+        {
+            ++i;
+            continue;
+        }
+
+        running.cue->tick (*host, dataModule);
+
+        if (running.cue->isHoldingPostWait())
             break;
 
-        if (cue->isRunningFlagSet())
+        if (running.cue->isRunningFlagSet())
             ++i;
         else
             runningCues.remove (i);
     }
 
     ticking = false;
+}
+
+void CueList::timerTick()
+{
+    drainMidiQueue();
+    tickRunningCues (std::numeric_limits<juce::int64>::max());
 }
 
 //==============================================================================
@@ -308,7 +355,7 @@ void CueList::removeTriggersOf (const juce::Array<juce::uint32>& cueUids)
 void CueList::removeRunningCue (Cue* cue)
 {
     const CueListLock::ScopedEdit edit (getLock());
-    runningCues.removeAllInstancesOf (cue);
+    runningCues.removeIf ([cue] (const RunningCue& running) { return running.cue == cue; });
 }
 
 bool CueList::warnIfDuplicateMidiTrigger (Cue* editedCue, const juce::MidiMessage& message)

@@ -3,6 +3,7 @@
 #include "cues/CueGroup.h"
 #include "engine/midi/MidiListener.h"
 #include "engine/midi/MidiMessageFifo.h"
+#include <limits>
 
 class CueListHost;
 class CueMidiTrigger;
@@ -16,9 +17,10 @@ class CueMidiTrigger;
     cues' active MIDI triggers and hears one MIDI input device.
 
     Threads.  The MIDI thread only pushes into the list's MIDI queue
-    (handleMidiMessage).  The cue list manager's timer thread runs timerTick
-    every 5 ms inside a pass (CueListLock::ScopedPass): it drains the queue,
-    fires the cues whose triggers match and ticks the running cues.  The
+    (handleMidiMessage).  The cue list manager's timer thread runs a pass
+    (CueListLock::ScopedPass) every 5 ms: the list drains the queue, fires
+    the cues whose triggers match (drainMidiQueue) and ticks its running
+    cues once for every 5 ms step that has passed (tickRunningCues).  The
     message thread edits the list; every change of the trigger table, the
     running cues or the children is made under CueListLock::ScopedEdit, so
     it never overlaps a pass, and a pass never waits for the message thread
@@ -51,8 +53,10 @@ public:
         message thread because an edit waits (the pass tries again later). */
     bool fireCue (Cue* cue, bool advance);
 
-    /** Fires the next cue; without one, the first cue (if any). */
-    void fireNextCue();
+    /** Fires the next cue; without one, the first cue (if any).  False only
+        when the cue could not be fired now (as for fireCue); true also when
+        there is nothing to fire. */
+    bool fireNextCue();
 
     /** Fires the cue before the last fired one (two steps up, then
         fireNextCue); nothing at the top of a group. */
@@ -67,7 +71,20 @@ public:
     bool stepUp();
     bool stepDown();
 
-    /** The list's part of the 5 ms tick: timer thread, inside a pass. */
+    /** The first half of the list's part of a pass: every message of the
+        MIDI queue is matched against the trigger table, firing the cues of
+        the triggers that match, and then handed to the host (MIDI Show
+        Control).  A message whose cue cannot be fired now is kept and
+        matched again, from where it stopped, in the next pass. */
+    void drainMidiQueue();
+
+    /** The second half: one 5 ms step of the running cues, the host's step
+        number `step`.  Cues are ticked in order; a cue that holds a post-wait
+        holds back the cues after it; a cue fired for a later step is passed
+        over; cues that have ended leave the running cues. */
+    void tickRunningCues (juce::int64 step);
+
+    /** drainMidiQueue, then one step of every running cue. */
     void timerTick();
 
     //==========================================================================
@@ -86,7 +103,7 @@ public:
     /** Drops every occurrence of the cue from the running cues; inside an edit. */
     void removeRunningCue (Cue* cue);
     int getNumRunningCues() const noexcept { return runningCues.size(); }
-    Cue* getRunningCue (int index) const noexcept { return runningCues[index]; }
+    Cue* getRunningCue (int index) const noexcept { return runningCues[index].cue; }
 
     //==========================================================================
     void setMidiTriggerDevice (int deviceId);
@@ -97,7 +114,8 @@ public:
     const juce::ValueTree& getWindowState() const noexcept { return windowState; }
 
     juce::String getListNumber() const { return listNumber; }
-    void setListNumber (const juce::String& number) { listNumber = number; }
+    /** Changed under the list's lock: a pass reads it (MIDI Show Control). */
+    void setListNumber (const juce::String& number);
     bool isArmed() const noexcept { return armed.load(); }
     void setArmed (bool isArmed) noexcept { armed.store (isArmed); }
     bool isShowMode() const noexcept { return showMode; }
@@ -115,10 +133,17 @@ private:
     bool stepBy (int delta);
     static Cue* findNextAfter (Cue* fired);
 
+    /** A fired cue and the first step in which it is ticked. */
+    struct RunningCue
+    {
+        Cue* cue = nullptr;
+        juce::int64 firstStep = 0;
+    };
+
     DataModule& dataModule;
     CueListHost* host;
     MidiMessageFifo midiQueue;
-    juce::Array<Cue*> runningCues;
+    juce::Array<RunningCue> runningCues;
     juce::Array<CueMidiTrigger*> triggers;
     juce::WeakReference<Cue> nextCue, currentCue;
     juce::ValueTree windowState;
@@ -128,8 +153,10 @@ private:
     bool showMode = false;
     bool ticking = false;
 
-    // A message whose trigger could not fire in a pass (no message thread):
-    // matched again from that trigger on in the next pass.
+    // A message whose cue could not be fired in a pass (no message thread):
+    // matched again from that trigger on in the next pass, or only handed to
+    // the host again (afterAllTriggers) when the host could not act on it.
+    static constexpr int afterAllTriggers = std::numeric_limits<int>::max();
     juce::MidiMessage heldMessage;
     int heldTriggerIndex = -1;
 

@@ -42,6 +42,15 @@ public:
     virtual MidiInputDevice* findMidiInputDevice (int deviceId) = 0;
 
     /** Inside a pass, after a list has matched a message from its MIDI queue
-        against its triggers (MIDI Show Control is handled here). */
-    virtual void midiMessageReceived (CueList& list, const juce::MidiMessage& message) {}
+        against its triggers (MIDI Show Control is handled here).  Returns
+        false when the message must be handled again in the next pass (a cue
+        could not be fired because the message thread was not to be had). */
+    virtual bool midiMessageReceived (CueList& list, const juce::MidiMessage& message) { return true; }
+
+    /** The first 5 ms step in which a cue fired now is ticked.  Running
+        cues are ticked in steps numbered by the host's clock; a list ticks
+        a cue only in steps from this one on, so a cue fired shortly before
+        a late pass is not credited with time that passed before it was
+        fired.  0 (the default): every step. */
+    virtual juce::int64 getFirstStepForFiredCue() { return 0; }
 };

@@ -6,16 +6,24 @@ void CueListLock::enterEdit()
 
     while (! passLock.tryEnter())
     {
-        {
-            const juce::SpinLock::ScopedLockType guard (waitGuard);
-            if (waitingPass != nullptr)
-                waitingPass->abort();
-        }
-
+        abortWaitingPass();
         juce::Thread::yield();
     }
 
     --editsWaiting;
+}
+
+void CueListLock::beginHoldOff()
+{
+    ++editsWaiting;
+    abortWaitingPass();
+}
+
+void CueListLock::abortWaitingPass()
+{
+    const juce::SpinLock::ScopedLockType guard (waitGuard);
+    if (waitingPass != nullptr)
+        waitingPass->abort();
 }
 
 bool CueListLock::tryLockMessageThread (const juce::MessageManager::Lock& messageLock)

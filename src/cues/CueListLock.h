@@ -54,6 +54,26 @@ public:
         JUCE_DECLARE_NON_COPYABLE (ScopedEdit)
     };
 
+    /** While it lives, no pass waits for the message thread (as while an
+        edit waits), and a wait in progress is cancelled, without taking the
+        pass lock.  For stopping the thread that runs the passes: stopping
+        waits for a pass in progress to end, which then never waits for the
+        stopping thread. */
+    class ScopedHoldOff
+    {
+    public:
+        explicit ScopedHoldOff (CueListLock& l) : lock (l) { lock.beginHoldOff(); }
+        ~ScopedHoldOff() { --lock.editsWaiting; }
+
+    private:
+        CueListLock& lock;
+        JUCE_DECLARE_NON_COPYABLE (ScopedHoldOff)
+    };
+
+    /** True while an edit waits for the pass (or a ScopedHoldOff lives): a
+        pass with much to do stops early and leaves the rest for the next. */
+    bool isEditWaiting() const noexcept { return editsWaiting.load() > 0; }
+
     /** Inside a pass: the message-thread lock, unless an edit is waiting
         for the pass (then lockWasGained is false and the caller leaves its
         work for a later tick).  On the message thread it is gained at once.
@@ -74,6 +94,8 @@ public:
 
 private:
     void enterEdit();
+    void beginHoldOff();
+    void abortWaitingPass();
     bool tryLockMessageThread (const juce::MessageManager::Lock& messageLock);
 
     juce::CriticalSection passLock;

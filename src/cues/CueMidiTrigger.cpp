@@ -1,5 +1,6 @@
 #include "cues/CueMidiTrigger.h"
 #include "cues/CueList.h"
+#include "cues/CueListLock.h"
 
 CueMidiTrigger::CueMidiTrigger (Cue& owner)
     : cue_ (&owner), triggerMessage (emptyMessage())
@@ -34,4 +35,11 @@ void CueMidiTrigger::setActive (bool shouldBeActive)
             list->unregisterTrigger (*this);
         active = false;
     }
+}
+
+void CueMidiTrigger::setMessage (const juce::MidiMessage& message)
+{
+    auto* cue = getCue();
+    const CueListLock::ScopedEdit edit (cue != nullptr ? cue->findCueListLock() : nullptr);
+    triggerMessage = message;
 }

@@ -11,8 +11,8 @@ class Cue;
     the cue list that holds the cue; a cue in no list keeps its flag and is
     registered when it is loaded into a list.
 
-    Message thread: setActive and the message are changed there only; the
-    cue list's tick reads them. */
+    Message thread: setActive and the message are changed there only, under
+    the list's lock; the cue list's tick reads them. */
 class CueMidiTrigger
 {
 public:
@@ -34,7 +34,8 @@ public:
     /** The trigger message; the empty system-exclusive message F0 F7 by
         default. */
     const juce::MidiMessage& getMessage() const noexcept { return triggerMessage; }
-    void setMessage (const juce::MidiMessage& message) { triggerMessage = message; }
+    /** Changed under the lock of the cue's list: a pass matches it. */
+    void setMessage (const juce::MidiMessage& message);
 
     /** The empty system-exclusive message F0 F7 that stands for "none". */
     static juce::MidiMessage emptyMessage();

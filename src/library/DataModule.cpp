@@ -5,6 +5,7 @@
 #include "base/PromptService.h"
 #include "base/SafeFileWriter.h"
 #include "control/ControllerManager.h"
+#include "cues/CueListManager.h"
 #include "engine/AudioCore.h"
 #include "engine/chains/ChainManager.h"
 #include "engine/chains/ProcessorChain.h"
@@ -70,6 +71,7 @@ DataModule::DataModule (std::unique_ptr<ControllerManager> controllers, std::uni
     else
         idsWithoutAudioCore = std::make_unique<ProcessorIdAllocator> (nullptr);
 
+    cueListManager = std::make_unique<CueListManager> (*this);
     thumbnailCache = std::make_unique<juce::AudioThumbnailCache> (thumbnailCacheEntries);
 }
 
@@ -95,6 +97,7 @@ DataModule::~DataModule()
     addRemoveListeners.clear();
     thumbnailCache.reset();
     controllerManager.reset();
+    cueListManager.reset(); // its lists leave their MIDI devices
     audioCore.reset(); // deletes every processor of the graph
     pluginManager->getLoadedPlugins().clear();
     pluginManager.reset();

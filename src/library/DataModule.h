@@ -8,6 +8,7 @@
 
 class AudioCore;
 class ControllerManager;
+class CueListManager;
 class ListenProcessor;
 class PluginContainer;
 class PluginManager;
@@ -26,10 +27,10 @@ class ValueTree;
 } // namespace juce
 
 /** The reference-counted root of the model.  It owns the managers of the
-    rig: the controller manager, the plug-in manager and the audio core
-    (with the graph, the router, the chain manager and the MIDI handler);
-    the audio-cue engine, the cue list manager, the global snapshot list
-    and the project join it with their own parts.  It keeps the list of
+    rig: the controller manager, the plug-in manager, the audio core (with
+    the graph, the router, the chain manager and the MIDI handler) and the
+    cue list manager; the audio-cue engine, the global snapshot list and
+    the project join it with their own parts.  It keeps the list of
     processor add-and-remove listeners, which the chain manager tells about
     chains too, and it is the one place where plug-ins are loaded, added
     with default routing, restored from a stored tree, replaced, duplicated
@@ -63,6 +64,7 @@ public:
     ~DataModule() override;
 
     ControllerManager* getControllerManager() const noexcept { return controllerManager.get(); }
+    CueListManager& getCueListManager() const noexcept { return *cueListManager; }
     PluginManager& getPluginManager() const noexcept { return *pluginManager; }
     /** Null only for a data module made without one. */
     AudioCore* getAudioCore() const noexcept { return audioCore.get(); }
@@ -236,8 +238,10 @@ private:
     std::unique_ptr<ControllerManager> controllerManager;
     std::unique_ptr<PluginManager> pluginManager;
     std::unique_ptr<AudioCore> audioCore;
-    // The audio-cue engine, the cue list manager, the project and the
-    // global snapshot list join here, in this order, with their own parts.
+    // The audio-cue engine joins here with its own part.
+    std::unique_ptr<CueListManager> cueListManager;
+    // The project and the global snapshot list join here, in this order,
+    // with their own parts.
     std::unique_ptr<juce::AudioThumbnailCache> thumbnailCache;
 
     ProjectOptions projectOptions;

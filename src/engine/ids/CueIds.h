@@ -36,6 +36,10 @@ inline const juce::Identifier ShowMode { "ShowMode" };
 inline const juce::Identifier ArmedMidi { "ArmedMidi" };
 inline const juce::Identifier ListNumber { "ListNumber" };
 
+// the project's cue lists (MIDI Show Control settings)
+inline const juce::Identifier MSCenabled { "MSCenabled" };
+inline const juce::Identifier MSCid { "MSCid" };
+
 // the audio-cue pickers' flat list of cues
 inline const juce::Identifier ChildCue { "ChildCue" };
 inline const juce::Identifier Id { "Id" };
