@@ -156,6 +156,8 @@ TEST_F (CueListManagerTest, CueListsGoIntoTheProjectAndComeBackTheSame)
     addNumbered (*b, "7")->setStepInMode (true);
     manager.setMSCenabled (true);
     manager.setMSCid (42);
+    for (auto* list : { a, b })
+        list->updateDefaultName(); // as a list read from a project has it
 
     juce::ValueTree saved ("CueLists");
     manager.saveToProject (saved);
@@ -329,10 +331,12 @@ public:
     {
         if (times.size() < times.capacity())
             times.push_back (juce::Time::getMillisecondCounterHiRes());
+        ++calls;
         return stop.load();
     }
 
     std::vector<double> times;
+    std::atomic<int> calls { 0 };
     std::atomic<bool> stop { false };
 };
 
@@ -382,29 +386,46 @@ TEST_F (CueListManagerTest, WaitsAndFadesKeepToTheClockWhenTheTickRunsLate)
 
     // A loaded machine: another thread keeps the tick waiting, 30 ms out
     // of every 50.
-    std::atomic<bool> loading { true };
-    std::thread load ([&] {
-        while (loading)
+    struct Load
+    {
+        explicit Load (CueListLock& lock)
+            : thread ([this, &lock] {
+                  while (on)
+                  {
+                      {
+                          const CueListLock::ScopedPass busy (lock);
+                          juce::Thread::sleep (30);
+                      }
+                      juce::Thread::sleep (20);
+                  }
+              })
         {
-            {
-                const CueListLock::ScopedPass busy (manager.getCueListLock());
-                juce::Thread::sleep (30);
-            }
-            juce::Thread::sleep (20);
         }
-    });
 
-    list->fireCue (probe, false);
-    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return probe->getActionElapsed() > 100; }));
+        ~Load()
+        {
+            on = false;
+            thread.join();
+        }
 
-    // The cue's time starts at the first step after it was fired, somewhere
-    // between these two readings of the clock.
-    const auto earliestFire = juce::Time::getMillisecondCounterHiRes();
-    list->fireCue (fade, false);
-    const auto latestFire = juce::Time::getMillisecondCounterHiRes();
-    const bool finished = TestHelpers::runMessageLoopUntil ([&] { return fade->isActionFinished(); }, 20000);
-    loading = false;
-    load.join();
+        std::atomic<bool> on { true };
+        std::thread thread;
+    };
+
+    bool finished = false;
+    double earliestFire = 0.0, latestFire = 0.0;
+    {
+        const Load load (manager.getCueListLock());
+        list->fireCue (probe, false);
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return probe->calls > 20; }));
+
+        // The cue's time starts at the first step after it was fired,
+        // somewhere between these two readings of the clock.
+        earliestFire = juce::Time::getMillisecondCounterHiRes();
+        list->fireCue (fade, false);
+        latestFire = juce::Time::getMillisecondCounterHiRes();
+        finished = TestHelpers::runMessageLoopUntil ([&] { return fade->isActionFinished(); }, 20000);
+    }
     probe->stop = true;
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return list->getNumRunningCues() == 0; }));
     ASSERT_TRUE (finished);

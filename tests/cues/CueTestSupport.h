@@ -29,7 +29,11 @@ public:
     VrProcessorBase* findLoadedPlugin (int id) override { return plugins.count (id) ? plugins[id] : nullptr; }
     VrProcessorBase* findChain (int id) override { return chains.count (id) ? chains[id] : nullptr; }
     MidiInputDevice* findMidiInputDevice (int id) override { return devices.count (id) ? devices[id] : nullptr; }
-    void midiMessageReceived (CueList&, const juce::MidiMessage&) override { ++messagesSeen; }
+    bool midiMessageReceived (CueList&, const juce::MidiMessage&) override
+    {
+        ++messagesSeen;
+        return true;
+    }
 
     CueListLock lock;
     juce::WeakReference<Cue> lastFired;
