@@ -151,6 +151,14 @@ Cue* CueList::findNextAfter (Cue* fired)
 
 bool CueList::fireNextCue()
 {
+    // Inside a pass the next-cue mark may move here, and the message thread
+    // reads it without a lock: both under the message-thread lock.
+    const CueListLock::ScopedEdit edit (getLock());
+    const CueListLock::ScopedMessageThreadLock messageThread (getLock());
+
+    if (! messageThread.lockWasGained())
+        return false;
+
     if (auto* next = getNextCue())
         return fireCue (next, true);
 

@@ -62,6 +62,9 @@ public:
         fireNextCue); nothing at the top of a group. */
     void firePreviousCue();
 
+    /** Moves the next-cue mark.  The message thread reads the mark without
+        a lock: on the tick it is moved only while the pass holds the
+        message thread (as fireCue and fireNextCue do). */
     void setNextCue (Cue* cue);
     Cue* getNextCue() const { return nextCue.get(); }
     Cue* getCurrentCue() const { return currentCue.get(); }

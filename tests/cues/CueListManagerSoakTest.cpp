@@ -155,7 +155,7 @@ TEST (CueListManagerSoak, TriggersShowControlEditsAndReloadsRunSideBySide)
     });
 
     // The message thread: edits, firing and reloads for a bounded time.
-    int reloads = 0;
+    int reloads = 0, lastMscDevice = 0;
     const auto end = juce::Time::getMillisecondCounterHiRes() + 4000.0;
     auto nextReload = juce::Time::getMillisecondCounterHiRes() + 300.0;
 
@@ -217,7 +217,12 @@ TEST (CueListManagerSoak, TriggersShowControlEditsAndReloadsRunSideBySide)
                 manager.setMSCid (random.nextBool() ? 1 : 127);
                 break;
             case 10: list->stepDown(); break;
-            default: TestHelpers::runMessageLoopFor (2); break;
+            default:
+                // As the user interface does: the record of the last MIDI
+                // Show Control message, read while the tick writes it.
+                lastMscDevice = juce::jmax (lastMscDevice, manager.getLastMSCMessage().deviceId);
+                TestHelpers::runMessageLoopFor (2);
+                break;
         }
     }
 
@@ -228,7 +233,7 @@ TEST (CueListManagerSoak, TriggersShowControlEditsAndReloadsRunSideBySide)
     EXPECT_GT (reloads, 5);
     EXPECT_GT (sent.load(), 100);
     EXPECT_GT (notifications.count, 0);
-    EXPECT_GT (manager.getLastMSCMessage().deviceId, 0);
+    EXPECT_GT (lastMscDevice, 0);
 
     manager.getListNotifier().removeChangeListener (&notifications);
     manager.clear();
