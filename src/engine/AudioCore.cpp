@@ -92,6 +92,7 @@ AudioCore::AudioCore (DataModule* ownerToUse) : owner (ownerToUse)
     addChangeListener (this);
 
     listenProcessor = new ListenProcessor (owner);
+    listenProcessor->followGraph (router.get());
     router->addNode (listenProcessor, Router::listenBusNodeId);
     chainManager->setListenBus (listenProcessor);
     if (owner != nullptr)

@@ -348,6 +348,14 @@ public:
     const DSPjobQueue& getOwnQueue() const noexcept { return ownQueue; }
     int getRenderListSize() const noexcept { return renderList.size(); }
 
+    /** The number of the block being rendered, or of the last one between
+        blocks: it goes up by one with every block (each piece of a block
+        longer than the prepared size counts as one).  A renderer sees the
+        new number before it takes the block's first job, so a processor
+        reads the same number on every thread during one block.  The listen
+        bus and its writers tag their hand-over with it. */
+    juce::uint32 getBlockNumber() const noexcept { return blockNumber.load (std::memory_order_relaxed); }
+
     //==============================================================================
     /** The block being rendered, for the I/O processors: valid only while a
         renderer runs a node. */

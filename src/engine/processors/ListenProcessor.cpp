@@ -1,4 +1,5 @@
 #include "engine/processors/ListenProcessor.h"
+#include "engine/graph/AudioProcessorGraphMultiThreaded.h"
 
 namespace
 {
@@ -13,7 +14,7 @@ ListenProcessor::ListenProcessor (DataModule* ownerToUse)
                                        .withInput ("Input", juce::AudioChannelSet::stereo())
                                        .withOutput ("Output", juce::AudioChannelSet::stereo()))
 {
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 2; ++i)
     {
         auto* slot = slots.add (new juce::AudioBuffer<float> (reservedChannels, reservedSamples));
         slot->setSize (0, 0, false, false, true);
@@ -27,13 +28,36 @@ ListenProcessor::ListenProcessor (DataModule* ownerToUse)
 ListenProcessor::~ListenProcessor() = default;
 
 //==============================================================================
+void ListenProcessor::followGraph (const AudioProcessorGraphMultiThreaded* graphToFollow) noexcept
+{
+    graph.store (graphToFollow, std::memory_order_release);
+}
+
+juce::uint32 ListenProcessor::currentBlock() const noexcept
+{
+    if (auto* g = graph.load (std::memory_order_acquire))
+        return g->getBlockNumber();
+
+    return ownBlocks.load (std::memory_order_relaxed);
+}
+
+bool ListenProcessor::hasData() const noexcept
+{
+    const auto block = currentBlock();
+    return writtenInBlock[block & 1].load (std::memory_order_acquire) == block;
+}
+
+//==============================================================================
 void ListenProcessor::writeListenedSignal (const juce::AudioBuffer<float>& signal) noexcept
 {
-    // One writer at a time; a second one in the same moment is dropped.
-    if (writing.exchange (true, std::memory_order_acquire))
+    const auto block = currentBlock();
+    const auto index = (int) (block & 1);
+
+    // One writer per block: a second one in the same block is dropped.
+    if (claimedInBlock[index].exchange (block, std::memory_order_acq_rel) == block)
         return;
 
-    auto& slot = *slots.getUnchecked (writeIndex);
+    auto& slot = *slots.getUnchecked (index);
     const int numChannels = signal.getNumChannels();
     const int numSamples = signal.getNumSamples();
     slot.setSize (numChannels, numSamples, false, false, true);
@@ -41,8 +65,7 @@ void ListenProcessor::writeListenedSignal (const juce::AudioBuffer<float>& signa
     for (int channel = 0; channel < numChannels; ++channel)
         slot.copyFrom (channel, 0, signal, channel, 0, numSamples);
 
-    writeIndex = middle.exchange (writeIndex | newDataBit, std::memory_order_acq_rel) & indexMask;
-    writing.store (false, std::memory_order_release);
+    writtenInBlock[index].store (block, std::memory_order_release);
 }
 
 void ListenProcessor::feedIfListening (VrProcessorBase& processor, const juce::AudioBuffer<float>& signal) noexcept
@@ -60,18 +83,24 @@ void ListenProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     const int numSamples = buffer.getNumSamples();
     const int numOutputs = juce::jmin (2, buffer.getNumChannels());
 
-    // Take the newest written block, if there is one the bus has not played.
-    if ((middle.load (std::memory_order_acquire) & newDataBit) != 0)
-    {
-        readIndex = middle.exchange (readIndex, std::memory_order_acq_rel) & indexMask;
+    // The block before this one, when a listened processor wrote it.
+    const auto* g = graph.load (std::memory_order_acquire);
+    const auto block = g != nullptr ? g->getBlockNumber() : ownBlocks.load (std::memory_order_relaxed) + 1;
+    const auto previous = block - 1;
+    const auto index = (int) (previous & 1);
 
-        const auto& slot = *slots.getUnchecked (readIndex);
+    if (writtenInBlock[index].load (std::memory_order_acquire) == previous)
+    {
+        const auto& slot = *slots.getUnchecked (index);
         const int count = juce::jmin (numSamples, slot.getNumSamples());
 
         if (slot.getNumChannels() > 0 && count > 0)
             for (int channel = 0; channel < numOutputs; ++channel)
                 buffer.addFrom (channel, 0, slot, 0, 0, count);
     }
+
+    if (g == nullptr)
+        ownBlocks.store (block, std::memory_order_relaxed);
 
     const auto state = takeProcessingState();
     const bool off = (! state.enabled && ! state.bypassed) || state.audioMuted;

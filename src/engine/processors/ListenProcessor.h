@@ -3,6 +3,8 @@
 #include "engine/processors/VrProcessorBase.h"
 #include <atomic>
 
+class AudioProcessorGraphMultiThreaded;
+
 /** The listen bus: graph node 158, which plays the pre-fader signal of the
     processor whose PFL (pre-fade listen) flag is on, a chain or a plug-in
     slot, on its two outputs, which the user routes to a monitoring output.
@@ -12,19 +14,27 @@
     The audio core chooses the one listened processor; that processor copies
     its signal into the bus itself (writeListenedSignal, or feedIfListening
     from its processing), on its own rendering thread, while the bus node
-    may run at the same time on another graph worker.
+    may run at the same time on another graph worker, before or after it.
 
-    The hand-over between them takes no lock and never lets a writer and the
-    bus touch the same buffer: there are three exchange buffers.  A writer
-    fills the one that belongs to the writing side, then swaps it, in one
-    atomic step, with the buffer in the middle and marks that as new.  The
-    bus, at the start of its block, takes the middle one in exchange for its
-    own only when it is new, so it plays each written block once and a block
-    without new data leaves it alone (silence).  A processor that runs
-    before the bus node in a cycle is heard in the same block, one that runs
-    after it in the next.  When two processors write in one cycle (while
-    the listen flag passes from one to the other), the second one's block
-    is dropped rather than waited for.
+    The hand-over is tagged with the graph's block number, so that the bus
+    is heard exactly one block late in every rendering mode, whichever of
+    the two nodes runs first, with no block dropped or played twice:
+    - There are two exchange buffers, one for even and one for odd blocks.
+      A writer in block N fills buffer N % 2 and then publishes N as that
+      buffer's tag (release).  The bus in block N plays buffer (N - 1) % 2
+      when its tag (acquire) is N - 1, and nothing otherwise: a block in
+      which nobody wrote is silence, never a repeat of an older one.
+    - In one block the writers and the bus touch different buffers.  A
+      buffer is written again two blocks later, and the graph begins a
+      block only after every renderer has left the one before, so the bus
+      has finished reading it by then.  No lock, no waiting, no allocation.
+    - Each buffer also carries the block in which a writer last claimed it,
+      exchanged in one atomic step: when two processors write in one block
+      (while the listen flag passes from one to the other) the first keeps
+      the buffer and the second's block is dropped.
+    The bus follows the block numbers of the graph it was given (followGraph);
+    a bus outside a graph counts its own blocks, every processBlock being
+    one, which suits a writer and the bus called in turn on one thread.
 
     The bus applies its own state like every processor: its output gain is
     ramped over each block, and switching it off (disabled and not
@@ -37,9 +47,13 @@ public:
 
     /** The bus with its exchange buffers, 2 inputs and 2 outputs, processor
         id 158 and the name "Listen Bus"; the audio core adds it to the graph
-        as node 158. */
+        as node 158 and has it follow that graph's blocks. */
     explicit ListenProcessor (DataModule* owner);
     ~ListenProcessor() override;
+
+    /** The graph whose block numbers tag the hand-over (null: the bus counts
+        its own blocks).  Set it before the graph renders the bus. */
+    void followGraph (const AudioProcessorGraphMultiThreaded* graph) noexcept;
 
     /** Writer side, on the listened processor's rendering thread: an exact
         copy of every channel and sample of the signal becomes the bus's
@@ -52,8 +66,9 @@ public:
         goes there. */
     static void feedIfListening (VrProcessorBase& processor, const juce::AudioBuffer<float>& signal) noexcept;
 
-    /** Whether a written block waits for the bus. */
-    bool hasData() const noexcept { return (middle.load (std::memory_order_acquire) & newDataBit) != 0; }
+    /** Whether a block written since the bus last played waits for its
+        next block. */
+    bool hasData() const noexcept;
 
     //==========================================================================
     bool hasRoutableAudioInputs() override { return false; }
@@ -76,14 +91,17 @@ public:
     int getNumPrograms() override { return 0; }
 
 private:
-    static constexpr int newDataBit = 4;
-    static constexpr int indexMask = 3;
+    /** The block that writers tag now: the graph's, or the bus's own count. */
+    juce::uint32 currentBlock() const noexcept;
 
-    juce::OwnedArray<juce::AudioBuffer<float>> slots;
-    int writeIndex = 1;                // the writers' buffer, owned by whoever holds writing
-    std::atomic<int> middle { 0 };     // the buffer in between, with newDataBit when unread
-    int readIndex = 2;                 // the bus's buffer
-    std::atomic<bool> writing { false };
+    juce::OwnedArray<juce::AudioBuffer<float>> slots; // [block % 2]
+    /** Per buffer: the block whose signal it holds, and the block in which
+        a writer last claimed it.  Both start with the other buffer's parity,
+        so they match no block. */
+    std::atomic<juce::uint32> writtenInBlock[2] { { 1 }, { 0 } };
+    std::atomic<juce::uint32> claimedInBlock[2] { { 1 }, { 0 } };
+    std::atomic<const AudioProcessorGraphMultiThreaded*> graph { nullptr };
+    std::atomic<juce::uint32> ownBlocks { 0 }; // outside a graph: blocks played
 
     JUCE_DECLARE_NON_COPYABLE (ListenProcessor)
 };

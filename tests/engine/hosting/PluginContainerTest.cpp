@@ -253,13 +253,14 @@ TEST_F (SlotFixture, APluginThatCannotRunNowIsNotRun)
 
 TEST_F (SlotFixture, GainsMetersAndThePreFaderCopy)
 {
-    ListenProcessor bus (dataModule.get());
-    slot->setListenBus (&bus);
-    slot->setListening (true, false);
-
     slot->setInputGain (2.0f, false);
     slot->setOutputGain (0.5f, false);
     runBlock(); // the ramps to the new gains
+
+    // The bus plays the first block written after its last one.
+    ListenProcessor bus (dataModule.get());
+    slot->setListenBus (&bus);
+    slot->setListening (true, false);
 
     Meter in0 (0), out1 (1), light (midiActivityChannel);
     slot->addInputMeter (&in0);

@@ -301,3 +301,63 @@ TEST (MidiInputDevice, ListenerAndThruChangesAreSafeWhileMessagesArrive)
     midiThread.join();
     EXPECT_GT (delivered.load(), 0);
 }
+
+// The device node renders on the audio thread while the MIDI thread
+// delivers and the message thread closes and reopens the port and changes
+// the listeners: what reaches the blocks is whole and in arrival order.
+TEST (MidiInputDevice, BlocksTakeMessagesInOrderWhileThePortAndListenersChange)
+{
+    TestMidiPortSystem ports ({ "Keys" }, {});
+    MidiInputDevice input (0);
+    input.prepareToPlay (48000.0, 64);
+
+    // Message n is note n / 127 with velocity n % 127 + 1.
+    constexpr int numMessages = 127 * 120;
+    std::atomic<bool> stop { false };
+
+    std::thread midiThread ([&] {
+        for (int n = 0; n < numMessages && ! stop; ++n)
+        {
+            ports.inject (0, juce::MidiMessage::noteOn (1, n / 127, (juce::uint8) (n % 127 + 1)));
+            if (n % 8 == 0)
+                std::this_thread::yield();
+        }
+    });
+
+    int previous = -1, received = 0, outOfOrder = 0;
+    std::thread audio ([&] {
+        while (! stop)
+        {
+            for (const auto event : renderBlock (input, 64))
+            {
+                const auto message = event.getMessage();
+                const int n = message.getNoteNumber() * 127 + message.getVelocity() - 1;
+                outOfOrder += n <= previous ? 1 : 0;
+                previous = n;
+                ++received;
+            }
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+    });
+
+    std::vector<int> log; // written by the MIDI thread only
+    for (int round = 0; round < 200; ++round)
+    {
+        RecordingListener listener (log, round);
+        input.addMidiListener (&listener);
+        if (round % 20 == 10)
+            input.setHardwareIndex (-1);
+        if (round % 20 == 15)
+            input.setHardwareIndex (0);
+        std::this_thread::sleep_for (std::chrono::microseconds (300));
+        input.removeMidiListener (&listener);
+    }
+
+    input.setHardwareIndex (0);
+    stop = true;
+    midiThread.join();
+    audio.join();
+
+    EXPECT_EQ (outOfOrder, 0);
+    EXPECT_GT (received, 0);
+}

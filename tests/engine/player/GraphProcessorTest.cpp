@@ -534,3 +534,76 @@ TEST (GraphProcessorDevice, AStopFromAnotherThreadReleasesTheGraphOnTheMessageTh
     rig.render (256);
     EXPECT_EQ (rig.probe->getNumSeen(), seen + 1);
 }
+
+// The device thread plays while the message thread changes tempo, metre and
+// transport and taps the tempo, and a MIDI thread drives the clock: every
+// block reads one whole transport with a usable tempo, and the position
+// only moves forward while nothing resets it.
+TEST (GraphProcessorDevice, DeviceMessageAndMidiThreadsShareTheTransport)
+{
+    PlayerRig rig;
+    rig.probe->midBlock = nullptr;
+    rig.player.play();
+
+    std::atomic<bool> done { false };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        while (! done.load())
+        {
+            rig.render (256);
+            ++blocks;
+        }
+    });
+
+    std::thread midi ([&]
+    {
+        double now = 1000.0;
+        for (int tick = 0; ! done.load(); ++tick)
+        {
+            now += 60000.0 / 125.0 / 24.0;
+            if (tick % 96 == 0)
+                rig.player.handleMidiClockMessage (juce::MidiMessage::midiStart(), now);
+            rig.player.handleMidiClockMessage (juce::MidiMessage::midiClock(), now);
+            if (tick % 96 == 95)
+                rig.player.handleMidiClockMessage (juce::MidiMessage::midiStop(), now);
+            std::this_thread::yield();
+        }
+    });
+
+    for (int i = 0; i < 400; ++i)
+    {
+        rig.player.setTempo (100.0 + (double) (i % 7) * 10.0);
+        rig.player.setTempoAndTimeSignature (3 + i % 2, 4, 120.0);
+        rig.player.setTimeSigDenominator (i % 2 == 0 ? 8 : 4);
+        rig.player.setMidiClockSync (i % 3 == 0);
+        rig.player.tapTempoAt (1000.0 + (double) i * 500.0);
+        if (i % 50 == 0)
+            rig.player.resetPosition();
+        if (i % 10 == 0)
+            rig.player.stop();
+        else
+            rig.player.play();
+        EXPECT_TRUE (TempoTapper::isUsableTempo (rig.player.getTempo())) << rig.player.getTempo();
+        std::this_thread::yield();
+    }
+
+    // Enough blocks for the probe's record.
+    while (blocks.load() < PlayHeadProbe::capacity)
+        std::this_thread::yield();
+
+    done.store (true);
+    audio.join();
+    midi.join();
+    TestHelpers::runMessageLoopFor (20);
+
+    ASSERT_EQ (rig.probe->getNumSeen(), PlayHeadProbe::capacity);
+    for (int i = 0; i < PlayHeadProbe::capacity; ++i)
+    {
+        const auto& seen = rig.probe->getSeen (i);
+        ASSERT_TRUE (seen.sameAfterAction) << "block " << i;
+        ASSERT_TRUE (TempoTapper::isUsableTempo (seen.bpm)) << "block " << i << ": " << seen.bpm;
+        ASSERT_GE (seen.samples, 0) << "block " << i;
+    }
+}

@@ -4,8 +4,6 @@
 #include "engine/processors/ListenProcessor.h"
 #include "library/DataModule.h"
 #include <gtest/gtest.h>
-#include <atomic>
-#include <thread>
 
 namespace
 {
@@ -145,58 +143,24 @@ TEST (ListenProcessor, OutputGainAndMuteAct)
     EXPECT_EQ (playOnce().getMagnitude (0, blockSize), 0.0f);
 }
 
-// The listened processor and the bus run on two threads at once.  Every
-// block the bus plays is one whole written block, never a mix of two, and
-// never an older one after a newer.
-TEST (ListenProcessor, WriterAndBusOnTwoThreadsNeverShareABlock)
+// While the listen flag passes from one processor to another, both may
+// write in one block: the first keeps it, the second's is dropped, and the
+// next block is the second's alone.  (The two threads of a graph are
+// covered by ListenBusGraphTest, also under ThreadSanitizer.)
+TEST (ListenProcessor, TheFirstWriterOfABlockKeepsIt)
 {
     ListenProcessor bus (nullptr);
-    constexpr int rounds = 20000;
-    std::atomic<bool> writerDone { false };
+    const auto first = rampBlock (1, blockSize);
+    auto second = rampBlock (1, blockSize);
+    second.applyGain (2.0f);
 
-    std::thread writer ([&]
-                        {
-                            juce::AudioBuffer<float> block (2, blockSize);
-                            for (int i = 1; i <= rounds; ++i)
-                            {
-                                for (int ch = 0; ch < 2; ++ch)
-                                    juce::FloatVectorOperations::fill (block.getWritePointer (ch), (float) i, blockSize);
-                                bus.writeListenedSignal (block);
-                            }
-                            writerDone = true;
-                        });
+    bus.writeListenedSignal (first);
+    bus.writeListenedSignal (second);
+    EXPECT_FLOAT_EQ (runBus (bus).getSample (0, 7), 0.107f);
 
-    int torn = 0, backwards = 0, played = 0;
-    float last = 0.0f;
-    juce::AudioBuffer<float> out (2, blockSize);
-    juce::MidiBuffer midi;
-
-    while (! writerDone.load() || bus.hasData())
-    {
-        out.clear();
-        bus.processBlock (out, midi);
-        const float first = out.getSample (0, 0);
-        if (first == 0.0f)
-            continue;
-
-        ++played;
-        for (int ch = 0; ch < 2; ++ch)
-            for (int k = 0; k < blockSize; ++k)
-                if (out.getSample (ch, k) != first)
-                {
-                    ++torn;
-                    ch = 2;
-                    break;
-                }
-        backwards += first < last ? 1 : 0;
-        last = first;
-    }
-    writer.join();
-
-    EXPECT_EQ (torn, 0);
-    EXPECT_EQ (backwards, 0);
-    EXPECT_GT (played, 0);
-    EXPECT_EQ (last, (float) rounds); // the newest block is never lost
+    bus.writeListenedSignal (second);
+    EXPECT_FLOAT_EQ (runBus (bus).getSample (1, 7), 0.214f);
+    EXPECT_EQ (runBus (bus).getMagnitude (0, blockSize), 0.0f);
 }
 
 // Processors feed the bus they were given, only while listening.
