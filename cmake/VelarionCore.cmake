@@ -19,7 +19,9 @@ target_include_directories(velarion_core PUBLIC
 # expat checks every XML file the programs read before a tree is built
 # (base/XmlFileReader).
 pkg_check_modules(VELARION_EXPAT REQUIRED IMPORTED_TARGET expat)
-target_link_libraries(velarion_core PUBLIC velarion_juce PRIVATE PkgConfig::VELARION_EXPAT)
+# Xlib reads plug-in editors back from the screen (engine/hosting/PluginEditorCapture).
+find_package(X11 REQUIRED)
+target_link_libraries(velarion_core PUBLIC velarion_juce PRIVATE PkgConfig::VELARION_EXPAT X11::X11)
 target_compile_options(velarion_core PRIVATE -Wall -Wextra -Wno-unused-parameter)
 
 # Embedded pictures and default files.

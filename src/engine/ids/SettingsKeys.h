@@ -48,6 +48,9 @@ inline const juce::String AllowMulitpleInstances { "AllowMulitpleInstances" };
 inline const juce::String AppVerionNumber { "AppVerionNumber" };
 inline const juce::String CrashCounter { "CrashCounter" };
 inline const juce::String APPRUNNING { "APPRUNNING" };
+/** The address of the plug-in image service (e.g. "http://host:8080"); empty,
+    as by default, sends nothing. */
+inline const juce::String PluginDbServiceUrl { "PluginDbServiceUrl" };
 
 /** The values of "defaultGsFilterState"; anything else counts as "UnFiltered". */
 inline const juce::String gsFilterUnFiltered { "UnFiltered" };

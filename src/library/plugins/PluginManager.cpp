@@ -4,6 +4,10 @@
 #include "engine/hosting/PluginContainer.h"
 #include "engine/hosting/PluginFormatList.h"
 #include "library/plugins/thumbnailDbAccess.h"
+#include "library/plugins/ThumbnailFile.h"
+#include "engine/hosting/PluginEditorCapture.h"
+#include "engine/ids/SettingsKeys.h"
+#include "base/ProgramSettings.h"
 
 PluginManager::PluginManager()
     : PluginManager (KnownPluginsFile::getDefaultFile(), getAppDataFile (KnownPluginsFile::crashedPluginsFileName))
@@ -147,14 +151,61 @@ juce::Array<PluginContainer*> PluginManager::findLoadedPluginsByTypeKey (const j
     return found;
 }
 
-void PluginManager::startThumbnailDownload()
+namespace
 {
-    thumbnailThread->stopThread (1000);
+juce::String imageServiceAddress()
+{
+    return ProgramSettings::get().getValue (SettingsKeys::PluginDbServiceUrl).trim();
+}
+} // namespace
+
+bool PluginManager::startThumbnailDownload()
+{
+    if (! thumbnailThread->stop (1000))
+        return false;
+
+    const auto address = imageServiceAddress();
+    if (address.isEmpty())
+        return false;
 
     thumbnailThread->knownTypes.clear();
     for (const auto& type : knownList.getTypes())
         thumbnailThread->knownTypes.addType (type);
 
+    thumbnailThread->serviceAddress = address;
     thumbnailThread->mode = thumbnailDbAccess::fetchMissingImages;
     thumbnailThread->startThread();
+    return true;
+}
+
+void PluginManager::captureThumbnail (PluginContainer* slot)
+{
+    auto* plugin = slot != nullptr ? slot->getPlugin() : nullptr;
+    auto* editor = plugin != nullptr ? plugin->getActiveEditor() : nullptr;
+    if (editor == nullptr)
+        return;
+
+    const auto& description = slot->getPluginDescription();
+    const auto thumbnail = ThumbnailFile::forDescription (description);
+
+    if (! thumbnail.exists())
+    {
+        const auto picture = PluginEditorCapture::capture (*editor);
+        if (const auto written = ThumbnailFile::writeImage (thumbnail, picture); written.failed())
+            juce::Logger::writeToLog ("No thumbnail of " + description.descriptiveName + ": " + written.getErrorMessage());
+    }
+
+    const auto address = imageServiceAddress();
+    if (address.isEmpty() || thumbnailThread->isThreadRunning())
+        return;
+
+    auto& thread = *thumbnailThread;
+    thread.imageFile = thumbnail;
+    thread.pluginId = description.createIdentifierString();
+    thread.format = description.pluginFormatName;
+    thread.vendor = description.manufacturerName;
+    thread.pluginDescription = description.descriptiveName;
+    thread.serviceAddress = address;
+    thread.mode = thumbnailDbAccess::offerImage;
+    thread.startThread();
 }

@@ -93,9 +93,19 @@ public:
         plug-in's uid) is key, in load order. */
     juce::Array<PluginContainer*> findLoadedPluginsByTypeKey (const juce::String& key) const;
 
-    /** Hands the image database thread a copy of the known list and starts
-        it fetching the pictures that are missing (after a scan). */
-    void startThumbnailDownload();
+    /** Stops the image database thread (it ends its request at once),
+        hands it a copy of the known list and starts it fetching the
+        pictures that are missing (after a scan).  Without a service address
+        (the "PluginDbServiceUrl" setting, empty by default) nothing starts.
+        Returns whether a pass started. */
+    bool startThumbnailDownload();
+
+    /** Called once after a plug-in's editor has been shown: when the type
+        has no picture in "Thumbnails/" yet, the editor is photographed and
+        stored there; then, when the image database thread is idle and a
+        service address is set, the picture is offered to the service.
+        Nothing happens for a null slot or one without an open editor. */
+    void captureThumbnail (PluginContainer* slot);
 
 private:
     juce::File crashedPluginsFile;

@@ -1,16 +1,28 @@
 #pragma once
 
+#include "library/plugins/PluginDbRequest.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /** The plug-in image database client: a background thread
-    ("PluginDbThread") that offers a photographed plug-in editor to the
-    maker's image service (mode 0) or fetches the pictures of every known
-    type that has none yet (mode 1).  The plug-in manager owns it.
+    ("PluginDbThread") that runs one pass and ends.  Mode 0 offers one
+    photographed plug-in editor to the maker's image service: it asks
+    ("queryPlugin") and uploads the picture when the service answers
+    "needit".  Mode 1 fetches the pictures of every type of knownTypes that
+    has none yet ("getImage", then the picture the service names).  The
+    plug-in manager owns the thread, sets its fields and starts it.
 
     The fields are set on the message thread while the thread is not
-    running and read by the thread.  So far the thread only carries its
-    fields: the exchange with the service comes with the image database. */
-class thumbnailDbAccess : public juce::Thread
+    running and read by the thread.  Without a usable service address
+    (empty, as it is by default, or not an http(s) address) a pass sends
+    nothing.
+
+    Every request ends after its time-out, and a stop (stopThread, or the
+    destructor) cancels the running request at once: the pass then ends
+    without writing anything, so the thread always ends by itself and is
+    never killed.  A downloaded picture is written only after the checks
+    of ThumbnailFile::makeThumbnailData. */
+class thumbnailDbAccess : public juce::Thread,
+                          private juce::Thread::Listener
 {
 public:
     enum Mode
@@ -19,10 +31,20 @@ public:
         fetchMissingImages = 1
     };
 
-    thumbnailDbAccess();
+    /** Not started, with empty fields.  The time-out applies to each
+        request. */
+    explicit thumbnailDbAccess (int requestTimeoutMs = PluginDbRequest::defaultTimeoutMs);
+
+    /** Stops the thread, waiting up to 2000 ms (see stop). */
     ~thumbnailDbAccess() override;
 
     void run() override;
+
+    /** Asks the thread to stop, which cancels its running request, and
+        waits up to timeoutMs for it to end; true when it has ended.  It
+        is never killed: a pass that is still inside a name look-up when
+        the time is up goes on to its end. */
+    bool stop (int timeoutMs);
 
     juce::File imageFile;
     juce::String pluginId;
@@ -31,6 +53,15 @@ public:
     juce::String pluginDescription;
     juce::KnownPluginList knownTypes;
     int mode = offerImage;
+    /** The image service's address (the "PluginDbServiceUrl" setting). */
+    juce::String serviceAddress;
+
+private:
+    void exitSignalSent() override;
+    void offerOneImage (const juce::URL& endpoint);
+    void fetchMissingPictures (const juce::URL& endpoint);
+
+    PluginDbRequest request;
 
     JUCE_DECLARE_NON_COPYABLE (thumbnailDbAccess)
 };

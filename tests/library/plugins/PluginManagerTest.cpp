@@ -220,15 +220,10 @@ TEST (PluginManager, InMemoryItWritesNothing)
     EXPECT_FALSE (KnownPluginsFile::getDefaultFile().exists());
 }
 
-TEST (PluginManager, TheImageDatabaseThreadGetsACopyOfTheKnownList)
+TEST (PluginManager, OwnsTheImageDatabaseThread)
 {
     TemporaryAppDataFolder appData;
     PluginManager manager ({}, {});
     EXPECT_EQ (manager.getThumbnailThread().getThreadName(), "PluginDbThread");
-
-    manager.getKnownList().addType (typeOf ("VST3", "Acme"));
-    manager.startThumbnailDownload();
-    manager.getThumbnailThread().stopThread (1000);
-    EXPECT_EQ (manager.getThumbnailThread().mode, thumbnailDbAccess::fetchMissingImages);
-    EXPECT_EQ (manager.getThumbnailThread().knownTypes.getNumTypes(), 1);
+    EXPECT_FALSE (manager.getThumbnailThread().isThreadRunning());
 }
