@@ -1,32 +1,38 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
+#include <utility>
+#include <vector>
 
 /** One exchange with the plug-in image service, made on the image database
     thread: an HTTP POST of form fields to the service's endpoint (the
     address from the settings followed by endpointPath), or the GET of a
     picture the service named.
 
-    Every request is bounded: the whole exchange (name look-up aside) ends
-    after its time-out, and a reply is refused beyond its size limit.  A
-    request also ends at once when its owner asks to stop (cancel, from any
-    thread).  Both close the connection under the reading thread's feet
-    (JUCE's WebInputStream::cancel, which interrupts a blocking connect or
-    receive); for the time-out a small watchdog thread waits beside each
-    request.  A failed, refused, cancelled or over-long request, and a reply
-    whose status is not 2xx, give no reply at all.
-
-    The three requests of the service, with their fields in this order:
+    The service's three requests, with their fields in this order:
     - "queryPlugin": "pluginId", "format", "vendor", "pluginDescription";
       the reply's "result" is "needit" when the service wants the picture;
     - "uploadImage": the same fields, then the file part "imageFile" with
-      the content type "image/jpeg"; the reply is not used;
+      the content type "image/jpeg" (a multipart form); the reply is not
+      used;
     - "getImage": "format", "pluginDescription" (descriptive name),
       "descriptionHash" (ThumbnailFile::hashText), "uid" (decimal); the
-      reply's "imgLink" is the address of the picture. */
+      reply's "imgLink" is the address of the picture.
+
+    The exchange is plain HTTP/1.0 over a socket of its own: JUCE's own
+    client on Linux puts a stray line break in front of every POST body
+    that its Content-Length does not count, so a server reads the body
+    shifted and cut by two bytes.  Only http addresses are reached (the
+    program has no TLS); a picture's address may redirect up to three
+    times.
+
+    Every request is bounded: the whole exchange (the name look-up aside)
+    ends after its time-out, a reply is refused beyond its size limit, and
+    the request ends within a few milliseconds once stopRequested is true.
+    Every wait is a short poll that checks both.  A failed, refused,
+    stopped or over-long exchange, and a reply whose status is not 2xx,
+    give no reply at all. */
 class PluginDbRequest
 {
 public:
@@ -35,22 +41,28 @@ public:
     /** The most a service reply may hold. */
     static constexpr size_t maxReplyBytes = 64 * 1024;
 
-    /** stopRequested is asked before a connection is made; cancel ends a
-        running one. */
+    /** The fields of one request to the service, in their order, and the
+        picture to upload (uploadImage only). */
+    struct Form
+    {
+        std::vector<std::pair<juce::String, juce::String>> fields;
+        juce::File imageFile;
+    };
+
+    /** stopRequested is asked all along every request (any thread may make
+        it true); null for never. */
     explicit PluginDbRequest (std::function<bool()> stopRequested = nullptr, int timeoutMs = defaultTimeoutMs);
 
     /** The endpoint for the service address from the settings (e.g.
-        "http://images.example.com" or "https://host:8080/"); invalid (an
-        empty URL) when the address is empty or not an http(s) address. */
-    static juce::URL endpointFor (const juce::String& serviceAddress);
+        "http://images.example.com" or "http://host:8080/"); empty when the
+        address is empty or not an http(s) address. */
+    static juce::String endpointFor (const juce::String& serviceAddress);
 
-    static juce::URL queryPlugin (const juce::URL& endpoint, const juce::String& pluginId, const juce::String& format,
-                                  const juce::String& vendor, const juce::String& pluginDescription);
-    static juce::URL uploadImage (const juce::URL& endpoint, const juce::String& pluginId, const juce::String& format,
-                                  const juce::String& vendor, const juce::String& pluginDescription,
-                                  const juce::File& imageFile);
-    static juce::URL getImage (const juce::URL& endpoint, const juce::String& format,
-                               const juce::String& descriptiveName, int uid);
+    static Form queryPlugin (const juce::String& pluginId, const juce::String& format, const juce::String& vendor,
+                             const juce::String& pluginDescription);
+    static Form uploadImage (const juce::String& pluginId, const juce::String& format, const juce::String& vendor,
+                             const juce::String& pluginDescription, const juce::File& imageFile);
+    static Form getImage (const juce::String& format, const juce::String& descriptiveName, int uid);
 
     /** The address of a picture the service named, when it may be fetched:
         it passes the framework's web-address test, holds no white space or
@@ -59,24 +71,20 @@ public:
         address.  Empty for any other link. */
     static juce::String imageLinkToFetch (const juce::String& link);
 
-    /** POSTs the request's fields and gives the reply as text (UTF-8);
-        empty when no reply came. */
-    juce::String post (const juce::URL& request);
+    /** POSTs the form and gives the reply as text (UTF-8); empty when no
+        reply came.  The fields go URL-encoded, or as a multipart form
+        when there is a picture to upload. */
+    juce::String post (const juce::String& endpoint, const Form& form);
 
     /** GETs at most maxBytes; false when no complete reply came. */
-    bool get (const juce::URL& address, size_t maxBytes, juce::MemoryBlock& body);
-
-    /** Ends the running request at once (any thread). */
-    void cancel();
+    bool get (const juce::String& address, size_t maxBytes, juce::MemoryBlock& body);
 
 private:
-    bool fetch (const juce::URL& address, bool postFields, size_t maxBytes, juce::MemoryBlock& body);
+    bool exchange (const juce::String& address, const juce::String& method, const juce::String& contentType,
+                   const juce::MemoryBlock& content, size_t maxBytes, juce::MemoryBlock& body, int redirectsLeft);
 
     std::function<bool()> stopRequested;
     const int timeoutMs;
-    std::mutex activeLock;
-    std::condition_variable activeEnded;
-    juce::WebInputStream* active = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (PluginDbRequest)
 };

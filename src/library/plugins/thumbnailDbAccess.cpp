@@ -1,14 +1,11 @@
 #include "library/plugins/thumbnailDbAccess.h"
 #include "library/plugins/ThumbnailFile.h"
 #include "base/SafeFileWriter.h"
-#include <csignal>
-#include <pthread.h>
 
 thumbnailDbAccess::thumbnailDbAccess (int requestTimeoutMs)
     : juce::Thread ("PluginDbThread"),
       request ([this] { return threadShouldExit(); }, requestTimeoutMs)
 {
-    addListener (this);
 }
 
 thumbnailDbAccess::~thumbnailDbAccess()
@@ -17,12 +14,11 @@ thumbnailDbAccess::~thumbnailDbAccess()
     // would leave the framework's locks in unknown states.
     if (! stop (2000))
         stop (-1);
-    removeListener (this);
 }
 
 bool thumbnailDbAccess::stop (int timeoutMs)
 {
-    signalThreadShouldExit(); // cancels the running request (exitSignalSent)
+    signalThreadShouldExit(); // the running request sees it within milliseconds
     notify();
 
     if (waitForThreadToExit (timeoutMs))
@@ -32,23 +28,9 @@ bool thumbnailDbAccess::stop (int timeoutMs)
     return false;
 }
 
-void thumbnailDbAccess::exitSignalSent()
-{
-    request.cancel();
-}
-
 //==============================================================================
 void thumbnailDbAccess::run()
 {
-    // JUCE sends requests without MSG_NOSIGNAL: a service that closes the
-    // connection while an upload is still being sent would end the whole
-    // program with SIGPIPE.  Blocked on this thread, the signal stays
-    // pending here and the send fails with EPIPE instead.
-    sigset_t pipe;
-    sigemptyset (&pipe);
-    sigaddset (&pipe, SIGPIPE);
-    pthread_sigmask (SIG_BLOCK, &pipe, nullptr);
-
     const auto endpoint = PluginDbRequest::endpointFor (serviceAddress);
     if (endpoint.isEmpty())
         return;
@@ -59,13 +41,13 @@ void thumbnailDbAccess::run()
         fetchMissingPictures (endpoint);
 }
 
-void thumbnailDbAccess::offerOneImage (const juce::URL& endpoint)
+void thumbnailDbAccess::offerOneImage (const juce::String& endpoint)
 {
     // Bridged plug-ins show the bridge's window, not their own.
     if (pluginId.contains ("jBridge"))
         return;
 
-    const auto reply = request.post (PluginDbRequest::queryPlugin (endpoint, pluginId, format, vendor, pluginDescription));
+    const auto reply = request.post (endpoint, PluginDbRequest::queryPlugin (pluginId, format, vendor, pluginDescription));
 
     juce::var parsed;
     juce::String answer;
@@ -75,10 +57,10 @@ void thumbnailDbAccess::offerOneImage (const juce::URL& endpoint)
         answer = reply;
 
     if (answer == "needit" && imageFile.existsAsFile() && ! threadShouldExit())
-        request.post (PluginDbRequest::uploadImage (endpoint, pluginId, format, vendor, pluginDescription, imageFile));
+        request.post (endpoint, PluginDbRequest::uploadImage (pluginId, format, vendor, pluginDescription, imageFile));
 }
 
-void thumbnailDbAccess::fetchMissingPictures (const juce::URL& endpoint)
+void thumbnailDbAccess::fetchMissingPictures (const juce::String& endpoint)
 {
     for (const auto& type : knownTypes.getTypes())
     {
@@ -95,7 +77,7 @@ void thumbnailDbAccess::fetchMissingPictures (const juce::URL& endpoint)
             continue;
 
         const auto reply = request.post (
-            PluginDbRequest::getImage (endpoint, type.pluginFormatName, type.descriptiveName, type.uniqueId));
+            endpoint, PluginDbRequest::getImage (type.pluginFormatName, type.descriptiveName, type.uniqueId));
         // No connection or no answer: the service is not there now.
         if (reply.isEmpty() || threadShouldExit())
             return;
@@ -110,7 +92,7 @@ void thumbnailDbAccess::fetchMissingPictures (const juce::URL& endpoint)
             continue;
 
         juce::MemoryBlock body, jpeg;
-        if (! request.get (juce::URL (address), ThumbnailFile::maxDownloadBytes, body))
+        if (! request.get (address, ThumbnailFile::maxDownloadBytes, body))
         {
             if (threadShouldExit())
                 return;

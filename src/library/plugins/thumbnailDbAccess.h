@@ -16,13 +16,12 @@
     (empty, as it is by default, or not an http(s) address) a pass sends
     nothing.
 
-    Every request ends after its time-out, and a stop (stopThread, or the
-    destructor) cancels the running request at once: the pass then ends
-    without writing anything, so the thread always ends by itself and is
-    never killed.  A downloaded picture is written only after the checks
+    Every request ends after its time-out, and a stop (stop, stopThread, or
+    the destructor) ends the running request within milliseconds: the pass
+    then ends without writing anything, so the thread ends by itself and
+    is not killed.  A downloaded picture is written only after the checks
     of ThumbnailFile::makeThumbnailData. */
-class thumbnailDbAccess : public juce::Thread,
-                          private juce::Thread::Listener
+class thumbnailDbAccess : public juce::Thread
 {
 public:
     enum Mode
@@ -40,10 +39,10 @@ public:
 
     void run() override;
 
-    /** Asks the thread to stop, which cancels its running request, and
-        waits up to timeoutMs for it to end; true when it has ended.  It
-        is never killed: a pass that is still inside a name look-up when
-        the time is up goes on to its end. */
+    /** Asks the thread to stop, which ends its running request, and waits
+        up to timeoutMs for it to end; true when it has ended.  It is never
+        killed: a pass that is still inside a name look-up when the time is
+        up goes on to its end. */
     bool stop (int timeoutMs);
 
     juce::File imageFile;
@@ -57,9 +56,8 @@ public:
     juce::String serviceAddress;
 
 private:
-    void exitSignalSent() override;
-    void offerOneImage (const juce::URL& endpoint);
-    void fetchMissingPictures (const juce::URL& endpoint);
+    void offerOneImage (const juce::String& endpoint);
+    void fetchMissingPictures (const juce::String& endpoint);
 
     PluginDbRequest request;
 
