@@ -33,7 +33,12 @@ void thumbnailDbAccess::run()
 {
     const auto endpoint = PluginDbRequest::endpointFor (serviceAddress);
     if (endpoint.isEmpty())
+    {
+        if (serviceAddress.isNotEmpty())
+            juce::Logger::writeToLog ("PluginDbThread: the image service address \"" + serviceAddress
+                                      + "\" is not an http address; nothing is sent");
         return;
+    }
 
     if (mode == offerImage)
         offerOneImage (endpoint);

@@ -589,6 +589,19 @@ TEST_P (EditorThumbnail, TheGainPluginsEditorIsPhotographedAndOffered)
         manager.captureThumbnail (&slot);
         ASSERT_TRUE (server.waitForRequests (2, 20000));
         EXPECT_TRUE (manager.getThumbnailThread().waitForThreadToExit (20000));
+
+        // A type with a picture keeps it; the picture is still offered.
+        const auto kept = thumbnail.getParentDirectory().getChildFile ("kept.jpg");
+        ASSERT_TRUE (thumbnail.copyFileTo (kept));
+        const auto marker = jpegOf (4, 4, juce::Colours::red);
+        ASSERT_TRUE (thumbnail.replaceWithData (marker.getData(), marker.getSize()));
+        manager.captureThumbnail (&slot);
+        ASSERT_TRUE (server.waitForRequests (4, 20000));
+        EXPECT_TRUE (manager.getThumbnailThread().waitForThreadToExit (20000));
+        juce::MemoryBlock now;
+        ASSERT_TRUE (thumbnail.loadFileAsData (now));
+        EXPECT_EQ (now, marker);
+        ASSERT_TRUE (kept.moveFileTo (thumbnail));
         window.clearContentComponent();
     }
 
