@@ -460,33 +460,30 @@ TEST_F (ImageServiceTest, AStopEndsABlockedRequestAtOnceAndAnUnansweredOneTimesO
     server.setHandler ([] (const Request&) { return Response::hold(); });
     const juce::Array<juce::PluginDescription> types { typeNamed ("a"), typeNamed ("b") };
 
+    // A minute-long time-out: only the stop can end the request soon.  Also
+    // through JUCE's own stopThread, which would kill a thread that does
+    // not end within its time.
+    for (const bool ownStop : { true, false })
     {
-        // A minute-long time-out: only the stop can end the request soon.
         thumbnailDbAccess thread (60000);
         thread.knownTypes.addType (types[0]);
         thread.mode = thumbnailDbAccess::fetchMissingImages;
         thread.serviceAddress = server.getAddress();
+        const auto before = server.getRequests().size();
         thread.startThread();
-        ASSERT_TRUE (server.waitForRequests (1, 10000));
+        ASSERT_TRUE (server.waitForRequests (before + 1, 10000));
 
         const auto start = juce::Time::getMillisecondCounter();
-        EXPECT_TRUE (thread.stop (5000));
-        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 2000u);
+        if (ownStop)
+        {
+            EXPECT_TRUE (thread.stop (5000));
+        }
+        else
+        {
+            thread.stopThread (5000);
+        }
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 2000u) << ownStop;
         EXPECT_FALSE (thread.isThreadRunning());
-    }
-
-    {
-        // Stopped through JUCE's own stopThread as well, which would kill a
-        // thread that does not end within its time.
-        thumbnailDbAccess thread (60000);
-        thread.knownTypes.addType (types[0]);
-        thread.mode = thumbnailDbAccess::fetchMissingImages;
-        thread.serviceAddress = server.getAddress();
-        thread.startThread();
-        ASSERT_TRUE (server.waitForRequests (2, 10000));
-        const auto start = juce::Time::getMillisecondCounter();
-        thread.stopThread (5000);
-        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 2000u);
     }
 
     // A short time-out: the unanswered query is no reply, which ends the pass.
