@@ -1,5 +1,6 @@
 #include "engine/hosting/PluginContainer.h"
 #include "engine/hosting/PluginSettingsContainer.h"
+#include "engine/hosting/PluginFormatList.h"
 #include "control/ControllerManager.h"
 #include "control/ControllerTransformOptions.h"
 #include "engine/processors/ListenProcessor.h"
@@ -10,6 +11,7 @@
 #include "library/snapshots/PluginSnapshotList.h"
 #include "base/PromptService.h"
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -63,6 +65,7 @@ void PluginContainer::markMatchingSnapshots()
 PluginContainer::~PluginContainer()
 {
     masterReference.clear();
+    programChangeFollowUp.reset();
     snapshotList.reset();
 }
 
@@ -201,6 +204,8 @@ void PluginContainer::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         else
             plugin->processBlock (buffer, midi);
 
+        pluginBlocksRun.fetch_add (1, std::memory_order_release); // see ProgramChangeFollowUp
+
         if (state.bypassed)
             changed = false;
 
@@ -232,6 +237,85 @@ void PluginContainer::switchOutput (juce::AudioBuffer<float>& buffer, bool off, 
     else if (changed)
         for (int channel = 0; channel < numChannels; ++channel)
             buffer.applyGainRamp (channel, 0, numSamples, 0.0f, 1.0f); // sample k of n: k/n
+}
+
+//==============================================================================
+// Hand-over of a recall that changed a VST3 plug-in's program.  The host
+// queues the program change, like every parameter change, for the plug-in's
+// next processing block, and the plug-in applies it after the other values
+// of that block: the program's own values would replace the recalled ones.
+// So the recall's writes go in once more after the plug-in has taken the
+// program change.
+//
+// The audio side only counts the blocks in which the plug-in ran
+// (pluginBlocksRun, one atomic increment: no allocation, no lock).  The
+// message side notes the count when the recall arms the follow-up and polls
+// it on a message-thread timer.  A block that was running while the recall
+// queued its changes may have collected the queue before them and counts
+// once; so two more blocks mean that one whole block started after the
+// recall and delivered the program change.  The follow-up then runs the
+// recall's writes once and goes away.  It lives in the slot: a new recall
+// takes its writes over (and writes them again before its own), and the
+// slot's end deletes it with its timer.
+class PluginContainer::ProgramChangeFollowUp : private juce::Timer
+{
+public:
+    ProgramChangeFollowUp (PluginContainer& slotToFollow, std::function<void (PluginContainer&)> writeAgainToUse)
+        : slot (slotToFollow),
+          writeAgain (std::move (writeAgainToUse)),
+          blocksAtRecall (slot.pluginBlocksRun.load (std::memory_order_acquire))
+    {
+        startTimer (pollIntervalMs);
+    }
+
+    ~ProgramChangeFollowUp() override { stopTimer(); }
+
+    std::function<void (PluginContainer&)> takeWrite() { return std::exchange (writeAgain, nullptr); }
+
+private:
+    void timerCallback() override
+    {
+        if (slot.pluginBlocksRun.load (std::memory_order_acquire) - blocksAtRecall < 2)
+            return;
+
+        // The writes may start another recall, which replaces the follow-up:
+        // this one is gone before they run.
+        auto write = takeWrite();
+        auto& owner = slot;
+        owner.programChangeFollowUp.reset(); // deletes this
+
+        write (owner);
+    }
+
+    static constexpr int pollIntervalMs = 5;
+
+    PluginContainer& slot;
+    std::function<void (PluginContainer&)> writeAgain;
+    const juce::uint32 blocksAtRecall;
+};
+
+bool PluginContainer::takesProgramChangesInNextBlock() const
+{
+    return getPlugin() != nullptr
+        && PluginFormatList::getIndexOfFormat (description.pluginFormatName) == PluginFormatList::vst3Index;
+}
+
+void PluginContainer::writeAgainAfterProgramChange (std::function<void (PluginContainer&)> writeAgain)
+{
+    programChangeFollowUp.reset();
+
+    if (writeAgain != nullptr && isOnMessageThread())
+        programChangeFollowUp = std::make_unique<ProgramChangeFollowUp> (*this, std::move (writeAgain));
+}
+
+std::function<void (PluginContainer&)> PluginContainer::takePendingWriteAfterProgramChange()
+{
+    if (programChangeFollowUp == nullptr)
+        return nullptr;
+
+    auto pending = programChangeFollowUp->takeWrite();
+    programChangeFollowUp.reset();
+    return pending;
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/hosting/PluginContainerBase.h"
+#include <functional>
 
 class PluginSnapshotList;
 
@@ -74,6 +75,27 @@ public:
 
     /** The plug-in's snapshots; the list lives as long as the slot. */
     PluginSnapshotList& getSnapshotList() const noexcept { return *snapshotList; }
+
+    //==========================================================================
+    /** Whether the plug-in takes a change of program only in the processing
+        block that follows it, together with the other parameter changes
+        queued for that block, and applies it after them (a VST3: its program
+        is one of its parameters).  A VST2 takes a program change at once. */
+    bool takesProgramChangesInNextBlock() const;
+
+    /** Message thread, after a recall changed the program of a plug-in that
+        takesProgramChangesInNextBlock: writeAgain runs once, on the message
+        thread, as soon as a processing block that started after this call
+        has run the plug-in, so that the recalled values win over the
+        program's.  A later call, takePendingWriteAfterProgramChange and the
+        slot's end drop a pending one.  Off the message thread nothing is
+        armed. */
+    void writeAgainAfterProgramChange (std::function<void (PluginContainer&)> writeAgain);
+
+    /** Message thread: takes a pending writeAgainAfterProgramChange away
+        from the slot (null when none waits); its program change may still
+        be on its way to the plug-in. */
+    std::function<void (PluginContainer&)> takePendingWriteAfterProgramChange();
 
     //==========================================================================
     // Kept for the plug-in window code.
@@ -174,12 +196,16 @@ private:
     void touchParameter (int parameterIndex);
     void switchOutput (juce::AudioBuffer<float>& buffer, bool off, bool changed) noexcept;
 
+    class ProgramChangeFollowUp;
+
     juce::PluginDescription description;
     std::unique_ptr<PluginSnapshotList> snapshotList;
     bool pluginWindowShown = false;
     juce::Point<int> windowPosition { -1, -1 };
     bool hideWindowButtons = false;
     std::atomic<int> touchedParameter { -1 };
+    std::atomic<juce::uint32> pluginBlocksRun { 0 }; // audio side counts, message side reads
+    std::unique_ptr<ProgramChangeFollowUp> programChangeFollowUp;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginContainer)
     JUCE_DECLARE_NON_COPYABLE (PluginContainer)

@@ -8,6 +8,7 @@
 #include "engine/ids/SettingsKeys.h"
 #include "engine/processors/processorSettingsContainer.h"
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -86,15 +87,15 @@ bool PluginSnapshot::recallInto (PluginContainer* plugin, bool loadChunk, const 
         && ! ProgramSettings::get().getBoolValue (SettingsKeys::forceSnapshots, SettingsKeys::Defaults::forceSnapshots))
         return false;
 
-    if (loadChunk)
-    {
-        if (juce::isPositiveAndBelow (loadedPreset, plugin->getNumPrograms()))
-            plugin->setCurrentProgram (loadedPreset);
+    // What an earlier recall left to write again once its program change
+    // has reached the plug-in is written again before this recall's writes.
+    auto earlierWrite = plugin->takePendingWriteAfterProgramChange();
+    const int programBefore = plugin->getCurrentProgram();
 
-        // An empty chunk is no state: some plug-ins reset themselves on it.
-        if (chunk.getSize() > 0 && chunk.getSize() <= (size_t) std::numeric_limits<int>::max())
-            plugin->setStateInformation (chunk.getData(), (int) chunk.getSize());
-    }
+    // An empty chunk is no state: some plug-ins reset themselves on it.
+    juce::MemoryBlock chunkToSet;
+    if (loadChunk && chunk.getSize() > 0 && chunk.getSize() <= (size_t) std::numeric_limits<int>::max())
+        chunkToSet = chunk;
 
     // Values the plug-in has no parameter for are dropped; parameters the
     // snapshot holds no value for keep theirs (they were not stored, so
@@ -103,10 +104,38 @@ bool PluginSnapshot::recallInto (PluginContainer* plugin, bool loadChunk, const 
     if (parameters.size() > numParameters)
         parameters.resize (numParameters);
 
+    std::vector<std::pair<int, float>> values;
     if (hasParameters)
         for (int i = 0; i < parameters.size(); ++i)
             if (! isExcluded (parameterFilter, i))
-                plugin->setParameter (i, parameters.getUnchecked (i));
+                values.emplace_back (i, parameters.getUnchecked (i));
+
+    // The program first: the chunk and the values then replace what it set.
+    if (loadChunk && juce::isPositiveAndBelow (loadedPreset, plugin->getNumPrograms()))
+        plugin->setCurrentProgram (loadedPreset);
+
+    auto writeChunkAndValues = [chunkToSet = std::move (chunkToSet), values = std::move (values)] (PluginContainer& target)
+    {
+        if (! chunkToSet.isEmpty())
+            target.setStateInformation (chunkToSet.getData(), (int) chunkToSet.getSize());
+
+        for (const auto& [index, value] : values)
+            target.setParameter (index, value);
+    };
+    writeChunkAndValues (*plugin);
+
+    // A plug-in that takes a program change (made by the program or by a
+    // stored value of its program parameter) only in its next block would
+    // apply it after the values: they go in once more after that block.
+    if ((earlierWrite != nullptr || plugin->getCurrentProgram() != programBefore)
+        && plugin->takesProgramChangesInNextBlock())
+        plugin->writeAgainAfterProgramChange (
+            [earlierWrite = std::move (earlierWrite), write = std::move (writeChunkAndValues)] (PluginContainer& target)
+            {
+                if (earlierWrite != nullptr)
+                    earlierWrite (target);
+                write (target);
+            });
 
     return true;
 }

@@ -51,8 +51,12 @@ public:
         each stored parameter value is set, except those the filter maps to
         a non-zero value.  Parameters the snapshot does not hold are left
         as they are; values beyond the plug-in's parameter count are
-        dropped from the snapshot.  Returns whether the plug-in was
-        written. */
+        dropped from the snapshot.  When the program changed on a plug-in
+        that takes a program change only in its next block (a VST3), the
+        chunk and values go in once more after that block, from the
+        message thread (PluginContainer::writeAgainAfterProgramChange); what
+        an earlier recall left pending then goes in first.  Returns whether
+        the plug-in was written. */
     bool recallInto (PluginContainer* plugin, bool loadChunk, const juce::HashMap<int, int>* parameterFilter = nullptr);
 
     /** One 5 ms step of a fade towards the stored values: each parameter

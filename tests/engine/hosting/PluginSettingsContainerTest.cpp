@@ -1,7 +1,10 @@
 // A hosted test plug-in's settings taken off its slot, stored, read back and
 // put onto the slot again: whole, and by a global snapshot's recall under
 // its filter.  The gain plug-in has a "Gain" parameter and three programs
-// ("Unity" 1.0, "Half" 0.5, "Quiet" 0.25); its state chunk holds both.
+// ("Unity" 1.0, "Half" 0.5, "Quiet" 0.25); its state chunk holds both.  A
+// VST3 takes a program change only in its next block, after the values
+// that come with it: a recall that changes its program writes the values
+// once more after that block, from the message thread.
 #include "engine/hosting/PluginContainer.h"
 #include "engine/hosting/PluginSettingsContainer.h"
 #include "engine/ids/PluginSnapshotIds.h"
@@ -14,6 +17,7 @@
 #include "plugins/TestPlugins.h"
 #include "support/TemporaryAppDataFolder.h"
 #include "engine/support/ProcessorTestSupport.h"
+#include "support/TestHelpers.h"
 #include <gtest/gtest.h>
 #include <limits>
 #include <vector>
@@ -59,6 +63,31 @@ protected:
     {
         slot->setCurrentProgram (1);
         gain->setValueNotifyingHost (0.7f);
+    }
+
+    /** The level a slot puts out for a steady 0.5 input once it has
+        settled: blocks played one by one with the message thread running
+        between them, as a running engine plays them. */
+    static float settledGain (PluginContainer& plugin)
+    {
+        float heard = 0.0f;
+        for (int block = 0; block < 5; ++block)
+        {
+            heard = renderBlock (plugin);
+            TestHelpers::runMessageLoopFor (20);
+        }
+        return heard;
+    }
+
+    /** The level at the end of one block, for a steady 0.5 input. */
+    static float renderBlock (PluginContainer& plugin)
+    {
+        juce::AudioBuffer<float> buffer (juce::jmax (2, plugin.getTotalNumOutputChannels()), blockSize);
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, blockSize);
+        juce::MidiBuffer midi;
+        plugin.processBlock (buffer, midi);
+        return buffer.getSample (0, blockSize - 1) / 0.5f;
     }
 
     juce::AudioPluginFormatManager formats;
@@ -142,6 +171,7 @@ TEST_P (HostedSettings, RecallFollowsTheFilterForThePluginItself)
     for (const auto& c : cases)
     {
         slot->setCurrentProgram (2);
+        settledGain (*slot); // a VST3 takes the program in a block
         gain->setValueNotifyingHost (0.1f);
         slot->setInputGain (1.0f, false);
 
@@ -157,6 +187,30 @@ TEST_P (HostedSettings, RecallFollowsTheFilterForThePluginItself)
         EXPECT_EQ (slot->getCurrentProgram(), programIsAParameter && parametersSet ? 1 : c.program) << c.what;
         EXPECT_NEAR (gain->getValue(), c.gainValue, 1.0e-4f) << c.what;
         EXPECT_EQ (slot->getInputGain(), c.inputGain) << c.what;
+        EXPECT_NEAR (settledGain (*slot), c.gainValue * c.inputGain, 1.0e-3f) << c.what;
+    }
+}
+
+TEST_P (HostedSettings, ASlotDeletedWhileItsRecallWaitsForABlockLeavesNothingBehind)
+{
+    setHalfProgramWithGainMoved();
+    PluginSettingsContainer stored (slot.get());
+
+    // A VST3 slot is deleted with the values still to go in once more,
+    // before or after the block that delivered the program change.
+    for (const int blocksBeforeDelete : { 0, 1, 2 })
+    {
+        SCOPED_TRACE (blocksBeforeDelete);
+        auto doomed = load();
+        ASSERT_NE (doomed, nullptr);
+        doomed->setCurrentProgram (2);
+        settledGain (*doomed);
+
+        stored.recall (doomed.get(), SnapshotFilter());
+        for (int block = 0; block < blocksBeforeDelete; ++block)
+            renderBlock (*doomed);
+        doomed.reset();
+        TestHelpers::runMessageLoopFor (50);
     }
 }
 

@@ -4,7 +4,10 @@
 // faded block by block, saved to a "*.snp2" file and loaded into a second
 // instance, and copied over to it.  The gain plug-in has a "Gain" parameter
 // (a VST3 adds "Bypass") and three programs ("Unity" 1.0, "Half" 0.5,
-// "Quiet" 0.25); its state chunk holds the program and the gain.
+// "Quiet" 0.25); its state chunk holds the program and the gain.  A VST3
+// takes a program change only in its next block, after the values that
+// come with it: a recall that changes its program writes the values once
+// more after that block, from the message thread.
 #include "library/snapshots/PluginSnapshotList.h"
 #include "base/ProgramSettings.h"
 #include "engine/hosting/PluginContainer.h"
@@ -12,6 +15,7 @@
 #include "plugins/TestPlugins.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
+#include "support/TestHelpers.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
@@ -68,12 +72,18 @@ protected:
         return buffer.getSample (0, blockSize - 1) / 0.5f;
     }
 
-    /** The plug-in's gain as heard, once its parameter changes have reached
-        its processing. */
+    /** The plug-in's gain as heard once it has settled: blocks played one
+        by one with the message thread running between them, as a running
+        engine plays them. */
     static float renderedGain (PluginContainer& plugin)
     {
-        renderBlock (plugin);
-        return renderBlock (plugin);
+        float heard = 0.0f;
+        for (int block = 0; block < 5; ++block)
+        {
+            heard = renderBlock (plugin);
+            TestHelpers::runMessageLoopFor (20);
+        }
+        return heard;
     }
 
     /** A program, taken in by the plug-in's processing (a VST3 takes a
@@ -87,16 +97,6 @@ protected:
 
     /** Program 1 ("Half"), then the gain moved to 0.7 by hand. */
     void setHalfProgramWithGainMoved (PluginContainer& plugin) { changeTo (plugin, 1, 0.7f); }
-
-    /** A VST3 carries its program as a parameter and takes a change of it
-        in its next block, after the other parameter values: there the test
-        plug-in's program then sets the gain it heard to its own (0.5 for
-        "Half").  A VST2 takes the program at once. */
-    float gainHeardAfterRecall (PluginContainer& plugin, int programBefore, float gain)
-    {
-        const bool programIsAParameter = GetParam() == PluginFormatList::vst3Index;
-        return programIsAParameter && plugin.getCurrentProgram() == 1 && programBefore != 1 ? 0.5f : gain;
-    }
 
     TemporaryAppDataFolder appData; // settings of the test's own
     ScriptedPrompts prompts;
@@ -131,7 +131,65 @@ TEST_P (HostedSnapshots, CaptureChangeAndRecallBringBackValuesProgramAndSound)
         EXPECT_EQ (list.getCurrentSnapshot(), snapshot);
         EXPECT_EQ (slot->getCurrentProgram(), 1);
         EXPECT_NEAR (gainOf (*slot), 0.7f, 1.0e-4f);
-        EXPECT_NEAR (renderedGain (*slot), gainHeardAfterRecall (*slot, program, 0.7f), 1.0e-3f);
+        EXPECT_NEAR (renderedGain (*slot), 0.7f, 1.0e-3f);
+    }
+}
+
+TEST_P (HostedSnapshots, ARecallPlaysTheStoredValuesWhetherOrNotItChangesTheProgram)
+{
+    // "Verse": program 1 ("Half", 0.5) with the gain at 0.7; "Bridge":
+    // program 1 with the gain at 0.3.
+    setHalfProgramWithGainMoved (*slot);
+    PluginSnapshot verse, bridge;
+    ASSERT_TRUE (verse.updateFromPlugin (slot.get(), false, false));
+    setGain (*slot, 0.3f);
+    ASSERT_TRUE (bridge.updateFromPlugin (slot.get(), false, false));
+    juce::HashMap<int, int> gainExcluded;
+    gainExcluded.set (gainIndex, 1);
+
+    struct Recall
+    {
+        PluginSnapshot* snapshot;
+        const juce::HashMap<int, int>* filter;
+    };
+    struct Case
+    {
+        const char* what;
+        int programBefore;             // with the gain at 0.1
+        std::vector<Recall> recalls;   // one after the other, before any block
+        float gain;                    // read and heard afterwards
+        float firstBlock;              // heard in the first block; < 0: not checked
+    };
+    const Case cases[] {
+        // A VST3 hears the program's 0.5 until the values come again.
+        { "a program change", 2, { { &verse, nullptr } }, 0.7f, -1.0f },
+        // Nothing waits for a block: the values are heard at once.
+        { "no program change", 1, { { &verse, nullptr } }, 0.7f, 0.7f },
+        { "a second recall before the program change was heard", 2,
+          { { &verse, nullptr }, { &bridge, nullptr } }, 0.3f, -1.0f },
+        { "a second recall that leaves the gain alone keeps the first one's", 2,
+          { { &verse, nullptr }, { &bridge, &gainExcluded } }, 0.7f, -1.0f },
+        { "a second recall without a program change of its own", 1,
+          { { &verse, nullptr }, { &bridge, nullptr } }, 0.3f, 0.3f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        changeTo (*slot, c.programBefore, 0.1f);
+
+        for (const auto& recall : c.recalls)
+            ASSERT_TRUE (recall.snapshot->recallInto (slot.get(), true, recall.filter));
+
+        EXPECT_NEAR (gainOf (*slot), c.gain, 1.0e-4f);
+        if (c.firstBlock >= 0.0f)
+            EXPECT_NEAR (renderBlock (*slot), c.firstBlock, 1.0e-3f);
+        EXPECT_NEAR (renderedGain (*slot), c.gain, 1.0e-3f);
+        EXPECT_EQ (slot->getCurrentProgram(), 1);
+
+        // The values go in once more at most: a later move by hand stays.
+        setGain (*slot, 0.2f);
+        EXPECT_NEAR (renderedGain (*slot), 0.2f, 1.0e-3f);
     }
 }
 
@@ -159,43 +217,42 @@ TEST_P (HostedSnapshots, RecallFollowsItsRules)
         bool forceSnapshots;
         bool loadChunk;
         int program;      // starting from program 2 and gain 0.1
-        float gain;       // the value right after the recall
-        float vst3Heard;  // what a VST3 plays then (see below)
+        float gain;       // the value right after the recall, and the gain heard
         int storedValues; // the snapshot's parameter count afterwards; -1: the plug-in's
     };
     const auto all = -1;
     const Case cases[] {
-        { "plain recall", {}, nullptr, true, true, 1, 0.7f, 0.5f, all },
+        { "plain recall", {}, nullptr, true, true, 1, 0.7f, all },
         { "an isolated plug-in is left alone", [this] (PluginSnapshot&) { slot->setIsolated (true, false); },
-          nullptr, true, true, 2, 0.1f, 0.1f, all },
-        { "excluded parameters keep program and chunk out", {}, &excluded, true, true, 2, 0.1f, 0.1f, all },
-        { "a filter entry of 0 excludes nothing", {}, &gainIncluded, true, true, 1, 0.7f, 0.5f, all },
-        { "without the chunk only the values", {}, nullptr, true, false, 2, 0.7f, 0.5f, all },
+          nullptr, true, true, 2, 0.1f, all },
+        { "excluded parameters keep program and chunk out", {}, &excluded, true, true, 2, 0.1f, all },
+        { "a filter entry of 0 excludes nothing", {}, &gainIncluded, true, true, 1, 0.7f, all },
+        { "without the chunk only the values", {}, nullptr, true, false, 2, 0.7f, all },
         { "another type while not forced: nothing",
-          [otherType] (PluginSnapshot& s) { s.pluginTypeId = otherType; }, nullptr, false, true, 2, 0.1f, 0.1f, all },
+          [otherType] (PluginSnapshot& s) { s.pluginTypeId = otherType; }, nullptr, false, true, 2, 0.1f, all },
         { "another type while forced: recalled, extra values dropped",
           [otherType] (PluginSnapshot& s)
           {
               s.pluginTypeId = otherType;
               s.parameters.addArray (juce::Array<float> { 0.3f, 0.4f, 0.5f });
           },
-          nullptr, true, true, 1, 0.7f, 0.5f, all },
+          nullptr, true, true, 1, 0.7f, all },
         { "no stored values: only program and chunk",
-          [] (PluginSnapshot& s) { s.hasParameters = false; }, nullptr, true, true, 1, 0.7f, 0.5f, all },
+          [] (PluginSnapshot& s) { s.hasParameters = false; }, nullptr, true, true, 1, 0.7f, all },
         { "values the snapshot lacks are not set to 0, nor added (the program sets the gain)",
           [] (PluginSnapshot& s)
           {
               s.parameters.clearQuick();
               s.chunk.reset();
           },
-          nullptr, true, true, 1, 0.5f, 0.5f, 0 },
+          nullptr, true, true, 1, 0.5f, 0 },
         { "a program the plug-in lacks is not set, the chunk still is",
           [] (PluginSnapshot& s)
           {
               s.loadedPreset = 7;
               s.hasParameters = false;
           },
-          nullptr, true, true, 1, 0.7f, 0.7f, all },
+          nullptr, true, true, 1, 0.7f, all },
     };
 
     for (const auto& c : cases)
@@ -213,15 +270,14 @@ TEST_P (HostedSnapshots, RecallFollowsItsRules)
 
         // A VST3 plug-in carries its current program as one of its
         // parameters: the program follows the stored values, and a change
-        // of it reaches the plug-in in its next block, after the other
-        // values, where the test plug-in's program sets its own gain.
+        // of it reaches the plug-in in its next block.
         const bool programIsAParameter = GetParam() == PluginFormatList::vst3Index;
         const bool valuesSet = snapshot.hasParameters && snapshot.parameters.size() > gainIndex && c.gain == 0.7f
                                && c.filter != &excluded;
         EXPECT_EQ (slot->getCurrentProgram(), programIsAParameter && valuesSet ? 1 : c.program);
         if (! (programIsAParameter && c.storedValues == 0)) // there the program's gain comes with the block
             EXPECT_NEAR (gainOf (*slot), c.gain, 1.0e-4f);
-        EXPECT_NEAR (renderedGain (*slot), programIsAParameter ? c.vst3Heard : c.gain, 1.0e-3f);
+        EXPECT_NEAR (renderedGain (*slot), c.gain, 1.0e-3f);
         EXPECT_EQ (snapshot.parameters.size(), c.storedValues == all ? slot->getNumParameters() : c.storedValues);
     }
     slot->setIsolated (false, false);
