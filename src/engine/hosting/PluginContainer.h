@@ -25,8 +25,9 @@ class PluginSnapshotList;
     - while enabled (or in the block after a change of enable, bypass or
       mute): input gain ramp, input meters, the plug-in (its bypassed
       processing while bypassed, but once more its normal processing in the
-      block of a change), the pre-fader copy into the listen bus while
-      listening, output gain ramp, output meters;
+      block of a change; each such block is counted, see
+      writeAgainAfterProgramChange), the pre-fader copy into the listen bus
+      while listening, output gain ramp, output meters;
     - switching: a slot that goes off (disabled and not bypassed, or muted)
       fades its last block out and is silent from the next block on; one
       that comes on fades in over one block.  A bypassed slot changes

@@ -183,7 +183,9 @@ TEST_P (HostedSnapshots, ARecallPlaysTheStoredValuesWhetherOrNotItChangesTheProg
 
         EXPECT_NEAR (gainOf (*slot), c.gain, 1.0e-4f);
         if (c.firstBlock >= 0.0f)
+        {
             EXPECT_NEAR (renderBlock (*slot), c.firstBlock, 1.0e-3f);
+        }
         EXPECT_NEAR (renderedGain (*slot), c.gain, 1.0e-3f);
         EXPECT_EQ (slot->getCurrentProgram(), 1);
 
@@ -276,7 +278,9 @@ TEST_P (HostedSnapshots, RecallFollowsItsRules)
                                && c.filter != &excluded;
         EXPECT_EQ (slot->getCurrentProgram(), programIsAParameter && valuesSet ? 1 : c.program);
         if (! (programIsAParameter && c.storedValues == 0)) // there the program's gain comes with the block
+        {
             EXPECT_NEAR (gainOf (*slot), c.gain, 1.0e-4f);
+        }
         EXPECT_NEAR (renderedGain (*slot), c.gain, 1.0e-3f);
         EXPECT_EQ (snapshot.parameters.size(), c.storedValues == all ? slot->getNumParameters() : c.storedValues);
     }
