@@ -128,4 +128,30 @@ inline Run processInBlocks (juce::AudioProcessor& processor, const juce::AudioBu
     }
     return result;
 }
+/** The gain a processor applies, read at the end of one block of a steady
+    0.5 input on every channel. */
+inline float gainOfOneBlock (juce::AudioProcessor& processor, int blockSize)
+{
+    juce::AudioBuffer<float> buffer (juce::jmax (2, processor.getTotalNumOutputChannels()), blockSize);
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, blockSize);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    return buffer.getSample (0, blockSize - 1) / 0.5f;
+}
+
+/** The gain a processor applies once it has settled: blocks played one by
+    one for about a quarter of a second, with the message thread running
+    between them as in a running engine (a loaded machine may run message
+    timers late). */
+inline float settledGain (juce::AudioProcessor& processor, int blockSize)
+{
+    float heard = 0.0f;
+    for (int block = 0; block < 10; ++block)
+    {
+        heard = gainOfOneBlock (processor, blockSize);
+        TestHelpers::runMessageLoopFor (25);
+    }
+    return heard;
+}
 } // namespace TestPlugins

@@ -17,7 +17,6 @@
 #include "plugins/TestPlugins.h"
 #include "support/TemporaryAppDataFolder.h"
 #include "engine/support/ProcessorTestSupport.h"
-#include "support/TestHelpers.h"
 #include <gtest/gtest.h>
 #include <limits>
 #include <vector>
@@ -65,30 +64,8 @@ protected:
         gain->setValueNotifyingHost (0.7f);
     }
 
-    /** The level a slot puts out for a steady 0.5 input once it has
-        settled: blocks played one by one with the message thread running
-        between them, as a running engine plays them. */
-    static float settledGain (PluginContainer& plugin)
-    {
-        float heard = 0.0f;
-        for (int block = 0; block < 5; ++block)
-        {
-            heard = renderBlock (plugin);
-            TestHelpers::runMessageLoopFor (20);
-        }
-        return heard;
-    }
-
-    /** The level at the end of one block, for a steady 0.5 input. */
-    static float renderBlock (PluginContainer& plugin)
-    {
-        juce::AudioBuffer<float> buffer (juce::jmax (2, plugin.getTotalNumOutputChannels()), blockSize);
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, blockSize);
-        juce::MidiBuffer midi;
-        plugin.processBlock (buffer, midi);
-        return buffer.getSample (0, blockSize - 1) / 0.5f;
-    }
+    static float settledGain (PluginContainer& plugin) { return TestPlugins::settledGain (plugin, blockSize); }
+    static float renderBlock (PluginContainer& plugin) { return TestPlugins::gainOfOneBlock (plugin, blockSize); }
 
     juce::AudioPluginFormatManager formats;
     std::unique_ptr<PluginContainer> slot;

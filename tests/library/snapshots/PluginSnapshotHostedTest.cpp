@@ -15,7 +15,6 @@
 #include "plugins/TestPlugins.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
-#include "support/TestHelpers.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
@@ -60,31 +59,10 @@ protected:
     float gainOf (PluginContainer& plugin) { return plugin.getParameter (parameterIndex (plugin, "Gain")); }
     void setGain (PluginContainer& plugin, float value) { plugin.setParameter (parameterIndex (plugin, "Gain"), value); }
 
-    /** The level the slot puts out for a steady 0.5 input, at the end of
-        one block. */
-    static float renderBlock (PluginContainer& plugin)
-    {
-        juce::AudioBuffer<float> buffer (juce::jmax (2, plugin.getTotalNumOutputChannels()), blockSize);
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, blockSize);
-        juce::MidiBuffer midi;
-        plugin.processBlock (buffer, midi);
-        return buffer.getSample (0, blockSize - 1) / 0.5f;
-    }
-
-    /** The plug-in's gain as heard once it has settled: blocks played one
-        by one with the message thread running between them, as a running
-        engine plays them. */
-    static float renderedGain (PluginContainer& plugin)
-    {
-        float heard = 0.0f;
-        for (int block = 0; block < 5; ++block)
-        {
-            heard = renderBlock (plugin);
-            TestHelpers::runMessageLoopFor (20);
-        }
-        return heard;
-    }
+    /** The gain heard in one block, and once the slot has settled (blocks
+        played one by one with the message thread running between them). */
+    static float renderBlock (PluginContainer& plugin) { return TestPlugins::gainOfOneBlock (plugin, blockSize); }
+    static float renderedGain (PluginContainer& plugin) { return TestPlugins::settledGain (plugin, blockSize); }
 
     /** A program, taken in by the plug-in's processing (a VST3 takes a
         program change in its next block), then the gain moved by hand. */
