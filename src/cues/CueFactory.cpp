@@ -1,4 +1,5 @@
 #include "cues/CueFactory.h"
+#include "cues/AudioCue.h"
 #include "cues/CueGroup.h"
 #include "cues/PreservedCue.h"
 
@@ -17,6 +18,8 @@ Cue* CueFactory::createCueOfType (int cueTypeId)
     {
         switch (cueTypeId)
         {
+            case audioCueTypeId:
+                return new AudioCue();
             default:
                 return new PreservedCue (cueTypeId);
         }

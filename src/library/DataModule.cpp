@@ -5,6 +5,7 @@
 #include "base/PromptService.h"
 #include "base/SafeFileWriter.h"
 #include "control/ControllerManager.h"
+#include "cues/AudioCueEngine.h"
 #include "cues/CueListManager.h"
 #include "engine/AudioCore.h"
 #include "engine/chains/ChainManager.h"
@@ -67,7 +68,10 @@ DataModule::DataModule (std::unique_ptr<ControllerManager> controllers, std::uni
     pluginManager->setOwner (this);
 
     if (withAudioCore)
+    {
         audioCore = std::make_unique<AudioCore> (this);
+        audioCueEngine = new AudioCueEngine (*this, &audioCore->getRouter()); // owned by the graph
+    }
     else
         idsWithoutAudioCore = std::make_unique<ProcessorIdAllocator> (nullptr);
 
@@ -98,6 +102,7 @@ DataModule::~DataModule()
     thumbnailCache.reset();
     controllerManager.reset();
     cueListManager.reset(); // its lists leave their MIDI devices
+    audioCueEngine = nullptr;
     audioCore.reset(); // deletes every processor of the graph
     pluginManager->getLoadedPlugins().clear();
     pluginManager.reset();

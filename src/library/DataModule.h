@@ -7,6 +7,7 @@
 #include <memory>
 
 class AudioCore;
+class AudioCueEngine;
 class ControllerManager;
 class CueListManager;
 class ListenProcessor;
@@ -249,6 +250,7 @@ private:
     juce::WeakReference<VrProcessorBase> listeningProcessor; // without an audio core only
     juce::WeakReference<VrProcessorBase> selectedProcessor;
     std::atomic<ListenProcessor*> listenProcessor { nullptr };
+    AudioCueEngine* audioCueEngine = nullptr;
     PluginChooser pluginChooser;
     juce::Array<ProcessorAddRemoveListener*> addRemoveListeners;
 
