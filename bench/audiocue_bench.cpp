@@ -5,8 +5,9 @@
 // (a block that would have waited on the disk) and the heap allocations on
 // the render thread; side by side, the same files read in the render
 // thread itself, block by block, as a player without read-ahead would.
-#include "AllocationCounter.h"
 #include "BenchSupport.h"
+#include "AllocationCounter.h"
+#include "control/ControllerManager.h"
 #include "cues/AudioCue.h"
 #include "cues/AudioCueEngine.h"
 #include "library/DataModule.h"

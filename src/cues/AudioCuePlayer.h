@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/processors/PlainAudioProcessor.h"
+#include <juce_audio_formats/juce_audio_formats.h>
 #include "cues/AudioCueLevelMatrix.h"
 #include <atomic>
 #include <memory>

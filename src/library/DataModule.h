@@ -130,6 +130,11 @@ public:
     ListenProcessor* getListenProcessor() const noexcept { return listenProcessor.load (std::memory_order_acquire); }
     void setListenProcessor (ListenProcessor* bus) noexcept { listenProcessor.store (bus, std::memory_order_release); }
 
+    /** The audio-cue engine (graph node 159, owned by the graph); a data
+        module without an audio core has one only when a test sets it. */
+    AudioCueEngine* getAudioCueEngine() const noexcept { return audioCueEngine; }
+    void setAudioCueEngine (AudioCueEngine* engine) noexcept { audioCueEngine = engine; }
+
     //==========================================================================
     /** Instantiates the plug-in at the device's rate and block size (48000
         Hz and 512 samples without a device) with the first format that

@@ -79,7 +79,9 @@ TEST_F (AudioCues, AnOutPointOfZeroOrBeyondTheFilePlaysToTheFilesEnd)
         ASSERT_NE (cue->getPlayer(), nullptr);
         EXPECT_DOUBLE_EQ (cue->getEndPosition(), 10.0);
         if (outPoint == 0.0)
+        {
             EXPECT_EQ (cue->getDuration(), 8500);
+        }
 
         const int ticks = runUntilFinished (*cue, 3000);
         EXPECT_NEAR (ticks, 8.5 * rate / blockSize, 3.0);
