@@ -1,5 +1,7 @@
 #include "cues/CueFactory.h"
 #include "cues/AudioCue.h"
+#include "cues/AudioFadeCue.h"
+#include "cues/AudioStopCue.h"
 #include "cues/CueGroup.h"
 #include "cues/PreservedCue.h"
 
@@ -20,6 +22,10 @@ Cue* CueFactory::createCueOfType (int cueTypeId)
         {
             case audioCueTypeId:
                 return new AudioCue();
+            case AudioStopCue::typeId:
+                return new AudioStopCue();
+            case AudioFadeCue::typeId:
+                return new AudioFadeCue();
             default:
                 return new PreservedCue (cueTypeId);
         }

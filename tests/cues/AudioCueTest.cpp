@@ -4,6 +4,8 @@
 
 #include "AudioCueTestSupport.h"
 #include "CueTestSupport.h"
+#include "cues/AudioFadeCue.h"
+#include "cues/AudioStopCue.h"
 #include "cues/CueFactory.h"
 
 namespace
@@ -44,7 +46,31 @@ struct AudioCues : AudioCueEngineFixture
         return -1;
     }
 
+    /** An audio cue on a one-second mono file of 1/32, playing, in parent. */
+    AudioCue* addPlaying (CueGroup& parent)
+    {
+        if (! dcFile.existsAsFile())
+            dcFile = write (folder.getChildFile ("dc.wav"), 1, 48000, rate, [] (int, int) { return 1.0f / 32.0f; });
+        auto* cue = new AudioCue();
+        cue->setAudioFileName (dcFile.getFullPathName());
+        parent.insertCue (cue, -1, false);
+        cue->start (*dataModule);
+        EXPECT_FALSE (cue->perform (host, *dataModule));
+        return cue;
+    }
+
+    template <typename CueType>
+    CueType* addAction (CueGroup& parent, juce::uint32 target)
+    {
+        auto* cue = new CueType();
+        cue->setTargetCue (target);
+        parent.insertCue (cue, -1, false);
+        return cue;
+    }
+
     TestCueHost host;
+    CueList list { *dataModule, &host };
+    juce::File dcFile;
 };
 
 TEST_F (AudioCues, InAndOutPointsGiveTheDurationAndTheProgress)
@@ -217,5 +243,113 @@ TEST_F (AudioCues, ACueDeletedWhilePlayingStopsItsPlayer)
     EXPECT_EQ (player->getCue(), nullptr);
     EXPECT_FALSE (player->isBusy());
     EXPECT_EQ (render().getSample (0, 10), 0.0f);
+}
+
+TEST_F (AudioCues, AStopCueOnAGroupStopsTheAudioCuesOfItsSubGroupsToo)
+{
+    auto* group = new CueGroup();
+    list.insertCue (group, -1, false);
+    auto* subGroup = new CueGroup();
+    group->insertCue (subGroup, -1, false);
+    auto* inGroup = addPlaying (*group);
+    auto* inSubGroup = addPlaying (*subGroup);
+    auto* outside = addPlaying (list);
+
+    auto* stop = addAction<AudioStopCue> (list, group->getCueUid());
+    EXPECT_TRUE (stop->perform (host, *dataModule));
+    EXPECT_FALSE (inGroup->getPlayer()->isTransportPlaying());
+    EXPECT_FALSE (inSubGroup->getPlayer()->isTransportPlaying());
+    EXPECT_TRUE (outside->getPlayer()->isTransportPlaying());
+
+    render();
+    EXPECT_TRUE (inGroup->perform (host, *dataModule));
+    EXPECT_TRUE (inSubGroup->perform (host, *dataModule));
+    EXPECT_FALSE (outside->perform (host, *dataModule));
+
+    // A single audio cue by its id; an id that names nothing does nothing.
+    addAction<AudioStopCue> (list, 12345)->perform (host, *dataModule);
+    EXPECT_TRUE (outside->getPlayer()->isTransportPlaying());
+    auto* stopOne = addAction<AudioStopCue> (list, outside->getCueUid());
+    stopOne->updateDefaultName();
+    EXPECT_EQ (stopOne->getDefaultName(), "Stop " + outside->getDisplayName());
+    stopOne->perform (host, *dataModule);
+    EXPECT_FALSE (outside->getPlayer()->isTransportPlaying());
+}
+
+// Fades down then up, each over its own time; a fade time that is not a
+// multiple of 5 ms never takes the gain past its target.
+TEST_F (AudioCues, FadeCuesFadeOverTheirOwnTimeAndNeverOvershoot)
+{
+    auto* cue = addPlaying (list);
+    const float dc = 1.0f / 32.0f;
+
+    auto* down = addAction<AudioFadeCue> (list, cue->getCueUid());
+    down->setDuration (100);
+    down->getLevels().setMasterLevel (0.5);
+    auto* up = addAction<AudioFadeCue> (list, cue->getCueUid());
+    up->setDuration (12);
+    up->getLevels().setMasterLevel (1.0);
+
+    down->start (*dataModule);
+    for (int tick = 1; tick <= 10; ++tick)
+        EXPECT_FALSE (down->perform (host, *dataModule));
+    EXPECT_NEAR (render().getSample (0, 0), dc * 0.75f, 1.0e-6f); // half way
+    int ticks = 10;
+    while (! down->perform (host, *dataModule))
+        ++ticks;
+    EXPECT_EQ (ticks, 20);
+    EXPECT_NEAR (render().getSample (0, 0), dc * 0.5f, 1.0e-6f);
+    engine->handleAudioThreadEvents();
+    EXPECT_EQ (cue->getPlayer()->getCurrentLevels(), &down->getLevels());
+
+    up->start (*dataModule);
+    ticks = 0;
+    while (! up->perform (host, *dataModule))
+    {
+        ++ticks;
+        EXPECT_LE (render().getSample (0, 0), dc + 1.0e-6f) << "tick " << ticks;
+    }
+    EXPECT_EQ (ticks, 3); // 5, 10 and 15 ms: 15 / 12 is held to the target
+    EXPECT_NEAR (render().getSample (0, 0), dc, 1.0e-6f);
+    EXPECT_FALSE (cue->perform (host, *dataModule)); // still playing
+}
+
+TEST_F (AudioCues, AFadeOfZeroTimeSwitchesAtOnceAndKeepsTheCuePlayingEvenWithFadeAndStop)
+{
+    auto* cue = addPlaying (list);
+    auto* fade = addAction<AudioFadeCue> (list, cue->getCueUid());
+    fade->setFadeAndStop (true);
+    fade->getLevels().setMasterLevel (0.25);
+    fade->start (*dataModule);
+    EXPECT_TRUE (fade->perform (host, *dataModule));
+    EXPECT_NEAR (render().getSample (3, 0), 0.25f / 32.0f, 1.0e-6f);
+    EXPECT_TRUE (cue->getPlayer()->isTransportPlaying());
+
+    // With a fade time, FadeAndStop stops it at the end.
+    auto* fadeOut = addAction<AudioFadeCue> (list, cue->getCueUid());
+    fadeOut->setDuration (10);
+    fadeOut->setFadeAndStop (true);
+    fadeOut->start (*dataModule);
+    EXPECT_FALSE (fadeOut->perform (host, *dataModule));
+    EXPECT_FALSE (fadeOut->perform (host, *dataModule));
+    EXPECT_TRUE (fadeOut->perform (host, *dataModule));
+    EXPECT_FALSE (cue->getPlayer()->isTransportPlaying());
+}
+
+// A fade cue deleted while its levels are the player's current ones takes
+// them away: the player goes silent rather than reading freed levels.
+TEST_F (AudioCues, DeletingAFadeCueTakesItsLevelsAwayFromThePlayer)
+{
+    auto* cue = addPlaying (list);
+    auto* fade = addAction<AudioFadeCue> (list, cue->getCueUid());
+    fade->start (*dataModule);
+    EXPECT_TRUE (fade->perform (host, *dataModule));
+    render();
+    engine->handleAudioThreadEvents();
+    ASSERT_EQ (cue->getPlayer()->getCurrentLevels(), &fade->getLevels());
+
+    list.removeCue (fade, true);
+    EXPECT_EQ (cue->getPlayer()->getCurrentLevels(), nullptr);
+    EXPECT_EQ (render().getSample (0, 0), 0.0f);
 }
 } // namespace
