@@ -5,7 +5,8 @@
 #include "control/VrControllable.h"
 
 ControllerMap::ControllerMap (ControllerManager& controllerManager)
-    : manager (controllerManager)
+    : manager (controllerManager),
+      mapId ((int) juce::Time::getApproximateMillisecondCounter() + juce::Random::getSystemRandom().nextInt (300000))
 {
 }
 

@@ -51,8 +51,14 @@ public:
 
     const juce::OwnedArray<ControlAssignment>& getAssignments() const noexcept { return assignments; }
 
+    /** Identifies the map in projects, global snapshots and cues: the
+        approximate millisecond counter plus a random 0..299999 when made. */
+    int getMapId() const noexcept { return mapId; }
+    void setMapId (int newId) noexcept { mapId = newId; }
+
 private:
     ControllerManager& manager;
+    int mapId;
     juce::OwnedArray<ControlAssignment> assignments;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ControllerMap)

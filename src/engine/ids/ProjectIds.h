@@ -119,6 +119,7 @@ inline const juce::Identifier GlobalSnapshot { "GlobalSnapshot" };
 inline const juce::Identifier GlobalSnapshotFilter { "GlobalSnapshotFilter" };
 inline const juce::Identifier GlobalSnapshotTriggers { "GlobalSnapshotTriggers" };
 inline const juce::Identifier GlobalSnapshotTrigger { "GlobalSnapshotTrigger" };
+inline const juce::Identifier snapId { "snapId" };
 
 // cue lists and wire view
 inline const juce::Identifier CueLists { "CueLists" };
