@@ -320,7 +320,7 @@ void GlobalSnapshot::applyFadeStep()
 
     for (auto* entry : plugins)
         if (auto* plugin = findMorphTarget (*entry))
-            (void) plugin; // PENDING: the plug-in snapshot fade step
+            entry->settings.state.applyFadeStep (plugin, entry->steps);
 }
 
 void GlobalSnapshot::setActiveFadeCue (CueAction* cue)
