@@ -413,6 +413,12 @@ void GlobalSnapshotList::changeListenerCallback (juce::ChangeBroadcaster*)
 }
 
 //==============================================================================
+juce::String GlobalSnapshotList::newProcessorPolicy()
+{
+    return ProgramSettings::get().getValue (SettingsKeys::defaultGsFilterState,
+                                            SettingsKeys::Defaults::defaultGsFilterState);
+}
+
 void GlobalSnapshotList::setFilteredInEverySnapshot (int processorId, bool filtered)
 {
     for (auto* snapshot : snapshots)
@@ -424,8 +430,7 @@ void GlobalSnapshotList::processorAddedByUser (VrProcessorBase* processor)
     if (processor == nullptr)
         return;
 
-    const auto policy = ProgramSettings::get().getValue (SettingsKeys::defaultGsFilterState,
-                                                         SettingsKeys::Defaults::defaultGsFilterState);
+    const auto policy = newProcessorPolicy();
     if (policy == SettingsKeys::gsFilterFiltered)
     {
         setFilteredInEverySnapshot (processor->getProcessorId(), true);
@@ -445,12 +450,7 @@ void GlobalSnapshotList::processorAddedByUser (VrProcessorBase* processor)
 
 void GlobalSnapshotList::chainAdded (ProcessorChain* chain)
 {
-    if (chain == nullptr)
-        return;
-
-    const auto policy = ProgramSettings::get().getValue (SettingsKeys::defaultGsFilterState,
-                                                         SettingsKeys::Defaults::defaultGsFilterState);
-    if (policy == SettingsKeys::gsFilterFiltered)
+    if (chain != nullptr && newProcessorPolicy() == SettingsKeys::gsFilterFiltered)
         setFilteredInEverySnapshot (chain->getProcessorId(), true);
 }
 

@@ -151,6 +151,8 @@ public:
 
 private:
     void callListeners (const std::function<void (GlobalSnapshotListener&)>& call);
+    /** The program setting "defaultGsFilterState", compared with its case. */
+    static juce::String newProcessorPolicy();
     void setFilteredInEverySnapshot (int processorId, bool filtered);
     void handleTriggers (const juce::MidiMessage& incoming);
 
