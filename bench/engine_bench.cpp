@@ -261,6 +261,9 @@ public:
                                           : juce::String (router.getNumWorkers()) + " workers";
     }
 
+    /** Where the device thread's time went in the last block with workers. */
+    const AudioProcessorGraphMultiThreaded::BlockWaits& getLastBlockWaits() const { return router.getLastBlockWaits(); }
+
     bool hasAllConnections() const { return router.getNumConnections() == (int) chains.size() * 2 * numChannels; }
 
     ProcessorChain& chain (size_t index) { return *chains[index]; }
@@ -518,17 +521,23 @@ struct Block
     long long allocations;       // the host's, on the rendering threads
     long long pluginAllocations; // the hosted plug-ins' own
     long pageFaults, waits, preemptions;
+    double cpuMicroseconds;
+    AudioProcessorGraphMultiThreaded::BlockWaits graphWaits;
 };
 
 struct ThreadCounts
 {
     long pageFaults = 0, waits = 0, preemptions = 0;
+    double cpuMicroseconds = 0; // the thread's own processor time
 
     static ThreadCounts now()
     {
         rusage usage {};
         getrusage (RUSAGE_THREAD, &usage);
-        return { usage.ru_minflt + usage.ru_majflt, usage.ru_nvcsw, usage.ru_nivcsw };
+        timespec cpu {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &cpu);
+        return { usage.ru_minflt + usage.ru_majflt, usage.ru_nvcsw, usage.ru_nivcsw,
+                 (double) cpu.tv_sec * 1.0e6 + (double) cpu.tv_nsec / 1000.0 };
     }
 };
 
@@ -580,7 +589,9 @@ EditRunResult runWithEdits (EngineRenderer& engine, int blockSize, double second
                                            buffers.outputIsSumOfChains ((int) numChains), allocations.host, allocations.plugins,
                                            countsAfter.pageFaults - countsBefore.pageFaults,
                                            countsAfter.waits - countsBefore.waits,
-                                           countsAfter.preemptions - countsBefore.preemptions });
+                                           countsAfter.preemptions - countsBefore.preemptions,
+                                           countsAfter.cpuMicroseconds - countsBefore.cpuMicroseconds,
+                                           engine.getLastBlockWaits() });
 
             if (Clock::now() > next)
                 next = Clock::now(); // late: no catching up
@@ -637,7 +648,7 @@ void runEdits (GainPluginSource& source, bool quick, int cores, juce::StringArra
     std::printf ("%-13s %5s %-6s %7s %7s %11s %11s %9s %9s %9s %9s %7s %8s\n", "mode", "block", "edits", "adds", "blocks",
                  "longest us", "deadline us", "over", "p99 us", "add ms", "silenced", "allocs", "plug-in");
 
-    juce::StringArray overruns, firstBlockAllocations;
+    juce::StringArray overruns, overDetails, firstBlockAllocations;
     std::map<std::tuple<int, int, bool>, int> overByRun; // (workers, block size, edits)
 
     for (int mode : modesOf (cores))
@@ -659,6 +670,8 @@ void runEdits (GainPluginSource& source, bool quick, int cores, juce::StringArra
                 double longest = 0;
                 std::map<juce::String, int> during;
                 ThreadCounts overCounts;
+                const auto label = "   " + engine.describeMode() + ", " + juce::String (blockSize) + " frames, edits "
+                                 + (edit ? "on" : "off") + ": ";
 
                 for (const auto& b : run.blocks)
                 {
@@ -681,6 +694,15 @@ void runEdits (GainPluginSource& source, bool quick, int cores, juce::StringArra
                         if (p.start < blockEnd && p.end > b.start)
                             what = p.what;
                     ++during[what];
+
+                    const auto& w = b.graphWaits;
+                    overDetails.add (label + juce::String (b.microseconds, 0) + " us ("
+                                     + juce::String (b.cpuMicroseconds, 0) + " us on a processor): waited "
+                                     + juce::String (w.enterWaitNs / 1000) + " us to open, idle "
+                                     + juce::String (w.idleNs / 1000) + " us; ran "
+                                     + juce::String (w.jobsRun) + " jobs; when idle "
+                                     + juce::String (w.busyJobsWhenIdle) + " jobs running elsewhere, "
+                                     + juce::String (w.workersInBlockWhenIdle) + " workers in the block");
                 }
 
                 for (const auto& p : run.phases)
@@ -702,8 +724,6 @@ void runEdits (GainPluginSource& source, bool quick, int cores, juce::StringArra
                              edit ? juce::String (percentile (addTimes, 0.5), 2).toRawUTF8() : "",
                              silenced, allocations, pluginAllocations);
 
-                const auto label = "   " + modeName + ", " + juce::String (blockSize) + " frames, edits "
-                                 + (edit ? "on" : "off") + ": ";
                 for (const auto& [what, count] : during)
                     overruns.add (label + juce::String (count) + " over the deadline while " + what);
                 if (over > 0)
@@ -747,6 +767,9 @@ void runEdits (GainPluginSource& source, bool quick, int cores, juce::StringArra
     {
         std::printf ("what the message thread was doing during the blocks over their deadline:\n");
         for (const auto& line : overruns)
+            std::printf ("%s\n", line.toRawUTF8());
+        std::printf ("where the device thread's time went in each block over its deadline (with workers):\n");
+        for (const auto& line : overDetails)
             std::printf ("%s\n", line.toRawUTF8());
     }
 }

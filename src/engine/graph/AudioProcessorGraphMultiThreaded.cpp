@@ -561,6 +561,7 @@ void AudioProcessorGraphMultiThreaded::swapInRenderState (juce::ReferenceCounted
     // The only stage that holds up the audio thread: pointers and counts
     // change hands, nothing is allocated or freed.
     const juce::ScopedLock rl (renderLock);
+    waitUntilNoRendererInBlock();
 
     renderList.swapWith (newRenderList);
 

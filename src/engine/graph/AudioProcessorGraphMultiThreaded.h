@@ -356,6 +356,23 @@ public:
         bus and its writers tag their hand-over with it. */
     juce::uint32 getBlockNumber() const noexcept { return blockNumber.load (std::memory_order_relaxed); }
 
+    /** Where the audio thread's time went in the last block it rendered
+        with workers: for measuring, not for steering.  Written by the audio
+        thread at the end of such a block; read it on that thread after
+        processBlock has returned. */
+    struct BlockWaits
+    {
+        juce::int64 enterWaitNs = 0; // until renderers of an earlier block had left
+        juce::int64 idleNs = 0;      // inside the block with no job ready to take
+        int jobsRun = 0;             // by the audio thread
+        /** Seen once the audio thread had been idle for idleProbeNs: jobs
+            another renderer was running, and workers inside the block. */
+        int busyJobsWhenIdle = -1, workersInBlockWhenIdle = -1;
+        static constexpr juce::int64 idleProbeNs = 100000;
+    };
+
+    const BlockWaits& getLastBlockWaits() const noexcept { return lastBlockWaits; }
+
     //==============================================================================
     /** The block being rendered, for the I/O processors: valid only while a
         renderer runs a node. */
@@ -413,6 +430,11 @@ private:
 
     // With workers: the audio thread's part of a block, and the jobs.
     void renderWithWorkers (juce::uint32 block, int numSamples) noexcept;
+    void probeWhileIdle (BlockWaits& waits) const noexcept;
+    /** Workers may still be on their way out of a finished block: the next
+        block, and every change to the nodes, the job queues or the workers,
+        waits for them (under the render lock, so that none comes in). */
+    void waitUntilNoRendererInBlock() const noexcept;
     /** Finds a ready job and claims it: at home first (a worker's own
         queue, walked from its cursor), then in the other queues from
         firstQueue on.  Leaves the first ready job of a worker that is
@@ -517,6 +539,7 @@ private:
     std::atomic<juce::uint32> schedulingGeneration { 0 };
     juce::Thread::ThreadID schedulingPublishedBy = nullptr;
     int numJobs = 0, numSourceJobs = 0;
+    BlockWaits lastBlockWaits;
     bool pendingParallelWork = false;
     int pendingNumSourceJobs = 0;
 

@@ -205,12 +205,13 @@ void AudioProcessorGraphMultiThreaded::renderWithWorkers (juce::uint32 block, in
     // A worker may have come in late for an earlier block: it leaves at
     // once (no jobs are left there), and a block opens only when no
     // renderer is inside, so that none takes a job under another number.
-    SpinWait wait;
-    while (renderersInBlock.load (std::memory_order_seq_cst) != 0)
-        wait.pause();
+    BlockWaits waits;
+    const auto waitStart = nowNs();
+    waitUntilNoRendererInBlock();
 
     const bool parallel = parallelWork.load (std::memory_order_relaxed);
     const auto start = nowNs();
+    waits.enterWaitNs = start - waitStart;
     const auto period = (juce::int64) (1.0e9 * numSamples / juce::jmax (1.0, getSampleRate()));
 
     // When the next block is due, for the workers' sleep between blocks; a
@@ -227,7 +228,7 @@ void AudioProcessorGraphMultiThreaded::renderWithWorkers (juce::uint32 block, in
     if (parallel)
         wakeForReadyJobs (numSourceJobs - 1);
 
-    wait.reset();
+    SpinWait wait;
     juce::int64 idleSince = 0;
     int firstQueue = 0;
 
@@ -237,7 +238,11 @@ void AudioProcessorGraphMultiThreaded::renderWithWorkers (juce::uint32 block, in
 
         if (auto* node = claimReadyJob (nullptr, firstQueue, block, impatient))
         {
+            if (idleSince != 0)
+                waits.idleNs += nowNs() - idleSince;
+
             runClaimedJob (*node, block);
+            ++waits.jobsRun;
             wait.reset();
             idleSince = 0;
             continue;
@@ -245,16 +250,39 @@ void AudioProcessorGraphMultiThreaded::renderWithWorkers (juce::uint32 block, in
 
         if (idleSince == 0)
             idleSince = nowNs();
+        else if (waits.busyJobsWhenIdle < 0 && nowNs() - idleSince > BlockWaits::idleProbeNs)
+            probeWhileIdle (waits);
 
         wait.pause();
     }
 
-    // Close the block, then wait for the workers still in it to leave.
-    isProcessing.store (false, std::memory_order_seq_cst);
+    if (idleSince != 0)
+        waits.idleNs += nowNs() - idleSince;
 
-    wait.reset();
+    // Close the block.  Workers may still be inside it, on their way out:
+    // every job has run, so none of them touches a processor or a buffer
+    // again, and the block returns without waiting for one that has lost
+    // its processor.  The next block, and every change to the nodes, the
+    // queues or the workers, waits for them to have left.
+    isProcessing.store (false, std::memory_order_seq_cst);
+    lastBlockWaits = waits;
+}
+
+void AudioProcessorGraphMultiThreaded::waitUntilNoRendererInBlock() const noexcept
+{
+    SpinWait wait;
     while (renderersInBlock.load (std::memory_order_seq_cst) != 0)
         wait.pause();
+}
+
+void AudioProcessorGraphMultiThreaded::probeWhileIdle (BlockWaits& waits) const noexcept
+{
+    waits.busyJobsWhenIdle = 0;
+    for (auto* node : renderList)
+        if (node->busy.load (std::memory_order_relaxed))
+            ++waits.busyJobsWhenIdle;
+
+    waits.workersInBlockWhenIdle = renderersInBlock.load (std::memory_order_relaxed);
 }
 
 AudioProcessorGraphMultiThreaded::Node*

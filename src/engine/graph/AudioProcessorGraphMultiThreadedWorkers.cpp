@@ -30,6 +30,7 @@ void AudioProcessorGraphMultiThreaded::createWorkerThreads()
         created.add (createWorker (workers.size() + i));
 
     const juce::ScopedLock rl (renderLock);
+    waitUntilNoRendererInBlock();
     for (auto* worker : created)
         workers.add (worker);
     created.clear (false);
@@ -63,6 +64,7 @@ void AudioProcessorGraphMultiThreaded::destroyWorkers()
 
     {
         const juce::ScopedLock rl (renderLock);
+        waitUntilNoRendererInBlock();
         old.swapWith (workers);
 
         // Nothing may wait for a worker that is going away.
@@ -112,6 +114,7 @@ void AudioProcessorGraphMultiThreaded::stopWorkers()
 
     {
         const juce::ScopedLock rl (renderLock);
+        waitUntilNoRendererInBlock();
         workersStarted.store (false);
 
         oldRenderList.swapWith (renderList);
