@@ -641,7 +641,21 @@ void runEdits (GainPluginSource& source, bool quick, int cores, juce::StringArra
     constexpr int numChains = 8, chainLength = 4;
     const double seconds = quick ? 1.0 : 3.0;
 
-    std::printf ("\n2. %d chains of %d gain plug-ins played at the pace of a %.0f Hz device for %.0f s; with edits the\n"
+    // What the machine itself does to real-time threads, for reading the
+    // deadline counts below: one thread busy like a device thread, and four
+    // that never give their processors away.
+    std::printf ("\n2. deadlines; first, what the machine itself does to real-time threads that only read the clock:\n");
+    for (const auto& [threads, share] : { std::pair { 1, 0.25 }, std::pair { 4, 1.0 } })
+    {
+        const auto stalls = ProcessorStalls::measure (threads, share, quick ? 1.0 : 3.0);
+        std::printf ("   the machine stopped %d real-time thread%s busy %.0f %% of each 1333 us %d times for over 500 us "
+                     "and %d times for over 1 ms in %.1f busy s (%.2f per busy s, the longest %.0f us), with %ld "
+                     "preemptions counted by its kernel\n",
+                     threads, threads == 1 ? "" : "s", share * 100.0, stalls.over500us, stalls.over1ms, stalls.busySeconds,
+                     stalls.over500us / std::max (0.001, stalls.busySeconds), stalls.longestMicroseconds, stalls.preemptions);
+    }
+
+    std::printf ("\n   %d chains of %d gain plug-ins played at the pace of a %.0f Hz device for %.0f s; with edits the\n"
                  "   message thread adds a new slot (a newly loaded plug-in) to one chain and removes the oldest\n"
                  "   slot of the next, in turns\n",
                  numChains, chainLength, sampleRate, seconds);
@@ -696,13 +710,16 @@ void runEdits (GainPluginSource& source, bool quick, int cores, juce::StringArra
                     ++during[what];
 
                     const auto& w = b.graphWaits;
-                    overDetails.add (label + juce::String (b.microseconds, 0) + " us ("
-                                     + juce::String (b.cpuMicroseconds, 0) + " us on a processor): waited "
-                                     + juce::String (w.enterWaitNs / 1000) + " us to open, idle "
-                                     + juce::String (w.idleNs / 1000) + " us; ran "
-                                     + juce::String (w.jobsRun) + " jobs; when idle "
-                                     + juce::String (w.busyJobsWhenIdle) + " jobs running elsewhere, "
-                                     + juce::String (w.workersInBlockWhenIdle) + " workers in the block");
+                    juce::String where = juce::String (b.microseconds, 0) + " us ("
+                                       + juce::String (b.cpuMicroseconds, 0) + " us on a processor)";
+                    if (engine.describeMode() != "single-queue")
+                        where << ": waited " << juce::String (w.enterWaitNs / 1000) << " us to open, idle "
+                              << juce::String (w.idleNs / 1000) << " us; ran " << w.jobsRun << " jobs, the longest "
+                              << juce::String (w.longestJobNs / 1000) << " us (node " << (int) w.longestJobNodeId
+                              << "); longest wake of a worker " << juce::String (w.longestWakeNs / 1000)
+                              << " us; when idle " << w.busyJobsWhenIdle << " jobs running elsewhere, "
+                              << w.workersInBlockWhenIdle << " workers in the block";
+                    overDetails.add (label + where);
                 }
 
                 for (const auto& p : run.phases)
@@ -768,7 +785,7 @@ void runEdits (GainPluginSource& source, bool quick, int cores, juce::StringArra
         std::printf ("what the message thread was doing during the blocks over their deadline:\n");
         for (const auto& line : overruns)
             std::printf ("%s\n", line.toRawUTF8());
-        std::printf ("where the device thread's time went in each block over its deadline (with workers):\n");
+        std::printf ("where the device thread's time went in each block over its deadline:\n");
         for (const auto& line : overDetails)
             std::printf ("%s\n", line.toRawUTF8());
     }

@@ -365,6 +365,9 @@ public:
         juce::int64 enterWaitNs = 0; // until renderers of an earlier block had left
         juce::int64 idleNs = 0;      // inside the block with no job ready to take
         int jobsRun = 0;             // by the audio thread
+        juce::int64 longestJobNs = 0; // of those, and its node
+        juce::uint32 longestJobNodeId = 0;
+        juce::int64 longestWakeNs = 0; // a wake of a sleeping worker, system call included
         /** Seen once the audio thread had been idle for idleProbeNs: jobs
             another renderer was running, and workers inside the block. */
         int busyJobsWhenIdle = -1, workersInBlockWhenIdle = -1;
@@ -431,6 +434,7 @@ private:
     // With workers: the audio thread's part of a block, and the jobs.
     void renderWithWorkers (juce::uint32 block, int numSamples) noexcept;
     void probeWhileIdle (BlockWaits& waits) const noexcept;
+    void wakeAndMeasure (int readyJobs, BlockWaits& waits) noexcept;
     /** Workers may still be on their way out of a finished block: the next
         block, and every change to the nodes, the job queues or the workers,
         waits for them (under the render lock, so that none comes in). */
@@ -441,12 +445,14 @@ private:
         looking for work to it, unless impatient. */
     Node* claimReadyJob (DSPjobQueue* home, int& firstQueue, juce::uint32 block, bool impatient) noexcept;
     /** Runs a claimed job and releases its destinations. */
-    void runClaimedJob (Node& node, juce::uint32 block) noexcept;
+    /** Runs the node and counts it done for its destinations; returns how
+        many of them it made ready. */
+    int runClaimedJob (Node& node, juce::uint32 block) noexcept;
     /** Ready jobs not yet claimed, counted up to limit. */
     int countReadyJobs (juce::uint32 block, int limit) const noexcept;
     /** Wakes one sleeping worker when there are more ready jobs than
         spinning workers to take them (real-time safe). */
-    void wakeForReadyJobs (int readyJobs) noexcept;
+    bool wakeForReadyJobs (int readyJobs) noexcept; // true: it woke one
     /** The audio thread's scheduling, for the workers to follow. */
     void publishAudioThreadScheduling() noexcept;
 

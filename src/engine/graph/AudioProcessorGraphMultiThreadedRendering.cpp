@@ -87,13 +87,13 @@ constexpr juce::int64 patienceNs = 10000;
 
 /** A worker that has found nothing ready in a block for this share of the
     period leaves the block and sleeps until woken. */
-constexpr juce::int64 idleShareInBlock = 4;
+constexpr juce::int64 idleShareInBlock = 16;
 
 /** Between blocks a worker spins from this share of the period before the
     next block is due (at most maxLeadNs) to this share after it. */
-constexpr juce::int64 leadShare = 8;
-constexpr juce::int64 maxLeadNs = 200000;
-constexpr juce::int64 lateShare = 8;
+constexpr juce::int64 leadShare = 32;
+constexpr juce::int64 maxLeadNs = 50000;
+constexpr juce::int64 lateShare = 32;
 
 /** Sleep without a block in sight: the worker looks again after this. */
 constexpr juce::int64 idleWaitNs = 5000000000LL;
@@ -226,7 +226,7 @@ void AudioProcessorGraphMultiThreaded::renderWithWorkers (juce::uint32 block, in
 
     // The audio thread takes one of the jobs that are ready from the start.
     if (parallel)
-        wakeForReadyJobs (numSourceJobs - 1);
+        wakeAndMeasure (numSourceJobs - 1, waits);
 
     SpinWait wait;
     juce::int64 idleSince = 0;
@@ -238,11 +238,21 @@ void AudioProcessorGraphMultiThreaded::renderWithWorkers (juce::uint32 block, in
 
         if (auto* node = claimReadyJob (nullptr, firstQueue, block, impatient))
         {
+            const auto jobStart = nowNs();
             if (idleSince != 0)
-                waits.idleNs += nowNs() - idleSince;
+                waits.idleNs += jobStart - idleSince;
 
-            runClaimedJob (*node, block);
+            const int newlyReady = runClaimedJob (*node, block);
             ++waits.jobsRun;
+
+            if (const auto jobNs = nowNs() - jobStart; jobNs > waits.longestJobNs)
+            {
+                waits.longestJobNs = jobNs;
+                waits.longestJobNodeId = node->nodeId;
+            }
+
+            // This renderer goes on with one of the jobs made ready.
+            wakeAndMeasure (newlyReady - 1, waits);
             wait.reset();
             idleSince = 0;
             continue;
@@ -359,7 +369,14 @@ AudioProcessorGraphMultiThreaded::claimReadyJob (DSPjobQueue* home, int& firstQu
     return nullptr;
 }
 
-void AudioProcessorGraphMultiThreaded::runClaimedJob (Node& node, juce::uint32 block) noexcept
+void AudioProcessorGraphMultiThreaded::wakeAndMeasure (int readyJobs, BlockWaits& waits) noexcept
+{
+    const auto start = nowNs();
+    if (wakeForReadyJobs (readyJobs))
+        waits.longestWakeNs = juce::jmax (waits.longestWakeNs, nowNs() - start);
+}
+
+int AudioProcessorGraphMultiThreaded::runClaimedJob (Node& node, juce::uint32 block) noexcept
 {
     // Every source has finished this block, so no more counts come before
     // the next one.
@@ -379,15 +396,13 @@ void AudioProcessorGraphMultiThreaded::runClaimedJob (Node& node, juce::uint32 b
     node.doneInBlock.store (block, std::memory_order_relaxed);
     node.busy.store (false, std::memory_order_relaxed);
     jobsLeft.fetch_sub (1, std::memory_order_acq_rel);
-
-    // This renderer goes on with one of them.
-    wakeForReadyJobs (newlyReady - 1);
+    return newlyReady;
 }
 
-void AudioProcessorGraphMultiThreaded::wakeForReadyJobs (int readyJobs) noexcept
+bool AudioProcessorGraphMultiThreaded::wakeForReadyJobs (int readyJobs) noexcept
 {
     if (readyJobs <= 0)
-        return;
+        return false;
 
     // Pairs with the fence of a worker going to sleep: either it sees the
     // ready jobs, or this sees it sleeping.
@@ -395,11 +410,12 @@ void AudioProcessorGraphMultiThreaded::wakeForReadyJobs (int readyJobs) noexcept
 
     if (sleepingWorkers.load (std::memory_order_relaxed) == 0
         || readyJobs <= spinningWorkers.load (std::memory_order_relaxed))
-        return;
+        return false;
 
     workerWakeCount.fetch_add (1, std::memory_order_release);
     syscall (SYS_futex, reinterpret_cast<juce::uint32*> (&workerWakeCount), FUTEX_WAKE_PRIVATE, 1,
              nullptr, nullptr, 0);
+    return true;
 }
 
 int AudioProcessorGraphMultiThreaded::countReadyJobs (juce::uint32 block, int limit) const noexcept
@@ -509,7 +525,7 @@ void AudioProcessorGraphMultiThreaded::renderAsWorker (WorkerThread& worker, juc
             }
 
             worker.present.store (false, std::memory_order_relaxed);
-            runClaimedJob (*node, block);
+            wakeForReadyJobs (runClaimedJob (*node, block) - 1); // and goes on with one of them
             worker.present.store (true, std::memory_order_relaxed);
             wait.reset();
             idleSince = 0;
