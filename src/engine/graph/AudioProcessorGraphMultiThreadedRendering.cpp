@@ -93,7 +93,7 @@ constexpr juce::int64 idleShareInBlock = 16;
     next block is due (at most maxLeadNs) to this share after it. */
 constexpr juce::int64 leadShare = 32;
 constexpr juce::int64 maxLeadNs = 50000;
-constexpr juce::int64 lateShare = 32;
+constexpr juce::int64 lateShare = 4;
 
 /** Sleep without a block in sight: the worker looks again after this. */
 constexpr juce::int64 idleWaitNs = 5000000000LL;
