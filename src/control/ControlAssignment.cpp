@@ -1,6 +1,8 @@
 #include "control/ControlAssignment.h"
 #include "control/VrControl.h"
 #include "control/VrControllable.h"
+#include "control/VrController.h"
+#include "engine/ids/ControllableIds.h"
 #include <cmath>
 
 ControlAssignment::ControlAssignment (juce::WeakReference<VrControl> boundControl, VrControllable* targetControllable,
@@ -50,6 +52,42 @@ bool ControlAssignment::matches (juce::WeakReference<VrControl> otherControl, co
 {
     return otherControl.get() == control.get() && otherControllableId == controllableId
            && otherParameterId == parameterId;
+}
+
+void ControlAssignment::saveToTree (juce::ValueTree& node) const
+{
+    using namespace ControllableIds;
+
+    auto* c = control.get();
+    if (c == nullptr)
+        return;
+
+    node.setProperty (ParentControllerId, (juce::int64) c->getOwner()->getUid(), nullptr);
+    node.setProperty (ControllerId, (juce::int64) c->getId(), nullptr);
+    node.setProperty (ControllableId, controllableId, nullptr);
+    node.setProperty (ParameterId, parameterId, nullptr);
+    node.setProperty (selectMode, transform.selectMode, nullptr);
+
+    juce::ValueTree transformTree (Transform);
+    transform.saveToTree (transformTree);
+    node.appendChild (transformTree, nullptr);
+}
+
+void ControlAssignment::loadFromTree (const juce::ValueTree& node)
+{
+    using namespace ControllableIds;
+
+    if (! node.isValid())
+        return;
+
+    controllableId = node.getProperty (ControllableId, controllableId).toString();
+    parameterId = (int) node.getProperty (ParameterId, parameterId);
+    loadTransform (node);
+}
+
+void ControlAssignment::loadTransform (const juce::ValueTree& node)
+{
+    transform.loadFromTree (node.getChildWithName (ControllableIds::Transform));
 }
 
 VrControl* ControlAssignment::getControl() const

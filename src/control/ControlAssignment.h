@@ -2,7 +2,7 @@
 
 #include "control/ControlListener.h"
 #include "control/ControllerTransformOptions.h"
-#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 class VrControl;
 class VrControllable;
@@ -19,8 +19,13 @@ class VrControllable;
     Only an attached assignment acts: it listens to its control and sits in
     its controllable's assignment list.  A new assignment attaches itself
     and sends feedback of the current value at once.  Controller maps own
-    the assignments; saving and loading come with the maps.  Message thread
-    only. */
+    the assignments.
+
+    Assignment tree (an "Assignment" node given by the map or a preset):
+    "ParentControllerId" (the control's controller uID, 64-bit),
+    "ControllerId" (the control's id, 64-bit), "ControllableId",
+    "ParameterId", "selectMode", then a child "Transform".  The map finds
+    the control again by the first two.  Message thread only. */
 class ControlAssignment : public ControlListener
 {
 public:
@@ -56,6 +61,19 @@ public:
     // ControlListener: forward path and (unused) output notifications.
     void controlValueChanged (VrControl* control, float value) override;
     void controlOutputChanged (float) override {}
+
+    /** Writes the assignment tree into node; nothing when the control is
+        gone (the node stays empty). */
+    void saveToTree (juce::ValueTree& node) const;
+
+    /** Reads "ControllableId" and "ParameterId" (each kept when missing),
+        then the transform (loadTransform).  The control, the target and
+        select mode are the map's business.  Nothing for an invalid node. */
+    void loadFromTree (const juce::ValueTree& node);
+
+    /** Reads the first "Transform" child of node into the transform; a
+        missing child changes nothing. */
+    void loadTransform (const juce::ValueTree& node);
 
     VrControl* getControl() const;
     VrControllable* getTarget() const noexcept { return target; }

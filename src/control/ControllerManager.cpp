@@ -1,21 +1,110 @@
 #include "control/ControllerManager.h"
+#include "base/BinaryValueTreeReader.h"
+#include "base/PromptService.h"
 #include "control/ControlAssignment.h"
 #include "control/ControllerMap.h"
 #include "control/ProgramActionControl.h"
 #include "control/VrControl.h"
 #include "control/VrControllable.h"
+#include "control/VrController.h"
+#include "engine/AudioCore.h"
+#include "engine/chains/ChainManager.h"
+#include "engine/chains/ProcessorChain.h"
+#include "engine/hosting/PluginContainer.h"
+#include "engine/ids/ControllableIds.h"
+#include "engine/ids/ProjectIds.h"
+#include "library/DataModule.h"
+#include "library/plugins/PluginManager.h"
 
-ControllerManager::ControllerManager() = default;
+ControllerManager::ControllerManager (DataModule& owner)
+    : dataModule (owner)
+{
+    resetToDefaultMap();
+}
 
 ControllerManager::~ControllerManager()
 {
     masterReference.clear();
     touchTurnTarget = nullptr;
     activeMap = nullptr;
-    maps.clear();
+    deleteMapsAndControllers();
     stopTimer();
 }
 
+void ControllerManager::deleteMapsAndControllers()
+{
+    maps.clear();
+    controllers.clear();
+}
+
+//==============================================================================
+void ControllerManager::resetToDefaultMap()
+{
+    deleteMapsAndControllers();
+
+    auto* map = maps.add (new ControllerMap (dataModule));
+    map->setName ("Default Controller Map");
+    map->sendChangeMessage();
+    setActiveMap (map);
+}
+
+void ControllerManager::removeController (VrController* controller)
+{
+    if (controllers.contains (controller))
+        controllers.removeObject (controller);
+
+    sendChangeMessage();
+}
+
+void ControllerManager::addControllerType (const juce::String& typeName, ControllerFactory factory)
+{
+    factories[typeName] = std::move (factory);
+}
+
+VrController* ControllerManager::createControllerFromTree (const juce::ValueTree& tree, bool asNew)
+{
+    const auto type = tree.getProperty (ControllableIds::ControllerType, "generic").toString();
+    const auto factory = factories.find (type);
+    if (factory == factories.end() || factory->second == nullptr)
+        return nullptr;
+
+    auto made = factory->second (dataModule);
+    if (made == nullptr)
+        return nullptr;
+
+    auto* controller = controllers.add (made.release());
+    controller->loadFromTree (tree, asNew);
+    return controller;
+}
+
+VrController* ControllerManager::loadControllerFromFile (const juce::File& file)
+{
+    juce::ValueTree tree;
+    auto result = BinaryValueTreeReader::readFile (file, tree);
+
+    if (result.wasOk() && ! tree.hasType (ControllableIds::VRController))
+        result = juce::Result::fail (TRANS ("The file holds no controller."));
+
+    VrController* controller = result.wasOk() ? createControllerFromTree (tree, true) : nullptr;
+
+    if (result.wasOk() && controller == nullptr)
+        result = juce::Result::fail (TRANS ("The file holds a kind of controller that is not known") + ": \""
+                                     + tree.getProperty (ControllableIds::ControllerType, "generic").toString()
+                                     + "\".");
+
+    if (result.failed())
+    {
+        PromptService::get().showMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("Load Controller From File"),
+                                          TRANS ("The controller file") + " \"" + file.getFullPathName() + "\" "
+                                              + TRANS ("cannot be loaded.") + "\n\n" + result.getErrorMessage());
+        return nullptr;
+    }
+
+    sendChangeMessage();
+    return controller;
+}
+
+//==============================================================================
 ControllerMap* ControllerManager::getActiveMap() const
 {
     return activeMap.get();
@@ -34,11 +123,196 @@ void ControllerManager::setActiveMap (ControllerMap* map)
     sendChangeMessage();
 }
 
-VrControllable* ControllerManager::findControllableById (const juce::String&)
+juce::String ControllerManager::getMapDisplayName (const juce::WeakReference<ControllerMap>& map)
 {
+    if (auto* m = map.get())
+        return m->getName();
+
+    return "No Map Selected";
+}
+
+ControllerMap* ControllerManager::duplicateMap (ControllerMap* source)
+{
+    if (source == nullptr)
+        return nullptr;
+
+    juce::ValueTree tree ("ControllerMap");
+    source->saveToTree (tree);
+
+    auto* copy = maps.add (new ControllerMap (dataModule));
+
+    // A drawn id may meet one that a map already has: draw again until the
+    // copy's id is its own, so that snapshots and cues find the right map.
+    const auto idIsTaken = [this, copy] {
+        for (auto* map : maps)
+            if (map != copy && map->getMapId() == copy->getMapId())
+                return true;
+        return false;
+    };
+    while (idIsTaken())
+        copy->setMapId (VrControl::drawId());
+
+    copy->loadFromTree (tree, false);
+    copy->setName (source->getName() + " Copy");
+
+    // Loading attached the copy's assignments; only the active map's act.
+    copy->deactivate();
+
+    sendChangeMessage();
+    return copy;
+}
+
+//==============================================================================
+VrControllable* ControllerManager::findControllableById (const juce::String& controllableId)
+{
+    if (auto* actions = programActions.get())
+        if (auto* found = actions->findControllable (controllableId))
+            return found;
+
+    if (auto* core = dataModule.getAudioCore())
+    {
+        auto& chains = core->getChainManager();
+        for (int i = 0; i < chains.getNumChains(); ++i)
+            if (auto* chain = chains.getChain (i))
+                if (auto* found = chain->findControllable (controllableId))
+                    return found;
+    }
+
+    for (auto* plugin : dataModule.getPluginManager().getLoadedPlugins())
+        if (plugin != nullptr)
+            if (auto* found = plugin->findControllable (controllableId))
+                return found;
+
     return nullptr;
 }
 
+void ControllerManager::setProgramActions (VrControllable* actions)
+{
+    programActions = actions;
+}
+
+VrControllable* ControllerManager::getProgramActions() const
+{
+    return programActions.get();
+}
+
+VrControl* ControllerManager::findControl (int controlId, int controllerUid) const
+{
+    for (auto* controller : controllers)
+    {
+        if (controllerUid != 0 && controller->getUid() != controllerUid)
+            continue;
+
+        for (auto* control : controller->getControls())
+            if (control->getId() == controlId)
+                return control;
+    }
+
+    return nullptr;
+}
+
+juce::ValueTree ControllerManager::createParameterTree()
+{
+    using namespace ControllableIds;
+
+    juce::ValueTree root (ControlParameterList);
+
+    juce::ValueTree actionsTree (ProgramActionsTree);
+    actionsTree.setProperty (ctrl_ParameterName, "Velarion Commands", nullptr);
+    actionsTree.setProperty (ctrl_ControllableId, ProgramActionControl::controllableIdText, nullptr);
+    if (auto* actions = programActions.get())
+        actions->getParameterTree (actionsTree);
+    root.appendChild (actionsTree, nullptr);
+
+    juce::ValueTree pluginTree (PluginTree);
+    pluginTree.setProperty (ctrl_ParameterName, "Plugins", nullptr);
+
+    const auto processorNode = [] (VrProcessorBase& processor) {
+        auto node = processor.createParameterNode (-1, processor.getName());
+        node.setProperty (ctrl_isProcessor, true, nullptr);
+        processor.getParameterTree (node);
+        return node;
+    };
+
+    if (auto* core = dataModule.getAudioCore())
+    {
+        auto& chains = core->getChainManager();
+        for (int i = 0; i < chains.getNumChains(); ++i)
+        {
+            auto* chain = chains.getChain (i);
+            if (chain == nullptr)
+                continue;
+
+            auto chainNode = processorNode (*chain);
+            for (int p = 0; p < chain->getNumPlugins(); ++p)
+                if (auto* plugin = chain->getPlugin (p))
+                    chainNode.appendChild (processorNode (*plugin), nullptr);
+            pluginTree.appendChild (chainNode, nullptr);
+        }
+    }
+
+    for (auto* plugin : dataModule.getPluginManager().getLoadedPlugins())
+        if (plugin != nullptr && plugin->getOwnerChain() == nullptr)
+            pluginTree.appendChild (processorNode (*plugin), nullptr);
+
+    root.appendChild (pluginTree, nullptr);
+    return root;
+}
+
+//==============================================================================
+void ControllerManager::saveToProject (juce::ValueTree& parent) const
+{
+    juce::ValueTree controllersTree (ProjectIds::HardwareControllers);
+    for (auto* controller : controllers)
+    {
+        juce::ValueTree tree (ProjectIds::HardwareController);
+        controller->saveToTree (tree);
+        controllersTree.appendChild (tree, nullptr);
+    }
+    parent.appendChild (controllersTree, nullptr);
+
+    juce::ValueTree mapsTree (ProjectIds::HardwareCtrlMaps);
+    for (auto* map : maps)
+    {
+        juce::ValueTree tree (ProjectIds::HardwareCtrlMap);
+        map->saveToTree (tree);
+        mapsTree.appendChild (tree, nullptr);
+    }
+    parent.appendChild (mapsTree, nullptr);
+
+    if (auto* map = activeMap.get())
+        parent.setProperty (ControllableIds::ActiveMap, (juce::int64) map->getMapId(), nullptr);
+}
+
+void ControllerManager::loadFromProject (const juce::ValueTree& parent)
+{
+    deleteMapsAndControllers();
+
+    if (parent.isValid())
+    {
+        for (const auto& child : parent.getChildWithName (ProjectIds::HardwareControllers))
+            createControllerFromTree (child, false);
+
+        for (const auto& child : parent.getChildWithName (ProjectIds::HardwareCtrlMaps))
+        {
+            auto* map = maps.add (new ControllerMap (dataModule));
+            map->loadFromTree (child, true);
+            map->deactivate();
+        }
+
+        if (const int active = (int) (juce::int64) parent.getProperty (ControllableIds::ActiveMap, 0); active != 0)
+            for (auto* map : maps)
+                if (map->getMapId() == active)
+                {
+                    setActiveMap (map);
+                    break;
+                }
+    }
+
+    sendChangeMessage();
+}
+
+//==============================================================================
 void ControllerManager::setTouchAndTurnTarget (VrControllable* controllable, int parameterId, float value)
 {
     touchTurnTarget = controllable;

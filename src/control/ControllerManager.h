@@ -1,32 +1,84 @@
 #pragma once
 
+#include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
+#include <functional>
+#include <map>
+#include <memory>
 
 class ControllerMap;
+class DataModule;
 class VrControl;
 class VrControllable;
+class VrController;
 
-/** Owns the controller maps, knows the active one, and runs the two
-    interactive functions that controls and controllables reach: quick
-    assign (move a control and touch a parameter, and the control is bound
-    to it) and the "Touch'n Turn" target (the last touched parameter, which
-    one dedicated control can then drive).
+/** The one owner of the project's controllers and controller maps, and the
+    keeper of the active map.  It finds controllables by id (the program
+    actions, the chains with their plug-ins, the loaded plug-ins) and
+    controls by id for the maps, builds the parameter tree from which the
+    controller map editor picks targets, saves and loads the controller part
+    of the project, and runs quick assign (move a control and touch a
+    parameter, and the control is bound to it) and the "Touch'n Turn"
+    target (the last touched parameter, which one dedicated control can
+    then drive).
 
-    Only what controls and controllables need is here so far.  The
-    controllers, the project part, the parameter tree and the lookup of
-    controllables through the data module (program actions, chains,
-    plug-ins) come with the manager itself.  Message thread only. */
+    Controller kinds are made by name ("ControllerType" of a stored tree)
+    through the factories registered with addControllerType.
+
+    Project part (saveToProject / loadFromProject, into the project tree):
+    a child "HardwareControllers" with one "HardwareController" per
+    controller, a child "HardwareCtrlMaps" with one "HardwareCtrlMap" per
+    map, and "ActiveMap" (64-bit, only while a map is active).
+
+    The data module makes and owns the one instance.  Message thread only
+    (including the quick-assign timer). */
 class ControllerManager : public juce::ChangeBroadcaster,
                           private juce::Timer
 {
 public:
-    ControllerManager();
+    /** Empty lists, quick assign off; then the default map (resetToDefaultMap). */
+    explicit ControllerManager (DataModule& dataModule);
+
+    /** Clears weak references, then deletes the maps and the controllers. */
     ~ControllerManager() override;
 
-    /** The maps, in order of creation or loading.  The user interface adds
-        maps here directly and then sends the manager's change message. */
+    DataModule& getDataModule() const noexcept { return dataModule; }
+
+    //==========================================================================
+    /** Deletes all controllers and maps, then makes one map named "Default
+        Controller Map" and activates it.  At start-up and project close. */
+    void resetToDefaultMap();
+
+    /** The controllers and the maps, in order of creation or loading.  The
+        user interface adds to them directly and then sends the manager's
+        change message. */
+    juce::OwnedArray<VrController>& getControllers() noexcept { return controllers; }
     juce::OwnedArray<ControllerMap>& getMaps() noexcept { return maps; }
 
+    /** Deletes the controller when it is in the list; a change message in
+        any case. */
+    void removeController (VrController* controller);
+
+    /** Makes a controller of a kind from its factory. */
+    using ControllerFactory = std::function<std::unique_ptr<VrController> (DataModule&)>;
+
+    /** Registers the kind whose getTypeName is typeName. */
+    void addControllerType (const juce::String& typeName, ControllerFactory factory);
+
+    /** A controller of the tree's "ControllerType" ("generic" when missing),
+        appended to the list and then read from the tree (asNew: it keeps its
+        fresh uID).  Null, and nothing made, for a type that is not
+        registered.  No change message. */
+    VrController* createControllerFromTree (const juce::ValueTree& tree, bool asNew);
+
+    /** Reads a controller file ("*.ctrl2") with the bounded reader and makes
+        a new controller from it (asNew), then sends a change message.  A
+        file that cannot be read whole, that holds no "VRController" tree or
+        a kind that is not known, is reported ("Load Controller From File")
+        and nothing changes.  Null on failure. */
+    VrController* loadControllerFromFile (const juce::File& file);
+
+    //==========================================================================
     /** The active map; null when none is active. */
     ControllerMap* getActiveMap() const;
 
@@ -36,9 +88,45 @@ public:
         feedback. */
     void setActiveMap (ControllerMap* map);
 
-    /** The controllable with that id, or null.  So far nothing is searched:
-        the lookup comes with the data module. */
+    /** The map's name, or "No Map Selected" when the reference is empty. */
+    static juce::String getMapDisplayName (const juce::WeakReference<ControllerMap>& map);
+
+    /** A copy of the map, appended to the list: the same assignments and
+        transforms, its own freshly drawn mapId (unlike every map there is),
+        the name followed by " Copy".  The copy is not active, so its
+        assignments are detached.  Null for null. */
+    ControllerMap* duplicateMap (ControllerMap* source);
+
+    //==========================================================================
+    /** The controllable with that id: the program actions, then every chain
+        (with its plug-ins), then every loaded plug-in; null when none has
+        it. */
     virtual VrControllable* findControllableById (const juce::String& controllableId);
+
+    /** The program actions, which the user interface makes at start-up;
+        held weakly. */
+    void setProgramActions (VrControllable* programActions);
+    VrControllable* getProgramActions() const;
+
+    /** The first control with that id, in controller order, among the
+        controllers whose uID is controllerUid (every controller for 0). */
+    VrControl* findControl (int controlId, int controllerUid) const;
+
+    /** "ControlParameterList" with "ProgramActionsTree" (the program
+        actions' nodes) and "PluginTree" (each chain with its own nodes and
+        then its plug-ins, then the plug-ins outside chains). */
+    juce::ValueTree createParameterTree();
+
+    //==========================================================================
+    /** Appends the controller part to the project tree. */
+    void saveToProject (juce::ValueTree& parent) const;
+
+    /** Deletes every map and controller, then reads the controller part of
+        the project tree: controllers before maps (maps find their controls
+        by id), each loaded map detached, then the map named by "ActiveMap"
+        made active (none when it is missing or names no map).  A change
+        message follows. */
+    void loadFromProject (const juce::ValueTree& parent);
 
     //==========================================================================
     /** Makes this parameter the "Touch'n Turn" target and sends the value to
@@ -59,8 +147,10 @@ public:
 
     /** Recorded by a control that moved, and by a controllable whose
         parameter changed, while quick assign is on; each then runs
-        quickAssign.  A parameter change made while a control's movement is
-        being applied is not recorded as a touch. */
+        quickAssign.  Both are held weakly: a control or controllable that
+        goes in the meantime is simply no longer there.  A parameter change
+        made while a control's movement is being applied is not recorded as
+        a touch. */
     void setLastMovedControl (VrControl* control);
     void setLastTouchedParameter (VrControllable* controllable, int parameterId);
 
@@ -77,10 +167,15 @@ public:
 private:
     void timerCallback() override;
     void resetQuickAssignState();
+    void deleteMapsAndControllers();
 
     int quickAssignTicks = 0;
+    juce::OwnedArray<VrController> controllers;
     juce::OwnedArray<ControllerMap> maps;
     juce::WeakReference<ControllerMap> activeMap;
+    DataModule& dataModule;
+    std::map<juce::String, ControllerFactory> factories;
+    juce::WeakReference<VrControllable> programActions;
     bool quickAssignOn = false;
     juce::WeakReference<VrControllable> lastTouchedControllable, prevControllable;
     juce::WeakReference<VrControllable> touchTurnTarget;

@@ -9,6 +9,9 @@ ProgramActionControl::ProgramActionControl (juce::ApplicationCommandManager& com
     : VrControllable (manager), commands (commandManager), viewSets (viewSetRecaller)
 {
     controllableId = controllableIdText;
+
+    if (manager != nullptr)
+        manager->setProgramActions (this);
 }
 
 ProgramActionControl::~ProgramActionControl() = default;

@@ -32,7 +32,8 @@ public:
 
     /** commands: the program's command manager, whose registered commands
         are listed and invoked; viewSets: the plug-in windows (may be null);
-        manager: the controller manager (may be null). */
+        manager: the controller manager (may be null), which then finds the
+        program actions by their id. */
     ProgramActionControl (juce::ApplicationCommandManager& commands, ViewSetRecaller* viewSets,
                           ControllerManager* manager);
     ~ProgramActionControl() override;

@@ -4,20 +4,16 @@
 #include "control/VrController.h"
 #include "engine/ids/ControllableIds.h"
 
-namespace
+int VrControl::drawId()
 {
-// Ids drawn at creation: the millisecond counter plus a random 0..299999.
-// The precise counter is read, since the approximate one only moves when
-// something else has read the precise one.
-int drawControlId()
-{
+    // The precise counter is read, since the approximate one only moves when
+    // something else has read the precise one.
     return (int) (juce::Time::getMillisecondCounter()
                   + (juce::uint32) juce::Random::getSystemRandom().nextInt (300000));
 }
-} // namespace
 
 VrControl::VrControl (VrController* ownerController)
-    : owner (ownerController), id (drawControlId())
+    : owner (ownerController), id (drawId())
 {
     jassert (owner != nullptr);
 }

@@ -83,6 +83,10 @@ public:
         control by it. */
     int getId() const noexcept { return id; }
 
+    /** A new id for a control, a controller or a controller map: the
+        millisecond counter plus a random 0..299999. */
+    static int drawId();
+
 private:
     ControllerManager* findControllerManager() const;
 

@@ -54,15 +54,16 @@ DataModule::DataModule (std::unique_ptr<PluginManager> manager)
 {
 }
 
-DataModule::Ptr DataModule::createWithoutAudioCore (std::unique_ptr<ControllerManager> manager)
+DataModule::Ptr DataModule::createWithoutAudioCore (
+    std::function<std::unique_ptr<ControllerManager> (DataModule&)> makeControllerManager)
 {
-    return new DataModule (std::move (manager), std::make_unique<PluginManager> (juce::File(), juce::File()), false);
+    return new DataModule (makeControllerManager, std::make_unique<PluginManager> (juce::File(), juce::File()), false);
 }
 
-DataModule::DataModule (std::unique_ptr<ControllerManager> controllers, std::unique_ptr<PluginManager> plugins,
-                        bool withAudioCore)
+DataModule::DataModule (const std::function<std::unique_ptr<ControllerManager> (DataModule&)>& makeControllers,
+                        std::unique_ptr<PluginManager> plugins, bool withAudioCore)
 {
-    controllerManager = controllers != nullptr ? std::move (controllers) : std::make_unique<ControllerManager>();
+    controllerManager = makeControllers != nullptr ? makeControllers (*this) : std::make_unique<ControllerManager> (*this);
 
     pluginManager = plugins != nullptr ? std::move (plugins) : std::make_unique<PluginManager>();
     pluginManager->setOwner (this);

@@ -58,8 +58,10 @@ public:
     /** A data module without an audio core, for tests of engine parts that
         make their own graph or chain manager: its plug-in manager keeps its
         lists in memory, plug-ins join no graph, and the listen logic only
-        keeps one processor listening. */
-    static Ptr createWithoutAudioCore (std::unique_ptr<ControllerManager> controllerManager = {});
+        keeps one processor listening.  makeControllerManager (when given)
+        makes its controller manager. */
+    static Ptr createWithoutAudioCore (std::function<std::unique_ptr<ControllerManager> (DataModule&)>
+                                           makeControllerManager = {});
 
     /** Stores the device set-up, closes the device and deletes the managers. */
     ~DataModule() override;
@@ -232,8 +234,8 @@ public:
     void callProcessorAddRemoveListeners (const std::function<void (ProcessorAddRemoveListener&)>& call);
 
 private:
-    DataModule (std::unique_ptr<ControllerManager> controllerManager, std::unique_ptr<PluginManager> pluginManager,
-                bool withAudioCore);
+    DataModule (const std::function<std::unique_ptr<ControllerManager> (DataModule&)>& makeControllerManager,
+                std::unique_ptr<PluginManager> pluginManager, bool withAudioCore);
 
     std::unique_ptr<juce::PluginDescription> findKnownPlugin (const juce::String& typeId,
                                                               const juce::String& typeName) const;

@@ -39,8 +39,9 @@ const FeedbackCase feedbackCases[] = {
 
 TEST (ControlAssignment, FeedbackMapsTheParameterBackToTheControl)
 {
-    TestControllerManager manager;
-    VrController controller (&manager);
+    ControlRig rig;
+    TestControllerManager& manager = rig.manager;
+    TestController& controller = rig.controller;
     TestControllable target ("Processor1", &manager);
 
     for (const auto& c : feedbackCases)
@@ -71,8 +72,9 @@ TEST (ControlAssignment, FeedbackMapsTheParameterBackToTheControl)
 // forward path for the transforms a user sets up on an assignment.
 TEST (ControlAssignment, FeedbackInvertsTheForwardPath)
 {
-    TestControllerManager manager;
-    VrController controller (&manager);
+    ControlRig rig;
+    TestControllerManager& manager = rig.manager;
+    TestController& controller = rig.controller;
     TestControllable target ("Processor1", &manager);
     VrControl control (&controller);
     ControlAssignment assignment (&control, &target, 1);
@@ -99,8 +101,9 @@ TEST (ControlAssignment, FeedbackInvertsTheForwardPath)
 
 TEST (ControlAssignment, GoneControlLeavesAnInertAssignment)
 {
-    TestControllerManager manager;
-    VrController controller (&manager);
+    ControlRig rig;
+    TestControllerManager& manager = rig.manager;
+    TestController& controller = rig.controller;
     TestControllable target ("Processor1", &manager);
     auto control = std::make_unique<VrControl> (&controller);
     ControlAssignment assignment (control.get(), &target, 1);

@@ -2,8 +2,9 @@
 
 // Small stand-ins shared by the controller tests: a controllable with plain
 // 0..1 parameters that reports its changes like a hosted plug-in, a
-// controller manager that finds the test's controllables, and a control
-// listener that records what a control heard.
+// controller manager that also finds the test's own controllables, a data
+// module with such a manager and a test controller, and a control listener
+// that records what a control heard.
 
 #include "control/ControlAssignment.h"
 #include "control/ControlListener.h"
@@ -13,7 +14,10 @@
 #include "control/VrControl.h"
 #include "control/VrControllable.h"
 #include "control/VrController.h"
+#include "control/TestController.h"
+#include "library/DataModule.h"
 #include <map>
+#include <utility>
 #include <vector>
 
 class TestControllable : public VrControllable
@@ -56,18 +60,44 @@ public:
 class TestControllerManager : public ControllerManager
 {
 public:
+    explicit TestControllerManager (DataModule& dataModule) : ControllerManager (dataModule)
+    {
+        TestController::registerWith (*this);
+    }
+
+    /** The test's own controllables first, then the rig's. */
     VrControllable* findControllableById (const juce::String& id) override
     {
         for (auto* c : known)
             if (auto* found = c->findControllable (id))
                 return found;
-        return nullptr;
+        return ControllerManager::findControllableById (id);
     }
 
     /** A new map, appended to the manager's list. */
-    ControllerMap& addMap() { return *getMaps().add (new ControllerMap (*this)); }
+    ControllerMap& addMap() { return *getMaps().add (new ControllerMap (getDataModule())); }
+
+    /** For DataModule::createWithoutAudioCore. */
+    static std::unique_ptr<ControllerManager> make (DataModule& dataModule)
+    {
+        return std::make_unique<TestControllerManager> (dataModule);
+    }
+
+    static TestControllerManager& of (const DataModule& dataModule)
+    {
+        return *static_cast<TestControllerManager*> (dataModule.getControllerManager());
+    }
 
     juce::Array<VrControllable*> known;
+};
+
+/** A data module without an audio core whose controller manager is a
+    TestControllerManager, and a test controller (not owned by the manager). */
+struct ControlRig
+{
+    DataModule::Ptr dataModule = DataModule::createWithoutAudioCore (&TestControllerManager::make);
+    TestControllerManager& manager = TestControllerManager::of (*dataModule);
+    TestController controller { *dataModule };
 };
 
 class OutputRecorder : public ControlListener
@@ -79,4 +109,24 @@ public:
     float lastOutput() const { return outputs.empty() ? -1.0f : outputs.back(); }
 
     std::vector<float> moves, outputs;
+};
+
+/** Counts the change messages of a broadcaster, delivered on demand. */
+struct ChangeSpy : juce::ChangeListener
+{
+    explicit ChangeSpy (juce::ChangeBroadcaster& b) : broadcaster (b) { broadcaster.addChangeListener (this); }
+    ~ChangeSpy() override { broadcaster.removeChangeListener (this); }
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+
+    /** Whether a change message was sent since the last call (messages sent
+        before a delivery arrive as one). */
+    bool sent()
+    {
+        broadcaster.dispatchPendingMessages();
+        return std::exchange (count, 0) > 0;
+    }
+
+    juce::ChangeBroadcaster& broadcaster;
+    int count = 0;
 };

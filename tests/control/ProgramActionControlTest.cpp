@@ -62,8 +62,9 @@ const std::vector<TestCommand> rootCommands = {
 
 struct ProgramActionFixture : ::testing::Test
 {
-    TestControllerManager manager;
-    VrController controller { &manager };
+    ControlRig rig;
+    TestControllerManager& manager = rig.manager;
+    TestController& controller = rig.controller;
     juce::ApplicationCommandManager commands;
     TestCommandTarget root { rootCommands };
     RecordingViewSets viewSets;

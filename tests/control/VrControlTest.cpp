@@ -32,7 +32,8 @@ struct OrderedListener : ControlListener
 
 struct ControlFixture : ::testing::Test
 {
-    VrController controller { nullptr };
+    ControlRig rig;
+    TestController& controller = rig.controller;
     VrControl control { &controller };
 };
 } // namespace

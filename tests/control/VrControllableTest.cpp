@@ -34,8 +34,9 @@ struct ThreadRecorder : ControlListener
 
 struct ControllableFixture : ::testing::Test
 {
-    TestControllerManager manager;
-    VrController controller { &manager };
+    ControlRig rig;
+    TestControllerManager& manager = rig.manager;
+    TestController& controller = rig.controller;
     VrControl knobA { &controller }, knobB { &controller }, knobC { &controller };
     ControllerMap& active = manager.addMap();
     ControllerMap& inactive = manager.addMap();

@@ -3,7 +3,8 @@
 #include <juce_core/juce_core.h>
 
 /** Names used by the parameter trees of controllables, by controls and
-    their value transforms, and by control assignments. */
+    their value transforms, by control assignments, controller maps, map
+    presets and controllers (in the project and in "*.ctrl2" files). */
 namespace ControllableIds
 {
 // parameter trees and controller-map targets
@@ -29,4 +30,35 @@ inline const juce::Identifier MinOpValue { "MinOpValue" };
 inline const juce::Identifier MaxInpValue { "MaxInpValue" };
 inline const juce::Identifier MinInpValue { "MinInpValue" };
 inline const juce::Identifier selectMode { "selectMode" };
+
+// controllers ("HardwareController" in a project, "VRController" in a file)
+inline const juce::Identifier VRController { "VRController" };
+inline const juce::Identifier ControllerName { "ControllerName" };
+inline const juce::Identifier ControllerType { "ControllerType" };
+inline const juce::Identifier uID { "uID" };
+inline const juce::Identifier Controls { "Controls" };
+inline const juce::Identifier MapPresets { "MapPresets" };
+
+// control assignments and controller maps
+inline const juce::Identifier Assignments { "Assignments" };
+inline const juce::Identifier Assignment { "Assignment" };
+inline const juce::Identifier ParentControllerId { "ParentControllerId" };
+inline const juce::Identifier ControllerId { "ControllerId" };
+inline const juce::Identifier ControllableId { "ControllableId" };
+inline const juce::Identifier ParameterId { "ParameterId" };
+inline const juce::Identifier Transform { "Transform" };
+inline const juce::Identifier mapId { "mapId" };
+inline const juce::Identifier ActiveMap { "ActiveMap" };
+
+// controller-map presets
+inline const juce::Identifier Presets { "Presets" };
+inline const juce::Identifier MapPreset { "MapPreset" };
+inline const juce::Identifier ControllerMapPreset { "ControllerMapPreset" };
+inline const juce::Identifier TypeId { "TypeId" };
+inline const juce::Identifier SelectMode { "SelectMode" };
+
+// the controller manager's parameter tree
+inline const juce::Identifier ControlParameterList { "ControlParameterList" };
+inline const juce::Identifier ProgramActionsTree { "ProgramActionsTree" };
+inline const juce::Identifier PluginTree { "PluginTree" };
 } // namespace ControllableIds

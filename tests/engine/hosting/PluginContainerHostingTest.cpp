@@ -73,10 +73,10 @@ protected:
     }
 
     juce::AudioPluginFormatManager formats;
-    TestControllerManager* manager = new TestControllerManager();
-    DataModule::Ptr dataModule = DataModule::createWithoutAudioCore (std::unique_ptr<ControllerManager> (manager));
+    DataModule::Ptr dataModule = DataModule::createWithoutAudioCore (&TestControllerManager::make);
+    TestControllerManager* manager = &TestControllerManager::of (*dataModule);
     ControllerMap& map = manager->addMap();
-    VrController controller { manager };
+    TestController controller { *dataModule };
 };
 } // namespace
 

@@ -47,10 +47,10 @@ public:
 /** A slot around a fake plug-in, in a data module with a controller map. */
 struct SlotFixture : ::testing::Test
 {
-    TestControllerManager* manager = new TestControllerManager();
-    DataModule::Ptr dataModule = DataModule::createWithoutAudioCore (std::unique_ptr<ControllerManager> (manager));
+    DataModule::Ptr dataModule = DataModule::createWithoutAudioCore (&TestControllerManager::make);
+    TestControllerManager* manager = &TestControllerManager::of (*dataModule);
     ControllerMap& map = manager->addMap();
-    VrController controller { manager };
+    TestController controller { *dataModule };
     FakePlugin* plugin = nullptr;
     std::unique_ptr<PluginContainer> slot;
 

@@ -28,13 +28,13 @@ struct FeedbackLogger : ControlListener
 // feedback value goes into one log.
 struct ProcessorFixture : ::testing::Test
 {
-    TestControllerManager* manager = new TestControllerManager();
-    DataModule::Ptr dataModule = DataModule::createWithoutAudioCore (std::unique_ptr<ControllerManager> (manager));
+    DataModule::Ptr dataModule = DataModule::createWithoutAudioCore (&TestControllerManager::make);
+    TestControllerManager* manager = &TestControllerManager::of (*dataModule);
     TestProcessor processor { dataModule.get(), 7 };
     std::vector<std::string> log;
     LoggingListener first { "first", log }, second { "second", log };
 
-    VrController controller { manager };
+    TestController controller { *dataModule };
     ControllerMap& map = manager->addMap();
     juce::OwnedArray<VrControl> controls;
     juce::OwnedArray<FeedbackLogger> feedback;

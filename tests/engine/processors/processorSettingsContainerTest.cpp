@@ -320,8 +320,8 @@ TEST_F (ProcessorSettingsContainer, StoredMidiValuesOutOfRangeAreClampedOnReadin
 
 TEST_F (ProcessorSettingsContainer, WithBypassWhenEnabledTheStoredEnableDecides)
 {
-    TestControllerManager* manager = new TestControllerManager();
-    DataModule::Ptr dataModule = DataModule::createWithoutAudioCore (std::unique_ptr<ControllerManager> (manager));
+    DataModule::Ptr dataModule = DataModule::createWithoutAudioCore (&TestControllerManager::make);
+    TestControllerManager* manager = &TestControllerManager::of (*dataModule);
     dataModule->getProjectOptions().setBypassWhenEnabled = true;
 
     // Stored: bypassed but enabled (as a processor of a project without the

@@ -153,7 +153,7 @@ protected:
     ControllerMap* addMap()
     {
         auto* controllers = dataModule->getControllerManager();
-        return controllers->getMaps().add (new ControllerMap (*controllers));
+        return controllers->getMaps().add (new ControllerMap (*dataModule));
     }
 
     static inline juce::PluginDescription* gainType = nullptr;
