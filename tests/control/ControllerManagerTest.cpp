@@ -120,10 +120,12 @@ TEST_F (ManagerFixture, ProjectPartSurvivesTheProjectStream)
     // Switching maps switches what the controls do, with their stored
     // transforms, and sends the current values back to the controls.
     other.manager.setActiveMap (maps[0]);
-    EXPECT_NEAR (loadedDesk.lastSent (loadedDesk.getControls()[0]), 1.0f, 1.0e-6f); // 0.75 above the 0.5..1 range
+    EXPECT_NEAR (loadedDesk.lastSent (loadedDesk.getControls()[0]), 0.5f, 1.0e-6f); // 0.75 is half way in 0.5..1
     loadedDesk.move (0, 0.5f);
-    EXPECT_NEAR (otherFirst.values[1], 0.75f, 1.0e-6f); // 0.5 of 0.5..1
-    EXPECT_EQ (otherFirst.movements, 2);
+    EXPECT_NEAR (otherFirst.values[1], 0.75f, 1.0e-6f);
+    loadedDesk.move (0, 0.0f);
+    EXPECT_NEAR (otherFirst.values[1], 0.5f, 1.0e-6f); // the bottom of 0.5..1
+    EXPECT_EQ (otherFirst.movements, 3);
 
     // Loading again replaces what there is.
     other.manager.loadFromProject (throughStream (project));

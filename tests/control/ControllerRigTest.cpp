@@ -155,20 +155,29 @@ TEST_F (ControllerRig, ControlsDriveProcessorGainsAndFlags)
     bind (4, solo, Id::inputGain)->getTransform().relative = true;
     desk->sent.clear();
 
-    // Output gain: the control value is the gain x 0.25.
+    // Output gain: the control value is the gain x 0.25; the processor's
+    // values go back to its controls when its feedback is refreshed (as on
+    // selection).
     desk->move (0, 0.5f);
     EXPECT_NEAR (chain->getOutputGain(), 2.0f, 1.0e-6f);
+    chain->refreshControlFeedback();
+    EXPECT_NEAR (desk->lastSent (control (0)), 0.5f, 1.0e-6f);
     EXPECT_NEAR (desk->lastSent (control (1)), 0.5f, 1.0e-6f);
 
-    // Bypass flips on each press, not on release; the other control follows.
+    // Bypass flips on each press, not on release.
     desk->move (2, 1.0f);
     EXPECT_TRUE (solo->isBypassed());
-    EXPECT_EQ (desk->lastSent (control (3)), 1.0f);
     desk->move (2, 0.0f);
     EXPECT_TRUE (solo->isBypassed());
     desk->move (2, 1.0f);
     EXPECT_FALSE (solo->isBypassed());
-    EXPECT_EQ (desk->lastSent (control (3)), 0.0f);
+
+    // Set from elsewhere with feedback, the flag reaches both its controls.
+    solo->setBypassed (true, true);
+    EXPECT_EQ (desk->lastSent (control (2)), 1.0f);
+    EXPECT_EQ (desk->lastSent (control (3)), 1.0f);
+    desk->move (2, 1.0f);
+    EXPECT_FALSE (solo->isBypassed());
 
     // A relative control stops at the ends of the gain range (0 to 4).
     for (float input : { 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f })

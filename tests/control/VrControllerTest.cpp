@@ -201,7 +201,7 @@ TEST_F (ControllerFixture, AFailedSaveIsReportedAndTheOldFileKept)
 {
     // The writer's temporary file name would be too long to create.
     const auto longName = file (juce::String::repeatedString ("n", 240) + ".ctrl2");
-    ASSERT_TRUE (longName.replaceWithText ("the old controller"));
+    ASSERT_TRUE (longName.appendText ("the old controller")); // (replaceWithText needs a temporary file too)
 
     prompts.replyFile (longName);
     prompts.replyAlert (1);
