@@ -16,6 +16,25 @@
 #include "library/DataModule.h"
 #include "library/plugins/PluginManager.h"
 
+namespace
+{
+/** A tree of the list type with one child of the item type per item, each
+    written by the item. */
+template <typename Item>
+juce::ValueTree listTree (const juce::Identifier& listType, const juce::Identifier& itemType,
+                          const juce::OwnedArray<Item>& items)
+{
+    juce::ValueTree list (listType);
+    for (auto* item : items)
+    {
+        juce::ValueTree child (itemType);
+        item->saveToTree (child);
+        list.appendChild (child, nullptr);
+    }
+    return list;
+}
+} // namespace
+
 ControllerManager::ControllerManager (DataModule& owner)
     : dataModule (owner)
 {
@@ -262,23 +281,9 @@ juce::ValueTree ControllerManager::createParameterTree()
 //==============================================================================
 void ControllerManager::saveToProject (juce::ValueTree& parent) const
 {
-    juce::ValueTree controllersTree (ProjectIds::HardwareControllers);
-    for (auto* controller : controllers)
-    {
-        juce::ValueTree tree (ProjectIds::HardwareController);
-        controller->saveToTree (tree);
-        controllersTree.appendChild (tree, nullptr);
-    }
-    parent.appendChild (controllersTree, nullptr);
-
-    juce::ValueTree mapsTree (ProjectIds::HardwareCtrlMaps);
-    for (auto* map : maps)
-    {
-        juce::ValueTree tree (ProjectIds::HardwareCtrlMap);
-        map->saveToTree (tree);
-        mapsTree.appendChild (tree, nullptr);
-    }
-    parent.appendChild (mapsTree, nullptr);
+    parent.appendChild (listTree (ProjectIds::HardwareControllers, ProjectIds::HardwareController, controllers),
+                        nullptr);
+    parent.appendChild (listTree (ProjectIds::HardwareCtrlMaps, ProjectIds::HardwareCtrlMap, maps), nullptr);
 
     if (auto* map = activeMap.get())
         parent.setProperty (ControllableIds::ActiveMap, (juce::int64) map->getMapId(), nullptr);

@@ -652,8 +652,9 @@ void DataModule::removeAllProcessors()
 
     audioCore->getRouter().disconnectHardwareOutputs();
 
-    // The global snapshot list, the cue list manager and the controller
-    // manager's maps are emptied here once they belong to the data module.
+    // The global snapshot list and the cue list manager are emptied here
+    // once they belong to the data module.
+    controllerManager->resetToDefaultMap();
 }
 
 void DataModule::replacePlugin (PluginContainer* oldPlugin, const juce::PluginDescription* newType)

@@ -87,11 +87,9 @@ protected:
 
     static int gainIndex (PluginContainer* plugin)
     {
-        for (int i = 0; i < plugin->getNumParameters(); ++i)
-            if (plugin->getParameterName (i) == "Gain")
-                return i;
-        ADD_FAILURE() << "no Gain parameter";
-        return 0;
+        auto* parameter = TestPlugins::findParameter (*plugin->getPlugin(), "Gain");
+        EXPECT_NE (parameter, nullptr);
+        return parameter != nullptr ? parameter->getParameterIndex() : 0;
     }
     static float gainOf (PluginContainer* p) { return p->getParameter (gainIndex (p)); }
 
@@ -324,4 +322,19 @@ TEST_F (ControllerRig, ParameterTreeListsCommandsThenChainsWithTheirPluginsThenO
     EXPECT_EQ (manager->findControllableById (chain->getPlugin (1)->getControllableId()), chain->getPlugin (1));
     EXPECT_EQ (manager->findControllableById (solo->getControllableId()), solo);
     EXPECT_EQ (manager->findControllableById ("Processor1"), nullptr);
+}
+
+TEST_F (ControllerRig, ClosingTheRigLeavesOnlyTheDefaultMap)
+{
+    auto* solo = addGain();
+    ASSERT_NE (solo, nullptr);
+    bind (0, solo, Id::outputGain);
+    manager->getMaps().add (new ControllerMap (*dataModule));
+
+    dataModule->removeAllProcessors();
+    EXPECT_TRUE (manager->getControllers().isEmpty());
+    ASSERT_EQ (manager->getMaps().size(), 1);
+    EXPECT_EQ (manager->getActiveMap(), manager->getMaps()[0]);
+    EXPECT_EQ (manager->getActiveMap()->getName(), "Default Controller Map");
+    EXPECT_TRUE (manager->getActiveMap()->getAssignments().isEmpty());
 }

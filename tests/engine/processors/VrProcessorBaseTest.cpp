@@ -479,5 +479,5 @@ TEST_F (ProcessorFixture, DeletingAProcessorClearsItsReferencesAndAssignments)
     EXPECT_EQ (reference.get(), nullptr);
     for (auto* m : manager->getMaps())
         EXPECT_EQ (m->findAssignmentForParameter ("Processor99", 0x3004), nullptr);
-    EXPECT_EQ (manager->getMaps()[1]->getAssignments().size(), 0);
+    EXPECT_EQ (manager->getMaps().getLast()->getAssignments().size(), 0);
 }
