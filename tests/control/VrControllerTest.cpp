@@ -273,3 +273,36 @@ TEST_F (ControllerFixture, RemovingAControlOfAnotherControllerDeletesNothing)
     desk.removeControl (nullptr);
     EXPECT_FALSE (changes.sent());
 }
+
+TEST_F (ControllerFixture, PresetsWithoutAStoredMappingOrACancelledNameAddNothing)
+{
+    auto& presets = desk.getPresetList();
+    auto* map = manager.getActiveMap();
+
+    // A cancelled name stores nothing.
+    prompts.replyCancel();
+    desk.createMapPreset ("Processor1", map);
+    EXPECT_EQ (presets.getNumPresets(), 1);
+    desk.createMapPreset ("Nowhere", map); // no such controllable: no question
+    desk.createMapPreset ("Processor1", nullptr);
+    EXPECT_EQ (presets.getNumPresets(), 1);
+
+    // A "MapPreset" without its stored tree applies nothing, even to its type.
+    juce::ValueTree list (ControllableIds::MapPresets);
+    juce::ValueTree entries (ControllableIds::Presets);
+    juce::ValueTree bare (ControllableIds::MapPreset);
+    bare.setProperty (ControllableIds::Name, "Bare", nullptr);
+    bare.setProperty (ControllableIds::TypeId, "TestType", nullptr);
+    entries.appendChild (bare, nullptr);
+    list.appendChild (entries, nullptr);
+    presets.loadFromTree (list);
+    ASSERT_EQ (presets.getNumPresets(), 1);
+    EXPECT_FALSE (presets.getPreset (0)->tree.isValid());
+
+    presets.setControllable ("Processor1");
+    EXPECT_EQ (presets.getControllableType(), "TestType");
+    presets.applyPreset (0);
+    EXPECT_TRUE (map->getAssignmentsFor ("Processor1").isEmpty());
+    presets.applyPreset (5); // out of range
+    EXPECT_EQ (prompts.getNumPending(), 0);
+}
