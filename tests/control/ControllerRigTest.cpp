@@ -29,22 +29,20 @@ using Id = ProcessorParameterId;
 class ControllerRig : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
+    /** The VST3 gain test plug-in, described once for all cases. */
+    static const juce::PluginDescription* gainType()
     {
-        juce::AudioPluginFormatManager formats;
-        PluginFormatList::addFormatsTo (formats);
-        gainType = TestPlugins::describe (formats, PluginFormatList::vst3Index, "VelarionTestGain").release();
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete gainType;
-        gainType = nullptr;
+        static const auto description = [] {
+            juce::AudioPluginFormatManager formats;
+            PluginFormatList::addFormatsTo (formats);
+            return TestPlugins::describe (formats, PluginFormatList::vst3Index, "VelarionTestGain");
+        }();
+        return description.get();
     }
 
     void SetUp() override
     {
-        ASSERT_NE (gainType, nullptr) << "the gain test plug-in is not built";
+        ASSERT_NE (gainType(), nullptr) << "the gain test plug-in is not built";
         dataModule = new DataModule (std::make_unique<PluginManager>());
         core = dataModule->getAudioCore();
         player = &core->getGraphProcessor();
@@ -71,7 +69,7 @@ protected:
 
     PluginContainer* addGain (ProcessorChain* chain = nullptr)
     {
-        auto* slot = dataModule->addPlugin (*gainType, chain == nullptr, chain);
+        auto* slot = dataModule->addPlugin (*gainType(), chain == nullptr, chain);
         if (slot != nullptr && chain != nullptr)
             chain->addPlugin (slot, -1);
         return slot;
@@ -101,8 +99,6 @@ protected:
         EXPECT_NE (assignment, nullptr);
         return assignment;
     }
-
-    static inline juce::PluginDescription* gainType = nullptr;
 
     TemporaryAppDataFolder appData;
     ScriptedPrompts prompts;
