@@ -334,3 +334,25 @@ TEST_F (ControllerRig, ClosingTheRigLeavesOnlyTheDefaultMap)
     EXPECT_EQ (manager->getActiveMap()->getName(), "Default Controller Map");
     EXPECT_TRUE (manager->getActiveMap()->getAssignments().isEmpty());
 }
+
+// Touching a hosted parameter makes it the "Touch'n Turn" target: the
+// control bound to that program action then drives it and shows its value.
+TEST_F (ControllerRig, TouchAndTurnDrivesTheLastTouchedHostedParameter)
+{
+    juce::ApplicationCommandManager commands;
+    ProgramActionControl actions (commands, nullptr, manager);
+    auto* solo = addGain();
+    ASSERT_NE (solo, nullptr);
+    ASSERT_NE (map->addAssignment (control (5), "ProgramActions", ProgramActionControl::touchAndTurnId), nullptr);
+
+    auto* parameter = TestPlugins::findParameter (*solo->getPlugin(), "Gain");
+    parameter->beginChangeGesture();
+    parameter->endChangeGesture();
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return manager->getTouchAndTurnTarget() == solo; }));
+    EXPECT_EQ (manager->getTouchAndTurnParameterId(), gainIndex (solo));
+    EXPECT_NEAR (desk->lastSent (control (5)), 1.0f, 1.0e-6f); // the gain's value when touched
+
+    desk->move (5, 0.3f);
+    EXPECT_NEAR (gainOf (solo), 0.3f, 1.0e-6f);
+    EXPECT_NEAR (desk->lastSent (control (5)), 0.3f, 1.0e-6f);
+}
