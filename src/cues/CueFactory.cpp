@@ -1,7 +1,13 @@
 #include "cues/CueFactory.h"
 #include "cues/AudioCue.h"
 #include "cues/AudioFadeCue.h"
+#include "cues/AudioRouteCue.h"
 #include "cues/AudioStopCue.h"
+#include "cues/CommentCue.h"
+#include "cues/GainChangeCue.h"
+#include "cues/MidiMuteCue.h"
+#include "cues/MidiRouteCue.h"
+#include "cues/PluginStateCue.h"
 #include "cues/CueGroup.h"
 #include "cues/PreservedCue.h"
 
@@ -26,6 +32,18 @@ Cue* CueFactory::createCueOfType (int cueTypeId)
                 return new AudioStopCue();
             case AudioFadeCue::typeId:
                 return new AudioFadeCue();
+            case AudioRouteCue::typeId:
+                return new AudioRouteCue();
+            case GainChangeCue::typeId:
+                return new GainChangeCue();
+            case PluginStateCue::typeId:
+                return new PluginStateCue();
+            case MidiRouteCue::typeId:
+                return new MidiRouteCue();
+            case MidiMuteCue::typeId:
+                return new MidiMuteCue();
+            case CommentCue::typeId:
+                return new CommentCue();
             default:
                 return new PreservedCue (cueTypeId);
         }

@@ -1,0 +1,89 @@
+#include "cues/GainChangeCue.h"
+#include "cues/CueFade.h"
+#include "cues/CueListHost.h"
+#include "cues/CueListLock.h"
+#include "engine/processors/ProcessorParameterId.h"
+#include "engine/processors/VrProcessorBase.h"
+
+namespace
+{
+const juce::Identifier inputGainKey ("inputGain"), outputGainKey ("outputGain"), audioMuteKey ("audioMute");
+}
+
+GainChangeCue::GainChangeCue() : PluginCueAction (typeId)
+{
+    updateDefaultName();
+}
+
+Cue* GainChangeCue::createCopy() const
+{
+    auto copy = std::make_unique<GainChangeCue>();
+    copySettingsTo (copy.get());
+    return copy.release();
+}
+
+void GainChangeCue::saveToTree (juce::ValueTree& tree) const
+{
+    PluginCueAction::saveToTree (tree);
+    tree.setProperty (inputGainKey, (double) inputGain, nullptr);
+    tree.setProperty (outputGainKey, (double) outputGain, nullptr);
+    tree.setProperty (audioMuteKey, audioMute, nullptr);
+}
+
+void GainChangeCue::loadFromTree (const juce::ValueTree& tree, bool asNewCue)
+{
+    PluginCueAction::loadFromTree (tree, asNewCue);
+    inputGain = (float) (double) tree.getProperty (inputGainKey, 1.0);
+    outputGain = (float) (double) tree.getProperty (outputGainKey, 1.0);
+    audioMute = (bool) tree.getProperty (audioMuteKey, false);
+}
+
+void GainChangeCue::updateDefaultName()
+{
+    setDefaultName ("Change Plugin Gain");
+}
+
+void GainChangeCue::onStart (DataModule& dataModule)
+{
+    PluginCueAction::onStart (dataModule);
+    inputStep = outputStep = 0.0;
+
+    if (auto* target = getTargetProcessor())
+    {
+        inputStep = CueFade::getStep (target->getInputGain(), inputGain, getFadeTime());
+        outputStep = CueFade::getStep (target->getOutputGain(), outputGain, getFadeTime());
+    }
+}
+
+bool GainChangeCue::perform (CueListHost& host, DataModule&)
+{
+    setChanged();
+    auto* target = getTargetProcessor();
+
+    if (target == nullptr || target->isIsolated())
+        return true;
+
+    const CueListLock::ScopedMessageThreadLock lock (&host.getCueListLock());
+    if (! lock.lockWasGained())
+        return false;
+
+    const auto report = [target] (float in, float out)
+    {
+        target->setInputGain (in, true);
+        target->parameterValueChanged (ProcessorParameterId::inputGain, nullptr, in * 0.25f);
+        target->setOutputGain (out, true);
+        target->parameterValueChanged (ProcessorParameterId::outputGain, nullptr, out * 0.25f);
+    };
+
+    if (getActionElapsed() < getFadeTime())
+    {
+        const bool last = advanceFade();
+        report ((float) CueFade::applyStep (target->getInputGain(), inputStep, inputGain, last),
+                (float) CueFade::applyStep (target->getOutputGain(), outputStep, outputGain, last));
+        return false;
+    }
+
+    report (inputGain, outputGain);
+    target->setAudioMuted (audioMute, true);
+    return true;
+}

@@ -1,0 +1,64 @@
+#include "cues/PluginStateCue.h"
+#include "cues/CueListHost.h"
+#include "cues/CueListLock.h"
+#include "engine/processors/VrProcessorBase.h"
+
+namespace
+{
+const juce::Identifier enableKey ("enableProcessing"), bypassKey ("bypass"), audioMuteKey ("audioMute"),
+    midiMuteKey ("midiMute");
+}
+
+PluginStateCue::PluginStateCue() : PluginCueAction (typeId)
+{
+    updateDefaultName();
+}
+
+Cue* PluginStateCue::createCopy() const
+{
+    auto copy = std::make_unique<PluginStateCue>();
+    copySettingsTo (copy.get());
+    return copy.release();
+}
+
+void PluginStateCue::saveToTree (juce::ValueTree& tree) const
+{
+    PluginCueAction::saveToTree (tree);
+    tree.setProperty (enableKey, enableProcessing, nullptr);
+    tree.setProperty (bypassKey, bypass, nullptr);
+    tree.setProperty (audioMuteKey, audioMute, nullptr);
+    tree.setProperty (midiMuteKey, midiMute, nullptr);
+}
+
+void PluginStateCue::loadFromTree (const juce::ValueTree& tree, bool asNewCue)
+{
+    PluginCueAction::loadFromTree (tree, asNewCue);
+    enableProcessing = (bool) tree.getProperty (enableKey, true);
+    bypass = (bool) tree.getProperty (bypassKey, true);
+    audioMute = (bool) tree.getProperty (audioMuteKey, true);
+    midiMute = (bool) tree.getProperty (midiMuteKey, true);
+}
+
+void PluginStateCue::updateDefaultName()
+{
+    setDefaultName ("Change Bypass & On/Off state of plugin");
+}
+
+bool PluginStateCue::perform (CueListHost& host, DataModule&)
+{
+    setChanged();
+    auto* target = getTargetProcessor();
+
+    if (target == nullptr || target->isIsolated())
+        return true;
+
+    const CueListLock::ScopedMessageThreadLock lock (&host.getCueListLock());
+    if (! lock.lockWasGained())
+        return false;
+
+    target->setProcessingEnabled (enableProcessing, true);
+    target->setBypassed (bypass, true);
+    target->setAudioMuted (audioMute, true);
+    target->setMidiMuted (midiMute, true);
+    return true;
+}
