@@ -1,6 +1,7 @@
 #include "cues/AudioRouteCue.h"
 #include "cues/CueListHost.h"
 #include "cues/CueListLock.h"
+#include "engine/processors/VrProcessorBase.h"
 #include "engine/routing/Router.h"
 #include "library/DataModule.h"
 

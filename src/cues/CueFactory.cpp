@@ -7,7 +7,9 @@
 #include "cues/GainChangeCue.h"
 #include "cues/MidiMuteCue.h"
 #include "cues/MidiRouteCue.h"
+#include "cues/PluginSnapshotCue.h"
 #include "cues/PluginStateCue.h"
+#include "cues/TempoChangeCue.h"
 #include "cues/CueGroup.h"
 #include "cues/PreservedCue.h"
 
@@ -32,6 +34,10 @@ Cue* CueFactory::createCueOfType (int cueTypeId)
                 return new AudioStopCue();
             case AudioFadeCue::typeId:
                 return new AudioFadeCue();
+            case PluginSnapshotCue::typeId:
+                return new PluginSnapshotCue();
+            case TempoChangeCue::typeId:
+                return new TempoChangeCue();
             case AudioRouteCue::typeId:
                 return new AudioRouteCue();
             case GainChangeCue::typeId:

@@ -82,6 +82,20 @@ struct CueListFixture : ::testing::Test
         return cue;
     }
 
+    // Fires the cue and ticks the list until the cue stops; returns the
+    // number of ticks (-1 when it never stopped).
+    int run (Cue* cue)
+    {
+        list.fireCue (cue, false);
+        for (int tick = 1; tick < 10000; ++tick)
+        {
+            list.timerTick();
+            if (! cue->isRunningFlagSet())
+                return tick;
+        }
+        return -1;
+    }
+
     // Runs the list's tick n times.
     void tickList (int n = 1)
     {

@@ -31,20 +31,6 @@ struct ProcessorCues : CueListFixture
             cue->setTargetProcessor (target, false);
         return cue;
     }
-
-    // Fires the cue and ticks the list until the cue stops; returns the
-    // number of ticks.
-    int run (Cue* cue)
-    {
-        list.fireCue (cue, false);
-        for (int tick = 1; tick < 10000; ++tick)
-        {
-            tickList();
-            if (! cue->isRunningFlagSet())
-                return tick;
-        }
-        return -1;
-    }
 };
 } // namespace
 

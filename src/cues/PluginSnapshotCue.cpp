@@ -1,0 +1,176 @@
+#include "cues/PluginSnapshotCue.h"
+#include "cues/CueFade.h"
+#include "cues/CueList.h"
+#include "cues/CueListHost.h"
+#include "cues/CueListLock.h"
+#include "engine/hosting/PluginContainer.h"
+#include "library/snapshots/PluginSnapshot.h"
+#include "library/snapshots/PluginSnapshotList.h"
+
+namespace
+{
+const juce::Identifier snapshotIdKey ("SnapshotId"), loadChunksKey ("LoadChunks"),
+    snapshotFilterKey ("SnapshotFilter"), filterKey ("Filter"), idKey ("id"), stateKey ("state");
+}
+
+PluginSnapshotCue::PluginSnapshotCue() : PluginCueAction (typeId)
+{
+    setCueName ("Plugin Snapshot Action");
+    updateDefaultName();
+}
+
+PluginSnapshotCue::~PluginSnapshotCue() = default;
+
+Cue* PluginSnapshotCue::createCopy() const
+{
+    auto copy = std::make_unique<PluginSnapshotCue>();
+    copySettingsTo (copy.get());
+    return copy.release();
+}
+
+void PluginSnapshotCue::saveToTree (juce::ValueTree& tree) const
+{
+    PluginCueAction::saveToTree (tree);
+    tree.setProperty (snapshotIdKey, (juce::int64) snapshotId, nullptr);
+    tree.setProperty (loadChunksKey, loadChunks, nullptr);
+
+    juce::ValueTree filter (snapshotFilterKey);
+    for (juce::HashMap<int, int>::Iterator i (parameterFilter); i.next();)
+    {
+        juce::ValueTree entry (filterKey);
+        entry.setProperty (idKey, i.getKey(), nullptr);
+        entry.setProperty (stateKey, i.getValue() != 0, nullptr);
+        filter.appendChild (entry, nullptr);
+    }
+    tree.appendChild (filter, nullptr);
+}
+
+void PluginSnapshotCue::loadFromTree (const juce::ValueTree& tree, bool asNewCue)
+{
+    PluginCueAction::loadFromTree (tree, asNewCue);
+    snapshotId = (juce::uint32) (juce::int64) tree.getProperty (snapshotIdKey, 0);
+    snapshot = nullptr;
+    plugin = nullptr;
+    loadChunks = (bool) tree.getProperty (loadChunksKey, true);
+
+    const auto filter = tree.getChildWithName (snapshotFilterKey);
+    if (filter.isValid())
+    {
+        parameterFilter.clear();
+        for (const auto& entry : filter)
+            parameterFilter.set ((int) entry.getProperty (idKey, 0), (bool) entry.getProperty (stateKey, false) ? 1 : 0);
+    }
+}
+
+void PluginSnapshotCue::updateDefaultName()
+{
+    auto* snap = snapshot.get();
+    auto* slot = plugin.get();
+
+    if (snap != nullptr && slot != nullptr)
+        setDefaultName ("Recall " + snap->name + " on " + slot->getName());
+}
+
+void PluginSnapshotCue::setSnapshot (PluginSnapshot* newSnapshot, bool notify)
+{
+    snapshot = newSnapshot;
+    snapshotId = newSnapshot != nullptr ? newSnapshot->uId : 0;
+    updateDefaultName();
+
+    if (notify)
+        sendChangeMessage();
+}
+
+PluginSnapshot* PluginSnapshotCue::getSnapshot() const
+{
+    return snapshot.get();
+}
+
+void PluginSnapshotCue::onStart (DataModule& dataModule)
+{
+    PluginCueAction::onStart (dataModule);
+    auto* snap = snapshot.get();
+    auto* target = getTargetProcessor();
+
+    if (snap == nullptr || target == nullptr)
+        return;
+
+    const int numParameters = target->getNumParameters();
+    fadeSteps.resize (numParameters);
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const auto stored = i < snap->parameters.size() ? snap->parameters[i] : 0.0f;
+        fadeSteps.set (i, (float) CueFade::getStep (target->getParameter (i), stored, getFadeTime()));
+    }
+}
+
+void PluginSnapshotCue::prepare (DataModule& dataModule)
+{
+    PluginContainer* slot = nullptr;
+
+    if (auto* list = getCueList())
+        if (auto* host = list->getHost())
+            slot = dynamic_cast<PluginContainer*> (host->findLoadedPlugin (getPluginId()));
+
+    plugin = slot;
+    snapshot = slot != nullptr ? slot->getSnapshotList().findSnapshotById (snapshotId) : nullptr;
+    snapshotMadeCurrent = false;
+
+    if (snapshot != nullptr)
+    {
+        onStart (dataModule);
+        slot->setActiveFadeCue (this);
+    }
+}
+
+bool PluginSnapshotCue::perform (CueListHost& host, DataModule&)
+{
+    setChanged();
+    auto* target = getTargetProcessor();
+    auto* snap = snapshot.get();
+    auto* slot = plugin.get();
+
+    if (target == nullptr || snap == nullptr || slot == nullptr || target->isIsolated())
+        return true;
+
+    auto& snapshots = slot->getSnapshotList();
+
+    // Making the snapshot current tells its list's listeners: that waits for
+    // the message thread, and is tried again in the next step when the
+    // message thread cannot be had now.
+    if (! snapshotMadeCurrent)
+    {
+        const CueListLock::ScopedMessageThreadLock lock (&host.getCueListLock());
+        if (! lock.lockWasGained())
+            return false;
+
+        snapshots.setCurrentSnapshot (snap);
+        snapshotMadeCurrent = true;
+    }
+
+    const auto finish = [&] (bool loadChunk)
+    {
+        snap->recallInto (slot, loadChunk, &parameterFilter);
+        if (slot->getActiveFadeCue() == this)
+            slot->setActiveFadeCue (nullptr);
+        return true;
+    };
+
+    if (getFadeTime() == 0)
+        return finish (loadChunks);
+
+    if (getActionElapsed() < getFadeTime())
+    {
+        advanceFade();
+        snap->applyFadeStep (slot, fadeSteps, &parameterFilter);
+        return snapshots.getCurrentSnapshot() != snap;
+    }
+
+    if (loadChunks)
+        return finish (true);
+
+    if (slot->getActiveFadeCue() == this)
+        slot->setActiveFadeCue (nullptr);
+    return true;
+}
