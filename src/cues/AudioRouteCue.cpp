@@ -1,6 +1,5 @@
 #include "cues/AudioRouteCue.h"
 #include "cues/CueListHost.h"
-#include "cues/CueListLock.h"
 #include "engine/processors/VrProcessorBase.h"
 #include "engine/routing/Router.h"
 #include "library/DataModule.h"
@@ -56,14 +55,11 @@ void AudioRouteCue::updateDefaultName()
 bool AudioRouteCue::perform (CueListHost& host, DataModule& dataModule)
 {
     setChanged();
-    auto* target = getTargetProcessor();
+    const LockedTarget locked (*this, host);
+    auto* target = locked.get();
 
-    if (target == nullptr || target->isIsolated())
-        return true;
-
-    const CueListLock::ScopedMessageThreadLock lock (&host.getCueListLock());
-    if (! lock.lockWasGained())
-        return false;
+    if (target == nullptr)
+        return locked.finishedWithoutTarget();
 
     if (auto* router = dataModule.getRouter())
     {

@@ -1,7 +1,6 @@
 #include "cues/GainChangeCue.h"
 #include "cues/CueFade.h"
 #include "cues/CueListHost.h"
-#include "cues/CueListLock.h"
 #include "engine/processors/ProcessorParameterId.h"
 #include "engine/processors/VrProcessorBase.h"
 
@@ -58,14 +57,11 @@ void GainChangeCue::onStart (DataModule& dataModule)
 bool GainChangeCue::perform (CueListHost& host, DataModule&)
 {
     setChanged();
-    auto* target = getTargetProcessor();
+    const LockedTarget locked (*this, host);
+    auto* target = locked.get();
 
-    if (target == nullptr || target->isIsolated())
-        return true;
-
-    const CueListLock::ScopedMessageThreadLock lock (&host.getCueListLock());
-    if (! lock.lockWasGained())
-        return false;
+    if (target == nullptr)
+        return locked.finishedWithoutTarget();
 
     const auto report = [target] (float in, float out)
     {

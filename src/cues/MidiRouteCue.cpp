@@ -1,6 +1,5 @@
 #include "cues/MidiRouteCue.h"
 #include "cues/CueListHost.h"
-#include "cues/CueListLock.h"
 #include "engine/routing/Router.h"
 #include "library/DataModule.h"
 
@@ -59,14 +58,11 @@ void MidiRouteCue::updateDefaultName()
 bool MidiRouteCue::perform (CueListHost& host, DataModule& dataModule)
 {
     setChanged();
-    auto* target = getTargetProcessor();
+    const LockedTarget locked (*this, host);
+    auto* target = locked.get();
 
-    if (target == nullptr || target->isIsolated())
-        return true;
-
-    const CueListLock::ScopedMessageThreadLock lock (&host.getCueListLock());
-    if (! lock.lockWasGained())
-        return false;
+    if (target == nullptr)
+        return locked.finishedWithoutTarget();
 
     auto& rules = target->getMidiProperties();
 

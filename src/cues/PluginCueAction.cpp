@@ -56,3 +56,21 @@ VrProcessorBase* PluginCueAction::getTargetProcessor() const
 {
     return target.get();
 }
+
+//==============================================================================
+PluginCueAction::LockedTarget::LockedTarget (const PluginCueAction& cue, CueListHost& host)
+{
+    if (cue.getTargetProcessor() == nullptr)
+        return;
+
+    lock.emplace (&host.getCueListLock());
+
+    if (! lock->lockWasGained())
+    {
+        tryAgain = true;
+        return;
+    }
+
+    if (auto* target = cue.getTargetProcessor(); target != nullptr && ! target->isIsolated())
+        processor = target;
+}

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "cues/CueAction.h"
+#include "cues/CueListLock.h"
+#include <optional>
 
+class CueListHost;
 class VrProcessorBase;
 
 /** The base of action cues that act on one processor (a plug-in slot or a
@@ -30,6 +33,34 @@ public:
 
     VrProcessorBase* getTargetProcessor() const;
     int getPluginId() const noexcept { return pluginId; }
+
+    /** How a perform step that changes the target begins: the target under
+        the message-thread lock (taken through the lists' lock, so a pass
+        never waits for the message thread while an edit waits for the
+        pass), held while this object lives.  The target is looked at again
+        once the lock is held, because processors are deleted on the message
+        thread.
+
+        get() is null when there is nothing to do in this step; the step
+        then returns finishedWithoutTarget(): true (finished, nothing
+        changed) for a missing or isolated target, false when the message
+        thread could not be had now (the step is made again at the next
+        tick). */
+    class LockedTarget
+    {
+    public:
+        LockedTarget (const PluginCueAction& cue, CueListHost& host);
+
+        VrProcessorBase* get() const noexcept { return processor; }
+        bool finishedWithoutTarget() const noexcept { return ! tryAgain; }
+
+    private:
+        std::optional<CueListLock::ScopedMessageThreadLock> lock;
+        VrProcessorBase* processor = nullptr;
+        bool tryAgain = false;
+
+        JUCE_DECLARE_NON_COPYABLE (LockedTarget)
+    };
 
 private:
     int pluginId = 0;

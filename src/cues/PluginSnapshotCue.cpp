@@ -2,7 +2,6 @@
 #include "cues/CueFade.h"
 #include "cues/CueList.h"
 #include "cues/CueListHost.h"
-#include "cues/CueListLock.h"
 #include "engine/hosting/PluginContainer.h"
 #include "library/snapshots/PluginSnapshot.h"
 #include "library/snapshots/PluginSnapshotList.h"
@@ -65,7 +64,10 @@ void PluginSnapshotCue::loadFromTree (const juce::ValueTree& tree, bool asNewCue
 void PluginSnapshotCue::updateDefaultName()
 {
     auto* snap = snapshot.get();
-    auto* slot = plugin.get();
+    VrProcessorBase* slot = plugin.get();
+
+    if (slot == nullptr)
+        slot = getTargetProcessor();
 
     if (snap != nullptr && slot != nullptr)
         setDefaultName ("Recall " + snap->name + " on " + slot->getName());
@@ -90,9 +92,9 @@ void PluginSnapshotCue::onStart (DataModule& dataModule)
 {
     PluginCueAction::onStart (dataModule);
     auto* snap = snapshot.get();
-    auto* target = getTargetProcessor();
+    auto* target = plugin.get();
 
-    if (snap == nullptr || target == nullptr)
+    if (snap == nullptr || target == nullptr || getTargetProcessor() == nullptr)
         return;
 
     const int numParameters = target->getNumParameters();
@@ -127,38 +129,39 @@ void PluginSnapshotCue::prepare (DataModule& dataModule)
 bool PluginSnapshotCue::perform (CueListHost& host, DataModule&)
 {
     setChanged();
-    auto* target = getTargetProcessor();
+
+    // Every step holds the message thread: it deletes plug-ins and their
+    // snapshots, and making the snapshot current tells its list's listeners.
+    const LockedTarget locked (*this, host);
+    if (locked.get() == nullptr)
+        return locked.finishedWithoutTarget();
+
     auto* snap = snapshot.get();
     auto* slot = plugin.get();
 
-    if (target == nullptr || snap == nullptr || slot == nullptr || target->isIsolated())
+    if (snap == nullptr || slot == nullptr)
         return true;
 
     auto& snapshots = slot->getSnapshotList();
 
-    // Making the snapshot current tells its list's listeners: that waits for
-    // the message thread, and is tried again in the next step when the
-    // message thread cannot be had now.
     if (! snapshotMadeCurrent)
     {
-        const CueListLock::ScopedMessageThreadLock lock (&host.getCueListLock());
-        if (! lock.lockWasGained())
-            return false;
-
         snapshots.setCurrentSnapshot (snap);
         snapshotMadeCurrent = true;
     }
 
-    const auto finish = [&] (bool loadChunk)
+    const auto endFade = [&]
     {
-        snap->recallInto (slot, loadChunk, &parameterFilter);
         if (slot->getActiveFadeCue() == this)
             slot->setActiveFadeCue (nullptr);
         return true;
     };
 
     if (getFadeTime() == 0)
-        return finish (loadChunks);
+    {
+        snap->recallInto (slot, loadChunks, &parameterFilter);
+        return endFade();
+    }
 
     if (getActionElapsed() < getFadeTime())
     {
@@ -167,10 +170,10 @@ bool PluginSnapshotCue::perform (CueListHost& host, DataModule&)
         return snapshots.getCurrentSnapshot() != snap;
     }
 
+    // Without the chunk the fade steps alone have brought the parameters to
+    // their stored values.
     if (loadChunks)
-        return finish (true);
+        snap->recallInto (slot, true, &parameterFilter);
 
-    if (slot->getActiveFadeCue() == this)
-        slot->setActiveFadeCue (nullptr);
-    return true;
+    return endFade();
 }

@@ -1,6 +1,5 @@
 #include "cues/PluginStateCue.h"
 #include "cues/CueListHost.h"
-#include "cues/CueListLock.h"
 #include "engine/processors/VrProcessorBase.h"
 
 namespace
@@ -47,14 +46,11 @@ void PluginStateCue::updateDefaultName()
 bool PluginStateCue::perform (CueListHost& host, DataModule&)
 {
     setChanged();
-    auto* target = getTargetProcessor();
+    const LockedTarget locked (*this, host);
+    auto* target = locked.get();
 
-    if (target == nullptr || target->isIsolated())
-        return true;
-
-    const CueListLock::ScopedMessageThreadLock lock (&host.getCueListLock());
-    if (! lock.lockWasGained())
-        return false;
+    if (target == nullptr)
+        return locked.finishedWithoutTarget();
 
     target->setProcessingEnabled (enableProcessing, true);
     target->setBypassed (bypass, true);

@@ -10,6 +10,7 @@ class AudioCore;
 class AudioCueEngine;
 class ControllerManager;
 class CueListManager;
+class GlobalSnapshotList;
 class ListenProcessor;
 class PluginContainer;
 class PluginManager;
@@ -137,6 +138,11 @@ public:
     AudioCueEngine* getAudioCueEngine() const noexcept { return audioCueEngine; }
     void setAudioCueEngine (AudioCueEngine* engine) noexcept { audioCueEngine = engine; }
 
+    /** The project's global snapshot list (global snapshot cues recall
+        through it); null until its owner sets it. */
+    GlobalSnapshotList* getGlobalSnapshotList() const noexcept { return globalSnapshotList; }
+    void setGlobalSnapshotList (GlobalSnapshotList* list) noexcept { globalSnapshotList = list; }
+
     //==========================================================================
     /** Instantiates the plug-in at the device's rate and block size (48000
         Hz and 512 samples without a device) with the first format that
@@ -258,6 +264,7 @@ private:
     juce::WeakReference<VrProcessorBase> selectedProcessor;
     std::atomic<ListenProcessor*> listenProcessor { nullptr };
     AudioCueEngine* audioCueEngine = nullptr;
+    GlobalSnapshotList* globalSnapshotList = nullptr;
     PluginChooser pluginChooser;
     juce::Array<ProcessorAddRemoveListener*> addRemoveListeners;
 

@@ -1,6 +1,5 @@
 #include "cues/CueFactory.h"
 #include "cues/CueTestSupport.h"
-#include "cues/PreservedCue.h"
 #include "engine/ids/CueIds.h"
 #include "engine/ids/ProjectIds.h"
 
@@ -41,47 +40,4 @@ TEST (CueFactory, MakesEveryTypeInTheTableAndNothingElse)
     EXPECT_EQ (plain->getDefaultName(), "");
     std::unique_ptr<Cue> group (CueFactory::createCueOfType (16));
     EXPECT_EQ (group->getCueName(), "Cue");
-}
-
-TEST (CueFactory, ACueOfATypeNotBuiltYetKeepsWhatItsTreeHeld)
-{
-    // A stored tempo change cue: its own keys and a child of its own.
-    juce::ValueTree tree (CueIds::VRCue);
-    tree.setProperty (CueIds::CueName, "Tempo Change Action", nullptr);
-    tree.setProperty (CueIds::CueTypeId, 22, nullptr);
-    tree.setProperty (CueIds::CueUid, (juce::int64) 4000000001LL, nullptr);
-    tree.setProperty (CueIds::CueFadeTime, (juce::int64) 2000, nullptr);
-    tree.setProperty ("Tempo", 96.5, nullptr);
-    tree.setProperty ("TimeSigUpper", 3, nullptr);
-    juce::ValueTree filter ("SnapshotFilter");
-    filter.appendChild (juce::ValueTree ("Filter").setProperty ("id", 3, nullptr), nullptr);
-    tree.appendChild (filter, nullptr);
-
-    std::unique_ptr<Cue> cue (CueFactory::createCueOfType (22));
-    cue->loadFromTree (tree, false);
-    EXPECT_EQ (cue->getFadeTime(), 2000);
-
-    juce::ValueTree written (CueIds::VRCue);
-    cue->saveToTree (written);
-    EXPECT_EQ ((double) written["Tempo"], 96.5);
-    EXPECT_EQ ((int) written["TimeSigUpper"], 3);
-    EXPECT_EQ ((juce::int64) written[CueIds::CueUid], 4000000001LL);
-    EXPECT_TRUE (written.getChildWithName ("SnapshotFilter").isEquivalentTo (filter));
-    EXPECT_TRUE (written.getChildWithName (CueIds::MidiTrigger).isValid());
-    EXPECT_EQ (written.getNumChildren(), 2);
-
-    // Its copy keeps them too, as a new cue.
-    std::unique_ptr<Cue> copy (cue->createCopy());
-    juce::ValueTree copied (CueIds::VRCue);
-    copy->saveToTree (copied);
-    EXPECT_EQ (copy->getCueTypeId(), 22);
-    EXPECT_EQ ((double) copied["Tempo"], 96.5);
-    EXPECT_NE (copy->getCueUid(), cue->getCueUid());
-
-    // Its action does nothing and finishes at once.
-    DataModule::Ptr dataModule = DataModule::createWithoutAudioCore();
-    TestCueHost host;
-    cue->start (*dataModule);
-    cue->tick (host, *dataModule);
-    EXPECT_TRUE (cue->isActionFinished());
 }

@@ -9,6 +9,7 @@
 #include "cues/CueAction.h"
 #include "cues/CueGroup.h"
 #include "cues/CueList.h"
+#include "cues/CommentCue.h"
 #include "cues/CueListHost.h"
 #include "cues/CueListLock.h"
 #include "control/ControllerManager.h"
@@ -43,10 +44,11 @@ public:
 };
 
 // An action that finishes in its n-th call (n = 1 by default); counts calls.
-class StepCue : public CueAction
+// Stored, it is a comment cue, so lists of them read back as written.
+class StepCue : public CommentCue
 {
 public:
-    explicit StepCue (int callsToFinish = 1) : CueAction (27), callsNeeded (callsToFinish) {}
+    explicit StepCue (int callsToFinish = 1) : callsNeeded (callsToFinish) {}
 
     void prepare (DataModule&) override { ++prepares; }
     bool perform (CueListHost&, DataModule&) override
@@ -83,15 +85,19 @@ struct CueListFixture : ::testing::Test
     }
 
     // Fires the cue and ticks the list until the cue stops; returns the
-    // number of ticks (-1 when it never stopped).
+    // action call in which it finished (-1 when it never stopped).  A cue
+    // stops in the tick after the one whose action call finished it.
     int run (Cue* cue)
     {
         list.fireCue (cue, false);
+        int finishedIn = -1;
         for (int tick = 1; tick < 10000; ++tick)
         {
             list.timerTick();
+            if (finishedIn < 0 && cue->isActionFinished())
+                finishedIn = tick;
             if (! cue->isRunningFlagSet())
-                return tick;
+                return finishedIn;
         }
         return -1;
     }

@@ -75,8 +75,8 @@ TEST_P (PluginSnapshotCues, AFadeMovesInEqualStepsThenRecallsWithTheChunk)
         EXPECT_TRUE (cue->isRunningFlagSet()) << step;
         EXPECT_EQ (slot->getActiveFadeCue(), cue);
     }
-    tickList();
-    EXPECT_FALSE (cue->isRunningFlagSet());
+    tickList(); // the 21st action call recalls with the chunk and finishes
+    EXPECT_TRUE (cue->isActionFinished());
     EXPECT_FLOAT_EQ (gain(), 0.5f);
     EXPECT_EQ (slot->getActiveFadeCue(), nullptr);
     EXPECT_EQ (slot->getSnapshotList().getCurrentSnapshot(), half);
@@ -217,8 +217,9 @@ TEST_F (TempoCues, ARampMovesTheTempoInEqualStepsAndLandsOnIt)
     EXPECT_EQ (player.getTimeSigNumerator(), 3);
     EXPECT_EQ (player.getTimeSigDenominator(), 8);
     EXPECT_EQ (player.getTempo(), 120.0);
-    list.timerTick();
-    EXPECT_FALSE (cue->isRunningFlagSet());
+    list.timerTick(); // the 201st action call only finishes
+    EXPECT_TRUE (cue->isActionFinished());
+    EXPECT_EQ (player.getTempo(), 120.0);
 }
 
 TEST_F (TempoCues, ShortFadesNeitherDivideByZeroNorOvershoot)

@@ -109,6 +109,9 @@ public:
 
     SnapshotFilter& getDefaultFilter() noexcept { return defaultFilter; }
 
+    /** The user interface the list was made with; null without one. */
+    SnapshotUiHost* getUiHost() const noexcept { return uiHost; }
+
     //==========================================================================
     void addListener (GlobalSnapshotListener* listener);
     void removeListener (GlobalSnapshotListener* listener);

@@ -56,6 +56,7 @@ struct FakeUiHost : SnapshotUiHost
 
     std::unique_ptr<SnapshotWorkspace> createWorkspace() override { return std::make_unique<Workspace> (*this); }
     void recallViewSetById (int id) override { log.add ("view set " + juce::String (id)); }
+    void recallWorkspaceById (int id) override { log.add ("workspace " + juce::String (id)); }
 
     int currentViewSet = 0;
     juce::StringArray log;

@@ -1,0 +1,28 @@
+#include "cues/ControllerMapCue.h"
+#include "control/ControllerManager.h"
+#include "control/ControllerMap.h"
+#include "library/DataModule.h"
+
+ControllerMapCue::ControllerMapCue() : RecallCue (typeId, "mapId", "Change Controller Map") {}
+
+Cue* ControllerMapCue::createCopy() const
+{
+    auto copy = std::make_unique<ControllerMapCue>();
+    copySettingsTo (copy.get());
+    return copy.release();
+}
+
+void ControllerMapCue::recall (DataModule& dataModule, int mapId)
+{
+    auto* controllers = dataModule.getControllerManager();
+    if (controllers == nullptr)
+        return;
+
+    ControllerMap* found = nullptr;
+    for (auto* map : controllers->getMaps())
+        if (found == nullptr && map->getMapId() == mapId)
+            found = map;
+
+    // Null (no such map) changes nothing.
+    controllers->setActiveMap (found);
+}

@@ -1,0 +1,93 @@
+#include "cues/CueControlCue.h"
+#include "cues/CueListHost.h"
+#include "cues/CueListLock.h"
+#include "cues/CueListManager.h"
+#include "library/DataModule.h"
+
+namespace
+{
+const juce::Identifier externalCueIdKey ("ExternalCueId"), externalListIdKey ("ExternalListId"),
+    controlActionKey ("controlAction");
+}
+
+CueControlCue::CueControlCue() : CueAction (typeId)
+{
+    updateDefaultName();
+}
+
+Cue* CueControlCue::createCopy() const
+{
+    auto copy = std::make_unique<CueControlCue>();
+    copySettingsTo (copy.get());
+    return copy.release();
+}
+
+void CueControlCue::saveToTree (juce::ValueTree& tree) const
+{
+    CueAction::saveToTree (tree);
+    tree.setProperty (externalCueIdKey, (juce::int64) externalCueId, nullptr);
+    tree.setProperty (externalListIdKey, (juce::int64) externalListId, nullptr);
+    tree.setProperty (controlActionKey, controlAction, nullptr);
+}
+
+void CueControlCue::loadFromTree (const juce::ValueTree& tree, bool asNewCue)
+{
+    CueAction::loadFromTree (tree, asNewCue);
+    externalCueId = (juce::uint32) (juce::int64) tree.getProperty (externalCueIdKey, 0);
+    externalListId = (juce::uint32) (juce::int64) tree.getProperty (externalListIdKey, 0);
+    controlAction = tree.getProperty (controlActionKey, 0);
+}
+
+void CueControlCue::updateDefaultName()
+{
+    static const char* const names[] = { "Go Next", "Fire Cue", "Set Next Cue", "Arm List" };
+
+    if (controlAction >= 0 && controlAction < (int) std::size (names))
+        setDefaultName (names[controlAction]);
+}
+
+bool CueControlCue::perform (CueListHost& host, DataModule& dataModule)
+{
+    setChanged();
+
+    const CueListLock::ScopedMessageThreadLock lock (&host.getCueListLock());
+    if (! lock.lockWasGained())
+        return false;
+
+    auto& manager = dataModule.getCueListManager();
+    CueList* list = nullptr;
+
+    for (int i = 0; i < manager.getNumCueLists() && list == nullptr; ++i)
+        if (auto* candidate = manager.getCueList (i); candidate->getCueUid() == externalListId)
+            list = candidate;
+
+    if (list == nullptr)
+        return true;
+
+    Cue* cue = nullptr;
+
+    if (externalCueId != 0)
+        for (int i = 0; i < list->getNumChildren() && cue == nullptr; ++i)
+            if (auto* child = list->getChild (i); child->getCueUid() == externalCueId)
+                cue = child;
+
+    switch (controlAction)
+    {
+        case goNext:
+            list->fireNextCue();
+            break;
+        case fireCue:
+            list->fireCue (cue, true);
+            break;
+        case setNextCue:
+            list->setNextCue (cue);
+            break;
+        case armList:
+            manager.setArmedList (list, true);
+            break;
+        default:
+            break;
+    }
+
+    return true;
+}

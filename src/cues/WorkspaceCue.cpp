@@ -1,0 +1,20 @@
+#include "cues/WorkspaceCue.h"
+#include "library/DataModule.h"
+#include "library/snapshots/GlobalSnapshotList.h"
+#include "library/snapshots/SnapshotUiHost.h"
+
+WorkspaceCue::WorkspaceCue() : RecallCue (typeId, "workspaceId", "Recall Workspace") {}
+
+Cue* WorkspaceCue::createCopy() const
+{
+    auto copy = std::make_unique<WorkspaceCue>();
+    copySettingsTo (copy.get());
+    return copy.release();
+}
+
+void WorkspaceCue::recall (DataModule& dataModule, int workspaceId)
+{
+    if (auto* snapshots = dataModule.getGlobalSnapshotList())
+        if (auto* ui = snapshots->getUiHost())
+            ui->recallWorkspaceById (workspaceId);
+}
