@@ -1,6 +1,5 @@
 #include "cues/PluginSnapshotCue.h"
 #include "cues/CueFade.h"
-#include "cues/CueList.h"
 #include "cues/CueListHost.h"
 #include "engine/hosting/PluginContainer.h"
 #include "library/snapshots/PluginSnapshot.h"
@@ -107,34 +106,40 @@ void PluginSnapshotCue::onStart (DataModule& dataModule)
     }
 }
 
-void PluginSnapshotCue::prepare (DataModule& dataModule)
+void PluginSnapshotCue::prepare (DataModule&)
 {
-    PluginContainer* slot = nullptr;
+    resolved = false;
+}
 
-    if (auto* list = getCueList())
-        if (auto* host = list->getHost())
-            slot = dynamic_cast<PluginContainer*> (host->findLoadedPlugin (getPluginId()));
-
+void PluginSnapshotCue::resolve (CueListHost& host, DataModule& dataModule)
+{
+    auto* slot = dynamic_cast<PluginContainer*> (host.findLoadedPlugin (getPluginId()));
     plugin = slot;
     snapshot = slot != nullptr ? slot->getSnapshotList().findSnapshotById (snapshotId) : nullptr;
-    snapshotMadeCurrent = false;
+    resolved = true;
 
-    if (snapshot != nullptr)
+    if (auto* snap = snapshot.get())
     {
         onStart (dataModule);
         slot->setActiveFadeCue (this);
+        slot->getSnapshotList().setCurrentSnapshot (snap);
     }
 }
 
-bool PluginSnapshotCue::perform (CueListHost& host, DataModule&)
+bool PluginSnapshotCue::perform (CueListHost& host, DataModule& dataModule)
 {
     setChanged();
 
     // Every step holds the message thread: it deletes plug-ins and their
     // snapshots, and making the snapshot current tells its list's listeners.
+    // So the plug-in and the snapshot are looked up in the first step, not
+    // in prepare, which cannot wait for the message thread.
     const LockedTarget locked (*this, host);
     if (locked.get() == nullptr)
         return locked.finishedWithoutTarget();
+
+    if (! resolved)
+        resolve (host, dataModule);
 
     auto* snap = snapshot.get();
     auto* slot = plugin.get();
@@ -143,12 +148,6 @@ bool PluginSnapshotCue::perform (CueListHost& host, DataModule&)
         return true;
 
     auto& snapshots = slot->getSnapshotList();
-
-    if (! snapshotMadeCurrent)
-    {
-        snapshots.setCurrentSnapshot (snap);
-        snapshotMadeCurrent = true;
-    }
 
     const auto endFade = [&]
     {

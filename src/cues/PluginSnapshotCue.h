@@ -10,8 +10,9 @@ class PluginSnapshot;
     LoadChunks) recalling the whole snapshot with its state chunk.
 
     The plug-in (loaded plug-ins only, never a chain) and the snapshot are
-    looked up once per firing, after the pre-wait (prepare); the fade steps
-    are worked out then.  Parameters that the filter maps to a non-zero
+    looked up once per firing, after the pre-wait, in the first action step
+    (it holds the message thread, which prepare cannot wait for); the fade
+    steps are worked out then.  Parameters that the filter maps to a non-zero
     value are neither faded nor recalled.  The cue ends early when another
     snapshot of the plug-in becomes current or another cue starts fading
     the plug-in. */
@@ -48,5 +49,11 @@ private:
     juce::WeakReference<PluginContainer> plugin;
     juce::WeakReference<PluginSnapshot> snapshot;
     juce::Array<float> fadeSteps;
-    bool snapshotMadeCurrent = false;
+    bool resolved = false;
+
+    /** Under the message-thread lock, once per firing: finds the plug-in
+        (loaded plug-ins only) and its snapshot, works out the fade steps,
+        makes this cue the plug-in's fading cue and the snapshot its current
+        one. */
+    void resolve (CueListHost& host, DataModule& dataModule);
 };

@@ -120,16 +120,8 @@ protected:
 
     static juce::uint32 idOf (VrProcessorBase* p) { return (juce::uint32) p->getProcessorId(); }
 
-    static int gainIndex (PluginContainer* plugin)
-    {
-        for (int i = 0; i < plugin->getNumParameters(); ++i)
-            if (plugin->getParameterName (i) == "Gain")
-                return i;
-        ADD_FAILURE() << "no Gain parameter";
-        return 0;
-    }
-    static float gainOf (PluginContainer* p) { return p->getParameter (gainIndex (p)); }
-    static void setGain (PluginContainer* p, float v) { p->setParameter (gainIndex (p), v); }
+    static float gainOf (PluginContainer* p) { return TestPlugins::gainOf (*p); }
+    static void setGain (PluginContainer* p, float v) { TestPlugins::setGain (*p, v); }
 
     /** Appends the cue to the list. */
     template <typename CueType>

@@ -2,6 +2,7 @@
 // program's own format list).  See CMakeLists.txt beside this file.
 #pragma once
 
+#include "engine/hosting/PluginContainer.h"
 #include "engine/hosting/PluginFormatList.h"
 #include "support/TestHelpers.h"
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -65,6 +66,19 @@ inline juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& proce
             return parameter;
     return nullptr;
 }
+/** The gain of a slot holding VelarionTestGain (0..1; -1 without one). */
+inline float gainOf (PluginContainer& slot)
+{
+    auto* parameter = findParameter (*slot.getPlugin(), "Gain");
+    return parameter != nullptr ? parameter->getValue() : -1.0f;
+}
+
+inline void setGain (PluginContainer& slot, float value)
+{
+    if (auto* parameter = findParameter (*slot.getPlugin(), "Gain"))
+        parameter->setValueNotifyingHost (value);
+}
+
 /** A MIDI message at a sample position of a whole signal. */
 struct MidiAt
 {

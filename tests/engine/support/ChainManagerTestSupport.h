@@ -85,15 +85,5 @@ struct ChainRig
     RecordingListener listener;
 };
 
-/** The gain of a slot holding VelarionTestGain (0..1). */
-inline float gainOf (PluginContainer& slot)
-{
-    auto* parameter = TestPlugins::findParameter (*slot.getPlugin(), "Gain");
-    return parameter != nullptr ? parameter->getValue() : -1.0f;
-}
-
-inline void setGain (PluginContainer& slot, float value)
-{
-    if (auto* parameter = TestPlugins::findParameter (*slot.getPlugin(), "Gain"))
-        parameter->setValueNotifyingHost (value);
-}
+using TestPlugins::gainOf;
+using TestPlugins::setGain;
