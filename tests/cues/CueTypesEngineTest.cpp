@@ -13,12 +13,14 @@
 #include "cues/GainChangeCue.h"
 #include "cues/GlobalSnapshotCue.h"
 #include "cues/MidiMuteCue.h"
+#include "cues/MidiRouteCue.h"
 #include "cues/MidiSendCue.h"
 #include "cues/PluginSnapshotCue.h"
 #include "cues/PluginStateCue.h"
 #include "cues/TempoChangeCue.h"
 #include "cues/ViewSetCue.h"
 #include "cues/WorkspaceCue.h"
+#include "engine/support/GraphTestSupport.h"
 #include "library/snapshots/GlobalSnapshot.h"
 #include "library/snapshots/PluginSnapshotList.h"
 
@@ -215,4 +217,51 @@ TEST_F (CueTypesOnTheEngine, ACueControlCueFiresAnotherListsCueThatIsHeard)
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([halve] { return ! halve->isRunningFlagSet(); }));
     EXPECT_NEAR (render().first, 0.25f, 1.0e-4f);
     EXPECT_EQ (other->getNextCue(), other->getChild (1));
+}
+
+TEST_F (CueTypesOnTheEngine, AMidiRouteCueWiresTheSynthAndItsKeyZoneKeepsNotesOut)
+{
+    auto* synth = addSynth();
+    ASSERT_NE (synth, nullptr);
+
+    // A node that plays note 60 at the start of every block.
+    GraphTesting::TestProcessor::Options options;
+    options.producesMidi = true;
+    options.emitNoteAt = 0;
+    auto* emitter = router->addNode (new GraphTesting::TestProcessor (options), 0);
+    ASSERT_NE (emitter, nullptr);
+    constexpr int midi = AudioProcessorGraphMultiThreaded::midiChannelIndex;
+
+    // The cue holds the synth wired to the emitter, which it is not now.
+    auto* route = add (new MidiRouteCue());
+    route->setTargetProcessor (synth, false);
+    ASSERT_TRUE (router->addConnection (emitter->nodeId, idOf (synth), midi, midi, 0));
+    router->captureProcessorMidiPatch (synth, &route->midiPatch);
+    router->disconnectOutput (emitter->nodeId, midi, true, 0);
+    render();
+    EXPECT_EQ (peakOfOutput0(), 0.0f);
+
+    ASSERT_TRUE (fireAndWait (route));
+    EXPECT_NE (router->getConnectionBetween (emitter->nodeId, midi, idOf (synth), midi), nullptr);
+    render();
+    EXPECT_GT (peakOfOutput0(), 0.3f) << "the synth plays the emitter's notes";
+
+    // The same routing with a key zone above note 60: the held note ends
+    // (the patch recall ends every note) and no new one gets through.
+    route->midiProps.keyZone.keyZoneEnabled = true;
+    route->midiProps.keyZone.lowerNote = 70;
+    route->midiProps.keyZone.upperNote = 127;
+    ASSERT_TRUE (fireAndWait (route));
+    EXPECT_TRUE (synth->getMidiProperties().keyZone.keyZoneEnabled.load());
+    render();
+    EXPECT_EQ (peakOfOutput0(), 0.0f);
+
+    // Only the zones recalled: back to the full keyboard.
+    route->midiProps.keyZone.keyZoneEnabled = false;
+    route->recallPatch = route->recallMute = route->recallModifiers = route->recallFilters = false;
+    router->disconnectOutput (emitter->nodeId, midi, true, 0);
+    ASSERT_TRUE (fireAndWait (route));
+    EXPECT_EQ (router->getConnectionBetween (emitter->nodeId, midi, idOf (synth), midi), nullptr)
+        << "the routing is left alone";
+    EXPECT_FALSE (synth->getMidiProperties().keyZone.keyZoneEnabled.load());
 }
