@@ -275,8 +275,11 @@ struct RecallCues : CueControl
         dataModule->setGlobalSnapshotList (&snapshots);
         auto* controllers = dataModule->getControllerManager();
         for (int id : { 11, 12, 12 })
-            controllers->getMaps().add (new ControllerMap (*controllers))->setMapId (id);
-        controllers->setActiveMap (controllers->getMaps()[0]);
+        {
+            maps.push_back (controllers->getMaps().add (new ControllerMap (*dataModule)));
+            maps.back()->setMapId (id);
+        }
+        controllers->setActiveMap (maps[0]);
     }
 
     ~RecallCues() override { dataModule->setGlobalSnapshotList (nullptr); }
@@ -291,6 +294,7 @@ struct RecallCues : CueControl
     TemporaryAppDataFolder appData;
     LoggingUiHost ui;
     GlobalSnapshotList snapshots { dataModule.get(), &ui };
+    std::vector<ControllerMap*> maps; // map ids 11, 12 and 12
 };
 } // namespace
 
@@ -308,12 +312,12 @@ TEST_F (RecallCues, WorkspaceViewSetAndControllerMapAreRecalledById)
     auto* map = new ControllerMapCue();
     map->setRecallId (12);
     ASSERT_TRUE (fire (map));
-    EXPECT_EQ (controllers->getActiveMap(), controllers->getMaps()[1]) << "the first map with the id";
+    EXPECT_EQ (controllers->getActiveMap(), maps[1]) << "the first map with the id";
 
     // A map deleted since leaves the active one.
     map->setRecallId (99);
     ASSERT_TRUE (fire (map));
-    EXPECT_EQ (controllers->getActiveMap(), controllers->getMaps()[1]);
+    EXPECT_EQ (controllers->getActiveMap(), maps[1]);
 }
 
 TEST_F (CueControl, WithoutAUserInterfaceTheLayoutCuesDoNothing)
