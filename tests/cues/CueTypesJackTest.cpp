@@ -110,7 +110,10 @@ TEST_F (CueTypesJack, CuesFiredWithGoChangeTheGainHeardSampleForSample)
     const auto step = [&] (Cue* cue, float heard) {
         ASSERT_TRUE (list->fireNextCue());
         ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([cue] { return ! cue->isRunningFlagSet(); }, 5000));
-        TestHelpers::runMessageLoopFor (50); // the audio thread ramps a new gain over one block
+        // The audio thread ramps a new gain over one block: let two whole
+        // blocks pass, however slowly a busy machine plays them.
+        const auto blockAtEnd = router.getBlockNumber();
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return router.getBlockNumber() - blockAtEnd >= 3; }, 5000));
         const auto fault = recordAndCheck (heard);
         if (fault == "skip")
             GTEST_SKIP() << "every recording had an xrun (a busy machine)";

@@ -54,7 +54,10 @@ TEST (MidiSendCueConcurrency, ANodeRemovedWhileCuesSendToItIsNeverTouchedAfterIt
         }
     });
 
-    for (int round = 0; round < 300; ++round)
+    // At least 300 rounds, and on until the sender has had as many turns
+    // (a loaded machine may starve it for a while).
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 20000;
+    for (int round = 0; round < 300 || (sends.load() <= 300 && juce::Time::getMillisecondCounter() < giveUpAt); ++round)
     {
         router.removeNode (64);
         addReceiver();
