@@ -1,10 +1,5 @@
-// Velarion's entry point.  The application object comes with the
-// application shell; until then the program only reports its version.
-#include "engine/ids/SettingsKeys.h"
-#include <iostream>
+// Velarion's entry point: JUCE's application start with the program's
+// application object.
+#include "ui/shell/Velarion2Application.h"
 
-int main (int, char**)
-{
-    std::cerr << "Velarion " << SettingsKeys::appVersionText << ": the application window does not exist yet.\n";
-    return 1;
-}
+START_JUCE_APPLICATION (Velarion2Application)

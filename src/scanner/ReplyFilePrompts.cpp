@@ -14,6 +14,26 @@ juce::FileSearchPathListComponent* findFolderList (juce::Component& component)
             return list;
     return nullptr;
 }
+juce::Component* findChildNamed (juce::Component& component, const juce::String& name)
+{
+    if (name.isNotEmpty() && component.getName() == name)
+        return &component;
+    for (auto* child : component.getChildren())
+        if (auto* found = findChildNamed (*child, name))
+            return found;
+    return nullptr;
+}
+
+template <typename Type>
+Type* findChildOfType (juce::Component& component)
+{
+    if (auto* found = dynamic_cast<Type*> (&component))
+        return found;
+    for (auto* child : component.getChildren())
+        if (auto* found = findChildOfType<Type> (*child))
+            return found;
+    return nullptr;
+}
 } // namespace
 
 ReplyFilePrompts::ReplyFilePrompts (const juce::File& file)
@@ -131,5 +151,14 @@ int ReplyFilePrompts::showDialog (const juce::String& name, juce::Component& con
             path.add (folder);
         list->setPath (path);
     }
+    // Tick boxes named in "ticks" (component names, ';' between them) are
+    // clicked on, and "text" goes into the dialog's first text editor.
+    for (const auto& tickName : juce::StringArray::fromTokens (reply->getStringAttribute ("ticks"), ";", {}))
+        if (auto* tick = dynamic_cast<juce::ToggleButton*> (findChildNamed (content, tickName)))
+            tick->setToggleState (true, juce::sendNotificationSync);
+    if (reply->hasAttribute ("text"))
+        if (auto* editor = findChildOfType<juce::TextEditor> (content))
+            editor->setText (reply->getStringAttribute ("text"), false);
+
     return reply->getIntAttribute ("result", 1);
 }

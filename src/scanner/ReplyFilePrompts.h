@@ -20,7 +20,9 @@
     "text" the name typed; "file" the chosen file; "folders" (separated by
     ';') the chosen folders, and for a custom dialog the folders put into its
     folder list (a juce::FileSearchPathListComponent) before it closes with
-    the result; "cancel" answers as cancelled.  A question with no reply left
+    the result, "ticks" (separated by ';') the component names of tick
+    boxes of the dialog to tick first and "text" the text for its first text
+    editor; "cancel" answers as cancelled.  A question with no reply left
     is answered as cancelled, with a message on standard error.
 
     Each question is also appended to the file named like the reply file

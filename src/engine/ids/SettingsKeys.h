@@ -48,6 +48,14 @@ inline const juce::String AllowMulitpleInstances { "AllowMulitpleInstances" };
 inline const juce::String AppVerionNumber { "AppVerionNumber" };
 inline const juce::String CrashCounter { "CrashCounter" };
 inline const juce::String APPRUNNING { "APPRUNNING" };
+/** Whether the crash report dialog is shown after an unclean exit (default
+    true); false with SendCrashReportsWithoutAsking true sends the logs
+    without asking, false alone never packs or sends them. */
+inline const juce::String AskForCrashInfo { "AskForCrashInfo" };
+inline const juce::String SendCrashReportsWithoutAsking { "SendCrashReportsWithoutAsking" };
+/** Where crash reports are sent (an http or https address); empty, as by
+    default, sends nothing. */
+inline const juce::String CrashReportUrl { "CrashReportUrl" };
 /** The address of the plug-in image service (e.g. "http://host:8080"); empty,
     as by default, sends nothing. */
 inline const juce::String PluginDbServiceUrl { "PluginDbServiceUrl" };

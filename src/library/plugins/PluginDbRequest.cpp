@@ -187,8 +187,9 @@ juce::String PluginDbRequest::post (const juce::String& endpoint, const Form& fo
         for (auto& [name, value] : form.fields)
             out << "--" << boundary << "\r\nContent-Disposition: form-data; name=\"" << name << "\"\r\n\r\n"
                 << value << "\r\n";
-        out << "--" << boundary << "\r\nContent-Disposition: form-data; name=\"imageFile\"; filename=\""
-            << form.imageFile.getFileName().removeCharacters ("\"\r\n") << "\"\r\nContent-Type: image/jpeg\r\n\r\n";
+        out << "--" << boundary << "\r\nContent-Disposition: form-data; name=\"" << form.fileField
+            << "\"; filename=\"" << form.imageFile.getFileName().removeCharacters ("\"\r\n")
+            << "\"\r\nContent-Type: " << form.fileContentType << "\r\n\r\n";
         out << picture;
         out << "\r\n--" << boundary << "--\r\n";
     }

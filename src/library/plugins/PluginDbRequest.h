@@ -47,6 +47,8 @@ public:
     {
         std::vector<std::pair<juce::String, juce::String>> fields;
         juce::File imageFile;
+        /** The form field and content type of the uploaded file. */
+        juce::String fileField { "imageFile" }, fileContentType { "image/jpeg" };
     };
 
     /** stopRequested is asked all along every request (any thread may make

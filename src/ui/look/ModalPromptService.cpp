@@ -92,5 +92,6 @@ int ModalPromptService::showDialog (const juce::String& name, juce::Component& c
     options.dialogTitle = name;
     options.escapeKeyTriggersCloseButton = true;
     options.resizable = false;
+    options.useNativeTitleBar = false; // the program draws its own title bars
     return options.runModal();
 }

@@ -1,0 +1,34 @@
+#include "ui/shell/AppRunState.h"
+#include "engine/ids/SettingsKeys.h"
+
+bool AppRunState::begin (juce::PropertiesFile& settings)
+{
+    if (settings.getIntValue (SettingsKeys::AppVerionNumber, -1) <= currentSettingsVersion - 1)
+    {
+        // An empty value reads back as 0.
+        settings.setValue (SettingsKeys::CrashCounter, juce::var (juce::String()));
+        settings.setValue (SettingsKeys::AppVerionNumber, currentSettingsVersion);
+    }
+
+    const bool crashed = settings.getBoolValue (SettingsKeys::APPRUNNING, false);
+    if (crashed)
+        settings.setValue (SettingsKeys::CrashCounter, settings.getIntValue (SettingsKeys::CrashCounter, 0) + 1);
+
+    settings.setValue (SettingsKeys::APPRUNNING, true);
+    if (! settings.save())
+        juce::Logger::writeToLog ("The settings could not be saved at start-up: " + settings.getFile().getFullPathName());
+
+    return crashed;
+}
+
+bool AppRunState::markStopped (juce::PropertiesFile& settings)
+{
+    settings.setValue (SettingsKeys::APPRUNNING, false);
+    return settings.saveIfNeeded();
+}
+
+bool AppRunState::markRunningAgain (juce::PropertiesFile& settings)
+{
+    settings.setValue (SettingsKeys::APPRUNNING, true);
+    return settings.save();
+}

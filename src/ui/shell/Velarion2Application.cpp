@@ -1,0 +1,363 @@
+#include "ui/shell/Velarion2Application.h"
+#include "base/AppData.h"
+#include "base/AppUndoManager.h"
+#include "base/ProgramSettings.h"
+#include "base/PromptService.h"
+#include "base/XmlFileReader.h"
+#include "engine/AudioCore.h"
+#include "engine/ids/SettingsKeys.h"
+#include "engine/routing/Router.h"
+#include "library/plugins/PluginManager.h"
+#include "scanner/ReplyFilePrompts.h"
+#include "ui/look/SpecialLooks.h"
+#include "ui/options/MeterUpdater.h"
+#include "ui/shell/AppGlobals.h"
+#include "ui/shell/AppRunState.h"
+#include "ui/shell/ApplicationWindow.h"
+#include "ui/shell/CommandManager.h"
+#include "ui/shell/CrashReportDialog.h"
+#include "ui/shell/CrashReportUploader.h"
+#include "ui/shell/InstanceChannel.h"
+#include "ui/shell/QuitSignalWatcher.h"
+#include "ui/shell/StartupContent.h"
+#include "ui/shell/VrSplashScreen.h"
+#include <iostream>
+
+namespace
+{
+constexpr int meterUpdatesPerSecond = 12;
+constexpr int handOverTimeoutMs = 5000;
+constexpr double splashSeconds = 3.0;
+constexpr int debugLogMaxBytes = 128 * 1024;
+const juce::String debugLogPath { "CrashLogs/debuglog.txt" };
+const juce::String keyMappingsFileName { "KeyCommands.xml" };
+const juce::String settingsFileName { "settings.xml" };
+
+void log (const juce::String& message)
+{
+    if (debugLogger != nullptr)
+        debugLogger->logMessage (message);
+}
+} // namespace
+
+Velarion2Application::Velarion2Application() = default;
+Velarion2Application::~Velarion2Application() = default;
+
+const juce::String Velarion2Application::getApplicationVersion() { return SettingsKeys::appVersionText; }
+
+bool Velarion2Application::readAllowMultipleInstances()
+{
+    auto settings = openAppDataPropertiesFile (settingsFileName);
+    return settings != nullptr && settings->getBoolValue (SettingsKeys::AllowMulitpleInstances, false);
+}
+
+//==============================================================================
+void Velarion2Application::initialise (const juce::String& commandLine)
+{
+    if (! claimInstance (commandLine))
+    {
+        quit();
+        return;
+    }
+    started = true;
+
+    // Tests answer the program's questions from a file.
+    scriptedPrompts = ReplyFilePrompts::createFromEnvironment();
+    if (scriptedPrompts != nullptr)
+        PromptService::install (scriptedPrompts.get());
+
+    quitSignals = std::make_unique<QuitSignalWatcher> ([this] { systemRequestedQuit(); });
+    crashReportUploader = std::make_unique<CrashReportUploader>();
+
+    // 1 - 4: the looks, the command manager, the meter timer.
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    specialLooks = new SpecialLooks();
+
+    auto& commands = CommandManager::get();
+    commands.registerAllCommandsForTarget (this);
+    commands.getKeyMappings()->resetToDefaultMappings();
+    commands.setFirstCommandTarget (this);
+
+    meterUpdater = new MeterUpdater (meterUpdatesPerSecond);
+
+    // 5: the main window, hidden and without content.
+    window = std::make_unique<ApplicationWindow>();
+
+    // 6: settings, migration and the crash flag.
+    ProgramSettings::open();
+    const bool previousRunCrashed = AppRunState::begin (ProgramSettings::get());
+
+    // 7 - 9: the model, the user interface, the key mappings.
+    buildDataModule();
+    buildUserInterface();
+    restoreKeyMappings();
+
+    // 10: an empty project, then the engine renders.
+    makeEmptyProject();
+    if (auto* router = dataModule->getRouter())
+        router->resumeAndStartWorkers();
+
+    // 11 - 12
+    window->setFullScreenMode (ProgramSettings::get().getBoolValue (SettingsKeys::MainWindowFullScreen, false));
+    if (previousRunCrashed)
+        offerCrashReport (*crashReportUploader);
+
+    // 14 - 17: the splash screen, the meter timer, the undo manager.
+    splash = new VrSplashScreen();
+    if (ProgramSettings::get().getBoolValue (SettingsKeys::OpenProjectOnStartup, false))
+        splash->setAlwaysOnTop (false);
+
+    mainWindow = window.get();
+    meterUpdater->startTimer (meterUpdater->getIntervalMs());
+    AppUndoManager::get();
+    splash->deleteAfterDelay (juce::RelativeTime::seconds (splashSeconds), true);
+
+    // 18 - 19
+    openCommandLineProject (commandLine);
+    startDebugLog();
+
+    quitSignals->installHandlers();
+    startupComplete = true;
+    if (quitRequestedDuringStartup)
+        juce::MessageManager::callAsync ([this] { systemRequestedQuit(); });
+}
+
+bool Velarion2Application::claimInstance (const juce::String& commandLine)
+{
+    if (readAllowMultipleInstances())
+        return true;
+
+    instanceChannel = std::make_unique<InstanceChannel> (getAppDataFolder(), [this] (const juce::String& line) {
+        anotherInstanceStarted (line);
+    });
+    if (instanceChannel->claim())
+        return true;
+
+    instanceChannel.reset();
+    const auto handedOver = InstanceChannel::sendToRunningInstance (getAppDataFolder(), commandLine, handOverTimeoutMs);
+    if (handedOver.wasOk())
+    {
+        std::cerr << "Velarion is already running; the command line was handed to it.\n";
+        setApplicationReturnValue (0);
+    }
+    else
+    {
+        std::cerr << "Velarion is already running for this user, but it could not be reached ("
+                  << handedOver.getErrorMessage() << ").  Set \"AllowMulitpleInstances\" in "
+                  << ProgramSettings::getFile().getFullPathName() << " to run more than one.\n";
+        setApplicationReturnValue (1);
+    }
+    return false;
+}
+
+void Velarion2Application::buildDataModule()
+{
+    // Controllers: the data module builds the controller manager first.
+    const bool hadStoredSetup = DataModule::getDeviceSettingsFile().existsAsFile();
+    dataModule = new DataModule (std::make_unique<PluginManager>());
+    dataModule->initialiseDevices();
+    openPreferredDevice (hadStoredSetup);
+    attachProject();
+}
+
+void Velarion2Application::openPreferredDevice (bool hadStoredSetup)
+{
+    // Nothing stored: a running JACK server is preferred to ALSA (JUCE
+    // tries ALSA first).  A stored set-up is kept as it is, even when its
+    // device cannot be opened now.
+    auto* core = dataModule->getAudioCore();
+    if (core == nullptr || hadStoredSetup || core->getCurrentAudioDeviceType() == "JACK")
+        return;
+
+    for (auto* type : core->getAvailableDeviceTypes())
+        if (type->getTypeName() == "JACK")
+        {
+            type->scanForDevices();
+            if (! type->getDeviceNames().isEmpty())
+                core->setCurrentAudioDeviceType ("JACK", true);
+        }
+}
+
+void Velarion2Application::buildUserInterface()
+{
+    window->setDataModule (dataModule);
+    auto* content = new StartupContent();
+    window->setContentOwned (content, true);
+    window->setMenuBar (content);
+
+    window->centreWithSize (window->getWidth(), window->getHeight());
+    const auto state = ProgramSettings::get().getValue (SettingsKeys::MainWindowStateString);
+    if (state.isNotEmpty())
+        window->restoreWindowStateFromString (state);
+    window->setVisible (true);
+
+    window->onProjectCommand = [this] (juce::CommandID id) { return runProjectCommand (id); };
+    auto& commands = CommandManager::get();
+    commands.registerAllCommandsForTarget (window.get());
+    commands.setFirstCommandTarget (window.get());
+    window->addKeyListener (commands.getKeyMappings());
+}
+
+void Velarion2Application::restoreKeyMappings()
+{
+    const auto file = getAppDataFile (keyMappingsFileName);
+    if (! file.existsAsFile())
+        return;
+
+    std::unique_ptr<juce::XmlElement> xml;
+    if (const auto read = XmlFileReader::readFile (file, xml); read.wasOk() && xml != nullptr)
+        CommandManager::get().getKeyMappings()->restoreFromXml (*xml);
+    else
+        juce::Logger::writeToLog (file.getFullPathName() + " cannot be read; the default keys apply: "
+                                  + read.getErrorMessage());
+}
+
+void Velarion2Application::startDebugLog()
+{
+    logger = std::make_unique<juce::FileLogger> (getAppDataFile (debugLogPath), "DebugLog", debugLogMaxBytes);
+    debugLogger = logger.get();
+    juce::Logger::setCurrentLogger (logger.get());
+}
+
+//==============================================================================
+void Velarion2Application::anotherInstanceStarted (const juce::String& commandLine)
+{
+    if (! startupComplete)
+        return;
+
+    if (window != nullptr)
+        window->toFront (true);
+    openCommandLineProject (commandLine);
+}
+
+void Velarion2Application::systemRequestedQuit()
+{
+    if (! started)
+    {
+        quit();
+        return;
+    }
+    if (! startupComplete)
+    {
+        quitRequestedDuringStartup = true;
+        return;
+    }
+    if (quitInProgress)
+        return;
+    quitInProgress = true;
+
+    log ("systemRequestedQuit");
+    auto& settings = ProgramSettings::get();
+    AppRunState::markStopped (settings);
+
+    if (! closeProjectAskingToSave())
+    {
+        // The program keeps running: a crash from now on must still be seen.
+        AppRunState::markRunningAgain (settings);
+        quitInProgress = false;
+        return;
+    }
+
+    if (auto* router = dataModule != nullptr ? dataModule->getRouter() : nullptr)
+        router->suspendAndStopWorkers();
+    if (meterUpdater != nullptr)
+        meterUpdater->stopTimer();
+
+    // The message loop runs on for the grace time so that pending
+    // asynchronous work finishes, then stops.  The quit comes from a message
+    // of its own: JUCE's Linux loop can miss a quit posted from a callback
+    // that ran a nested message loop (as a question about the project does),
+    // and then sleeps for ever, since nothing can be posted after a quit.
+    juce::Timer::callAfterDelay (quitGraceMs, [] {
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->quit();
+    });
+}
+
+void Velarion2Application::shutdown()
+{
+    if (! started)
+    {
+        instanceChannel.reset();
+        return;
+    }
+
+    log ("Main::ShutDown");
+    juce::Logger::setCurrentLogger (nullptr);
+    debugLogger = nullptr;
+
+    quitSignals.reset();
+    if (meterUpdater != nullptr)
+        meterUpdater->stopTimer();
+    if (splash != nullptr)
+        delete splash.getComponent();
+
+    // The window holds the data module: deleting it stores the device set-up
+    // in "AudioMidiSettings.xml", closes the device and deletes the managers.
+    dataModule = nullptr;
+    mainWindow = nullptr;
+    window = nullptr;
+    crashReportUploader.reset();
+
+    delete meterUpdater;
+    meterUpdater = nullptr;
+    ProgramSettings::close();
+    CommandManager::release();
+
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    delete specialLooks;
+    specialLooks = nullptr;
+
+    // A debug log survives only a run that did not get this far.
+    const auto debugLog = getAppDataFile (debugLogPath);
+    if (debugLog.existsAsFile())
+        debugLog.deleteFile();
+
+    instanceChannel.reset();
+    if (scriptedPrompts != nullptr)
+        PromptService::install (nullptr);
+    scriptedPrompts.reset();
+}
+
+//==============================================================================
+// Project.  The project (VrProject) joins the data module with its own class;
+// until then start-up, quit and the project commands meet it here only.
+void Velarion2Application::attachProject()
+{
+    // VrProject: registered as a change listener of the audio core, the
+    // router, the chain manager and the cue list manager, and as a
+    // processor add-and-remove listener of the data module.
+}
+
+void Velarion2Application::makeEmptyProject()
+{
+    // VrProject::doCloseProject (false): nothing is loaded yet at start-up.
+}
+
+bool Velarion2Application::closeProjectAskingToSave()
+{
+    // VrProject::closeProject (true, {}, false): without a project there is
+    // nothing to save, so the quit goes on.
+    return true;
+}
+
+bool Velarion2Application::runProjectCommand (juce::CommandID commandID)
+{
+    juce::Logger::writeToLog ("Project command " + juce::String::toHexString (commandID)
+                              + " is not available yet");
+    return false;
+}
+
+void Velarion2Application::openCommandLineProject (const juce::String& commandLine)
+{
+    // UiComponent::openCommandLineProject: the project file named on the
+    // command line, else the most recent project with "OpenProjectOnStartup".
+    const auto argument = commandLine.trim().unquoted();
+    if (argument.isEmpty())
+        return;
+
+    const auto file = juce::File::isAbsolutePath (argument)
+                          ? juce::File (argument)
+                          : juce::File::getCurrentWorkingDirectory().getChildFile (argument);
+    juce::Logger::writeToLog ("Project to open: " + file.getFullPathName());
+}
