@@ -5,8 +5,10 @@ bool AppRunState::begin (juce::PropertiesFile& settings)
 {
     if (settings.getIntValue (SettingsKeys::AppVerionNumber, -1) <= currentSettingsVersion - 1)
     {
-        // An empty value reads back as 0.
-        settings.setValue (SettingsKeys::CrashCounter, juce::var (juce::String()));
+        // Written as 0, not as the empty value that also reads back as 0:
+        // the settings check would take an empty value for a fault and tell
+        // the user at every start.
+        settings.setValue (SettingsKeys::CrashCounter, juce::var (0)); // (a bare 0 would pick the XmlElement* overload)
         settings.setValue (SettingsKeys::AppVerionNumber, currentSettingsVersion);
     }
 

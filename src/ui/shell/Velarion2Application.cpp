@@ -239,7 +239,10 @@ void Velarion2Application::systemRequestedQuit()
     }
     if (! startupComplete)
     {
+        // Start-up finishes first (it may be waiting in the crash report
+        // dialog, which is dismissed as "No, Not now"), then quits.
         quitRequestedDuringStartup = true;
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
         return;
     }
     if (quitInProgress)

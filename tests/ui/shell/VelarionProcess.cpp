@@ -1,0 +1,251 @@
+#include "ui/shell/VelarionProcess.h"
+#include "scanner/ReplyFilePrompts.h"
+#include "support/TestHelpers.h"
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+#include <csignal>
+#include <dlfcn.h>
+
+VelarionProcess::VelarionProcess()
+    : home (juce::File::createTempFile ("velarion-home")), ownsHome (true)
+{
+    home.createDirectory();
+}
+
+VelarionProcess::VelarionProcess (const juce::File& homeToShare) : home (homeToShare) {}
+
+VelarionProcess::~VelarionProcess()
+{
+    child.kill();
+    if (ownsHome)
+        home.deleteRecursively();
+}
+
+juce::File VelarionProcess::executable() { return TestHelpers::buildFolder().getChildFile ("bin/Velarion"); }
+
+juce::File VelarionProcess::getDataFolder() const
+{
+    return home.getChildFile (".config/halvendor/Velarion 2");
+}
+
+bool VelarionProcess::start (const juce::StringArray& arguments, const juce::StringPairArray& environment)
+{
+    juce::StringArray all { executable().getFullPathName() };
+    all.addArray (arguments);
+    auto env = environment;
+    env.set ("HOME", home.getFullPathName());
+    if (replyFile != juce::File())
+        env.set (ReplyFilePrompts::environmentVariable, replyFile.getFullPathName());
+    return child.start (all, env);
+}
+
+void VelarionProcess::signal (int signalNumber)
+{
+    if (child.getProcessId() > 0)
+        ::kill (child.getProcessId(), signalNumber);
+}
+
+bool VelarionProcess::waitForExit (int timeoutMs) { return child.waitForExit (timeoutMs); }
+
+void VelarionProcess::seedSettings (const juce::StringPairArray& values) const
+{
+    juce::XmlElement root ("PROPERTIES");
+    for (auto& key : values.getAllKeys())
+    {
+        auto* value = root.createNewChildElement ("VALUE");
+        value->setAttribute ("name", key);
+        value->setAttribute ("val", values[key]);
+    }
+    getDataFolder().createDirectory();
+    root.writeTo (dataFile ("settings.xml"));
+}
+
+juce::String VelarionProcess::setting (const juce::String& key) const
+{
+    const auto xml = juce::XmlDocument::parse (dataFile ("settings.xml"));
+    if (xml == nullptr)
+        return {};
+    for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+        if (value->getStringAttribute ("name") == key)
+            return value->getStringAttribute ("val");
+    return {};
+}
+
+juce::File VelarionProcess::writeReplies (const juce::String& repliesXml) const
+{
+    auto& file = const_cast<juce::File&> (replyFile);
+    file = home.getChildFile ("replies.xml");
+    file.replaceWithText (repliesXml);
+    juce::File (file.getFullPathName() + ".asked").deleteFile();
+    return file;
+}
+
+juce::StringArray VelarionProcess::askedQuestions() const
+{
+    juce::StringArray lines;
+    juce::File (replyFile.getFullPathName() + ".asked").readLines (lines);
+    lines.removeEmptyStrings();
+    return lines;
+}
+
+bool VelarionProcess::waitUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    for (;;)
+    {
+        if (condition())
+            return true;
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::Thread::sleep (50);
+    }
+}
+
+std::vector<XWindows::Window> VelarionProcess::windows (const juce::String& name)
+{
+    return child.getProcessId() > 0 ? XWindows::named (name, (long) child.getProcessId())
+                                    : std::vector<XWindows::Window>();
+}
+
+bool VelarionProcess::hasSplash()
+{
+    for (auto& w : windows ("Velarion"))
+        if (w.width == 585 && w.height == 316)
+            return true;
+    return false;
+}
+
+bool VelarionProcess::hasMainWindow()
+{
+    for (auto& w : windows ("Velarion"))
+        if (w.width != 585 || w.height != 316)
+            return true;
+    return false;
+}
+
+//==============================================================================
+namespace XWindows
+{
+namespace
+{
+void collect (Display* display, ::Window window, std::vector<Window>& result, int depth)
+{
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+        return;
+
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        Window entry;
+        entry.id = children[i];
+        // WM_NAME as stored (JUCE stores it as UTF8_STRING, which
+        // XFetchName does not return).
+        {
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty (display, children[i], XA_WM_NAME, 0, 1024, False, AnyPropertyType, &type, &format,
+                                    &items, &after, &data) == Success && data != nullptr)
+            {
+                if (format == 8)
+                    entry.name = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) items);
+                XFree (data);
+            }
+        }
+        XWindowAttributes attributes {};
+        if (XGetWindowAttributes (display, children[i], &attributes) != 0)
+        {
+            entry.width = attributes.width;
+            entry.height = attributes.height;
+            entry.mapped = attributes.map_state == IsViewable;
+        }
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty (display, children[i], XInternAtom (display, "_NET_WM_PID", False), 0, 1, False,
+                                XA_CARDINAL, &type, &format, &items, &after, &data) == Success && data != nullptr)
+        {
+            if (items == 1 && format == 32)
+                entry.pid = (long) *reinterpret_cast<unsigned long*> (data);
+            XFree (data);
+        }
+        result.push_back (entry);
+        if (depth < 2)
+            collect (display, children[i], result, depth + 1);
+    }
+    if (children != nullptr)
+        XFree (children);
+}
+} // namespace
+
+std::vector<Window> list()
+{
+    std::vector<Window> result;
+    if (auto* display = XOpenDisplay (nullptr))
+    {
+        collect (display, DefaultRootWindow (display), result, 0);
+        XCloseDisplay (display);
+    }
+    return result;
+}
+
+std::vector<Window> named (const juce::String& name, long pid)
+{
+    std::vector<Window> result;
+    for (auto& window : list())
+        if (window.mapped && window.name == name && (pid == 0 || window.pid == pid))
+            result.push_back (window);
+    return result;
+}
+
+bool sendKey (unsigned long window, unsigned long keysym)
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+
+    XRaiseWindow (display, window);
+    XSetInputFocus (display, window, RevertToParent, CurrentTime);
+    XSync (display, False);
+
+    // Through the XTest extension the server delivers the key as typed
+    // (JUCE takes no notice of a key event sent to a window directly).
+    using FakeKey = int (*) (Display*, unsigned int, int, unsigned long);
+    if (auto* xtest = dlopen ("libXtst.so.6", RTLD_NOW | RTLD_LOCAL))
+    {
+        if (auto fake = reinterpret_cast<FakeKey> (dlsym (xtest, "XTestFakeKeyEvent")))
+        {
+            const auto keycode = XKeysymToKeycode (display, keysym);
+            const bool ok = fake (display, keycode, True, CurrentTime) != 0 && fake (display, keycode, False, CurrentTime) != 0;
+            XSync (display, False);
+            XCloseDisplay (display);
+            dlclose (xtest);
+            return ok;
+        }
+        dlclose (xtest);
+    }
+
+    XKeyEvent event {};
+    event.display = display;
+    event.window = window;
+    event.root = DefaultRootWindow (display);
+    event.subwindow = 0;
+    event.time = CurrentTime;
+    event.same_screen = True;
+    event.keycode = XKeysymToKeycode (display, keysym);
+    event.state = 0;
+
+    event.type = KeyPress;
+    bool ok = XSendEvent (display, window, True, KeyPressMask, reinterpret_cast<XEvent*> (&event)) != 0;
+    event.type = KeyRelease;
+    ok = XSendEvent (display, window, True, KeyReleaseMask, reinterpret_cast<XEvent*> (&event)) != 0 && ok;
+    XSync (display, False);
+    XCloseDisplay (display);
+    return ok;
+}
+} // namespace XWindows

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "support/TimedProcess.h"
+#include <juce_core/juce_core.h>
+#include <functional>
+#include <vector>
+
+/** The top-level windows of the X display (needs one), for checks from
+    outside a program. */
+namespace XWindows
+{
+struct Window
+{
+    unsigned long id = 0;
+    juce::String name;
+    int width = 0, height = 0;
+    bool mapped = false;
+    long pid = 0; // _NET_WM_PID, 0 when not set
+};
+
+/** Every window below the root (children of top-level frames included),
+    with its name (WM_NAME) and size. */
+std::vector<Window> list();
+
+/** The mapped windows of that name (of that process only, when a process
+    id is given). */
+std::vector<Window> named (const juce::String& name, long pid = 0);
+
+/** Sends a key press and release (an X keysym, e.g. XK_Escape) to the
+    window, giving it the input focus first. */
+bool sendKey (unsigned long window, unsigned long keysym);
+} // namespace XWindows
+
+/** The built Velarion as a child process with a home folder of its own (so
+    its own "settings.xml" and data folder), checked from outside: its X
+    windows, its files, its exit.  Every wait has a time limit; the process
+    is killed when the object goes. */
+class VelarionProcess
+{
+public:
+    /** A new home folder (deleted at the end); share one by passing another
+        process's home. */
+    VelarionProcess();
+    explicit VelarionProcess (const juce::File& homeToShare);
+    ~VelarionProcess();
+
+    static juce::File executable();
+
+    bool start (const juce::StringArray& arguments = {}, const juce::StringPairArray& environment = {});
+    /** SIGTERM, SIGINT or SIGKILL. */
+    void signal (int signalNumber);
+    bool waitForExit (int timeoutMs);
+    TimedProcess& process() { return child; }
+
+    const juce::File& getHome() const { return home; }
+    juce::File getDataFolder() const;
+    juce::File dataFile (const juce::String& relativePath) const { return getDataFolder().getChildFile (relativePath); }
+
+    /** Writes "settings.xml" with these values before a start. */
+    void seedSettings (const juce::StringPairArray& values) const;
+    /** A value of "settings.xml" as stored ("" when absent or unreadable). */
+    juce::String setting (const juce::String& key) const;
+
+    /** The reply file for the program's questions (VELARION_PROMPT_REPLIES)
+        and the questions it recorded. */
+    juce::File writeReplies (const juce::String& repliesXml) const;
+    juce::StringArray askedQuestions() const;
+
+    /** Runs until the condition holds or the time is up. */
+    static bool waitUntil (const std::function<bool()>& condition, int timeoutMs);
+
+    /** Its mapped X windows of that name. */
+    std::vector<XWindows::Window> windows (const juce::String& name);
+    /** The splash screen (585 x 316) and the main window, both titled
+        "Velarion". */
+    bool hasSplash();
+    bool hasMainWindow();
+
+    /** What went wrong, for failure messages. */
+    juce::String describe() { return child.describe(); }
+
+private:
+    juce::File home;
+    bool ownsHome = false;
+    TimedProcess child;
+    juce::File replyFile;
+};

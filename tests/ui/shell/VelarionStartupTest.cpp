@@ -1,0 +1,348 @@
+// The built Velarion started as a child process under the test's X display,
+// each run with a home folder (so settings) of its own and a time limit,
+// checked from outside: its windows, its settings and files, its exit.
+#include "engine/support/JackDummyServer.h"
+#include "support/LocalHttpServer.h"
+#include "support/TestHelpers.h"
+#include "ui/shell/VelarionProcess.h"
+#include <gtest/gtest.h>
+#include <X11/keysym.h>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr int startLimitMs = 30000;
+constexpr int quitLimitMs = 15000;
+
+class VelarionStartup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! TestHelpers::hasDisplay())
+            GTEST_SKIP() << "Velarion needs a display";
+        ASSERT_TRUE (VelarionProcess::executable().existsAsFile()) << VelarionProcess::executable().getFullPathName();
+    }
+
+    /** Started and settled: the crash flag is set and the debug log begun. */
+    static ::testing::AssertionResult startAndSettle (VelarionProcess& velarion,
+                                                      const juce::StringArray& arguments = {},
+                                                      const juce::StringPairArray& environment = {})
+    {
+        // A new header in the debug log (an unclean run's log is kept).
+        auto headers = [&] {
+            juce::StringArray lines;
+            velarion.dataFile ("CrashLogs/debuglog.txt").readLines (lines);
+            int count = 0;
+            for (auto& line : lines)
+                count += line.startsWith ("Log started: ") ? 1 : 0;
+            return count;
+        };
+        const auto before = headers();
+        if (! velarion.start (arguments, environment))
+            return ::testing::AssertionFailure() << "not started";
+        if (! VelarionProcess::waitUntil ([&] { return headers() > before; }, startLimitMs))
+            return ::testing::AssertionFailure() << "start-up did not finish: " << velarion.describe();
+        return ::testing::AssertionSuccess();
+    }
+
+    static ::testing::AssertionResult quitWith (VelarionProcess& velarion, int signal)
+    {
+        velarion.signal (signal);
+        if (! velarion.waitForExit (quitLimitMs))
+            return ::testing::AssertionFailure() << "did not quit: " << velarion.describe();
+        if (! velarion.process().exitedWith (0))
+            return ::testing::AssertionFailure() << "unclean exit: " << velarion.describe();
+        return ::testing::AssertionSuccess();
+    }
+};
+} // namespace
+
+TEST_F (VelarionStartup, FirstStartShowsWindowAndSplashAndQuitsCleanlyOnSigterm)
+{
+    VelarionProcess velarion;
+    ASSERT_TRUE (velarion.start());
+
+    ASSERT_TRUE (VelarionProcess::waitUntil ([&] { return velarion.hasSplash(); }, startLimitMs)) << velarion.describe();
+    const auto splashSeen = juce::Time::getMillisecondCounter();
+    EXPECT_TRUE (velarion.hasMainWindow());
+
+    // The splash goes by itself after about 3 s.
+    ASSERT_TRUE (VelarionProcess::waitUntil ([&] { return ! velarion.hasSplash(); }, 10000));
+    EXPECT_GE (juce::Time::getMillisecondCounter() - splashSeen, 2500u);
+
+    ASSERT_TRUE (VelarionProcess::waitUntil ([&] { return velarion.dataFile ("CrashLogs/debuglog.txt").existsAsFile(); },
+                                             startLimitMs));
+    EXPECT_EQ (velarion.setting ("AppVerionNumber"), "35");
+    EXPECT_EQ (velarion.setting ("APPRUNNING"), "1");
+    EXPECT_EQ (velarion.setting ("CrashCounter").getIntValue(), 0);
+    EXPECT_TRUE (velarion.dataFile ("CrashLogs/debuglog.txt").loadFileAsString().contains ("Log started: "));
+
+    ASSERT_TRUE (quitWith (velarion, SIGTERM));
+    EXPECT_EQ (velarion.setting ("APPRUNNING"), "0");
+    EXPECT_EQ (velarion.setting ("AppVerionNumber"), "35");
+
+    const auto deviceSettings = juce::XmlDocument::parse (velarion.dataFile ("AudioMidiSettings.xml"));
+    ASSERT_NE (deviceSettings, nullptr);
+    EXPECT_NE (deviceSettings->getChildByAttribute ("name", "AudioMidiSettings"), nullptr);
+
+    // A clean end leaves no debug log and creates no key mappings file.
+    EXPECT_FALSE (velarion.dataFile ("CrashLogs/debuglog.txt").exists());
+    EXPECT_FALSE (velarion.dataFile ("KeyCommands.xml").exists());
+    EXPECT_FALSE (velarion.dataFile ("instance.sock").exists());
+}
+
+TEST_F (VelarionStartup, SigintQuitsThroughTheSameSequence)
+{
+    VelarionProcess velarion;
+    ASSERT_TRUE (startAndSettle (velarion));
+    ASSERT_TRUE (quitWith (velarion, SIGINT));
+    EXPECT_EQ (velarion.setting ("APPRUNNING"), "0");
+    EXPECT_TRUE (velarion.dataFile ("AudioMidiSettings.xml").existsAsFile());
+}
+
+TEST_F (VelarionStartup, KilledRunIsCountedAndTheCrashReportIsAnsweredByAKeyPress)
+{
+    VelarionProcess velarion;
+    ASSERT_TRUE (startAndSettle (velarion));
+    velarion.signal (SIGKILL);
+    ASSERT_TRUE (velarion.waitForExit (quitLimitMs));
+    EXPECT_EQ (velarion.setting ("APPRUNNING"), "1");
+    const auto oldLog = velarion.dataFile ("CrashLogs/debuglog.txt");
+    ASSERT_TRUE (oldLog.existsAsFile());
+
+    VelarionProcess again (velarion.getHome());
+    ASSERT_TRUE (again.start());
+
+    std::vector<XWindows::Window> dialogs;
+    ASSERT_TRUE (VelarionProcess::waitUntil ([&] { return ! (dialogs = again.windows ("Crash Report")).empty(); },
+                                             startLimitMs))
+        << again.describe();
+    EXPECT_EQ (again.setting ("CrashCounter"), "1");
+    EXPECT_FALSE (again.hasSplash()) << "the crash report comes before the splash screen";
+
+    // Escape answers "No, Not now": start-up goes on, nothing is packed.
+    ASSERT_TRUE (VelarionProcess::waitUntil ([&] {
+        for (auto& d : again.windows ("Crash Report"))
+            XWindows::sendKey (d.id, XK_Escape);
+        juce::Thread::sleep (200);
+        return again.windows ("Crash Report").empty();
+    }, 10000));
+    ASSERT_TRUE (VelarionProcess::waitUntil ([&] { return again.hasSplash(); }, startLimitMs));
+    EXPECT_FALSE (again.dataFile ("CrashLogs/CrashLogs.zip").exists());
+
+    // The old log was kept and the new run's header appended to it.
+    ASSERT_TRUE (VelarionProcess::waitUntil ([&] {
+        return again.dataFile ("CrashLogs/debuglog.txt").loadFileAsString().indexOf ("Log started: ")
+               != again.dataFile ("CrashLogs/debuglog.txt").loadFileAsString().lastIndexOf ("Log started: ");
+    }, startLimitMs));
+
+    ASSERT_TRUE (quitWith (again, SIGTERM));
+    EXPECT_EQ (again.setting ("AskForCrashInfo"), "1") << "Escape alone does not stop later questions";
+    EXPECT_EQ (again.setting ("SendCrashReportsWithoutAsking"), "0");
+}
+
+TEST_F (VelarionStartup, CrashReportConsentDecidesWhatHappensAfterAnUncleanExit)
+{
+    struct Case
+    {
+        const char* label;
+        juce::StringPairArray seeded; // besides APPRUNNING 1 and the service address
+        const char* reply;            // the dialog's answer, or null when it must not be asked
+        bool packed;
+        const char* askAfter, * sendAfter;
+    };
+
+    auto values = [] (std::initializer_list<std::pair<const char*, const char*>> pairs) {
+        juce::StringPairArray result;
+        for (auto& p : pairs)
+            result.set (p.first, p.second);
+        return result;
+    };
+
+    const Case cases[] = {
+        { "sent with a description", {}, "<Reply result=\"1\" text=\"it crashed\"/>", true, "1", "0" },
+        { "ticked and sent: later reports go unasked", {}, "<Reply result=\"1\" ticks=\"btnAskAgain\"/>", true, "0", "1" },
+        { "ticked with No: never packed", {}, "<Reply result=\"0\" ticks=\"btnAskAgain\"/>", false, "0", "0" },
+        { "sends unasked", values ({ { "AskForCrashInfo", "0" }, { "SendCrashReportsWithoutAsking", "1" } }), nullptr, true, "0", "1" },
+        { "declined for good", values ({ { "AskForCrashInfo", "0" }, { "SendCrashReportsWithoutAsking", "0" } }), nullptr, false, "0", "0" },
+        { "old settings: not asked, not sent", values ({ { "AskForCrashInfo", "0" } }), nullptr, false, "0", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        LocalHttpServer server;
+
+        VelarionProcess velarion;
+        auto seeded = c.seeded;
+        seeded.set ("AppVerionNumber", "35");
+        seeded.set ("APPRUNNING", "1");
+        seeded.set ("CrashReportUrl", server.getAddress() + "/crash");
+        velarion.seedSettings (seeded);
+        velarion.dataFile ("Logs/sub").createDirectory();
+        velarion.dataFile ("Logs/sub/Velarion-1.crash").replaceWithText ("report");
+        velarion.writeReplies (juce::String ("<PromptReplies>") + (c.reply != nullptr ? c.reply : "") + "</PromptReplies>");
+
+        ASSERT_TRUE (startAndSettle (velarion));
+        const auto asked = velarion.askedQuestions();
+        EXPECT_EQ (asked.size(), c.reply != nullptr ? 1 : 0) << asked.joinIntoString ("\n");
+        if (c.reply != nullptr && asked.size() > 0)
+            EXPECT_TRUE (asked[0].contains ("Crash Report")) << asked[0];
+
+        const auto archive = velarion.dataFile ("CrashLogs/CrashLogs.zip");
+        EXPECT_EQ (archive.existsAsFile(), c.packed);
+        if (c.packed)
+        {
+            juce::ZipFile zip (archive);
+            juce::StringArray names;
+            for (int i = 0; i < zip.getNumEntries(); ++i)
+                names.add (zip.getEntry (i)->filename);
+            EXPECT_EQ (names.joinIntoString (","), "Velarion-1.crash,settings.xml");
+            EXPECT_TRUE (server.waitForRequests (1, 10000));
+        }
+
+        EXPECT_TRUE (quitWith (velarion, SIGTERM));
+        EXPECT_EQ (velarion.setting ("AskForCrashInfo"), c.askAfter);
+        EXPECT_EQ (velarion.setting ("SendCrashReportsWithoutAsking"), c.sendAfter);
+
+        const auto requests = server.getRequests();
+        EXPECT_EQ (requests.size(), c.packed ? 1u : 0u);
+        if (! requests.empty())
+        {
+            EXPECT_EQ (requests[0].path, "/crash");
+            EXPECT_EQ (requests[0].field ("description"),
+                       c.reply != nullptr && juce::String (c.reply).contains ("it crashed") ? "it crashed" : "");
+            EXPECT_EQ (requests[0].field ("crashCount"), "1");
+        }
+    }
+}
+
+TEST_F (VelarionStartup, OlderSettingsAreMigratedBeforeTheCrashIsCounted)
+{
+    struct Case
+    {
+        const char* version;
+        const char* counterBefore;
+        const char* counterAfter;
+    };
+    // 34: the counter restarts, then this unclean exit counts; 35: it counts on.
+    for (const auto& c : { Case { "34", "7", "1" }, Case { "35", "7", "8" }, Case { "2", "3", "1" } })
+    {
+        SCOPED_TRACE (c.version);
+        VelarionProcess velarion;
+        juce::StringPairArray seeded;
+        seeded.set ("AppVerionNumber", c.version);
+        seeded.set ("CrashCounter", c.counterBefore);
+        seeded.set ("APPRUNNING", "1");
+        seeded.set ("AskForCrashInfo", "0");
+        velarion.seedSettings (seeded);
+
+        ASSERT_TRUE (startAndSettle (velarion));
+        EXPECT_EQ (velarion.setting ("AppVerionNumber"), "35");
+        EXPECT_EQ (velarion.setting ("CrashCounter"), c.counterAfter);
+        EXPECT_TRUE (quitWith (velarion, SIGTERM));
+    }
+}
+
+TEST_F (VelarionStartup, ARunningJackServerIsTheDevice)
+{
+    JackDummyServer jack; // its name reaches the child through the environment
+    ASSERT_TRUE (jack.start()) << jack.getError();
+
+    VelarionProcess velarion;
+    ASSERT_TRUE (startAndSettle (velarion));
+
+    // The program's JACK client shows its ports on the server.
+    auto velarionPorts = [] {
+        juce::ChildProcess lsp;
+        if (! lsp.start ("jack_lsp", juce::ChildProcess::wantStdOut))
+            return juce::String();
+        auto text = lsp.readAllProcessOutput();
+        lsp.waitForProcessToFinish (5000);
+        juce::StringArray lines;
+        lines.addLines (text);
+        lines.removeEmptyStrings();
+        juce::StringArray ours;
+        for (auto& line : lines)
+            if (! line.startsWith ("system:"))
+                ours.add (line);
+        return ours.joinIntoString (" ");
+    };
+    juce::String ports;
+    EXPECT_TRUE (VelarionProcess::waitUntil ([&] { return (ports = velarionPorts()).isNotEmpty(); }, 10000));
+    EXPECT_TRUE (ports.contains ("out_1")) << ports;
+
+    // The device was the default, not a choice: nothing pins it for the
+    // next start, which takes whatever runs then.
+    ASSERT_TRUE (quitWith (velarion, SIGTERM));
+    EXPECT_TRUE (velarion.dataFile ("AudioMidiSettings.xml").existsAsFile());
+    EXPECT_TRUE (VelarionProcess::waitUntil ([&] { return velarionPorts().isEmpty(); }, 5000)) << "client left";
+}
+
+TEST_F (VelarionStartup, ASecondStartHandsItsCommandLineToTheRunningOne)
+{
+    VelarionProcess first;
+    ASSERT_TRUE (startAndSettle (first));
+
+    const auto project = first.getHome().getChildFile ("Show.rack2");
+    VelarionProcess second (first.getHome());
+    ASSERT_TRUE (second.start ({ project.getFullPathName() }));
+    ASSERT_TRUE (second.waitForExit (startLimitMs)) << second.describe();
+    EXPECT_TRUE (second.process().exitedWith (0)) << second.describe();
+    EXPECT_TRUE (second.process().getStdErr().contains ("already running")) << second.describe();
+
+    EXPECT_TRUE (first.process().isRunning());
+    EXPECT_TRUE (VelarionProcess::waitUntil ([&] {
+        return first.dataFile ("CrashLogs/debuglog.txt").loadFileAsString().contains ("Project to open: "
+                                                                                    + project.getFullPathName());
+    }, 10000)) << first.dataFile ("CrashLogs/debuglog.txt").loadFileAsString();
+
+    // Killed, it leaves its socket behind; the next start takes its place.
+    first.signal (SIGKILL);
+    ASSERT_TRUE (first.waitForExit (quitLimitMs));
+    VelarionProcess third (first.getHome());
+    third.writeReplies ("<PromptReplies><Reply result=\"0\"/></PromptReplies>"); // the crash report
+    ASSERT_TRUE (startAndSettle (third));
+    EXPECT_TRUE (quitWith (third, SIGTERM));
+}
+
+TEST_F (VelarionStartup, AnInstanceThatCannotBeReachedIsReportedNotSilentlyLeft)
+{
+    VelarionProcess velarion;
+    velarion.getDataFolder().createDirectory();
+    // Another holder of the lock that does not listen.
+    const int fd = ::open (velarion.dataFile ("instance.lock").getFullPathName().toRawUTF8(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE (fd, 0);
+    ASSERT_EQ (::flock (fd, LOCK_EX | LOCK_NB), 0);
+
+    ASSERT_TRUE (velarion.start());
+    ASSERT_TRUE (velarion.waitForExit (startLimitMs));
+    ::close (fd);
+    EXPECT_TRUE (velarion.process().exitedWith (1)) << velarion.describe();
+    EXPECT_TRUE (velarion.process().getStdErr().contains ("AllowMulitpleInstances")) << velarion.describe();
+    EXPECT_FALSE (velarion.dataFile ("settings.xml").exists()) << "a refused start touches nothing";
+}
+
+TEST_F (VelarionStartup, AllowMulitpleInstancesLetsASecondOneRun)
+{
+    VelarionProcess first;
+    juce::StringPairArray seeded;
+    seeded.set ("AllowMulitpleInstances", "1");
+    first.seedSettings (seeded);
+    ASSERT_TRUE (startAndSettle (first));
+
+    // The second finds the first one's crash flag set and offers the crash
+    // report; SIGTERM still quits it, dismissing the dialog.
+    VelarionProcess second (first.getHome());
+    ASSERT_TRUE (second.start());
+    EXPECT_TRUE (VelarionProcess::waitUntil ([&] { return ! second.windows ("Crash Report").empty(); }, startLimitMs));
+    EXPECT_TRUE (first.process().isRunning());
+    EXPECT_TRUE (second.process().isRunning());
+
+    EXPECT_TRUE (quitWith (second, SIGTERM));
+    EXPECT_TRUE (quitWith (first, SIGTERM));
+}
