@@ -59,6 +59,8 @@ const ValueRule valueRules[] = {
     { "AppVerionNumber", Kind::integer, 0, std::numeric_limits<int>::max() },
     { "CrashCounter", Kind::integer, 0, std::numeric_limits<int>::max() },
     { "APPRUNNING", Kind::boolean },
+    { "AskForCrashInfo", Kind::boolean },
+    { "SendCrashReportsWithoutAsking", Kind::boolean },
 };
 
 void tellUser (const juce::String& title, const juce::String& message)

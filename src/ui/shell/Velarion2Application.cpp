@@ -118,6 +118,9 @@ void Velarion2Application::initialise (const juce::String& commandLine)
 
     quitSignals->installHandlers();
     startupComplete = true;
+    for (const auto& line : commandLinesDuringStartup)
+        anotherInstanceStarted (line);
+    commandLinesDuringStartup.clear();
     if (quitRequestedDuringStartup)
         juce::MessageManager::callAsync ([this] { systemRequestedQuit(); });
 }
@@ -223,7 +226,12 @@ void Velarion2Application::startDebugLog()
 void Velarion2Application::anotherInstanceStarted (const juce::String& commandLine)
 {
     if (! startupComplete)
+    {
+        // Handed over while this one still starts (e.g. waiting in the
+        // crash report dialog): opened once start-up is done.
+        commandLinesDuringStartup.add (commandLine);
         return;
+    }
 
     if (window != nullptr)
         window->toFront (true);

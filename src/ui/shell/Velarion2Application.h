@@ -91,6 +91,7 @@ private:
     bool startupComplete = false;  // initialise finished
     bool quitRequestedDuringStartup = false;
     bool quitInProgress = false;
+    juce::StringArray commandLinesDuringStartup;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Velarion2Application)
 };

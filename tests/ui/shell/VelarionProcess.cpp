@@ -213,8 +213,8 @@ bool sendKey (unsigned long window, unsigned long keysym)
     XSetInputFocus (display, window, RevertToParent, CurrentTime);
     XSync (display, False);
 
-    // Through the XTest extension the server delivers the key as typed
-    // (JUCE takes no notice of a key event sent to a window directly).
+    // Through the XTest extension the server delivers the key as typed;
+    // JUCE takes no notice of a key event sent to a window with XSendEvent.
     using FakeKey = int (*) (Display*, unsigned int, int, unsigned long);
     if (auto* xtest = dlopen ("libXtst.so.6", RTLD_NOW | RTLD_LOCAL))
     {
@@ -230,22 +230,9 @@ bool sendKey (unsigned long window, unsigned long keysym)
         dlclose (xtest);
     }
 
-    XKeyEvent event {};
-    event.display = display;
-    event.window = window;
-    event.root = DefaultRootWindow (display);
-    event.subwindow = 0;
-    event.time = CurrentTime;
-    event.same_screen = True;
-    event.keycode = XKeysymToKeycode (display, keysym);
-    event.state = 0;
-
-    event.type = KeyPress;
-    bool ok = XSendEvent (display, window, True, KeyPressMask, reinterpret_cast<XEvent*> (&event)) != 0;
-    event.type = KeyRelease;
-    ok = XSendEvent (display, window, True, KeyReleaseMask, reinterpret_cast<XEvent*> (&event)) != 0 && ok;
-    XSync (display, False);
+    // Without XTest (Debian libxtst6, which scripts/install-packages
+    // installs) there is no way to type into a JUCE window.
     XCloseDisplay (display);
-    return ok;
+    return false;
 }
 } // namespace XWindows

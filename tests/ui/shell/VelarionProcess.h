@@ -26,8 +26,9 @@ std::vector<Window> list();
     id is given). */
 std::vector<Window> named (const juce::String& name, long pid = 0);
 
-/** Sends a key press and release (an X keysym, e.g. XK_Escape) to the
-    window, giving it the input focus first. */
+/** Types a key (an X keysym, e.g. XK_Escape) into the window, giving it
+    the input focus first, through the XTest extension; false when that is
+    missing (libXtst.so.6, loaded at run time). */
 bool sendKey (unsigned long window, unsigned long keysym);
 } // namespace XWindows
 

@@ -127,7 +127,11 @@ TEST_F (VelarionStartup, KilledRunIsCountedAndTheCrashReportIsAnsweredByAKeyPres
     // Escape answers "No, Not now": start-up goes on, nothing is packed.
     ASSERT_TRUE (VelarionProcess::waitUntil ([&] {
         for (auto& d : again.windows ("Crash Report"))
-            XWindows::sendKey (d.id, XK_Escape);
+            if (! XWindows::sendKey (d.id, XK_Escape))
+            {
+                ADD_FAILURE() << "No key press without XTest (libxtst6)";
+                return true;
+            }
         juce::Thread::sleep (200);
         return again.windows ("Crash Report").empty();
     }, 10000));
