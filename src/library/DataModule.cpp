@@ -21,6 +21,8 @@
 #include "engine/routing/Router.h"
 #include "library/ProcessorAddRemoveListener.h"
 #include "library/plugins/PluginManager.h"
+#include "library/project/VrProject.h"
+#include "library/snapshots/GlobalSnapshotList.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -77,6 +79,8 @@ DataModule::DataModule (const std::function<std::unique_ptr<ControllerManager> (
         idsWithoutAudioCore = std::make_unique<ProcessorIdAllocator> (nullptr);
 
     cueListManager = std::make_unique<CueListManager> (*this);
+    project = std::make_unique<VrProject> (*this); // the first add-and-remove listener
+    globalSnapshotList = std::make_unique<GlobalSnapshotList> (this, nullptr);
     thumbnailCache = std::make_unique<juce::AudioThumbnailCache> (thumbnailCacheEntries);
 }
 
@@ -101,12 +105,20 @@ DataModule::~DataModule()
 
     addRemoveListeners.clear();
     thumbnailCache.reset();
+    project.reset(); // it listens to the managers below
     controllerManager.reset();
     cueListManager.reset(); // its lists leave their MIDI devices
+    globalSnapshotList.reset();
     audioCueEngine = nullptr;
     audioCore.reset(); // deletes every processor of the graph
     pluginManager->getLoadedPlugins().clear();
     pluginManager.reset();
+}
+
+void DataModule::setGlobalSnapshotList (std::unique_ptr<GlobalSnapshotList> list)
+{
+    if (list != nullptr)
+        globalSnapshotList = std::move (list);
 }
 
 Router* DataModule::getRouter() const noexcept
@@ -652,8 +664,8 @@ void DataModule::removeAllProcessors()
 
     audioCore->getRouter().disconnectHardwareOutputs();
 
-    // The global snapshot list and the cue list manager are emptied here
-    // once they belong to the data module.
+    globalSnapshotList->clear();
+    cueListManager->clear();
     controllerManager->resetToDefaultMap();
 }
 

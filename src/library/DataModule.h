@@ -18,6 +18,7 @@ class ProcessorAddRemoveListener;
 class ProcessorChain;
 class Router;
 class VrProcessorBase;
+class VrProject;
 
 namespace juce
 {
@@ -31,8 +32,8 @@ class ValueTree;
 /** The reference-counted root of the model.  It owns the managers of the
     rig: the controller manager, the plug-in manager, the audio core (with
     the graph, the router, the chain manager and the MIDI handler) and the
-    cue list manager; the audio-cue engine, the global snapshot list and
-    the project join it with their own parts.  It keeps the list of
+    cue list manager, the open project and the global snapshot list; the
+    audio-cue engine joins it as a node of the graph.  It keeps the list of
     processor add-and-remove listeners, which the chain manager tells about
     chains too, and it is the one place where plug-ins are loaded, added
     with default routing, restored from a stored tree, replaced, duplicated
@@ -72,6 +73,13 @@ public:
     PluginManager& getPluginManager() const noexcept { return *pluginManager; }
     /** Null only for a data module made without one. */
     AudioCore* getAudioCore() const noexcept { return audioCore.get(); }
+    VrProject& getProject() const noexcept { return *project; }
+
+    /** The global snapshot list: one without a user interface from the
+        start; the root user-interface component replaces it by one that
+        knows the interface (before any project is loaded). */
+    GlobalSnapshotList& getGlobalSnapshotList() const noexcept { return *globalSnapshotList; }
+    void setGlobalSnapshotList (std::unique_ptr<GlobalSnapshotList> list);
     /** The shared cache of audio-file waveform thumbnails (50 entries). */
     juce::AudioThumbnailCache& getThumbnailCache() const noexcept { return *thumbnailCache; }
     /** The audio core's router, or null. */
@@ -198,7 +206,9 @@ public:
     void removePlugin (PluginContainer* plugin, bool ask);
 
     /** Empties the rig (project close): the graph's workers stop, every
-        chain and every plug-in goes, nothing feeds the hardware outputs. */
+        chain and every plug-in goes, nothing feeds the hardware outputs,
+        the global snapshots and the cue lists are cleared and the
+        controllers go back to their default map. */
     void removeAllProcessors();
 
     /** Swaps the plug-in for a new one of the given type (after the
@@ -254,8 +264,8 @@ private:
     std::unique_ptr<AudioCore> audioCore;
     // The audio-cue engine joins here with its own part.
     std::unique_ptr<CueListManager> cueListManager;
-    // The project and the global snapshot list join here, in this order,
-    // with their own parts.
+    std::unique_ptr<VrProject> project;
+    std::unique_ptr<GlobalSnapshotList> globalSnapshotList;
     std::unique_ptr<juce::AudioThumbnailCache> thumbnailCache;
 
     ProjectOptions projectOptions;

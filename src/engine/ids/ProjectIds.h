@@ -65,6 +65,13 @@ inline const juce::Identifier AudioDeviceState { "AudioDeviceState" };
 inline const juce::Identifier projectSettings { "projectSettings" };
 inline const juce::Identifier setBypassWhenEnabled { "setBypassWhenEnabled" };
 inline const juce::Identifier useSIPmode { "useSIPmode" };
+inline const juce::Identifier BufferSize { "BufferSize" };
+inline const juce::Identifier AutoSaveCounter { "AutoSaveCounter" };
+
+// recent projects ("RecentProjects.xml")
+inline const juce::Identifier RecentProjectsTree { "RecentProjectsTree" };
+inline const juce::Identifier ProjectFile { "ProjectFile" };
+inline const juce::Identifier file { "file" };
 
 // plug-ins
 inline const juce::Identifier Plugins { "Plugins" };
@@ -125,6 +132,7 @@ inline const juce::Identifier snapId { "snapId" };
 inline const juce::Identifier CueLists { "CueLists" };
 inline const juce::Identifier WireView { "WireView" };
 inline const juce::Identifier WireViewNode { "WireViewNode" };
+inline const juce::Identifier uiComp { "uiComp" }; // the folders of the global snapshot tree
 
 // stored view sets
 inline const juce::Identifier storedViewSet { "storedViewSet" };

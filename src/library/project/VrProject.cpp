@@ -1,0 +1,720 @@
+#include "library/project/VrProject.h"
+#include "base/AppData.h"
+#include "base/BinaryValueTreeReader.h"
+#include "base/ProgramSettings.h"
+#include "base/PromptService.h"
+#include "base/SafeFileWriter.h"
+#include "base/XmlFileReader.h"
+#include "cues/CueListManager.h"
+#include "engine/AudioCore.h"
+#include "engine/chains/ChainManager.h"
+#include "engine/chains/ProcessorChain.h"
+#include "engine/hosting/PluginContainer.h"
+#include "engine/ids/ProjectIds.h"
+#include "engine/ids/SettingsKeys.h"
+#include "engine/midi/MidiHandler.h"
+#include "engine/routing/Router.h"
+#include "library/DataModule.h"
+#include "library/plugins/PluginManager.h"
+#include "library/project/ProjectUiHost.h"
+#include "library/snapshots/GlobalSnapshot.h"
+#include "library/snapshots/GlobalSnapshotList.h"
+#include <utility>
+#include <vector>
+
+namespace
+{
+const juce::String recentProjectsFileName ("RecentProjects.xml");
+constexpr int maxRecentProjects = 10;
+constexpr int pauseBeforeCloseMs = 50;
+constexpr int pauseBeforeLoadMs = 100;
+constexpr int largestBufferSize = 1 << 16;
+
+void runMessageLoopFor (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+bool getSetting (const juce::String& key, bool defaultValue)
+{
+    return ProgramSettings::get().getBoolValue (key, defaultValue);
+}
+
+/** The children the user interface writes and reads. */
+bool isUserInterfaceChild (const juce::Identifier& type)
+{
+    return type == ProjectIds::WindowManager || type == ProjectIds::Workspaces || type == ProjectIds::WireView
+           || type == ProjectIds::uiComp;
+}
+
+void refuseLoad (const juce::Result& why)
+{
+    PromptService::get().showMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("Can't load project"),
+                                      why.getErrorMessage());
+}
+} // namespace
+
+//==============================================================================
+VrProject::VrProject (DataModule& owner)
+    : dataModule (owner)
+{
+    if (auto* core = dataModule.getAudioCore())
+    {
+        core->addChangeListener (this);
+        core->getRouter().addChangeListener (this);
+        core->getChainManager().addChangeListener (this);
+    }
+    dataModule.getCueListManager().addChangeListener (this);
+    dataModule.addProcessorAddRemoveListener (this);
+}
+
+VrProject::~VrProject()
+{
+    dataModule.removeProcessorAddRemoveListener (this);
+    dataModule.getCueListManager().removeChangeListener (this);
+    if (auto* core = dataModule.getAudioCore())
+    {
+        core->getChainManager().removeChangeListener (this);
+        core->getRouter().removeChangeListener (this);
+        core->removeChangeListener (this);
+    }
+}
+
+void VrProject::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    // The rebuild after a close or a load sends a few messages of its own:
+    // those are counted off without touching the flag, so a change the user
+    // made in the meantime is not wiped.
+    if (changesToAbsorb > 0)
+        --changesToAbsorb;
+    else
+        changed = true;
+}
+
+juce::String VrProject::getProjectName() const
+{
+    return currentFile.existsAsFile() ? currentFile.getFileNameWithoutExtension() : TRANS ("No Project");
+}
+
+//==============================================================================
+juce::ValueTree VrProject::createProjectTree (bool asTemplate)
+{
+    auto* core = dataModule.getAudioCore();
+
+    juce::ValueTree root (ProjectIds::VelarionProjectFile);
+    root.setProperty (ProjectIds::ProjectFileVersion, fileVersion, nullptr);
+    root.setProperty (ProjectIds::appVersion, SettingsKeys::appVersionText, nullptr);
+    root.setProperty (ProjectIds::description, description, nullptr);
+    root.setProperty (ProjectIds::isTemplate, asTemplate, nullptr);
+
+    const auto append = [&root] (const juce::Identifier& type, const std::function<void (juce::ValueTree&)>& fill)
+    {
+        juce::ValueTree child (type);
+        fill (child);
+        root.appendChild (child, nullptr);
+    };
+
+    append (ProjectIds::AudioMidiHardware, [core] (juce::ValueTree& child) {
+        if (core != nullptr)
+            core->writeToValueTree (child);
+    });
+
+    append (ProjectIds::projectSettings, [this, core] (juce::ValueTree& child) {
+        auto* device = core != nullptr ? core->getOpenDevice() : nullptr;
+        child.setProperty (ProjectIds::BufferSize,
+                           device != nullptr ? device->getCurrentBufferSizeSamples() : bufferSizeWithoutDevice,
+                           nullptr);
+        child.setProperty (ProjectIds::AutoSaveCounter, autoSave.getNextNumber(), nullptr);
+        const auto& options = dataModule.getProjectOptions();
+        child.setProperty (ProjectIds::setBypassWhenEnabled, options.setBypassWhenEnabled, nullptr);
+        child.setProperty (ProjectIds::useSIPmode, options.useSIPmode, nullptr);
+    });
+
+    // Plug-ins inside chains are written by their chains.
+    append (ProjectIds::Plugins, [this] (juce::ValueTree& child) {
+        for (auto* slot : dataModule.getPluginManager().getLoadedPlugins())
+            if (! slot->isInsideChain())
+            {
+                juce::ValueTree plugin (ProjectIds::Plugin);
+                slot->writeToValueTree (plugin);
+                child.appendChild (plugin, nullptr);
+            }
+    });
+
+    append (ProjectIds::Chains, [core] (juce::ValueTree& child) {
+        if (core != nullptr)
+            core->getChainManager().writeToValueTree (child);
+    });
+
+    append (ProjectIds::WindowManager, [this] (juce::ValueTree& child) { writeOwnedElsewhere (child); });
+    append (ProjectIds::Workspaces, [this] (juce::ValueTree& child) { writeOwnedElsewhere (child); });
+
+    append (ProjectIds::TempoAndSync, [core] (juce::ValueTree& child) {
+        if (core != nullptr)
+            core->writeTransportToValueTree (child);
+    });
+
+    append (ProjectIds::GlobalSnapshots, [this] (juce::ValueTree& child) {
+        dataModule.getGlobalSnapshotList().writeToValueTree (child);
+    });
+
+    append (ProjectIds::GlobalSnapshot, [this] (juce::ValueTree& child) {
+        GlobalSnapshot live (&dataModule, uiHost != nullptr ? uiHost->getSnapshotUiHost() : nullptr, nullptr);
+        live.captureCurrentState();
+        live.writeToValueTree (child);
+    });
+
+    append (ProjectIds::CueLists, [this] (juce::ValueTree& child) { dataModule.getCueListManager().saveToProject (child); });
+
+    // Written back as loaded until the controllers store themselves.
+    append (ProjectIds::HardwareControllers, [this] (juce::ValueTree& child) { writeOwnedElsewhere (child); });
+
+    append (ProjectIds::WireView, [this] (juce::ValueTree& child) { writeOwnedElsewhere (child); });
+    append (ProjectIds::uiComp, [this] (juce::ValueTree& child) { writeOwnedElsewhere (child); });
+
+    return root;
+}
+
+void VrProject::writeOwnedElsewhere (juce::ValueTree& child)
+{
+    const auto type = child.getType();
+    if (isUserInterfaceChild (type) && uiHost != nullptr && uiHost->writeProjectChild (child))
+        return;
+
+    if (const auto kept = keptChildren.find (type.toString()); kept != keptChildren.end())
+        child.copyPropertiesAndChildrenFrom (kept->second.createCopy(), nullptr);
+}
+
+void VrProject::readOwnedElsewhere (const juce::ValueTree& root, const juce::Identifier& type)
+{
+    keptChildren.erase (type.toString());
+
+    const auto child = root.getChildWithName (type);
+    if (isUserInterfaceChild (type) && uiHost != nullptr && uiHost->readProjectChild (type, child))
+        return;
+
+    if (child.isValid())
+        keptChildren[type.toString()] = child.createCopy();
+}
+
+juce::Result VrProject::doSaveProject (const juce::File& file, bool updateRecent, bool asTemplate)
+{
+    juce::Logger::writeToLog ("doSaveProject");
+
+    const auto tree = createProjectTree (asTemplate);
+    juce::MemoryOutputStream stream;
+    tree.writeToStream (stream);
+
+    auto result = SafeFileWriter::write (file, stream.getData(), stream.getDataSize());
+    if (result.failed())
+    {
+        juce::Logger::writeToLog ("Project not saved: " + result.getErrorMessage());
+        PromptService::get().showMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("Project not saved"),
+                                          TRANS ("The project could not be saved to") + " "
+                                              + file.getFullPathName() + ":\n" + result.getErrorMessage() + "\n"
+                                              + TRANS ("The file on disk was left as it was."));
+        return result;
+    }
+
+    if (updateRecent)
+    {
+        addToRecentProjects (file);
+        changed = false;
+        sendChangeMessage();
+    }
+
+    juce::Logger::writeToLog ("Saved project");
+    return result;
+}
+
+juce::File VrProject::getChooserFolder (const juce::File& preferred)
+{
+    if (preferred.isDirectory())
+        return preferred;
+
+    const auto newest = getRecentProjectFile (0).getParentDirectory();
+    if (newest != juce::File() && newest.isDirectory())
+        return newest;
+
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+bool VrProject::saveProject()
+{
+    if (busy)
+        return false;
+
+    auto target = currentFile;
+    if (! target.existsAsFile())
+    {
+        auto chosen = PromptService::get().chooseFileToSave (TRANS ("Save project"), getChooserFolder ({}), filePattern);
+        if (! chosen.has_value())
+            return false;
+        target = chosen->hasFileExtension (fileExtension) ? *chosen : chosen->withFileExtension (fileExtension);
+    }
+
+    if (doSaveProject (target, true, false).failed())
+        return false;
+
+    currentFile = target;
+    return true;
+}
+
+bool VrProject::saveProjectAs()
+{
+    if (busy)
+        return false;
+
+    auto chosen = PromptService::get().chooseFileToSave (
+        TRANS ("Save project as"),
+        getChooserFolder (currentFile.existsAsFile() ? currentFile.getParentDirectory() : juce::File()), filePattern);
+    if (! chosen.has_value())
+        return false;
+
+    const auto target = chosen->hasFileExtension (fileExtension) ? *chosen : chosen->withFileExtension (fileExtension);
+    if (doSaveProject (target, true, false).failed())
+        return false;
+
+    currentFile = target;
+    return true;
+}
+
+void VrProject::renameProject()
+{
+    if (! currentFile.existsAsFile())
+        return;
+
+    auto name = getProjectName();
+    if (! PromptService::get().askForName (TRANS ("Rename Cue List"), TRANS ("New Name"), name))
+        return;
+
+    // The name is a name, never a path.
+    const auto legalName = juce::File::createLegalFileName (name.trim()).trim();
+    const auto target = currentFile.getSiblingFile (legalName + fileExtension);
+
+    const auto fail = [&target] (const juce::String& why) {
+        PromptService::get().showMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("Project not renamed"),
+                                          TRANS ("The project could not be renamed to") + " "
+                                              + target.getFileName().quoted() + ". " + why);
+    };
+
+    if (legalName.isEmpty() || legalName.containsOnly ("."))
+        return fail (TRANS ("That is not a usable file name."));
+    if (target == currentFile)
+        return;
+    if (target.isDirectory())
+        return fail (TRANS ("A folder of that name is in the way."));
+    if (target.exists()
+        && ! PromptService::get().askOkCancel (juce::MessageBoxIconType::WarningIcon, TRANS ("Replace project?"),
+                                               TRANS ("A project named") + " " + target.getFileName().quoted() + " "
+                                                   + TRANS ("already exists in that folder. Do you want to replace it?"),
+                                               TRANS ("Replace"), TRANS ("Cancel")))
+        return;
+
+    // One rename: the other file is replaced only once the move succeeds.
+    if (! currentFile.replaceFileIn (target))
+        return fail (TRANS ("The file could not be moved."));
+
+    currentFile = target;
+    addToRecentProjects (target);
+    sendChangeMessage();
+}
+
+//==============================================================================
+juce::Result VrProject::readProjectFile (const juce::File& file, juce::ValueTree& tree)
+{
+    tree = {};
+    const auto name = file.getFileNameWithoutExtension();
+    const auto inaccessible = juce::Result::fail (TRANS ("The project") + " " + name + " "
+                                                  + TRANS ("can not be loaded. The file could not be accessed"));
+
+    if (! file.existsAsFile())
+        return inaccessible;
+    if (juce::FileInputStream probe (file); probe.failedToOpen())
+        return inaccessible;
+
+    const auto invalid = TRANS ("The file") + " " + name + " " + TRANS ("can not be loaded. Not a valid project file");
+
+    juce::ValueTree read;
+    if (auto result = BinaryValueTreeReader::readFile (file, read); result.failed())
+        return juce::Result::fail (invalid + "\n" + result.getErrorMessage());
+
+    if (! read.hasType (ProjectIds::VelarionProjectFile))
+        return juce::Result::fail (invalid + "\n" + TRANS ("It holds a") + " " + read.getType().toString().quoted()
+                                   + ", " + TRANS ("not a project."));
+
+    tree = read;
+    return juce::Result::ok();
+}
+
+bool VrProject::closeProject (bool askToSave, const juce::File& fileToOpen, bool keepDevices)
+{
+    juce::Logger::writeToLog ("Closing Project");
+    autoSave.pause();
+
+    const auto cancel = [this] {
+        autoSave.resume();
+        return false;
+    };
+
+    // The file to open is read whole before anything is closed: a file that
+    // cannot be loaded leaves the open project as it is.
+    juce::ValueTree toLoad;
+    if (fileToOpen != juce::File())
+        if (const auto read = readProjectFile (fileToOpen, toLoad); read.failed())
+        {
+            refuseLoad (read);
+            return cancel();
+        }
+
+    if (askToSave && changed
+        && getSetting (SettingsKeys::ShowSaveDialogOnClose, SettingsKeys::Defaults::ShowSaveDialogOnClose))
+    {
+        const int answer = PromptService::get().askYesNoCancel (
+            juce::MessageBoxIconType::QuestionIcon, TRANS ("Save Project?"),
+            TRANS ("Do you want to save the changes to the current project?"));
+
+        if (answer == 0)
+            return cancel();
+
+        // A cancelled file chooser or a failed save keeps the project open.
+        if (answer == 1 && ! saveProject())
+            return cancel();
+    }
+
+    showProgress (TRANS ("Closing project"));
+    busy = true;
+    runMessageLoopFor (pauseBeforeCloseMs);
+
+    if (uiHost != nullptr)
+        uiHost->setInterfaceEnabled (false);
+    doCloseProject (keepDevices);
+    if (uiHost != nullptr)
+        uiHost->setInterfaceEnabled (true);
+
+    hideProgress();
+    currentFile = juce::File();
+
+    if (toLoad.isValid())
+        loadProjectTree (toLoad, fileToOpen);
+
+    changed = false;
+    changesToAbsorb = changesAbsorbedAfterCloseOrLoad;
+    busy = false;
+    return true;
+}
+
+void VrProject::doCloseProject (bool keepDevices)
+{
+    juce::Logger::writeToLog ("doCloseProject");
+
+    if (uiHost != nullptr)
+        uiHost->deselectAllProcessors();
+    runMessageLoopFor (pauseBeforeCloseMs);
+    if (uiHost != nullptr)
+        uiHost->resetViewSets();
+
+    dataModule.removeAllProcessors();
+    keptChildren.clear();
+
+    if (! keepDevices)
+    {
+        if (auto* core = dataModule.getAudioCore())
+        {
+            core->loadDefaultChannelLabels();
+            core->getMidiHandler().resetToDefaultDevices();
+            core->resetTransport();
+        }
+        sendChangeMessage();
+        changed = false;
+        changesToAbsorb = changesAbsorbedAfterCloseOrLoad;
+        dataModule.getCueListManager().startTick();
+    }
+
+    juce::Logger::writeToLog ("doCloseProject-Done");
+}
+
+bool VrProject::loadProject (const juce::File& file)
+{
+    juce::ValueTree root;
+    if (const auto read = readProjectFile (file, root); read.failed())
+    {
+        refuseLoad (read);
+        return false;
+    }
+
+    loadProjectTree (root, file);
+    return true;
+}
+
+void VrProject::loadProjectTree (const juce::ValueTree& root, const juce::File& file)
+{
+    juce::Logger::writeToLog ("loadProject");
+
+    // Auto-save waits until the rig is whole.
+    autoSave.pause();
+
+    showProgress (TRANS ("Loading project"));
+    runMessageLoopFor (pauseBeforeLoadMs);
+
+    auto* core = dataModule.getAudioCore();
+    if (core != nullptr)
+        core->stopGraphThreads();
+    if (uiHost != nullptr)
+        uiHost->stopMeterUpdates();
+
+    if (! (bool) root.getProperty (ProjectIds::isTemplate, false))
+        addToRecentProjects (file);
+    currentFile = file;
+
+    // "ProjectFileVersion" and "appVersion" are not acted upon.
+    description = root.getProperty (ProjectIds::description, juce::String()).toString();
+
+    const auto child = [&root] (const juce::Identifier& type) { return root.getChildWithName (type); };
+
+    if (core != nullptr)
+        core->readFromValueTree (child (ProjectIds::AudioMidiHardware));
+
+    if (const auto settings = child (ProjectIds::projectSettings); settings.isValid())
+        readProjectSettings (settings);
+
+    for (const auto& plugin : child (ProjectIds::Plugins))
+        dataModule.loadPluginFromValueTree (plugin, true, true, false, nullptr);
+
+    if (core != nullptr)
+        core->getChainManager().readFromValueTree (child (ProjectIds::Chains));
+
+    readOwnedElsewhere (root, ProjectIds::WindowManager);
+    readOwnedElsewhere (root, ProjectIds::Workspaces);
+
+    if (core != nullptr)
+        core->readTransportFromValueTree (child (ProjectIds::TempoAndSync));
+
+    if (const auto read = dataModule.getGlobalSnapshotList().readFromValueTree (child (ProjectIds::GlobalSnapshots));
+        read.failed())
+        juce::Logger::writeToLog ("Global snapshots: " + read.getErrorMessage());
+
+    dataModule.getCueListManager().loadFromProject (child (ProjectIds::CueLists));
+    readOwnedElsewhere (root, ProjectIds::HardwareControllers);
+
+    recallLiveState (child (ProjectIds::GlobalSnapshot));
+
+    dataModule.getCueListManager().startTick();
+
+    hideProgress();
+    sendChangeMessage();
+    if (uiHost != nullptr)
+        uiHost->startMeterUpdates();
+    changed = false;
+
+    if (core != nullptr)
+    {
+        core->getRouter().resumeAndStartWorkers();
+
+        if (getSetting (SettingsKeys::RestAudioOnProjectLoad, SettingsKeys::Defaults::RestAudioOnProjectLoad)
+            && core->getCurrentAudioDevice() != nullptr)
+        {
+            core->closeAudioDevice();
+            core->restartLastAudioDevice();
+        }
+    }
+
+    readOwnedElsewhere (root, ProjectIds::WireView);
+    readOwnedElsewhere (root, ProjectIds::uiComp);
+
+    autoSave.resume();
+    juce::Logger::writeToLog ("loadProject - done");
+}
+
+void VrProject::readProjectSettings (const juce::ValueTree& settings)
+{
+    auto* core = dataModule.getAudioCore();
+    auto* device = core != nullptr ? core->getOpenDevice() : nullptr;
+
+    // Without a device there is nothing to change.
+    if (device != nullptr)
+    {
+        const int current = device->getCurrentBufferSizeSamples();
+        const int stored = settings.getProperty (ProjectIds::BufferSize, current);
+
+        if (stored != current && stored > 0 && stored <= largestBufferSize)
+        {
+            const auto storedText = juce::String (stored), currentText = juce::String (current);
+
+            if (! device->getAvailableBufferSizes().contains (stored))
+            {
+                // A device that offers no such size (a JACK server sets its
+                // own): one notice, no question it could not act on.
+                PromptService::get().showMessage (
+                    juce::MessageBoxIconType::InfoIcon, TRANS ("Audio Buffer Size Mismatch"),
+                    TRANS ("This project was last saved with a buffer size of") + " " + storedText + " "
+                        + TRANS ("samples.") + "\n" + TRANS ("The audio device runs at") + " " + currentText + " "
+                        + TRANS ("samples and offers no other size, so the project runs at that size."));
+            }
+            else if (PromptService::get().showAlert (
+                         { juce::MessageBoxIconType::InfoIcon, TRANS ("Audio Buffer Size Mismatch"),
+                           TRANS ("This project was last saved with a buffer size of ") + storedText
+                               + TRANS (" samples.\nThe system is currently running with a buffer size of ")
+                               + currentText
+                               + TRANS (" samples. \n\nDo you want to change the system buffer size to match the "
+                                        "saved project ?"),
+                           { { TRANS ("Yes"), 1, juce::KeyPress (juce::KeyPress::returnKey) },
+                             { TRANS ("No"), 0, juce::KeyPress (juce::KeyPress::escapeKey) } } })
+                     == 1)
+            {
+                // The device's size is compared afterwards, since a device
+                // may accept a size without taking it.
+                if (! core->setBufferSize (stored))
+                    PromptService::get().showMessage (
+                        juce::MessageBoxIconType::WarningIcon, TRANS ("Can't set buffer size"),
+                        TRANS ("The buffer size could not be changed, try to do it manually through the audio "
+                               "device' control panel"));
+            }
+        }
+    }
+
+    const int counter = settings.getProperty (ProjectIds::AutoSaveCounter, 1);
+    autoSave.setNextNumber (juce::jmax (1, counter));
+
+    auto& options = dataModule.getProjectOptions();
+    options.setBypassWhenEnabled = settings.getProperty (ProjectIds::setBypassWhenEnabled, false);
+    options.useSIPmode = settings.getProperty (ProjectIds::useSIPmode, false);
+}
+
+void VrProject::recallLiveState (const juce::ValueTree& liveState)
+{
+    juce::Logger::writeToLog ("Get isolate state off all processors");
+
+    // The stored state reaches isolated processors too: their flags are
+    // lifted for the recall and put back afterwards.
+    std::vector<std::pair<juce::WeakReference<VrProcessorBase>, bool>> isolation;
+    const auto lift = [&isolation] (VrProcessorBase* processor) {
+        isolation.emplace_back (processor, processor->isIsolated());
+        processor->setIsolated (false, false);
+    };
+
+    if (auto* core = dataModule.getAudioCore())
+    {
+        auto& chains = core->getChainManager();
+        for (int i = 0; i < chains.getNumChains(); ++i)
+            lift (chains.getChain (i));
+    }
+    for (auto* slot : dataModule.getPluginManager().getLoadedPlugins())
+        lift (slot);
+
+    auto& list = dataModule.getGlobalSnapshotList();
+    GlobalSnapshot live (&dataModule, uiHost != nullptr ? uiHost->getSnapshotUiHost() : nullptr, nullptr);
+    if (const auto read = live.readFromValueTree (liveState.isValid() ? liveState
+                                                                     : juce::ValueTree (ProjectIds::GlobalSnapshot));
+        read.failed())
+        juce::Logger::writeToLog ("Live state: " + read.getErrorMessage());
+    list.recallSnapshot (&live);
+    list.setActiveSnapshot (nullptr);
+
+    juce::Logger::writeToLog ("restore isolate state");
+    for (auto& [processor, wasIsolated] : isolation)
+        if (auto* p = processor.get())
+            p->setIsolated (wasIsolated, false);
+    juce::Logger::writeToLog ("-Done");
+}
+
+void VrProject::newProject()
+{
+    if (! closeProject (true, {}, false))
+        return;
+
+    if (auto* core = dataModule.getAudioCore())
+        core->getRouter().resumeAndStartWorkers();
+    changed = false;
+    sendChangeMessage();
+    autoSave.resume();
+
+    if (auto* core = dataModule.getAudioCore())
+        core->getMidiHandler().sendSynchronousChangeMessage();
+}
+
+void VrProject::openProject()
+{
+    const auto chosen = PromptService::get().chooseFileToOpen (TRANS ("Open project"), getChooserFolder ({}), filePattern);
+    if (chosen.has_value())
+        closeProject (true, *chosen, false);
+}
+
+void VrProject::openProjectFile (const juce::File& file)
+{
+    closeProject (true, file, false);
+}
+
+//==============================================================================
+void VrProject::showProgress (const juce::String& statusText)
+{
+    if (uiHost != nullptr)
+        uiHost->showProgress (statusText);
+}
+
+void VrProject::hideProgress()
+{
+    if (uiHost != nullptr)
+        uiHost->hideProgress();
+}
+
+//==============================================================================
+void VrProject::loadRecentProjects()
+{
+    if (recentProjectsLoaded)
+        return;
+    recentProjectsLoaded = true;
+    recentProjects = juce::ValueTree (ProjectIds::RecentProjectsTree);
+
+    const auto file = getAppDataFolder().getChildFile (recentProjectsFileName);
+    if (! file.existsAsFile())
+        return;
+
+    juce::ValueTree stored;
+    if (const auto read = XmlFileReader::readValueTree (file, stored); read.failed())
+    {
+        juce::Logger::writeToLog (file.getFullPathName() + " not read: " + read.getErrorMessage());
+        return;
+    }
+
+    for (const auto& entry : stored)
+        if (entry.hasType (ProjectIds::ProjectFile)
+            && juce::File::isAbsolutePath (entry[ProjectIds::file].toString())
+            && recentProjects.getNumChildren() < maxRecentProjects)
+            recentProjects.appendChild (entry.createCopy(), nullptr);
+}
+
+void VrProject::addToRecentProjects (const juce::File& file)
+{
+    loadRecentProjects();
+
+    const auto path = file.getFullPathName();
+    for (int i = recentProjects.getNumChildren(); --i >= 0;)
+        if (recentProjects.getChild (i)[ProjectIds::file].toString() == path)
+            recentProjects.removeChild (i, nullptr);
+
+    juce::ValueTree entry (ProjectIds::ProjectFile);
+    entry.setProperty (ProjectIds::file, path, nullptr);
+    recentProjects.addChild (entry, 0, nullptr);
+
+    while (recentProjects.getNumChildren() > maxRecentProjects)
+        recentProjects.removeChild (recentProjects.getNumChildren() - 1, nullptr);
+
+    if (auto xml = recentProjects.createXml())
+        if (const auto written = SafeFileWriter::writeXml (getAppDataFile (recentProjectsFileName), *xml);
+            written.failed())
+            juce::Logger::writeToLog ("Recent projects not stored: " + written.getErrorMessage());
+}
+
+juce::File VrProject::getRecentProjectFile (int index)
+{
+    loadRecentProjects();
+    const auto path = recentProjects.getChild (index)[ProjectIds::file].toString();
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+}
+
+int VrProject::getNumRecentProjects()
+{
+    loadRecentProjects();
+    return recentProjects.getNumChildren();
+}

@@ -1,0 +1,196 @@
+#pragma once
+
+#include "library/ProcessorAddRemoveListener.h"
+#include "library/project/AutoSave.h"
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+#include <map>
+
+class DataModule;
+class ProjectUiHost;
+
+/** The open project: the current file, the changed flag, the description,
+    and the operations that save, close, load, rename and start a whole rig.
+
+    The project file "*.rack2" is one value tree "VelarionProjectFile" in
+    JUCE's binary value-tree stream and nothing else.  Its root holds
+    "ProjectFileVersion" (1), "appVersion", "description" and "isTemplate";
+    its children come in a fixed order, each written and read by the part
+    of the program that owns it:
+
+        AudioMidiHardware   the audio core (devices, channels, MIDI devices)
+        projectSettings     here: BufferSize, AutoSaveCounter,
+                            setBypassWhenEnabled, useSIPmode
+        Plugins             here: one "Plugin" per loaded plug-in outside
+                            a chain, in load order, each written by its slot
+        Chains              the chain manager
+        WindowManager       the user interface (view sets)
+        Workspaces          the user interface
+        TempoAndSync        the audio core's transport
+        GlobalSnapshots     the global snapshot list
+        GlobalSnapshot      the live state, captured by a temporary global
+                            snapshot (the routing lives only here)
+        CueLists            the cue list manager
+        HardwareControllers the controllers
+        WireView            the user interface (node positions)
+        uiComp              the user interface (snapshot folders)
+
+    A child whose writer is not part of the program yet (the controllers;
+    the user interface's four without a ProjectUiHost that writes them) is
+    kept as the loaded file had it and written back unchanged.
+
+    Saving goes through SafeFileWriter: the old file survives a failed or
+    killed save, and a failure is shown ("Project not saved") and leaves
+    the changed flag, the current file and the recent list as they were.
+    Loading reads the whole file with BinaryValueTreeReader before anything
+    else happens: a file that cannot be read whole, or is not a project, is
+    refused with a clear message and the open rig stays as it was.  A load
+    suspends the graph, lets every part read its child in the fixed order,
+    recalls the stored live state through a global snapshot with every
+    isolate flag lifted (isolated processors get it too), then resumes the
+    graph.
+
+    The changed flag: every change message of the audio core, the router,
+    the chain manager and the cue list manager marks the project changed,
+    as does any processor added or removed; after a close or a load the next
+    four change messages are absorbed (each one counted down, the flag left
+    as it is), since the rig's own rebuild sends them.
+
+    Auto-save is paused for a whole close and for a whole load, and resumed
+    when the load ends, a new project starts or the user cancels the close.
+
+    Every question goes through PromptService.  Message thread only. */
+class VrProject : public juce::ChangeListener,
+                  public ProcessorAddRemoveListener,
+                  public juce::ChangeBroadcaster
+{
+public:
+    /** Registers with the data module's broadcasters and as its
+        processor add-and-remove listener. */
+    explicit VrProject (DataModule& dataModule);
+    /** Unregisters; nothing is written. */
+    ~VrProject() override;
+
+    /** The root user-interface component (null: none). */
+    void setUiHost (ProjectUiHost* host) noexcept { uiHost = host; }
+
+    static inline const juce::String fileExtension { ".rack2" };
+    static inline const juce::String filePattern { "*.rack2" };
+    static constexpr int fileVersion = 1;
+    /** "BufferSize" without an audio device. */
+    static constexpr int bufferSizeWithoutDevice = 512;
+    /** Change messages that a close or a load lets pass unmarked. */
+    static constexpr int changesAbsorbedAfterCloseOrLoad = 4;
+
+    //==========================================================================
+    /** The whole project file's tree, built from the live rig. */
+    juce::ValueTree createProjectTree (bool asTemplate);
+
+    /** Writes the project to the file (the current file is not changed).
+        With updateRecent a save that succeeded adds the file to the recent
+        projects, clears the changed flag and sends a change message.  A
+        failure is shown to the user and changes nothing. */
+    juce::Result doSaveProject (const juce::File& file, bool updateRecent, bool asTemplate);
+
+    /** "Save Project": an untitled project asks for a file first.  True when
+        the project was saved; false while a close runs, when the user
+        cancelled the file chooser or when writing failed. */
+    bool saveProject();
+
+    /** "Save As": asks for a file; it becomes the current file once the
+        project was written to it. */
+    bool saveProjectAs();
+
+    /** "Rename Project": asks for a new name; the current file is moved to
+        a sibling of that name, made a legal file name, asking before it
+        replaces an existing file.  The project is not saved. */
+    void renameProject();
+
+    /** The current file's name without extension, or "No Project". */
+    juce::String getProjectName() const;
+
+    //==========================================================================
+    /** Reads a project file whole: fails, with a message for the user, when
+        the file cannot be read, is not one complete binary value tree, or its
+        root is not "VelarionProjectFile". */
+    static juce::Result readProjectFile (const juce::File& file, juce::ValueTree& tree);
+
+    /** Closes the project, asking to save first when askToSave is set and
+        it changed, then loads fileToOpen when it exists.  That file is read
+        first: when it cannot be loaded the user is told and nothing is
+        closed.  False when nothing was closed: "Cancel", a cancelled file
+        chooser or a failed save after "Yes", or a file that was refused. */
+    bool closeProject (bool askToSave, const juce::File& fileToOpen, bool keepDevices);
+
+    /** Empties the rig through the data module; unless keepDevices, back to
+        the default channel labels, MIDI devices and transport.  The graph
+        stays suspended. */
+    void doCloseProject (bool keepDevices);
+
+    /** Loads the file into the (emptied) rig.  False, after telling the user,
+        when the file was refused; the rig is then left as it was. */
+    bool loadProject (const juce::File& file);
+
+    /** "Close Project" and "New Project" without templates. */
+    void newProject();
+
+    /** "Open Project": a file chooser, then closeProject with the file. */
+    void openProject();
+
+    /** closeProject (ask, file): templates and the command line. */
+    void openProjectFile (const juce::File& file);
+
+    //==========================================================================
+    /** The recent projects, newest first ("RecentProjects.xml"). */
+    void addToRecentProjects (const juce::File& file);
+    juce::File getRecentProjectFile (int index);
+    int getNumRecentProjects();
+
+    //==========================================================================
+    bool hasChanged() const noexcept { return changed; }
+    void setChanged (bool isChanged) noexcept { changed = isChanged; }
+    int getChangesToAbsorb() const noexcept { return changesToAbsorb; }
+    bool isBusy() const noexcept { return busy; }
+
+    const juce::File& getCurrentFile() const noexcept { return currentFile; }
+    const juce::String& getDescription() const noexcept { return description; }
+    void setDescription (const juce::String& text) { description = text; }
+
+    AutoSave& getAutoSave() noexcept { return autoSave; }
+
+    //==========================================================================
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void processorAdded (VrProcessorBase*) override { changed = true; }
+    void processorRemoved (VrProcessorBase*) override { changed = true; }
+    void processorAddedByUser (VrProcessorBase*) override { changed = true; }
+
+private:
+    /** The root of a project file already read whole. */
+    void loadProjectTree (const juce::ValueTree& root, const juce::File& file);
+    void readProjectSettings (const juce::ValueTree& settings);
+    void recallLiveState (const juce::ValueTree& liveState);
+    /** A child that the user interface or a later part owns. */
+    void writeOwnedElsewhere (juce::ValueTree& child);
+    void readOwnedElsewhere (const juce::ValueTree& root, const juce::Identifier& type);
+    juce::File getChooserFolder (const juce::File& preferred);
+    void loadRecentProjects();
+    void showProgress (const juce::String& statusText);
+    void hideProgress();
+
+    DataModule& dataModule;
+    ProjectUiHost* uiHost = nullptr;
+    AutoSave autoSave;
+    juce::ValueTree recentProjects;
+    bool recentProjectsLoaded = false;
+    bool changed = false;
+    juce::File currentFile;
+    int changesToAbsorb = 0;
+    bool busy = false;
+    juce::String description;
+
+    /** Children of the loaded file that no part of the program writes yet,
+        by type; written back unchanged. */
+    std::map<juce::String, juce::ValueTree> keptChildren;
+
+    JUCE_DECLARE_NON_COPYABLE (VrProject)
+};

@@ -1,0 +1,224 @@
+#pragma once
+
+// A whole rig for the project tests: a data module with its own engine,
+// played block by block as a two-in, two-out device would, and knowing the
+// hosted gain test plug-in; helpers that fill it with chains, routing,
+// tempo, snapshots and cue lists, render it, and compare project trees.
+
+#include "base/AppUndoManager.h"
+#include "base/ProgramSettings.h"
+#include "cues/CueList.h"
+#include "cues/CueListManager.h"
+#include "engine/AudioCore.h"
+#include "engine/chains/ChainManager.h"
+#include "engine/chains/ProcessorChain.h"
+#include "engine/hosting/PluginContainer.h"
+#include "engine/ids/ProjectIds.h"
+#include "engine/ids/SettingsKeys.h"
+#include "engine/player/GraphProcessor.h"
+#include "engine/processors/VrProcessorBaseMidiProperties.h"
+#include "engine/routing/Router.h"
+#include "engine/support/FakeAudioDevice.h"
+#include "library/DataModule.h"
+#include "library/plugins/PluginManager.h"
+#include "library/project/VrProject.h"
+#include "library/snapshots/GlobalSnapshot.h"
+#include "library/snapshots/GlobalSnapshotList.h"
+#include "plugins/TestPlugins.h"
+#include "support/TemporaryAppDataFolder.h"
+#include "support/TestHelpers.h"
+#include <gtest/gtest.h>
+#include <vector>
+
+struct ProjectTestRig
+{
+    static constexpr int blockSize = 256;
+
+    ProjectTestRig()
+    {
+        // Every test device here is played by hand; none is open to restart.
+        ProgramSettings::get().setValue (SettingsKeys::RestAudioOnProjectLoad, false);
+        ProgramSettings::get().setValue (SettingsKeys::defaultGsFilterState, SettingsKeys::gsFilterUnFiltered);
+
+        dataModule = new DataModule (std::make_unique<PluginManager>());
+        core = dataModule->getAudioCore();
+        router = &core->getRouter();
+        player = &core->getGraphProcessor();
+        project = &dataModule->getProject();
+
+        gainType = TestPlugins::describe (dataModule->getPluginManager().getFormatManager(), PluginFormatList::vst3Index,
+                                          "VelarionTestGain");
+        if (gainType != nullptr)
+            dataModule->getPluginManager().getKnownList().addType (*gainType);
+
+        player->audioDeviceAboutToStart (&device);
+        router->resumeAndStartWorkers();
+    }
+
+    ~ProjectTestRig()
+    {
+        player->audioDeviceStopped();
+        dataModule = nullptr;
+        AppUndoManager::get().clearUndoHistory();
+    }
+
+    static juce::uint32 idOf (VrProcessorBase* p) { return (juce::uint32) p->getProcessorId(); }
+
+    PluginContainer* addGain (ProcessorChain* chain = nullptr)
+    {
+        auto* slot = dataModule->addPlugin (*gainType, chain == nullptr, chain);
+        if (slot != nullptr && chain != nullptr)
+            chain->addPlugin (slot, -1);
+        return slot;
+    }
+
+    static void setGain (PluginContainer* slot, float value)
+    {
+        if (auto* parameter = TestPlugins::findParameter (*slot->getPlugin(), "Gain"))
+            parameter->setValueNotifyingHost (value);
+    }
+
+    static float gainOf (PluginContainer* slot)
+    {
+        auto* parameter = TestPlugins::findParameter (*slot->getPlugin(), "Gain");
+        return parameter != nullptr ? parameter->getValue() : -1.0f;
+    }
+
+    void connect (juce::uint32 from, int fromChannel, juce::uint32 to, int toChannel)
+    {
+        ASSERT_TRUE (router->addConnection (from, to, fromChannel, toChannel, 0));
+    }
+
+    /** Two stand-alone gains (the second isolated, fed from input 0 as well
+        and summed into output 1), a chain of two gains with a delay from
+        input 1 to output 1, MIDI rules, tempo, options, two global
+        snapshots with a trigger and two cue lists. */
+    void buildFullRig()
+    {
+        auto* first = addGain();
+        ASSERT_NE (first, nullptr);
+        setGain (first, 0.5f);
+        first->setOutputGain (0.8f, false);
+        first->setProcessorName ("Lead", false);
+        first->getMidiProperties().setChannel (3, true, false);
+        connect (Router::hardwareInputNodeId, 0, idOf (first), 0);
+        connect (idOf (first), 0, Router::hardwareOutputNodeId, 0);
+
+        auto* chain = core->getChainManager().createChain ("Strings", {}, false, {}, false);
+        ASSERT_NE (chain, nullptr);
+        auto* inChainA = addGain (chain);
+        auto* inChainB = addGain (chain);
+        ASSERT_NE (inChainA, nullptr);
+        ASSERT_NE (inChainB, nullptr);
+        setGain (inChainA, 0.7f);
+        setGain (inChainB, 0.4f);
+        chain->setManualDelayMs (2.0f);
+        chain->setDelayMode (1);
+        chain->setInputGain (0.9f, false);
+        connect (Router::hardwareInputNodeId, 1, idOf (chain), 0);
+        connect (idOf (chain), 0, Router::hardwareOutputNodeId, 1);
+
+        auto* isolated = addGain();
+        ASSERT_NE (isolated, nullptr);
+        setGain (isolated, 0.25f);
+        connect (Router::hardwareInputNodeId, 0, idOf (isolated), 0);
+        connect (idOf (isolated), 0, Router::hardwareOutputNodeId, 1);
+        isolated->setIsolated (true, false);
+
+        player->setTempo (100.0);
+        player->setTimeSigNumerator (3);
+
+        auto& options = dataModule->getProjectOptions();
+        options.setBypassWhenEnabled = true;
+        project->setDescription ("A rig for the tests");
+
+        auto& list = dataModule->getGlobalSnapshotList();
+        auto* verse = list.addNewSnapshot ("Verse");
+        ASSERT_NE (verse, nullptr);
+        list.addNewSnapshot ("Chorus");
+        list.setMidiTrigger (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), verse);
+
+        auto& cues = dataModule->getCueListManager();
+        cues.addNewCueList()->setListNumber ("1");
+        cues.addNewCueList()->setListNumber ("2");
+        cues.setMSCenabled (true);
+        cues.setMSCid (17);
+    }
+
+    int numLoadedPlugins() const { return dataModule->getPluginManager().getLoadedPlugins().size(); }
+    int numChains() const { return core->getChainManager().getNumChains(); }
+
+    /** Plays blocks of two sines, the message thread running between them
+        as in a running engine; the last four blocks of both outputs. */
+    std::vector<float> render()
+    {
+        TestHelpers::runMessageLoopFor (30);
+        constexpr int blocks = 24, kept = 4;
+        juce::AudioBuffer<float> in (2, blockSize), out (2, blockSize);
+        std::vector<float> result;
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto n = (float) (b * blockSize + i);
+                in.setSample (0, i, 0.5f * std::sin (n * 0.031f));
+                in.setSample (1, i, 0.4f * std::cos (n * 0.017f));
+            }
+            player->audioDeviceIOCallbackWithContext (in.getArrayOfReadPointers(), 2, out.getArrayOfWritePointers(),
+                                                      2, blockSize, {});
+            if (b >= blocks - kept)
+                for (int c = 0; c < 2; ++c)
+                    result.insert (result.end(), out.getReadPointer (c), out.getReadPointer (c) + blockSize);
+            TestHelpers::runMessageLoopFor (5);
+        }
+        return result;
+    }
+
+    /** The project tree of the rig as it stands, without what changes at
+        every capture (the live state's id and time). */
+    juce::ValueTree rigTree()
+    {
+        auto tree = project->createProjectTree (false);
+        auto live = tree.getChildWithName (ProjectIds::GlobalSnapshot);
+        live.removeProperty (ProjectIds::GSid, nullptr);
+        live.removeProperty (ProjectIds::GSupdateTime, nullptr);
+        return tree;
+    }
+
+    /** Where two trees first differ ("" when they are the same), compared
+        node by node: type, properties with their values, children in order. */
+    static juce::String firstDifference (const juce::ValueTree& a, const juce::ValueTree& b,
+                                         const juce::String& path = {})
+    {
+        const auto here = path + "/" + a.getType().toString();
+        if (a.getType() != b.getType())
+            return here + ": type " + b.getType().toString();
+        if (a.getNumProperties() != b.getNumProperties())
+            return here + ": " + juce::String (a.getNumProperties()) + " properties against "
+                   + juce::String (b.getNumProperties());
+        for (int i = 0; i < a.getNumProperties(); ++i)
+        {
+            const auto name = a.getPropertyName (i);
+            if (! b.hasProperty (name) || ! (a[name] == b[name]))
+                return here + "." + name.toString() + ": " + a[name].toString().substring (0, 80) + " against "
+                       + b[name].toString().substring (0, 80);
+        }
+        if (a.getNumChildren() != b.getNumChildren())
+            return here + ": " + juce::String (a.getNumChildren()) + " children against "
+                   + juce::String (b.getNumChildren());
+        for (int i = 0; i < a.getNumChildren(); ++i)
+            if (auto difference = firstDifference (a.getChild (i), b.getChild (i), here + "[" + juce::String (i) + "]");
+                difference.isNotEmpty())
+                return difference;
+        return {};
+    }
+
+    TemporaryAppDataFolder appData;
+    FakeAudioDevice device { 48000.0, blockSize, 2, 2 };
+    DataModule::Ptr dataModule;
+    AudioCore* core = nullptr;
+    Router* router = nullptr;
+    GraphProcessor* player = nullptr;
+    VrProject* project = nullptr;
+    std::unique_ptr<juce::PluginDescription> gainType;
+};

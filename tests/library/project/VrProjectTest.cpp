@@ -1,0 +1,346 @@
+// The project end to end in the data module's own engine with hosted test
+// plug-ins: a whole rig saved, closed and loaded again (node by node and by
+// its sound), children kept for parts that do not write themselves yet, and
+// the faults of saving, closing, renaming and the changed flag.
+#include "library/ProcessorAddRemoveListener.h"
+#include "library/project/ProjectTestRig.h"
+#include "support/ScriptedPrompts.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+class VrProjectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        rig = std::make_unique<ProjectTestRig>();
+        ASSERT_NE (rig->gainType, nullptr) << "the gain test plug-in is not built";
+        project = rig->project;
+        folder = rig->appData.getHome().getChildFile ("Projects");
+        ASSERT_TRUE (folder.createDirectory());
+    }
+
+    void TearDown() override { rig.reset(); }
+
+    /** Saves the rig as a titled project through "Save Project". */
+    juce::File saveAs (const juce::String& name)
+    {
+        const auto file = folder.getChildFile (name + ".rack2");
+        if (! project->getCurrentFile().existsAsFile())
+            prompts.replyFile (file);
+        EXPECT_TRUE (project->saveProject());
+        return file;
+    }
+
+    juce::StringArray childTypes (const juce::ValueTree& tree)
+    {
+        juce::StringArray types;
+        for (const auto& child : tree)
+            types.add (child.getType().toString());
+        return types;
+    }
+
+    ScriptedPrompts prompts;
+    std::unique_ptr<ProjectTestRig> rig;
+    VrProject* project = nullptr;
+    juce::File folder;
+};
+
+/** Checks the auto-save's paused flag whenever a processor joins. */
+struct PauseWatcher : ProcessorAddRemoveListener
+{
+    explicit PauseWatcher (VrProject& p) : project (p) {}
+    void processorAdded (VrProcessorBase*) override
+    {
+        ++added;
+        allPaused = allPaused && project.getAutoSave().isPaused();
+    }
+    void processorRemoved (VrProcessorBase*) override {}
+    void processorAddedByUser (VrProcessorBase*) override {}
+
+    VrProject& project;
+    int added = 0;
+    bool allPaused = true;
+};
+} // namespace
+
+TEST_F (VrProjectTest, AWholeRigComesBackNodeByNodeAndSoundsTheSame)
+{
+    rig->buildFullRig();
+    if (HasFatalFailure())
+        return;
+
+    const auto soundBefore = rig->render();
+    const auto before = rig->rigTree();
+
+    // The file's frame: root properties and the children in their order,
+    // only the stand-alone plug-ins under "Plugins".
+    EXPECT_EQ (childTypes (before),
+               juce::StringArray ({ "AudioMidiHardware", "projectSettings", "Plugins", "Chains", "WindowManager",
+                                    "Workspaces", "TempoAndSync", "GlobalSnapshots", "GlobalSnapshot", "CueLists",
+                                    "HardwareControllers", "WireView", "uiComp" }));
+    EXPECT_EQ ((int) before[ProjectIds::ProjectFileVersion], 1);
+    EXPECT_EQ (before[ProjectIds::appVersion].toString(), "2.3.0");
+    EXPECT_FALSE ((bool) before[ProjectIds::isTemplate]);
+    EXPECT_EQ (before.getChildWithName (ProjectIds::Plugins).getNumChildren(), 2);
+    EXPECT_EQ ((int) before.getChildWithName (ProjectIds::projectSettings)[ProjectIds::BufferSize], 512)
+        << "no audio device is open";
+
+    ASSERT_TRUE (project->hasChanged());
+    const auto file = saveAs ("Show");
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_FALSE (project->hasChanged());
+    EXPECT_EQ (project->getCurrentFile(), file);
+    EXPECT_EQ (project->getProjectName(), "Show");
+    EXPECT_EQ (project->getRecentProjectFile (0), file);
+
+    // Closed: nothing of the rig is left, and nothing sounds.
+    project->newProject();
+    EXPECT_EQ (project->getCurrentFile(), juce::File());
+    EXPECT_EQ (project->getProjectName(), "No Project");
+    EXPECT_EQ (rig->numLoadedPlugins(), 0);
+    EXPECT_EQ (rig->numChains(), 0);
+    EXPECT_EQ (rig->dataModule->getGlobalSnapshotList().getNumSnapshots(), 0);
+    EXPECT_EQ (rig->dataModule->getCueListManager().getNumCueLists(), 0);
+    EXPECT_TRUE (rig->dataModule->getCueListManager().isTickRunning());
+    EXPECT_FALSE (project->getAutoSave().isPaused());
+    for (auto sample : rig->render())
+        ASSERT_EQ (sample, 0.0f);
+
+    PauseWatcher watcher (*project);
+    rig->dataModule->addProcessorAddRemoveListener (&watcher);
+    ASSERT_TRUE (project->closeProject (false, file, false));
+    rig->dataModule->removeProcessorAddRemoveListener (&watcher);
+
+    EXPECT_GE (watcher.added, 4);
+    EXPECT_TRUE (watcher.allPaused) << "auto-save ran while the rig was half built";
+    EXPECT_FALSE (project->getAutoSave().isPaused());
+    EXPECT_EQ (project->getCurrentFile(), file);
+    EXPECT_FALSE (project->hasChanged());
+    EXPECT_EQ (project->getChangesToAbsorb(), VrProject::changesAbsorbedAfterCloseOrLoad);
+    EXPECT_EQ (project->getDescription(), "A rig for the tests");
+    EXPECT_TRUE (rig->dataModule->getProjectOptions().setBypassWhenEnabled);
+
+    // The isolated plug-in got the stored state (its routing comes only
+    // with the live state) and is isolated again.
+    auto* isolated = rig->dataModule->getPluginManager().getLoadedPlugins()[1];
+    ASSERT_NE (isolated, nullptr);
+    EXPECT_TRUE (isolated->isIsolated());
+    EXPECT_NEAR (ProjectTestRig::gainOf (isolated), 0.25f, 1.0e-6f);
+    EXPECT_EQ (rig->dataModule->getGlobalSnapshotList().getActiveSnapshot(), nullptr);
+
+    const auto after = rig->rigTree();
+    EXPECT_EQ (ProjectTestRig::firstDifference (before, after), juce::String());
+
+    const auto soundAfter = rig->render();
+    ASSERT_EQ (soundAfter.size(), soundBefore.size());
+    float loudest = 0.0f;
+    for (size_t i = 0; i < soundBefore.size(); ++i)
+    {
+        ASSERT_NEAR (soundAfter[i], soundBefore[i], 1.0e-5f) << "sample " << i;
+        loudest = juce::jmax (loudest, std::abs (soundBefore[i]));
+    }
+    EXPECT_GT (loudest, 0.1f);
+}
+
+TEST_F (VrProjectTest, ChildrenWithoutAWriterAreWrittenBackUnchanged)
+{
+    // A file from a program whose controllers and user interface stored
+    // their parts, and without "projectSettings".
+    auto stored = project->createProjectTree (false);
+    stored.removeChild (stored.getChildWithName (ProjectIds::projectSettings), nullptr);
+
+    juce::Array<juce::Identifier> kept { ProjectIds::WindowManager, ProjectIds::Workspaces,
+                                         ProjectIds::HardwareControllers, ProjectIds::WireView, ProjectIds::uiComp };
+    for (const auto& type : kept)
+    {
+        auto child = stored.getChildWithName (type);
+        child.setProperty ("Marker", type.toString() + " stored", nullptr);
+        juce::ValueTree inner ("Item");
+        inner.setProperty ("Bytes", juce::MemoryBlock ("\x01\x02\x03", 3), nullptr);
+        inner.setProperty ("Big", (juce::int64) 1 << 40, nullptr);
+        child.appendChild (inner, nullptr);
+    }
+
+    const auto file = folder.getChildFile ("Stored.rack2");
+    juce::MemoryOutputStream stream;
+    stored.writeToStream (stream);
+    ASSERT_TRUE (file.replaceWithData (stream.getData(), stream.getDataSize()));
+
+    auto& options = rig->dataModule->getProjectOptions();
+    options.useSIPmode = true;
+    project->getAutoSave().setNextNumber (7);
+
+    ASSERT_TRUE (project->closeProject (false, file, false));
+
+    EXPECT_TRUE (options.useSIPmode) << "a file without project settings leaves the options alone";
+    EXPECT_EQ (project->getAutoSave().getNextNumber(), 7);
+
+    const auto resaved = project->createProjectTree (false);
+    for (const auto& type : kept)
+        EXPECT_EQ (ProjectTestRig::firstDifference (stored.getChildWithName (type), resaved.getChildWithName (type)),
+                   juce::String());
+
+    // A close ends the loaded project: its kept parts go with it.
+    ASSERT_TRUE (project->closeProject (false, {}, false));
+    for (const auto& type : kept)
+        EXPECT_EQ (project->createProjectTree (false).getChildWithName (type).getNumChildren(), 0);
+}
+
+TEST_F (VrProjectTest, AFailedSaveIsReportedAndChangesNothing)
+{
+    ASSERT_NE (rig->addGain(), nullptr);
+    const auto file = saveAs ("Kept");
+    const auto oldBytes = [&file] { juce::MemoryBlock b; file.loadFileAsData (b); return b; }();
+
+    ASSERT_NE (rig->addGain(), nullptr);
+    ASSERT_TRUE (project->hasChanged());
+
+    // "Save As" onto a folder: nothing can be written there.
+    const auto blocked = folder.getChildFile ("Blocked.rack2");
+    ASSERT_TRUE (blocked.createDirectory());
+    prompts.replyFile (blocked);
+    prompts.replyAlert (0);
+    EXPECT_FALSE (project->saveProjectAs());
+
+    ASSERT_EQ (prompts.getAsked().back().title, "Project not saved");
+    EXPECT_TRUE (prompts.getAsked().back().message.contains (blocked.getFullPathName()));
+    EXPECT_TRUE (project->hasChanged());
+    EXPECT_EQ (project->getCurrentFile(), file);
+    EXPECT_EQ (project->getNumRecentProjects(), 1);
+    EXPECT_EQ (project->getRecentProjectFile (0), file);
+    EXPECT_TRUE (blocked.isDirectory());
+
+    juce::MemoryBlock nowBytes;
+    file.loadFileAsData (nowBytes);
+    EXPECT_EQ (nowBytes, oldBytes);
+
+    // The same for a backup-style save that updates nothing.
+    prompts.replyAlert (0);
+    EXPECT_TRUE (project->doSaveProject (blocked, false, false).failed());
+    EXPECT_EQ (prompts.getNumPending(), 0);
+}
+
+TEST_F (VrProjectTest, TheCloseQuestionDecidesAndACancelledChooserCancels)
+{
+    struct Case
+    {
+        const char* label;
+        int answer;          // 1 "Yes", 2 "No", 0 "Cancel"
+        bool chooseFile;     // after "Yes" on an untitled project
+        bool closes;
+    };
+    const Case cases[] = {
+        { "Cancel", 0, false, false },
+        { "Yes, chooser cancelled", 1, false, false },
+        { "Yes, file chosen", 1, true, true },
+        { "No", 2, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ASSERT_NE (rig->addGain(), nullptr);
+        ASSERT_TRUE (project->hasChanged());
+
+        prompts.replyAlert (c.answer);
+        const auto target = folder.getChildFile (juce::String (c.label).removeCharacters (" ,") + ".rack2");
+        if (c.answer == 1)
+        {
+            if (c.chooseFile)
+                prompts.replyFile (target);
+            else
+                prompts.replyCancel();
+        }
+
+        EXPECT_EQ (project->closeProject (true, {}, false), c.closes);
+        EXPECT_EQ (prompts.getNumPending(), 0);
+        EXPECT_EQ (prompts.getAsked()[prompts.getAsked().size() - (c.answer == 1 ? 2 : 1)].title, "Save Project?");
+        EXPECT_FALSE (project->getAutoSave().isPaused());
+        EXPECT_EQ (target.existsAsFile(), c.chooseFile);
+
+        if (c.closes)
+        {
+            EXPECT_EQ (rig->numLoadedPlugins(), 0);
+            EXPECT_FALSE (project->hasChanged());
+            rig->router->resumeAndStartWorkers();
+        }
+        else
+        {
+            EXPECT_EQ (rig->numLoadedPlugins(), 1);
+            EXPECT_TRUE (project->hasChanged());
+            ASSERT_TRUE (project->closeProject (false, {}, false));
+            rig->router->resumeAndStartWorkers();
+        }
+    }
+}
+
+TEST_F (VrProjectTest, AbsorbedChangeMessagesNeverWipeARealChange)
+{
+    ASSERT_TRUE (project->closeProject (false, {}, false));
+    ASSERT_EQ (project->getChangesToAbsorb(), 4);
+    auto* source = rig->router;
+
+    // Four messages of the rebuild pass unmarked; the fifth counts.
+    for (int i = 0; i < 4; ++i)
+    {
+        project->changeListenerCallback (source);
+        EXPECT_FALSE (project->hasChanged()) << i;
+    }
+    project->changeListenerCallback (source);
+    EXPECT_TRUE (project->hasChanged());
+
+    // A real change made while messages are still being absorbed stays.
+    ASSERT_TRUE (project->closeProject (false, {}, false));
+    ASSERT_NE (rig->addGain(), nullptr);
+    ASSERT_TRUE (project->hasChanged());
+    for (int i = 0; i < 4; ++i)
+        project->changeListenerCallback (source);
+    EXPECT_TRUE (project->hasChanged());
+    EXPECT_EQ (project->getChangesToAbsorb(), 0);
+}
+
+TEST_F (VrProjectTest, RenameTakesALegalNameAndAsksBeforeReplacing)
+{
+    const auto other = folder.getChildFile ("Other.rack2");
+    ASSERT_TRUE (other.replaceWithText ("another project"));
+    auto current = saveAs ("Show");
+
+    struct Case
+    {
+        const char* typed;
+        const char* expected; // file name afterwards
+        int replaceAnswer;    // -1: not asked
+    };
+    const Case cases[] = {
+        { "../../Escaped", "....Escaped.rack2", -1 },
+        { "a/b:c", "abc.rack2", -1 },
+        { "Other", "abc.rack2", 0 },    // cancelled: nothing moves
+        { "Other", "Other.rack2", 1 },  // replaced
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        const auto asked = prompts.getAsked().size();
+        prompts.replyName (c.typed);
+        if (c.replaceAnswer >= 0)
+            prompts.replyAlert (c.replaceAnswer);
+
+        project->renameProject();
+
+        EXPECT_EQ (prompts.getNumPending(), 0);
+        EXPECT_EQ (prompts.getAsked().size(), asked + (c.replaceAnswer >= 0 ? 2 : 1));
+        EXPECT_EQ (project->getCurrentFile(), folder.getChildFile (c.expected));
+        EXPECT_TRUE (project->getCurrentFile().existsAsFile());
+        EXPECT_EQ (project->getCurrentFile().getParentDirectory(), folder) << "a name is never a path";
+        EXPECT_EQ (project->getRecentProjectFile (0), project->getCurrentFile());
+    }
+
+    EXPECT_FALSE (folder.getChildFile ("Show.rack2").exists());
+    EXPECT_FALSE (folder.getChildFile ("abc.rack2").exists());
+    juce::ValueTree tree;
+    EXPECT_TRUE (VrProject::readProjectFile (other, tree).wasOk()) << "the replaced file is the project now";
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+}
