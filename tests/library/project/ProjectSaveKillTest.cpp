@@ -50,7 +50,7 @@ TEST (ProjectSaveKill, AKilledSaveLeavesTheOldOrTheNewProjectNeverABrokenOne)
     // The first run is left to finish one save: the project that is there.
     {
         TimedProcess first;
-        ASSERT_TRUE (first.start ({ child.getFullPathName(), "first", ready.getFullPathName() }, environment));
+        ASSERT_TRUE (first.start ({ child.getFullPathName(), target.getFullPathName(), "first", ready.getFullPathName() }, environment));
         ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return target.existsAsFile(); }, 60000)) << first.describe();
         first.kill();
     }
@@ -66,12 +66,12 @@ TEST (ProjectSaveKill, AKilledSaveLeavesTheOldOrTheNewProjectNeverABrokenOne)
         const auto marker = "run" + juce::String (run);
 
         TimedProcess saver;
-        ASSERT_TRUE (saver.start ({ child.getFullPathName(), marker, ready.getFullPathName() }, environment));
+        ASSERT_TRUE (saver.start ({ child.getFullPathName(), target.getFullPathName(), marker, ready.getFullPathName() }, environment));
         ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ready.existsAsFile(); }, 60000)) << saver.describe();
 
-        // A save of this project takes tens of milliseconds: kills land
+        // A save of this project takes about a tenth of a second: kills land
         // before, inside and between saves.
-        std::this_thread::sleep_for (std::chrono::microseconds (std::uniform_int_distribution<int> (0, 150000) (random)));
+        std::this_thread::sleep_for (std::chrono::microseconds (std::uniform_int_distribution<int> (0, 400000) (random)));
         saver.kill();
         ASSERT_EQ (saver.getTerminatingSignal(), SIGKILL) << "it stopped by itself: " << saver.describe();
 

@@ -13,6 +13,8 @@
 #include "engine/chains/ChainManager.h"
 #include "engine/chains/ProcessorChain.h"
 #include "engine/hosting/PluginContainer.h"
+#include "engine/ids/CueIds.h"
+#include "engine/ids/PluginSnapshotIds.h"
 #include "engine/ids/ProjectIds.h"
 #include "engine/ids/SettingsKeys.h"
 #include "engine/player/GraphProcessor.h"
@@ -175,14 +177,62 @@ struct ProjectTestRig
     }
 
     /** The project tree of the rig as it stands, without what changes at
-        every capture (the live state's id and time). */
+        every capture: the live state's id and time, and the id and time of
+        every plug-in state captured for it (a "PluginSnapshot" right inside
+        a "Plugin"; the stored plug-in snapshots keep theirs).  A routing is
+        captured in the graph's node order, and a global snapshot's plug-ins
+        in load order, both of which a load changes (stand-alone plug-ins come
+        before chains and their plug-ins): those are sorted by id.  A new cue
+        list has no default name until it is read ("Generic Cue" then, the
+        cue lists' own rule): that name is left out. */
     juce::ValueTree rigTree()
     {
         auto tree = project->createProjectTree (false);
         auto live = tree.getChildWithName (ProjectIds::GlobalSnapshot);
         live.removeProperty (ProjectIds::GSid, nullptr);
         live.removeProperty (ProjectIds::GSupdateTime, nullptr);
+        normalise (tree);
         return tree;
+    }
+
+    static void normalise (juce::ValueTree tree)
+    {
+        struct ById
+        {
+            juce::Identifier id, second;
+            juce::int64 key (const juce::ValueTree& t) const
+            {
+                return (juce::int64) t[id] * 65536 + (second.isValid() ? (juce::int64) t[second] : 0);
+            }
+            int compareElements (const juce::ValueTree& a, const juce::ValueTree& b) const
+            {
+                return key (a) < key (b) ? -1 : (key (a) > key (b) ? 1 : 0);
+            }
+        };
+
+        if (tree.hasType (ProjectIds::AudioPatch) || tree.hasType (ProjectIds::MidiPatch))
+        {
+            ById byOutput { ProjectIds::nodeId, ProjectIds::channelId };
+            tree.sort (byOutput, nullptr, true);
+        }
+        if (tree.hasType (ProjectIds::GlobalSnapshot))
+        {
+            ById byPlugin { ProjectIds::PluginId, {} };
+            tree.getChildWithName (ProjectIds::Plugins).sort (byPlugin, nullptr, true);
+        }
+
+        if (tree.hasType (CueIds::CueList))
+            tree.removeProperty (CueIds::DefaultName, nullptr);
+
+        for (auto child : tree)
+        {
+            if (tree.hasType (ProjectIds::Plugin) && child.hasType (PluginSnapshotIds::PluginSnapshot))
+            {
+                child.removeProperty (PluginSnapshotIds::uId, nullptr);
+                child.removeProperty (PluginSnapshotIds::updateTime, nullptr);
+            }
+            normalise (child);
+        }
     }
 
     /** Where two trees first differ ("" when they are the same), compared

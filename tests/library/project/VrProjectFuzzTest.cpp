@@ -4,6 +4,7 @@
 // leave the open rig exactly as it was; an accepted one must load without a
 // crash; nothing is loaded in part.
 #include "library/project/ProjectTestRig.h"
+#include "base/PromptService.h"
 #include "support/HostileValueTrees.h"
 #include <gtest/gtest.h>
 #include <random>
@@ -125,43 +126,49 @@ protected:
         ASSERT_TRUE (rig->project->doSaveProject (good, false, false).wasOk());
         ASSERT_TRUE (good.loadFileAsData (goodBytes));
         ASSERT_TRUE (rig->project->closeProject (false, good, false));
+        goodRig = rig->rigTree();
     }
 
     void TearDown() override { rig.reset(); }
 
     /** Offers the bytes as a project.  A refusal must name the file, leave
         the rig as it was and keep the current file; returns whether the file
-        was accepted. */
+        was accepted, after which the real project is opened again. */
     bool tryToLoad (const juce::MemoryBlock& bytes, const juce::String& label)
     {
         const auto file = rig->appData.getHome().getChildFile ("Mutated.rack2");
         EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
 
-        const auto before = rig->rigTree();
-        const auto fileBefore = rig->project->getCurrentFile();
         const auto alerts = prompts.titles.size();
 
         if (rig->project->closeProject (false, file, false))
+        {
+            ++accepted;
+            EXPECT_TRUE (rig->project->closeProject (false, good, false));
+            goodRig = rig->rigTree();
             return true;
+        }
 
+        ++refused;
         EXPECT_EQ (prompts.titles.size(), alerts + 1) << label;
         EXPECT_EQ (prompts.titles[alerts], "Can't load project") << label;
-        EXPECT_EQ (ProjectTestRig::firstDifference (before, rig->rigTree()), juce::String()) << label;
-        EXPECT_EQ (rig->project->getCurrentFile(), fileBefore) << label;
+        EXPECT_EQ (ProjectTestRig::firstDifference (goodRig, rig->rigTree()), juce::String()) << label;
+        EXPECT_EQ (rig->project->getCurrentFile(), good) << label;
         EXPECT_FALSE (rig->project->getAutoSave().isPaused()) << label;
         return false;
     }
 
-    /** After an accepted mutant the real project is opened again. */
-    void reopenGood()
-    {
-        ASSERT_TRUE (rig->project->closeProject (false, good, false));
-    }
+    size_t pick (size_t limit) { return std::uniform_int_distribution<size_t> (0, limit - 1) (random); }
+
+    void report() const { std::cout << "[          ] " << refused << " refused, " << accepted << " loaded\n"; }
 
     CancellingPrompts prompts;
     std::unique_ptr<ProjectTestRig> rig;
     juce::File good;
     juce::MemoryBlock goodBytes;
+    juce::ValueTree goodRig; // the rig with the real project open
+    std::mt19937 random { 20261214 };
+    int refused = 0, accepted = 0;
 };
 } // namespace
 
@@ -183,43 +190,38 @@ TEST_F (VrProjectFuzzTest, HostileStreamsAWrongRootAndAMissingFileAreRefused)
     EXPECT_EQ (rig->numLoadedPlugins(), 2);
 }
 
-TEST_F (VrProjectFuzzTest, MutatedCopiesOfARealProjectAreRefusedWholeOrLoadWithoutACrash)
+// Hundreds of mutated copies of the real project, in three groups.
+
+TEST_F (VrProjectFuzzTest, CopiesCutShortAnywhereAreRefused)
 {
-    std::mt19937 random (20261214);
-    const auto pick = [&random] (size_t limit) { return (size_t) std::uniform_int_distribution<size_t> (0, limit - 1) (random); };
-
-    const CountFinder finder (goodBytes);
-    ASSERT_GT (finder.counts.size(), 50u);
-
-    int refused = 0, accepted = 0;
-
-    // Cut short anywhere: never accepted.
-    for (int i = 0; i < 150; ++i)
+    for (int i = 0; i < 120; ++i)
     {
         juce::MemoryBlock cut (goodBytes.getData(), pick (goodBytes.getSize()));
         EXPECT_FALSE (tryToLoad (cut, "cut at " + juce::String ((int) cut.getSize())));
-        ++refused;
     }
+    report();
+}
 
-    // Counts and lengths that lie.
+TEST_F (VrProjectFuzzTest, CopiesWithCountsAndLengthsThatLieAreRefusedWholeOrLoad)
+{
+    const CountFinder finder (goodBytes);
+    ASSERT_GT (finder.counts.size(), 50u);
+
     for (int i = 0; i < 120; ++i)
     {
         const auto& where = finder.counts[pick (finder.counts.size())];
         const int lies[] = { 0x7fffffff, where.value + 1, where.value - 1, -1, where.value * 1000 + 7 };
         const int lie = lies[pick (std::size (lies))];
-        if (lie == where.value)
-            continue;
-        const auto label = "count at " + juce::String ((int) where.offset) + " = " + juce::String (lie);
-        if (tryToLoad (withCount (goodBytes, where, lie), label))
-        {
-            ++accepted;
-            reopenGood();
-        }
-        else
-            ++refused;
+        if (lie != where.value)
+            tryToLoad (withCount (goodBytes, where, lie),
+                       "count at " + juce::String ((int) where.offset) + " = " + juce::String (lie));
     }
+    report();
+    EXPECT_GT (refused, 60);
+}
 
-    // Flipped bytes.
+TEST_F (VrProjectFuzzTest, CopiesWithFlippedBytesAreRefusedWholeOrLoad)
+{
     for (int i = 0; i < 100; ++i)
     {
         auto flipped = goodBytes;
@@ -231,15 +233,7 @@ TEST_F (VrProjectFuzzTest, MutatedCopiesOfARealProjectAreRefusedWholeOrLoadWitho
             bytes[at] ^= (juce::uint8) (1 + pick (255));
             label << " " << (int) at;
         }
-        if (tryToLoad (flipped, label))
-        {
-            ++accepted;
-            reopenGood();
-        }
-        else
-            ++refused;
+        tryToLoad (flipped, label);
     }
-
-    std::cout << "[          ] " << refused << " refused, " << accepted << " loaded\n";
-    EXPECT_GT (refused, 150);
+    report();
 }

@@ -257,7 +257,10 @@ TEST_F (VrProjectTest, TheCloseQuestionDecidesAndACancelledChooserCancels)
         EXPECT_EQ (project->closeProject (true, {}, false), c.closes);
         EXPECT_EQ (prompts.getNumPending(), 0);
         EXPECT_EQ (prompts.getAsked()[prompts.getAsked().size() - (c.answer == 1 ? 2 : 1)].title, "Save Project?");
-        EXPECT_FALSE (project->getAutoSave().isPaused());
+        // A finished close leaves auto-save paused for the load or new
+        // project that follows; a cancelled one resumes it.
+        EXPECT_EQ (project->getAutoSave().isPaused(), c.closes);
+        project->getAutoSave().resume();
         EXPECT_EQ (target.existsAsFile(), c.chooseFile);
 
         if (c.closes)
