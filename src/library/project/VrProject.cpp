@@ -5,6 +5,7 @@
 #include "base/PromptService.h"
 #include "base/SafeFileWriter.h"
 #include "base/XmlFileReader.h"
+#include "control/ControllerManager.h"
 #include "cues/CueListManager.h"
 #include "engine/AudioCore.h"
 #include "engine/chains/ChainManager.h"
@@ -38,13 +39,6 @@ void runMessageLoopFor (int milliseconds)
 bool getSetting (const juce::String& key, bool defaultValue)
 {
     return ProgramSettings::get().getBoolValue (key, defaultValue);
-}
-
-/** The children the user interface writes and reads. */
-bool isUserInterfaceChild (const juce::Identifier& type)
-{
-    return type == ProjectIds::WindowManager || type == ProjectIds::Workspaces || type == ProjectIds::WireView
-           || type == ProjectIds::uiComp;
 }
 
 void refuseLoad (const juce::Result& why)
@@ -146,8 +140,8 @@ juce::ValueTree VrProject::createProjectTree (bool asTemplate)
             core->getChainManager().writeToValueTree (child);
     });
 
-    append (ProjectIds::WindowManager, [this] (juce::ValueTree& child) { writeOwnedElsewhere (child); });
-    append (ProjectIds::Workspaces, [this] (juce::ValueTree& child) { writeOwnedElsewhere (child); });
+    append (ProjectIds::WindowManager, [this] (juce::ValueTree& child) { writeUserInterfaceChild (child); });
+    append (ProjectIds::Workspaces, [this] (juce::ValueTree& child) { writeUserInterfaceChild (child); });
 
     append (ProjectIds::TempoAndSync, [core] (juce::ValueTree& child) {
         if (core != nullptr)
@@ -166,31 +160,32 @@ juce::ValueTree VrProject::createProjectTree (bool asTemplate)
 
     append (ProjectIds::CueLists, [this] (juce::ValueTree& child) { dataModule.getCueListManager().saveToProject (child); });
 
-    // Written back as loaded until the controllers store themselves.
-    append (ProjectIds::HardwareControllers, [this] (juce::ValueTree& child) { writeOwnedElsewhere (child); });
+    // The controllers append their two children ("HardwareControllers",
+    // "HardwareCtrlMaps") and set "ActiveMap" on the root themselves.
+    dataModule.getControllerManager()->saveToProject (root);
 
-    append (ProjectIds::WireView, [this] (juce::ValueTree& child) { writeOwnedElsewhere (child); });
-    append (ProjectIds::uiComp, [this] (juce::ValueTree& child) { writeOwnedElsewhere (child); });
+    append (ProjectIds::WireView, [this] (juce::ValueTree& child) { writeUserInterfaceChild (child); });
+    append (ProjectIds::uiComp, [this] (juce::ValueTree& child) { writeUserInterfaceChild (child); });
 
     return root;
 }
 
-void VrProject::writeOwnedElsewhere (juce::ValueTree& child)
+void VrProject::writeUserInterfaceChild (juce::ValueTree& child)
 {
     const auto type = child.getType();
-    if (isUserInterfaceChild (type) && uiHost != nullptr && uiHost->writeProjectChild (child))
+    if (uiHost != nullptr && uiHost->writeProjectChild (child))
         return;
 
     if (const auto kept = keptChildren.find (type.toString()); kept != keptChildren.end())
         child.copyPropertiesAndChildrenFrom (kept->second.createCopy(), nullptr);
 }
 
-void VrProject::readOwnedElsewhere (const juce::ValueTree& root, const juce::Identifier& type)
+void VrProject::readUserInterfaceChild (const juce::ValueTree& root, const juce::Identifier& type)
 {
     keptChildren.erase (type.toString());
 
     const auto child = root.getChildWithName (type);
-    if (isUserInterfaceChild (type) && uiHost != nullptr && uiHost->readProjectChild (type, child))
+    if (uiHost != nullptr && uiHost->readProjectChild (type, child))
         return;
 
     if (child.isValid())
@@ -484,8 +479,8 @@ void VrProject::loadProjectTree (const juce::ValueTree& root, const juce::File& 
     if (core != nullptr)
         core->getChainManager().readFromValueTree (child (ProjectIds::Chains));
 
-    readOwnedElsewhere (root, ProjectIds::WindowManager);
-    readOwnedElsewhere (root, ProjectIds::Workspaces);
+    readUserInterfaceChild (root, ProjectIds::WindowManager);
+    readUserInterfaceChild (root, ProjectIds::Workspaces);
 
     if (core != nullptr)
         core->readTransportFromValueTree (child (ProjectIds::TempoAndSync));
@@ -495,7 +490,7 @@ void VrProject::loadProjectTree (const juce::ValueTree& root, const juce::File& 
         juce::Logger::writeToLog ("Global snapshots: " + read.getErrorMessage());
 
     dataModule.getCueListManager().loadFromProject (child (ProjectIds::CueLists));
-    readOwnedElsewhere (root, ProjectIds::HardwareControllers);
+    dataModule.getControllerManager()->loadFromProject (root);
 
     recallLiveState (child (ProjectIds::GlobalSnapshot));
 
@@ -519,8 +514,8 @@ void VrProject::loadProjectTree (const juce::ValueTree& root, const juce::File& 
         }
     }
 
-    readOwnedElsewhere (root, ProjectIds::WireView);
-    readOwnedElsewhere (root, ProjectIds::uiComp);
+    readUserInterfaceChild (root, ProjectIds::WireView);
+    readUserInterfaceChild (root, ProjectIds::uiComp);
 
     autoSave.resume();
     juce::Logger::writeToLog ("loadProject - done");

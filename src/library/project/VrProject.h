@@ -31,13 +31,14 @@ class ProjectUiHost;
         GlobalSnapshot      the live state, captured by a temporary global
                             snapshot (the routing lives only here)
         CueLists            the cue list manager
-        HardwareControllers the controllers
+        HardwareControllers the controller manager, which also appends
+        HardwareCtrlMaps    its maps and sets "ActiveMap" on the root
         WireView            the user interface (node positions)
         uiComp              the user interface (snapshot folders)
 
-    A child whose writer is not part of the program yet (the controllers;
-    the user interface's four without a ProjectUiHost that writes them) is
-    kept as the loaded file had it and written back unchanged.
+    The user interface's four children, without a ProjectUiHost that
+    writes them, are kept as the loaded file had them and written back
+    unchanged.
 
     Saving goes through SafeFileWriter: the old file survives a failed or
     killed save, and a failure is shown ("Project not saved") and leaves
@@ -169,9 +170,10 @@ private:
     void loadProjectTree (const juce::ValueTree& root, const juce::File& file);
     void readProjectSettings (const juce::ValueTree& settings);
     void recallLiveState (const juce::ValueTree& liveState);
-    /** A child that the user interface or a later part owns. */
-    void writeOwnedElsewhere (juce::ValueTree& child);
-    void readOwnedElsewhere (const juce::ValueTree& root, const juce::Identifier& type);
+    /** A child that the user interface owns: written and read by it, or
+        kept as loaded without it. */
+    void writeUserInterfaceChild (juce::ValueTree& child);
+    void readUserInterfaceChild (const juce::ValueTree& root, const juce::Identifier& type);
     juce::File getChooserFolder (const juce::File& preferred);
     void loadRecentProjects();
     void showProgress (const juce::String& statusText);
@@ -188,8 +190,8 @@ private:
     bool busy = false;
     juce::String description;
 
-    /** Children of the loaded file that no part of the program writes yet,
-        by type; written back unchanged. */
+    /** Children of the loaded file that the user interface owns but no
+        ProjectUiHost wrote, by type; written back unchanged. */
     std::map<juce::String, juce::ValueTree> keptChildren;
 
     JUCE_DECLARE_NON_COPYABLE (VrProject)

@@ -7,6 +7,8 @@
 
 #include "base/AppUndoManager.h"
 #include "base/ProgramSettings.h"
+#include "control/ControllerManager.h"
+#include "control/ControllerMap.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
 #include "engine/AudioCore.h"
@@ -94,7 +96,8 @@ struct ProjectTestRig
     /** Two stand-alone gains (the second isolated, fed from input 0 as well
         and summed into output 1), a chain of two gains with a delay from
         input 1 to output 1, MIDI rules, tempo, options, two global
-        snapshots with a trigger and two cue lists. */
+        snapshots with a trigger, a second controller map made active and
+        two cue lists. */
     void buildFullRig()
     {
         auto* first = addGain();
@@ -139,6 +142,11 @@ struct ProjectTestRig
         ASSERT_NE (verse, nullptr);
         list.addNewSnapshot ("Chorus");
         list.setMidiTrigger (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), verse);
+
+        auto* controllers = dataModule->getControllerManager();
+        auto* map = controllers->getMaps().add (new ControllerMap (*dataModule));
+        map->setName ("Second");
+        controllers->setActiveMap (map);
 
         auto& cues = dataModule->getCueListManager();
         cues.addNewCueList()->setListNumber ("1");

@@ -79,7 +79,7 @@ TEST_F (VrProjectTest, AWholeRigComesBackNodeByNodeAndSoundsTheSame)
     EXPECT_EQ (childTypes (before),
                juce::StringArray ({ "AudioMidiHardware", "projectSettings", "Plugins", "Chains", "WindowManager",
                                     "Workspaces", "TempoAndSync", "GlobalSnapshots", "GlobalSnapshot", "CueLists",
-                                    "HardwareControllers", "WireView", "uiComp" }));
+                                    "HardwareControllers", "HardwareCtrlMaps", "WireView", "uiComp" }));
     EXPECT_EQ ((int) before[ProjectIds::ProjectFileVersion], 1);
     EXPECT_EQ (before[ProjectIds::appVersion].toString(), "2.3.0");
     EXPECT_FALSE ((bool) before[ProjectIds::isTemplate]);
@@ -129,6 +129,9 @@ TEST_F (VrProjectTest, AWholeRigComesBackNodeByNodeAndSoundsTheSame)
     EXPECT_TRUE (isolated->isIsolated());
     EXPECT_NEAR (ProjectTestRig::gainOf (isolated), 0.25f, 1.0e-6f);
     EXPECT_EQ (rig->dataModule->getGlobalSnapshotList().getActiveSnapshot(), nullptr);
+    auto* activeMap = rig->dataModule->getControllerManager()->getActiveMap();
+    ASSERT_NE (activeMap, nullptr);
+    EXPECT_EQ (activeMap->getName(), "Second");
 
     const auto after = rig->rigTree();
     EXPECT_EQ (ProjectTestRig::firstDifference (before, after), juce::String());
@@ -146,13 +149,13 @@ TEST_F (VrProjectTest, AWholeRigComesBackNodeByNodeAndSoundsTheSame)
 
 TEST_F (VrProjectTest, ChildrenWithoutAWriterAreWrittenBackUnchanged)
 {
-    // A file from a program whose controllers and user interface stored
-    // their parts, and without "projectSettings".
+    // A file from a program whose user interface stored its parts, and
+    // without "projectSettings".
     auto stored = project->createProjectTree (false);
     stored.removeChild (stored.getChildWithName (ProjectIds::projectSettings), nullptr);
 
-    juce::Array<juce::Identifier> kept { ProjectIds::WindowManager, ProjectIds::Workspaces,
-                                         ProjectIds::HardwareControllers, ProjectIds::WireView, ProjectIds::uiComp };
+    juce::Array<juce::Identifier> kept { ProjectIds::WindowManager, ProjectIds::Workspaces, ProjectIds::WireView,
+                                         ProjectIds::uiComp };
     for (const auto& type : kept)
     {
         auto child = stored.getChildWithName (type);
