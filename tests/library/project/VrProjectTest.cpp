@@ -47,6 +47,66 @@ protected:
     juce::File folder;
 };
 
+/** An audio device that offers 256 and 512 samples.  One that ignores the
+    size accepts any and keeps running at 256, as a device whose server sets
+    the size does. */
+struct SizedDevice : juce::AudioIODevice
+{
+    explicit SizedDevice (bool ignoresSize) : juce::AudioIODevice ("Sized", "Sized"), ignores (ignoresSize) {}
+
+    juce::StringArray getOutputChannelNames() override { return { "out1", "out2" }; }
+    juce::StringArray getInputChannelNames() override { return { "in1", "in2" }; }
+    juce::Array<double> getAvailableSampleRates() override { return { 48000.0 }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { 256, 512 }; }
+    int getDefaultBufferSize() override { return 256; }
+    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int size) override
+    {
+        current = ignores ? 256 : size;
+        opened = true;
+        return {};
+    }
+    void close() override { opened = false; }
+    bool isOpen() override { return opened; }
+    void start (juce::AudioIODeviceCallback* callback) override
+    {
+        if (callback != nullptr)
+            callback->audioDeviceAboutToStart (this);
+        running = callback;
+    }
+    void stop() override
+    {
+        if (auto* callback = std::exchange (running, nullptr))
+            callback->audioDeviceStopped();
+    }
+    bool isPlaying() override { return running != nullptr; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return current; }
+    double getCurrentSampleRate() override { return 48000.0; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return 3; }
+    juce::BigInteger getActiveInputChannels() const override { return 3; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+
+    const bool ignores;
+    int current = 256;
+    bool opened = false;
+    juce::AudioIODeviceCallback* running = nullptr;
+};
+
+struct SizedDeviceType : juce::AudioIODeviceType
+{
+    explicit SizedDeviceType (bool ignoresSize) : juce::AudioIODeviceType ("Sized"), ignores (ignoresSize) {}
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool) const override { return { "Sized" }; }
+    int getDefaultDeviceIndex (bool) const override { return 0; }
+    int getIndexOfDevice (juce::AudioIODevice* device, bool) const override { return device != nullptr ? 0 : -1; }
+    bool hasSeparateInputsAndOutputs() const override { return false; }
+    juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override { return new SizedDevice (ignores); }
+
+    const bool ignores;
+};
+
 /** Checks the auto-save's paused flag whenever a processor joins. */
 struct PauseWatcher : ProcessorAddRemoveListener
 {
@@ -349,4 +409,62 @@ TEST_F (VrProjectTest, RenameTakesALegalNameAndAsksBeforeReplacing)
     juce::ValueTree tree;
     EXPECT_TRUE (VrProject::readProjectFile (other, tree).wasOk()) << "the replaced file is the project now";
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+TEST_F (VrProjectTest, AStoredBufferSizeIsOfferedAndAnIgnoredChangeIsToldOnce)
+{
+    struct Case
+    {
+        const char* label;
+        bool deviceIgnoresSize;
+        int answer; // to "Audio Buffer Size Mismatch": 1 "Yes", 0 "No"
+        int sizeAfter;
+        bool warned;
+    };
+    const Case cases[] = {
+        { "Yes", false, 1, 512, false },
+        { "No", false, 0, 256, false },
+        { "Yes, but the device keeps its size", true, 1, 256, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        rig.reset();
+        rig = std::make_unique<ProjectTestRig>();
+        project = rig->project;
+        rig->player->audioDeviceStopped();
+
+        rig->core->addAudioDeviceType (std::make_unique<SizedDeviceType> (c.deviceIgnoresSize));
+        rig->core->setCurrentAudioDeviceType ("Sized", true);
+        juce::AudioDeviceManager::AudioDeviceSetup setup;
+        setup.inputDeviceName = setup.outputDeviceName = "Sized";
+        setup.sampleRate = 48000.0;
+        setup.bufferSize = 256;
+        ASSERT_EQ (rig->core->setAudioDeviceSetup (setup, true), juce::String());
+        ASSERT_NE (rig->core->getOpenDevice(), nullptr);
+
+        // A project saved at 512 samples.
+        auto stored = project->createProjectTree (false);
+        ASSERT_EQ ((int) stored.getChildWithName (ProjectIds::projectSettings)[ProjectIds::BufferSize], 256);
+        stored.getChildWithName (ProjectIds::projectSettings).setProperty (ProjectIds::BufferSize, 512, nullptr);
+        const auto file = rig->appData.getHome().getChildFile ("At512.rack2");
+        juce::MemoryOutputStream stream;
+        stored.writeToStream (stream);
+        ASSERT_TRUE (file.replaceWithData (stream.getData(), stream.getDataSize()));
+
+        const auto asked = prompts.getAsked().size();
+        prompts.replyAlert (c.answer);
+        if (c.warned)
+            prompts.replyAlert (0);
+        ASSERT_TRUE (project->closeProject (false, file, false));
+
+        ASSERT_EQ (prompts.getAsked().size(), asked + (c.warned ? 2 : 1));
+        EXPECT_EQ (prompts.getAsked()[asked].title, "Audio Buffer Size Mismatch");
+        EXPECT_EQ (prompts.getAsked()[asked].buttons, juce::StringArray ({ "Yes", "No" }));
+        if (c.warned)
+            EXPECT_EQ (prompts.getAsked()[asked + 1].title, "Can't set buffer size");
+        EXPECT_EQ (rig->core->getOpenDevice()->getCurrentBufferSizeSamples(), c.sizeAfter);
+        rig->core->closeAudioDevice();
+    }
 }
