@@ -80,7 +80,6 @@ DataModule::DataModule (const std::function<std::unique_ptr<ControllerManager> (
 
     cueListManager = std::make_unique<CueListManager> (*this);
     project = std::make_unique<VrProject> (*this); // the first add-and-remove listener
-    globalSnapshotList = std::make_unique<GlobalSnapshotList> (this, nullptr);
     thumbnailCache = std::make_unique<juce::AudioThumbnailCache> (thumbnailCacheEntries);
 }
 
@@ -108,17 +107,10 @@ DataModule::~DataModule()
     project.reset(); // it listens to the managers below
     controllerManager.reset();
     cueListManager.reset(); // its lists leave their MIDI devices
-    globalSnapshotList.reset();
     audioCueEngine = nullptr;
     audioCore.reset(); // deletes every processor of the graph
     pluginManager->getLoadedPlugins().clear();
     pluginManager.reset();
-}
-
-void DataModule::setGlobalSnapshotList (std::unique_ptr<GlobalSnapshotList> list)
-{
-    if (list != nullptr)
-        globalSnapshotList = std::move (list);
 }
 
 Router* DataModule::getRouter() const noexcept
@@ -664,7 +656,8 @@ void DataModule::removeAllProcessors()
 
     audioCore->getRouter().disconnectHardwareOutputs();
 
-    globalSnapshotList->clear();
+    if (globalSnapshotList != nullptr)
+        globalSnapshotList->clear();
     cueListManager->clear();
     controllerManager->resetToDefaultMap();
 }

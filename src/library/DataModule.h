@@ -32,8 +32,8 @@ class ValueTree;
 /** The reference-counted root of the model.  It owns the managers of the
     rig: the controller manager, the plug-in manager, the audio core (with
     the graph, the router, the chain manager and the MIDI handler) and the
-    cue list manager, the open project and the global snapshot list; the
-    audio-cue engine joins it as a node of the graph.  It keeps the list of
+    cue list manager and the open project; the audio-cue engine joins it as
+    a node of the graph, and the global snapshot list is given by its owner.  It keeps the list of
     processor add-and-remove listeners, which the chain manager tells about
     chains too, and it is the one place where plug-ins are loaded, added
     with default routing, restored from a stored tree, replaced, duplicated
@@ -74,12 +74,6 @@ public:
     /** Null only for a data module made without one. */
     AudioCore* getAudioCore() const noexcept { return audioCore.get(); }
     VrProject& getProject() const noexcept { return *project; }
-
-    /** The global snapshot list: one without a user interface from the
-        start; the root user-interface component replaces it by one that
-        knows the interface (before any project is loaded). */
-    GlobalSnapshotList& getGlobalSnapshotList() const noexcept { return *globalSnapshotList; }
-    void setGlobalSnapshotList (std::unique_ptr<GlobalSnapshotList> list);
     /** The shared cache of audio-file waveform thumbnails (50 entries). */
     juce::AudioThumbnailCache& getThumbnailCache() const noexcept { return *thumbnailCache; }
     /** The audio core's router, or null. */
@@ -265,7 +259,6 @@ private:
     // The audio-cue engine joins here with its own part.
     std::unique_ptr<CueListManager> cueListManager;
     std::unique_ptr<VrProject> project;
-    std::unique_ptr<GlobalSnapshotList> globalSnapshotList;
     std::unique_ptr<juce::AudioThumbnailCache> thumbnailCache;
 
     ProjectOptions projectOptions;

@@ -149,7 +149,8 @@ juce::ValueTree VrProject::createProjectTree (bool asTemplate)
     });
 
     append (ProjectIds::GlobalSnapshots, [this] (juce::ValueTree& child) {
-        dataModule.getGlobalSnapshotList().writeToValueTree (child);
+        if (auto* list = dataModule.getGlobalSnapshotList())
+            list->writeToValueTree (child);
     });
 
     append (ProjectIds::GlobalSnapshot, [this] (juce::ValueTree& child) {
@@ -485,9 +486,9 @@ void VrProject::loadProjectTree (const juce::ValueTree& root, const juce::File& 
     if (core != nullptr)
         core->readTransportFromValueTree (child (ProjectIds::TempoAndSync));
 
-    if (const auto read = dataModule.getGlobalSnapshotList().readFromValueTree (child (ProjectIds::GlobalSnapshots));
-        read.failed())
-        juce::Logger::writeToLog ("Global snapshots: " + read.getErrorMessage());
+    if (auto* list = dataModule.getGlobalSnapshotList())
+        if (const auto read = list->readFromValueTree (child (ProjectIds::GlobalSnapshots)); read.failed())
+            juce::Logger::writeToLog ("Global snapshots: " + read.getErrorMessage());
 
     dataModule.getCueListManager().loadFromProject (child (ProjectIds::CueLists));
     dataModule.getControllerManager()->loadFromProject (root);
@@ -597,14 +598,24 @@ void VrProject::recallLiveState (const juce::ValueTree& liveState)
     for (auto* slot : dataModule.getPluginManager().getLoadedPlugins())
         lift (slot);
 
-    auto& list = dataModule.getGlobalSnapshotList();
-    GlobalSnapshot live (&dataModule, uiHost != nullptr ? uiHost->getSnapshotUiHost() : nullptr, nullptr);
+    auto* snapshotHost = uiHost != nullptr ? uiHost->getSnapshotUiHost() : nullptr;
+    GlobalSnapshot live (&dataModule, snapshotHost, nullptr);
     if (const auto read = live.readFromValueTree (liveState.isValid() ? liveState
                                                                      : juce::ValueTree (ProjectIds::GlobalSnapshot));
         read.failed())
         juce::Logger::writeToLog ("Live state: " + read.getErrorMessage());
-    list.recallSnapshot (&live);
-    list.setActiveSnapshot (nullptr);
+
+    // The list is where a stored state is written back; without the
+    // project's own list a temporary one does it.
+    std::unique_ptr<GlobalSnapshotList> temporaryList;
+    auto* list = dataModule.getGlobalSnapshotList();
+    if (list == nullptr)
+    {
+        temporaryList = std::make_unique<GlobalSnapshotList> (&dataModule, snapshotHost);
+        list = temporaryList.get();
+    }
+    list->recallSnapshot (&live);
+    list->setActiveSnapshot (nullptr);
 
     juce::Logger::writeToLog ("restore isolate state");
     for (auto& [processor, wasIsolated] : isolation)

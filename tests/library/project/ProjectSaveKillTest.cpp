@@ -69,9 +69,9 @@ TEST (ProjectSaveKill, AKilledSaveLeavesTheOldOrTheNewProjectNeverABrokenOne)
         ASSERT_TRUE (saver.start ({ child.getFullPathName(), target.getFullPathName(), marker, ready.getFullPathName() }, environment));
         ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ready.existsAsFile(); }, 60000)) << saver.describe();
 
-        // A save of this project takes about a tenth of a second: kills land
+        // A save of this project takes a tenth of a second or more: kills land
         // before, inside and between saves.
-        std::this_thread::sleep_for (std::chrono::microseconds (std::uniform_int_distribution<int> (0, 400000) (random)));
+        std::this_thread::sleep_for (std::chrono::microseconds (std::uniform_int_distribution<int> (0, 800000) (random)));
         saver.kill();
         ASSERT_EQ (saver.getTerminatingSignal(), SIGKILL) << "it stopped by itself: " << saver.describe();
 

@@ -55,12 +55,17 @@ struct ProjectTestRig
         if (gainType != nullptr)
             dataModule->getPluginManager().getKnownList().addType (*gainType);
 
+        snapshots = std::make_unique<GlobalSnapshotList> (dataModule.get(), nullptr);
+        dataModule->setGlobalSnapshotList (snapshots.get());
+
         player->audioDeviceAboutToStart (&device);
         router->resumeAndStartWorkers();
     }
 
     ~ProjectTestRig()
     {
+        dataModule->setGlobalSnapshotList (nullptr);
+        snapshots.reset();
         player->audioDeviceStopped();
         dataModule = nullptr;
         AppUndoManager::get().clearUndoHistory();
@@ -137,7 +142,7 @@ struct ProjectTestRig
         options.setBypassWhenEnabled = true;
         project->setDescription ("A rig for the tests");
 
-        auto& list = dataModule->getGlobalSnapshotList();
+        auto& list = *snapshots;
         auto* verse = list.addNewSnapshot ("Verse");
         ASSERT_NE (verse, nullptr);
         list.addNewSnapshot ("Chorus");
@@ -279,4 +284,5 @@ struct ProjectTestRig
     GraphProcessor* player = nullptr;
     VrProject* project = nullptr;
     std::unique_ptr<juce::PluginDescription> gainType;
+    std::unique_ptr<GlobalSnapshotList> snapshots; // the project's, as the user interface owns it
 };

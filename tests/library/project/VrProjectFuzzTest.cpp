@@ -118,7 +118,7 @@ protected:
         rig->connect (ProjectTestRig::idOf (solo), 0, Router::hardwareOutputNodeId, 0);
         auto* chain = rig->core->getChainManager().createChain ("Chain", {}, false, {}, false);
         ASSERT_NE (rig->addGain (chain), nullptr);
-        auto& list = rig->dataModule->getGlobalSnapshotList();
+        auto& list = *rig->snapshots;
         list.setMidiTrigger (juce::MidiMessage::controllerEvent (1, 7, 64), list.addNewSnapshot ("A"));
         rig->dataModule->getCueListManager().addNewCueList();
 

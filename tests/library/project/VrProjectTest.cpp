@@ -161,7 +161,7 @@ TEST_F (VrProjectTest, AWholeRigComesBackNodeByNodeAndSoundsTheSame)
     EXPECT_EQ (project->getProjectName(), "No Project");
     EXPECT_EQ (rig->numLoadedPlugins(), 0);
     EXPECT_EQ (rig->numChains(), 0);
-    EXPECT_EQ (rig->dataModule->getGlobalSnapshotList().getNumSnapshots(), 0);
+    EXPECT_EQ (rig->snapshots->getNumSnapshots(), 0);
     EXPECT_EQ (rig->dataModule->getCueListManager().getNumCueLists(), 0);
     EXPECT_TRUE (rig->dataModule->getCueListManager().isTickRunning());
     EXPECT_FALSE (project->getAutoSave().isPaused());
@@ -188,7 +188,7 @@ TEST_F (VrProjectTest, AWholeRigComesBackNodeByNodeAndSoundsTheSame)
     ASSERT_NE (isolated, nullptr);
     EXPECT_TRUE (isolated->isIsolated());
     EXPECT_NEAR (ProjectTestRig::gainOf (isolated), 0.25f, 1.0e-6f);
-    EXPECT_EQ (rig->dataModule->getGlobalSnapshotList().getActiveSnapshot(), nullptr);
+    EXPECT_EQ (rig->snapshots->getActiveSnapshot(), nullptr);
     auto* activeMap = rig->dataModule->getControllerManager()->getActiveMap();
     ASSERT_NE (activeMap, nullptr);
     EXPECT_EQ (activeMap->getName(), "Second");
