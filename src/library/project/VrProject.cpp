@@ -18,6 +18,7 @@
 #include "library/DataModule.h"
 #include "library/plugins/PluginManager.h"
 #include "library/project/ProjectUiHost.h"
+#include "library/project/TemplateDialogs.h"
 #include "library/snapshots/GlobalSnapshot.h"
 #include "library/snapshots/GlobalSnapshotList.h"
 #include <utility>
@@ -82,7 +83,7 @@ void VrProject::changeListenerCallback (juce::ChangeBroadcaster*)
     if (changesToAbsorb > 0)
         --changesToAbsorb;
     else
-        changed = true;
+        markChanged();
 }
 
 juce::String VrProject::getProjectName() const
@@ -197,11 +198,7 @@ juce::Result VrProject::doSaveProject (const juce::File& file, bool updateRecent
 {
     juce::Logger::writeToLog ("doSaveProject");
 
-    const auto tree = createProjectTree (asTemplate);
-    juce::MemoryOutputStream stream;
-    tree.writeToStream (stream);
-
-    auto result = SafeFileWriter::write (file, stream.getData(), stream.getDataSize());
+    auto result = writeProjectFile (file, asTemplate);
     if (result.failed())
     {
         juce::Logger::writeToLog ("Project not saved: " + result.getErrorMessage());
@@ -221,6 +218,14 @@ juce::Result VrProject::doSaveProject (const juce::File& file, bool updateRecent
 
     juce::Logger::writeToLog ("Saved project");
     return result;
+}
+
+juce::Result VrProject::writeProjectFile (const juce::File& file, bool asTemplate)
+{
+    const auto tree = createProjectTree (asTemplate);
+    juce::MemoryOutputStream stream;
+    tree.writeToStream (stream);
+    return SafeFileWriter::write (file, stream.getData(), stream.getDataSize());
 }
 
 juce::File VrProject::getChooserFolder (const juce::File& preferred)
@@ -356,8 +361,9 @@ bool VrProject::closeProject (bool askToSave, const juce::File& fileToOpen, bool
     // The file to open is read whole before anything is closed: a file that
     // cannot be loaded leaves the open project as it is.
     juce::ValueTree toLoad;
-    if (fileToOpen != juce::File())
-        if (const auto read = readProjectFile (fileToOpen, toLoad); read.failed())
+    const auto fileToLoad = fileToOpen != juce::File() ? offerNewerBackup (fileToOpen) : juce::File();
+    if (fileToLoad != juce::File())
+        if (const auto read = readProjectFile (fileToLoad, toLoad); read.failed())
         {
             refuseLoad (read);
             return cancel();
@@ -376,6 +382,10 @@ bool VrProject::closeProject (bool askToSave, const juce::File& fileToOpen, bool
         // A cancelled file chooser or a failed save keeps the project open.
         if (answer == 1 && ! saveProject())
             return cancel();
+
+        // Discarded changes are not offered back at the next load.
+        if (answer == 2)
+            AutoSave::deleteNewerBackups (currentFile);
     }
 
     showProgress (TRANS ("Closing project"));
@@ -392,7 +402,7 @@ bool VrProject::closeProject (bool askToSave, const juce::File& fileToOpen, bool
     currentFile = juce::File();
 
     if (toLoad.isValid())
-        loadProjectTree (toLoad, fileToOpen);
+        loadProjectTree (toLoad, fileToLoad);
 
     changed = false;
     changesToAbsorb = changesAbsorbedAfterCloseOrLoad;
@@ -430,8 +440,9 @@ void VrProject::doCloseProject (bool keepDevices)
     juce::Logger::writeToLog ("doCloseProject-Done");
 }
 
-bool VrProject::loadProject (const juce::File& file)
+bool VrProject::loadProject (const juce::File& requested)
 {
+    const auto file = offerNewerBackup (requested);
     juce::ValueTree root;
     if (const auto read = readProjectFile (file, root); read.failed())
     {
@@ -441,6 +452,38 @@ bool VrProject::loadProject (const juce::File& file)
 
     loadProjectTree (root, file);
     return true;
+}
+
+juce::File VrProject::offerNewerBackup (const juce::File& file)
+{
+    if (! AutoSave::hasNewerBackup (file))
+        return file;
+
+    const auto answer = PromptService::get().showAlert (
+        { juce::MessageBoxIconType::InfoIcon, TRANS ("Load From Backup?"),
+          TRANS ("A more recent backup project exists then the file you are loading.\nDo you want to load the "
+                 "backup?"),
+          { { TRANS ("Yes"), 1, juce::KeyPress (juce::KeyPress::returnKey) },
+            { TRANS ("No"), 0, juce::KeyPress (juce::KeyPress::escapeKey) } } });
+    if (answer != 1)
+        return file;
+
+    // The backup is loaded from a copy beside the project, which becomes
+    // the project's file; the backups stay as they are.
+    const auto backup = AutoSave::findNewestBackup (file);
+    const auto copy = file.getSiblingFile (backup.getFileName());
+    juce::MemoryBlock bytes;
+    auto copied = backup.loadFileAsData (bytes) ? SafeFileWriter::writeData (copy, bytes)
+                                                : juce::Result::fail (TRANS ("The backup could not be read."));
+    if (copied.failed())
+    {
+        PromptService::get().showMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("Backup not loaded"),
+                                          TRANS ("The backup could not be copied to") + " " + copy.getFullPathName()
+                                              + ":\n" + copied.getErrorMessage() + "\n"
+                                              + TRANS ("The project file is loaded instead."));
+        return file;
+    }
+    return copy;
 }
 
 void VrProject::loadProjectTree (const juce::ValueTree& root, const juce::File& file)
@@ -723,4 +766,92 @@ int VrProject::getNumRecentProjects()
 {
     loadRecentProjects();
     return recentProjects.getNumChildren();
+}
+
+juce::StringArray VrProject::getRecentProjectNames()
+{
+    loadRecentProjects();
+
+    for (int i = recentProjects.getNumChildren(); --i >= 0;)
+        if (! getRecentProjectFile (i).existsAsFile())
+            recentProjects.removeChild (i, nullptr);
+
+    juce::StringArray names;
+    for (int i = 0; i < recentProjects.getNumChildren(); ++i)
+        names.add (getRecentProjectFile (i).getFileNameWithoutExtension());
+    return names;
+}
+
+void VrProject::openRecentProject (int index)
+{
+    const auto file = getRecentProjectFile (index);
+    if (file.existsAsFile())
+    {
+        closeProject (true, file, false);
+        return;
+    }
+
+    PromptService::postMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("Project not found"),
+                                TRANS ("The project") + " " + file.getFileNameWithoutExtension() + " "
+                                    + TRANS ("could not be located. Has it been renamed or moved?"));
+}
+
+//==============================================================================
+juce::File VrProject::getTemplatesFolder()
+{
+    return getAppDataFolder().getChildFile ("Templates");
+}
+
+void VrProject::saveAsTemplate()
+{
+    const auto folder = getTemplatesFolder();
+    const auto fail = [] (const juce::String& why) {
+        PromptService::get().showMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("Template not saved"), why);
+    };
+
+    if (const auto made = folder.createDirectory(); made.failed())
+        return fail (TRANS ("The templates folder could not be created:") + " " + made.getErrorMessage());
+
+    TemplateDialogs::NewTemplate details;
+    if (templateDialogs != nullptr)
+    {
+        const auto answer = templateDialogs->askForNewTemplate();
+        if (! answer.has_value())
+            return;
+        details = *answer;
+    }
+    else if (! PromptService::get().askForName (TRANS ("New Template"), TRANS ("Template Name:"), details.name))
+        return;
+
+    // The name is a name, never a path.
+    auto name = juce::File::createLegalFileName (details.name.trim()).trim();
+    if (name.isEmpty() || name.containsOnly ("."))
+        name = TRANS ("New Template");
+
+    const auto target = folder.getChildFile (name + templateExtension);
+
+    const auto kept = std::exchange (description, details.description);
+    const auto written = writeProjectFile (target, true);
+    description = kept;
+
+    if (written.failed())
+        fail (TRANS ("The template could not be saved to") + " " + target.getFullPathName() + ":\n"
+              + written.getErrorMessage());
+}
+
+void VrProject::showNewProjectDialog()
+{
+    const auto folder = getTemplatesFolder();
+    if (! folder.isDirectory() || templateDialogs == nullptr)
+        return newProject();
+
+    const auto chosen = templateDialogs->chooseTemplate (folder);
+    if (! chosen.has_value())
+        return;
+
+    // "Empty Project", nothing chosen, or a template gone in the meantime.
+    if (chosen->existsAsFile())
+        openProjectFile (*chosen);
+    else
+        newProject();
 }

@@ -8,6 +8,7 @@
 
 class DataModule;
 class ProjectUiHost;
+class TemplateDialogs;
 
 /** The open project: the current file, the changed flag, the description,
     and the operations that save, close, load, rename and start a whole rig.
@@ -93,6 +94,11 @@ public:
         failure is shown to the user and changes nothing. */
     juce::Result doSaveProject (const juce::File& file, bool updateRecent, bool asTemplate);
 
+    /** Writes the project to the file and nothing else: no message, no
+        change to the flag, the current file or the recent list (auto-save
+        backups). */
+    juce::Result writeProjectFile (const juce::File& file, bool asTemplate);
+
     /** "Save Project": an untitled project asks for a file first.  True when
         the project was saved; false while a close runs, when the user
         cancelled the file chooser or when writing failed. */
@@ -142,14 +148,52 @@ public:
     void openProjectFile (const juce::File& file);
 
     //==========================================================================
-    /** The recent projects, newest first ("RecentProjects.xml"). */
+    /** The recent projects, newest first ("RecentProjects.xml", at most
+        ten; adding one writes the file at once). */
     void addToRecentProjects (const juce::File& file);
     juce::File getRecentProjectFile (int index);
     int getNumRecentProjects();
+    /** Drops the entries whose file is gone (the file on disk is rewritten
+        only by the next addition), then the names without extension. */
+    juce::StringArray getRecentProjectNames();
+    /** Opens that entry through closeProject; a file that is gone gets
+        "Project not found" and stays listed until the names are asked for. */
+    void openRecentProject (int index);
+
+    //==========================================================================
+    /** "Templates" in the application-support folder. */
+    static juce::File getTemplatesFolder();
+    static inline const juce::String templateExtension { ".RACK2" };
+
+    /** "Save As Template": asks for a name and a description and writes the
+        rig as a template (the name made a legal file name, always inside the
+        templates folder; an existing one of that name is replaced).  The
+        changed flag, the current file and the recent list stay as they are. */
+    void saveAsTemplate();
+
+    /** "New Project": without a templates folder a new empty project at once,
+        otherwise the template browser; the chosen template is opened, or a
+        new empty project started ("Empty Project", nothing chosen, or a
+        template that has vanished). */
+    void showNewProjectDialog();
+
+    /** The dialogs of those two commands, given by the user interface (null:
+        the template name is asked through the prompt service and "New
+        Project" starts an empty project). */
+    void setTemplateDialogs (TemplateDialogs* dialogs) noexcept { templateDialogs = dialogs; }
 
     //==========================================================================
     bool hasChanged() const noexcept { return changed; }
-    void setChanged (bool isChanged) noexcept { changed = isChanged; }
+    void setChanged (bool isChanged) noexcept
+    {
+        if (isChanged)
+            markChanged();
+        else
+            changed = false;
+    }
+    /** Counts every change that marks the project changed (auto-save writes
+        a backup only when it moved). */
+    juce::int64 getChangeCount() const noexcept { return changeCount; }
     int getChangesToAbsorb() const noexcept { return changesToAbsorb; }
     bool isBusy() const noexcept { return busy; }
 
@@ -161,11 +205,19 @@ public:
 
     //==========================================================================
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
-    void processorAdded (VrProcessorBase*) override { changed = true; }
-    void processorRemoved (VrProcessorBase*) override { changed = true; }
-    void processorAddedByUser (VrProcessorBase*) override { changed = true; }
+    void processorAdded (VrProcessorBase*) override { markChanged(); }
+    void processorRemoved (VrProcessorBase*) override { markChanged(); }
+    void processorAddedByUser (VrProcessorBase*) override { markChanged(); }
 
 private:
+    void markChanged() noexcept
+    {
+        changed = true;
+        ++changeCount;
+    }
+    /** The file to load for file: its newest backup, copied beside it, when
+        one is newer and the user wants it ("Load From Backup?"). */
+    juce::File offerNewerBackup (const juce::File& file);
     /** The root of a project file already read whole. */
     void loadProjectTree (const juce::ValueTree& root, const juce::File& file);
     void readProjectSettings (const juce::ValueTree& settings);
@@ -181,10 +233,12 @@ private:
 
     DataModule& dataModule;
     ProjectUiHost* uiHost = nullptr;
-    AutoSave autoSave;
+    AutoSave autoSave { *this };
+    TemplateDialogs* templateDialogs = nullptr;
     juce::ValueTree recentProjects;
     bool recentProjectsLoaded = false;
     bool changed = false;
+    juce::int64 changeCount = 0;
     juce::File currentFile;
     int changesToAbsorb = 0;
     bool busy = false;
