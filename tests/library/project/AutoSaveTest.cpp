@@ -10,20 +10,14 @@
 
 namespace
 {
-class AutoSaveTest : public ::testing::Test
+class AutoSaveTest : public ProjectRigTest
 {
 protected:
     void SetUp() override
     {
-        rig = std::make_unique<ProjectTestRig>();
-        ASSERT_NE (rig->gainType, nullptr) << "the gain test plug-in is not built";
-        project = rig->project;
-        folder = rig->appData.getHome().getChildFile ("Projects");
-        ASSERT_TRUE (folder.createDirectory());
+        ProjectRigTest::SetUp();
         backups = folder.getChildFile ("AutoBackup");
     }
-
-    void TearDown() override { rig.reset(); }
 
     /** Saves the rig as folder/Show.rack2, dated a minute back so that every
         backup written afterwards is newer. */
@@ -47,10 +41,7 @@ protected:
 
     void tick() { project->getAutoSave().timerCallback(); }
 
-    ScriptedPrompts prompts;
-    std::unique_ptr<ProjectTestRig> rig;
-    VrProject* project = nullptr;
-    juce::File folder, backups;
+    juce::File backups;
 };
 
 TEST_F (AutoSaveTest, OnlyAChangedTitledProjectIsBackedUpAndTheNewestCountRemain)

@@ -29,6 +29,7 @@
 #include "library/snapshots/GlobalSnapshot.h"
 #include "library/snapshots/GlobalSnapshotList.h"
 #include "plugins/TestPlugins.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
@@ -285,4 +286,26 @@ struct ProjectTestRig
     VrProject* project = nullptr;
     std::unique_ptr<juce::PluginDescription> gainType;
     std::unique_ptr<GlobalSnapshotList> snapshots; // the project's, as the user interface owns it
+};
+
+/** A test with a whole rig, its project, scripted prompts and a folder
+    "Projects" in the test's own home for project files. */
+class ProjectRigTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        rig = std::make_unique<ProjectTestRig>();
+        ASSERT_NE (rig->gainType, nullptr) << "the gain test plug-in is not built";
+        project = rig->project;
+        folder = rig->appData.getHome().getChildFile ("Projects");
+        ASSERT_TRUE (folder.createDirectory());
+    }
+
+    void TearDown() override { rig.reset(); }
+
+    ScriptedPrompts prompts;
+    std::unique_ptr<ProjectTestRig> rig;
+    VrProject* project = nullptr;
+    juce::File folder;
 };

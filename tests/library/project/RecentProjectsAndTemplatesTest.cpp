@@ -9,20 +9,9 @@
 
 namespace
 {
-class RecentProjectsAndTemplatesTest : public ::testing::Test
+class RecentProjectsAndTemplatesTest : public ProjectRigTest
 {
 protected:
-    void SetUp() override
-    {
-        rig = std::make_unique<ProjectTestRig>();
-        ASSERT_NE (rig->gainType, nullptr) << "the gain test plug-in is not built";
-        project = rig->project;
-        folder = rig->appData.getHome().getChildFile ("Projects");
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override { rig.reset(); }
-
     juce::File fileNumber (int n)
     {
         auto file = folder.getChildFile ("P" + juce::String (n) + ".rack2");
@@ -40,10 +29,6 @@ protected:
         return names;
     }
 
-    ScriptedPrompts prompts;
-    std::unique_ptr<ProjectTestRig> rig;
-    VrProject* project = nullptr;
-    juce::File folder;
 };
 
 struct FakeTemplateDialogs : TemplateDialogs

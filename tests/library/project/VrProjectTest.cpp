@@ -9,20 +9,9 @@
 
 namespace
 {
-class VrProjectTest : public ::testing::Test
+class VrProjectTest : public ProjectRigTest
 {
 protected:
-    void SetUp() override
-    {
-        rig = std::make_unique<ProjectTestRig>();
-        ASSERT_NE (rig->gainType, nullptr) << "the gain test plug-in is not built";
-        project = rig->project;
-        folder = rig->appData.getHome().getChildFile ("Projects");
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override { rig.reset(); }
-
     /** Saves the rig as a titled project through "Save Project". */
     juce::File saveAs (const juce::String& name)
     {
@@ -41,10 +30,6 @@ protected:
         return types;
     }
 
-    ScriptedPrompts prompts;
-    std::unique_ptr<ProjectTestRig> rig;
-    VrProject* project = nullptr;
-    juce::File folder;
 };
 
 /** An audio device that offers 256 and 512 samples.  One that ignores the
