@@ -3,6 +3,8 @@
 #include "base/PromptService.h"
 #include "control/ControlAssignment.h"
 #include "control/ControllerMap.h"
+#include "control/MidiController.h"
+#include "control/OSCcontroller.h"
 #include "control/ProgramActionControl.h"
 #include "control/VrControl.h"
 #include "control/VrControllable.h"
@@ -38,6 +40,8 @@ juce::ValueTree listTree (const juce::Identifier& listType, const juce::Identifi
 ControllerManager::ControllerManager (DataModule& owner)
     : dataModule (owner)
 {
+    addControllerType (MidiController::typeName, [] (DataModule& d) { return std::make_unique<MidiController> (d); });
+    addControllerType (OSCcontroller::typeName, [] (DataModule& d) { return std::make_unique<OSCcontroller> (d); });
     resetToDefaultMap();
 }
 
@@ -213,6 +217,11 @@ void ControllerManager::setProgramActions (VrControllable* actions)
 VrControllable* ControllerManager::getProgramActions() const
 {
     return programActions.get();
+}
+
+ProgramCommands* ControllerManager::getProgramCommands() const
+{
+    return dynamic_cast<ProgramCommands*> (programActions.get());
 }
 
 VrControl* ControllerManager::findControl (int controlId, int controllerUid) const

@@ -7,6 +7,7 @@
 #include <memory>
 
 class ControllerMap;
+class ProgramCommands;
 class DataModule;
 class VrControl;
 class VrControllable;
@@ -23,7 +24,8 @@ class VrController;
     then drive).
 
     Controller kinds are made by name ("ControllerType" of a stored tree)
-    through the factories registered with addControllerType.
+    through the factories registered with addControllerType; "Midi
+    Controller" and "OSC Controller" are registered from the start.
 
     Project part (saveToProject / loadFromProject, into the project tree):
     a child "HardwareControllers" with one "HardwareController" per
@@ -107,6 +109,10 @@ public:
         held weakly. */
     void setProgramActions (VrControllable* programActions);
     VrControllable* getProgramActions() const;
+
+    /** The application commands, listed and invoked by the program actions;
+        null until they are made. */
+    ProgramCommands* getProgramCommands() const;
 
     /** The first control with that id, in controller order, among the
         controllers whose uID is controllerUid (every controller for 0). */

@@ -57,11 +57,7 @@ bool ProgramActionControl::setParameterFromControl (int parameterId, ControllerT
     {
         // Command id 0 and negative ids (group nodes) name no command.
         if (parameterId > 0 && transform.toggleState (false, value))
-        {
-            juce::ApplicationCommandTarget::InvocationInfo info (parameterId);
-            info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::direct;
-            commands.invoke (info, true);
-        }
+            invokeProgramCommand (parameterId);
     }
     else if ((unsigned int) (parameterId - firstViewSetId) <= (unsigned int) (lastViewSetId - firstViewSetId))
     {
@@ -80,4 +76,20 @@ bool ProgramActionControl::setParameterFromControl (int parameterId, ControllerT
     }
 
     return true;
+}
+
+std::vector<ProgramCommands::Command> ProgramActionControl::getProgramCommands() const
+{
+    std::vector<Command> list;
+    for (int i = 0; i < commands.getNumCommands(); ++i)
+        if (auto* info = commands.getCommandForIndex (i))
+            list.push_back ({ info->commandID, info->categoryName, info->shortName });
+    return list;
+}
+
+void ProgramActionControl::invokeProgramCommand (juce::CommandID id)
+{
+    juce::ApplicationCommandTarget::InvocationInfo info (id);
+    info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::direct;
+    commands.invoke (info, true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/ProgramCommands.h"
 #include "control/VrControllable.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,8 +19,11 @@ class ViewSetRecaller;
       group "View Sets", the rest only serve stored assignments.
     - 0x201401: "Touch'n Turn" (listed in "General"): the movement goes on to
       the parameter last touched.
+    It also lists and invokes the commands for controllers that address
+    them by name (ProgramCommands).
     Message thread only. */
-class ProgramActionControl : public VrControllable
+class ProgramActionControl : public VrControllable,
+                             public ProgramCommands
 {
 public:
     static constexpr int lastCommandId = 0x200000;
@@ -53,6 +57,9 @@ public:
 
     /** 0 for every id: a control bound to a program action shows 0. */
     float getParameterValue (int) override { return 0.0f; }
+
+    std::vector<Command> getProgramCommands() const override;
+    void invokeProgramCommand (juce::CommandID id) override;
 
 private:
     juce::ApplicationCommandManager& commands;

@@ -1,4 +1,5 @@
 #include "ControlTestDoubles.h"
+#include "TestCommandTarget.h"
 #include "support/TestHelpers.h"
 #include "control/ProgramActionControl.h"
 #include "control/ViewSetRecaller.h"
@@ -7,45 +8,6 @@
 
 namespace
 {
-struct TestCommand
-{
-    int id;
-    const char* name;
-    const char* category;
-};
-
-// A command target standing in for the root component: it registers its
-// commands with the command manager and records what was performed.
-class TestCommandTarget : public juce::ApplicationCommandTarget
-{
-public:
-    explicit TestCommandTarget (std::vector<TestCommand> list) : commands (std::move (list)) {}
-
-    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
-
-    void getAllCommands (juce::Array<juce::CommandID>& ids) override
-    {
-        for (auto& c : commands)
-            ids.add (c.id);
-    }
-
-    void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override
-    {
-        for (auto& c : commands)
-            if (c.id == id)
-                info.setInfo (c.name, c.name, c.category, 0);
-    }
-
-    bool perform (const InvocationInfo& info) override
-    {
-        performed.push_back (info);
-        return true;
-    }
-
-    std::vector<TestCommand> commands;
-    std::vector<InvocationInfo> performed;
-};
-
 struct RecordingViewSets : ViewSetRecaller
 {
     void recallViewSet (int index) override { recalled.push_back (index); }

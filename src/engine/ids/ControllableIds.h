@@ -39,6 +39,17 @@ inline const juce::Identifier uID { "uID" };
 inline const juce::Identifier Controls { "Controls" };
 inline const juce::Identifier MapPresets { "MapPresets" };
 
+// MIDI controllers and their controls
+inline const juce::Identifier MidiInputId { "MidiInputId" };
+inline const juce::Identifier MidiOutputId { "MidiOutputId" };
+inline const juce::Identifier MidiData { "MidiData" };
+
+// OSC controllers and their controls
+inline const juce::Identifier OSCInPort { "OSCInPort" };
+inline const juce::Identifier OSCOutPort { "OSCOutPort" };
+inline const juce::Identifier OSChostIp { "OSChostIp" };
+inline const juce::Identifier OSCAddressPatern { "OSCAddressPatern" }; // spelt so in stored files
+
 // control assignments and controller maps
 inline const juce::Identifier Assignments { "Assignments" };
 inline const juce::Identifier Assignment { "Assignment" };

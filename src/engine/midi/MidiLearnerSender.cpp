@@ -1,11 +1,7 @@
 #include "engine/midi/MidiLearnerSender.h"
 #include "engine/midi/MidiLearnerObject.h"
 
-namespace
-{
-// Messages that never start a learn from a processor's MIDI: they stream
-// continuously and would stand in front of what the user plays.
-bool isTimingOrSystemNoise (const juce::uint8* data, int numBytes)
+bool MidiLearnerSender::isTimingOrSystemNoise (const juce::uint8* data, int numBytes) noexcept
 {
     if (numBytes <= 0)
         return true;
@@ -25,7 +21,6 @@ bool isTimingOrSystemNoise (const juce::uint8* data, int numBytes)
     // Time code full frame: F0 7F <device> 01 01 hh mm ss ff F7
     return data[0] == 0xf0 && numBytes >= 10 && data[1] == 0x7f && data[3] == 0x01 && data[4] == 0x01;
 }
-} // namespace
 
 MidiLearnerSender::MidiLearnerSender() = default;
 

@@ -59,6 +59,12 @@ public:
         full frame, which leave the learn waiting for a later block. */
     void processMidiBuffer (const juce::MidiBuffer& buffer);
 
+    /** Messages that never end a learn: active sensing, system reset,
+        timing clock, time code quarter frames, song position and time code
+        full frames.  They stream continuously and would stand in front of
+        what the user plays.  Empty data counts as noise. */
+    static bool isTimingOrSystemNoise (const juce::uint8* data, int numBytes) noexcept;
+
     /** How often the message thread looks for candidates while armed. */
     static constexpr int pollIntervalMs = 10;
 

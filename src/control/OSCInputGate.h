@@ -1,0 +1,99 @@
+#pragma once
+
+#include <juce_osc/juce_osc.h>
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+/** The receiving side of an OSC controller: one UDP port that takes
+    packets only from the controller's peer, parses them with JUCE's OSC
+    receiver and hands them to the message thread at a bounded rate.
+
+    JUCE's receiver tells its listeners nothing about the sender, so the
+    gate reads the port itself ("OSC input gate" thread), with each
+    packet's sender address:
+    - with a peer address set, the port is open on every interface and
+      only packets from that address pass;
+    - without one, the port is open on the loopback interface only and
+      only loopback senders pass.
+    A packet that passes goes on, unchanged, over the loopback interface to
+    a second socket that JUCE's receiver reads and parses.  That socket is
+    connected to the gate's relay socket, so the system delivers it nothing
+    from anywhere else.  The receiver's thread puts what it parsed into a
+    queue of at most maxPendingPackets (more are dropped), and the message
+    thread delivers at most maxPacketsPerDelivery of them to the target per
+    turn of its loop, so a flood of packets never piles up unbounded work
+    and the program goes on answering.
+
+    The port is bound without address reuse: a port that another socket
+    (of this program or another) already holds is refused, not shared.
+    The ports that gates of this program hold are known to all of them.
+
+    open and close on the message thread; the target is called there. */
+class OSCInputGate : private juce::Thread,
+                     private juce::AsyncUpdater,
+                     private juce::OSCReceiver::Listener<juce::OSCReceiver::RealtimeCallback>
+{
+public:
+    using Target = juce::OSCReceiver::Listener<juce::OSCReceiver::MessageLoopCallback>;
+
+    static constexpr int maxPendingPackets = 1024;
+    static constexpr int maxPacketsPerDelivery = 64;
+
+    explicit OSCInputGate (Target& target);
+
+    /** Closes the port. */
+    ~OSCInputGate() override;
+
+    /** Closes what is open, then opens the port (1..65535) for the peer: a
+        dotted IPv4 address (parsePeerAddress), or empty for loopback
+        senders only.  The result says why a port could not be opened. */
+    juce::Result open (int port, const juce::String& peerAddress);
+
+    /** Stops the threads and closes the sockets; packets not yet delivered
+        are dropped. */
+    void close();
+
+    bool isOpen() const noexcept { return publicSocket != nullptr; }
+
+    /** The open port, 0 when closed. */
+    int getPort() const noexcept { return isOpen() ? port : 0; }
+
+    /** Whether a gate of this program holds the port open. */
+    static bool isPortOpenInThisProgram (int port);
+
+    /** The dotted IPv4 form of an address as a user enters it ("localhost"
+        is 127.0.0.1), or empty when it is not four numbers 0..255. */
+    static juce::String parsePeerAddress (const juce::String& text);
+
+    /** Packets refused for their sender, packets JUCE could not parse, and
+        parsed packets dropped because the queue to the message thread was
+        full; counted since the gate was made. */
+    int getNumRefused() const noexcept { return refused.load(); }
+    int getNumMalformed() const noexcept { return malformed.load(); }
+    int getNumDropped() const noexcept { return dropped.load(); }
+
+private:
+    void run() override;
+    void oscMessageReceived (const juce::OSCMessage& message) override;
+    void oscBundleReceived (const juce::OSCBundle& bundle) override;
+    void handleAsyncUpdate() override;
+    void enqueue (const juce::OSCBundle::Element& element);
+    bool isAcceptedSender (const juce::String& senderAddress) const;
+
+    Target& target;
+    juce::OSCReceiver receiver;
+    std::unique_ptr<juce::DatagramSocket> publicSocket, relaySocket, parseSocket;
+    int port = 0;
+    int parsePort = 0;
+    juce::String peer;
+
+    std::mutex pendingLock;
+    std::deque<juce::OSCBundle::Element> pending;
+
+    std::atomic<int> refused { 0 }, malformed { 0 }, dropped { 0 };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (OSCInputGate)
+    JUCE_DECLARE_NON_COPYABLE (OSCInputGate)
+};
