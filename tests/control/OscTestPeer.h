@@ -1,0 +1,96 @@
+#pragma once
+
+// A real OSC peer for the controller tests: liblo's oscsend and oscdump
+// (Debian's liblo-tools) on the loopback interface, free UDP ports, and a
+// plain UDP socket that sends raw packets from a chosen loopback address.
+
+#include "support/TestHelpers.h"
+#include "support/TimedProcess.h"
+#include <juce_core/juce_core.h>
+#include <memory>
+#include <sys/socket.h>
+
+namespace OscTestPeer
+{
+inline juce::File tool (const juce::String& name)
+{
+    for (auto folder : { "/usr/bin", "/usr/local/bin" })
+        if (auto file = juce::File (folder).getChildFile (name); file.existsAsFile())
+            return file;
+    return {};
+}
+
+/** Whether oscsend and oscdump are installed (scripts/install-packages
+    installs them). */
+inline bool toolsInstalled()
+{
+    return tool ("oscsend") != juce::File() && tool ("oscdump") != juce::File();
+}
+
+/** A socket without address reuse bound to the loopback address (port 0: a
+    free one); null when the port is taken. */
+inline std::unique_ptr<juce::DatagramSocket> bindExclusively (int port, const juce::String& address = "127.0.0.1")
+{
+    auto socket = std::make_unique<juce::DatagramSocket> (false);
+    const int off = 0;
+    ::setsockopt (socket->getRawSocketHandle(), SOL_SOCKET, SO_REUSEADDR, &off, sizeof (off));
+    if (! socket->bindToPort (port, address))
+        return nullptr;
+    return socket;
+}
+
+/** A UDP port that nothing uses now, so that parallel test runs do not
+    collide. */
+inline int freePort()
+{
+    auto socket = bindExclusively (0);
+    return socket != nullptr ? socket->getBoundPort() : 0;
+}
+
+/** Sends one message with oscsend to 127.0.0.1: address, type tags, values. */
+inline bool send (int port, const juce::StringArray& addressTypesAndValues)
+{
+    juce::StringArray arguments { tool ("oscsend").getFullPathName(), "127.0.0.1", juce::String (port) };
+    arguments.addArray (addressTypesAndValues);
+    TimedProcess process;
+    return TimedProcess::run (process, arguments, 10000) && process.exitedWith (0);
+}
+
+/** oscdump listening on a port for the lifetime of the object; lines holds
+    what it printed so far, one message a line. */
+class Dump
+{
+public:
+    explicit Dump (int portToUse) : port (portToUse)
+    {
+        started = process.start ({ tool ("oscdump").getFullPathName(), "-L", juce::String (port) });
+        // Up once the port is taken.
+        started = started && TestHelpers::runMessageLoopUntil ([this] { return bindExclusively (port) == nullptr; }, 5000);
+    }
+
+    ~Dump() { process.kill(); }
+
+    bool isRunning() { return started && process.isRunning(); }
+
+    juce::StringArray lines() const
+    {
+        juce::StringArray result;
+        result.addLines (process.getStdOut());
+        result.removeEmptyStrings();
+        return result;
+    }
+
+    /** Waits until a printed line contains the text. */
+    bool waitForLine (const juce::String& text, int timeoutMs = 5000) const
+    {
+        return TestHelpers::runMessageLoopUntil ([&] { return lines().joinIntoString ("\n").contains (text); },
+                                                 timeoutMs);
+    }
+
+    const int port;
+
+private:
+    TimedProcess process;
+    bool started = false;
+};
+} // namespace OscTestPeer
