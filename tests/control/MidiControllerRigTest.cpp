@@ -151,7 +151,7 @@ TEST_F (MidiControllerRig, FeedbackToAllOutputsLeavesAtOnce)
     ASSERT_TRUE (ports.waitForSent (1, 1));
     for (int output : { 0, 1 })
     {
-        const auto& message = ports.getSent (output).back().message;
+        const auto message = ports.getSent (output).back().message;
         EXPECT_TRUE (message.isNoteOn());
         EXPECT_EQ (message.getNoteNumber(), 40);
         EXPECT_EQ (message.getVelocity(), 127);

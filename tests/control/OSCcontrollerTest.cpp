@@ -24,8 +24,8 @@
 namespace
 {
 using Msg = juce::OSCMessage;
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-constexpr float inf = std::numeric_limits<float>::infinity();
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+constexpr float infinity = std::numeric_limits<float>::infinity();
 
 const std::vector<TestCommand> programCommands = {
     { 0x3001, "Fire Next Cue", "Cue Lists" },
@@ -103,8 +103,8 @@ TEST_F (OSCcontrollerFixture, ArgumentsGiveControlValues)
         { Msg ("/Velarion/fader1"), { 0.0f } },
         { Msg ("/Velarion/fader1", blob), { 0.0f } },
         { Msg ("/Velarion/fader1", 7.5f), { 1.0f } }, // limited by the transform
-        { Msg ("/Velarion/fader1", nan), {} },        // not finite: ignored
-        { Msg ("/Velarion/fader1", -inf), {} },
+        { Msg ("/Velarion/fader1", notANumber), {} },        // not finite: ignored
+        { Msg ("/Velarion/fader1", -infinity), {} },
         { Msg ("/Velarion/fader2", 0.25f), {} },
         { Msg ("/Velarion", 0.25f), {} },
         { Msg ("/Velarion/fader1/x", 0.25f), {} },
@@ -169,13 +169,13 @@ TEST_F (OSCcontrollerFixture, EnteredAddressesAreCleanedAndStoredOnesChecked)
         { "page/fader[1]/", "/page/fader1" },
         { "/a b#c,d/*e?{f}", "/abcd/ef" },
         { "//x///y//", "/x/y" },
-        { "\xc3\xa4/ok", "/ok" },
+        { juce::String (juce::CharPointer_UTF8 ("\xc3\xa4/ok")), "/ok" },
         { "", "/ok" }, // nothing left: unchanged
         { "*?/[]", "/ok" },
     };
     for (const auto& [text, address] : entered)
     {
-        control.setAddress (juce::String::fromUTF8 (text.toRawUTF8()));
+        control.setAddress (text);
         EXPECT_EQ (control.getAddress().toString(), address) << text;
     }
 
@@ -221,8 +221,8 @@ TEST_F (OSCcontrollerFixture, SnapshotRecallTakesIndexesInTheListAndNames)
         { Msg ("/GlobalSnapshots/Recall", -1), nullptr },
         { Msg ("/GlobalSnapshots/Recall", 3), nullptr },
         { Msg ("/GlobalSnapshots/Recall", -0.6f), nullptr },
-        { Msg ("/GlobalSnapshots/Recall", nan), nullptr }, // once recalled the first snapshot
-        { Msg ("/GlobalSnapshots/Recall", inf), nullptr },
+        { Msg ("/GlobalSnapshots/Recall", notANumber), nullptr }, // once recalled the first snapshot
+        { Msg ("/GlobalSnapshots/Recall", infinity), nullptr },
         { Msg ("/GlobalSnapshots/Recall", 3.0e9f), nullptr },
         { Msg ("/GlobalSnapshots/Recall", 4294967296.0f), nullptr }, // would wrap to 0 as an int
         { Msg ("/GlobalSnapshots/Recall", juce::String ("b")), nullptr },
