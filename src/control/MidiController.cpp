@@ -36,22 +36,7 @@ MidiHandler* MidiController::findMidiHandler() const
 //==============================================================================
 VrControl* MidiController::createControl (int controlStyle)
 {
-    auto* control = new MidiControl (this);
-    control->setControlStyle (controlStyle);
-
-    if (controlStyle == VrControl::fader)
-        control->getTransform().expCurve = true;
-
-    switch (controlStyle)
-    {
-        case VrControl::knob: control->setName ("Knob"); break;
-        case VrControl::fader: control->setName ("Fader"); break;
-        case VrControl::button: control->setName ("Button"); break;
-        default: control->setName ("Control"); break;
-    }
-
-    addControl (control);
-    return control;
+    return addControlOfStyle (new MidiControl (this), controlStyle);
 }
 
 void MidiController::sendControlValue (VrControl* control, const float& value)

@@ -100,22 +100,7 @@ juce::String OSCcontroller::toAddressSegment (const juce::String& name)
 //==============================================================================
 VrControl* OSCcontroller::createControl (int controlStyle)
 {
-    auto* control = new OSCcontrol (this);
-    control->setControlStyle (controlStyle);
-
-    if (controlStyle == VrControl::fader)
-        control->getTransform().expCurve = true;
-
-    switch (controlStyle)
-    {
-        case VrControl::knob: control->setName ("Knob"); break;
-        case VrControl::fader: control->setName ("Fader"); break;
-        case VrControl::button: control->setName ("Button"); break;
-        default: control->setName ("Control"); break;
-    }
-
-    addControl (control);
-    return control;
+    return addControlOfStyle (new OSCcontrol (this), controlStyle);
 }
 
 void OSCcontroller::sendControlValue (VrControl* control, const float& value)

@@ -37,6 +37,25 @@ void VrController::addControl (VrControl* control)
     sendChangeMessage();
 }
 
+VrControl* VrController::addControlOfStyle (VrControl* control, int controlStyle)
+{
+    control->setControlStyle (controlStyle);
+
+    if (controlStyle == VrControl::fader)
+        control->getTransform().expCurve = true;
+
+    switch (controlStyle)
+    {
+        case VrControl::knob: control->setName ("Knob"); break;
+        case VrControl::fader: control->setName ("Fader"); break;
+        case VrControl::button: control->setName ("Button"); break;
+        default: control->setName ("Control"); break;
+    }
+
+    addControl (control);
+    return control;
+}
+
 void VrController::removeControl (VrControl* control)
 {
     if (control == nullptr)

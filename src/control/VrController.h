@@ -92,6 +92,12 @@ public:
 
     const juce::OwnedArray<VrControl>& getControls() const noexcept { return controls; }
 
+    /** What a kind's createControl does with its new control: sets the
+        style (a fader gets the squared curve), names it "Knob" (0),
+        "Fader" (1), "Button" (2) or "Control" (any other style) and adds
+        it with addControl.  Returns it. */
+    VrControl* addControlOfStyle (VrControl* control, int controlStyle);
+
     //==========================================================================
     /** The controllable with that id, through the controller manager. */
     VrControllable* findControllable (const juce::String& controllableId) const;

@@ -3,6 +3,7 @@
 // move them; the hosted parameters, the processors' gains and flags follow,
 // and the feedback values come back to the controller.
 #include "ControlTestDoubles.h"
+#include "HostedRig.h"
 #include "base/AppUndoManager.h"
 #include "control/ControllerMapPresetList.h"
 #include "control/ProgramActionControl.h"
@@ -29,16 +30,7 @@ using Id = ProcessorParameterId;
 class ControllerRig : public ::testing::Test
 {
 protected:
-    /** The VST3 gain test plug-in, described once for all cases. */
-    static const juce::PluginDescription* gainType()
-    {
-        static const auto description = [] {
-            juce::AudioPluginFormatManager formats;
-            PluginFormatList::addFormatsTo (formats);
-            return TestPlugins::describe (formats, PluginFormatList::vst3Index, "VelarionTestGain");
-        }();
-        return description.get();
-    }
+    static const juce::PluginDescription* gainType() { return HostedRig::gainType(); }
 
     void SetUp() override
     {

@@ -3,18 +3,14 @@
 // the feedback leaves through a MIDI output device's node with the next
 // block, or at once on every output.
 #include "ControlTestDoubles.h"
-#include "base/AppUndoManager.h"
+#include "HostedRig.h"
+#include "engine/AudioCore.h"
+#include "plugins/TestPlugins.h"
 #include "control/MidiControl.h"
 #include "control/MidiController.h"
-#include "engine/AudioCore.h"
 #include "engine/hosting/PluginContainer.h"
 #include "engine/midi/MidiHandler.h"
 #include "engine/midi/MidiInputDevice.h"
-#include "engine/player/GraphProcessor.h"
-#include "engine/routing/Router.h"
-#include "engine/support/FakeAudioDevice.h"
-#include "library/plugins/PluginManager.h"
-#include "plugins/TestPlugins.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
@@ -23,29 +19,16 @@
 
 namespace
 {
-constexpr int blockSize = 256;
 using Msg = juce::MidiMessage;
 
 class MidiControllerRig : public ::testing::Test
 {
 protected:
-    static const juce::PluginDescription* gainType()
-    {
-        static const auto description = [] {
-            juce::AudioPluginFormatManager formats;
-            PluginFormatList::addFormatsTo (formats);
-            return TestPlugins::describe (formats, PluginFormatList::vst3Index, "VelarionTestGain");
-        }();
-        return description.get();
-    }
-
     void SetUp() override
     {
-        ASSERT_NE (gainType(), nullptr) << "the gain test plug-in is not built";
-        dataModule = new DataModule (std::make_unique<PluginManager>());
-        player = &dataModule->getAudioCore()->getGraphProcessor();
-        player->audioDeviceAboutToStart (&device);
-        dataModule->getAudioCore()->getRouter().resumeAndStartWorkers();
+        ASSERT_NE (HostedRig::gainType(), nullptr) << "the gain test plug-in is not built";
+        rig.start();
+        dataModule = rig.dataModule.get();
 
         auto& midi = dataModule->getAudioCore()->getMidiHandler();
         midi.removeAllInputDevices();
@@ -60,32 +43,16 @@ protected:
         manager->getControllers().add (controller);
         knob = static_cast<MidiControl*> (controller->createControl (VrControl::knob));
 
-        plugin = dataModule->addPlugin (*gainType(), true, nullptr);
+        plugin = dataModule->addPlugin (*HostedRig::gainType(), true, nullptr);
         ASSERT_NE (plugin, nullptr);
         gain = TestPlugins::findParameter (*plugin->getPlugin(), "Gain");
         ASSERT_NE (gain, nullptr);
         manager->getActiveMap()->addAssignment (knob, plugin->getControllableId(), gain->getParameterIndex());
     }
 
-    void TearDown() override
-    {
-        if (dataModule != nullptr)
-            player->audioDeviceStopped();
-        dataModule = nullptr;
-        AppUndoManager::get().clearUndoHistory();
-    }
+    void TearDown() override { rig.stop(); }
 
-    void render (int blocks)
-    {
-        juce::AudioBuffer<float> in (2, blockSize), out (2, blockSize);
-        in.clear();
-        for (int i = 0; i < blocks; ++i)
-        {
-            player->audioDeviceIOCallbackWithContext (in.getArrayOfReadPointers(), 2, out.getArrayOfWritePointers(), 2,
-                                                      blockSize, {});
-            TestHelpers::runMessageLoopFor (2);
-        }
-    }
+    void render (int blocks) { rig.render (blocks); }
 
     /** The control learns the message as it arrives at the Pad port. */
     void learn (const Msg& message)
@@ -98,9 +65,8 @@ protected:
     TemporaryAppDataFolder appData;
     ScriptedPrompts prompts;
     TestMidiPortSystem ports { { "Pad" }, { "Lights", "Other" } };
-    FakeAudioDevice device { 48000.0, blockSize, 2, 2 };
-    DataModule::Ptr dataModule;
-    GraphProcessor* player = nullptr;
+    HostedRig rig;
+    DataModule* dataModule = nullptr;
     ControllerManager* manager = nullptr;
     MidiInputDevice* pad = nullptr;
     MidiOutputDevice* lights = nullptr;

@@ -4,18 +4,13 @@
 // packets, malformed and hostile ones among them, leaves the program
 // answering.  Skipped when liblo-tools are not installed.
 #include "ControlTestDoubles.h"
+#include "HostedRig.h"
 #include "OscTestPeer.h"
 #include "TestCommandTarget.h"
-#include "base/AppUndoManager.h"
 #include "control/OSCcontrol.h"
 #include "control/OSCcontroller.h"
 #include "control/ProgramActionControl.h"
-#include "engine/AudioCore.h"
 #include "engine/hosting/PluginContainer.h"
-#include "engine/player/GraphProcessor.h"
-#include "engine/routing/Router.h"
-#include "engine/support/FakeAudioDevice.h"
-#include "library/plugins/PluginManager.h"
 #include "library/snapshots/GlobalSnapshot.h"
 #include "library/snapshots/GlobalSnapshotList.h"
 #include "plugins/TestPlugins.h"
@@ -35,27 +30,14 @@ const std::vector<TestCommand> programCommands = {
 class OSCpeer : public ::testing::Test
 {
 protected:
-    static const juce::PluginDescription* gainType()
-    {
-        static const auto description = [] {
-            juce::AudioPluginFormatManager formats;
-            PluginFormatList::addFormatsTo (formats);
-            return TestPlugins::describe (formats, PluginFormatList::vst3Index, "VelarionTestGain");
-        }();
-        return description.get();
-    }
-
     void SetUp() override
     {
         if (! OscTestPeer::toolsInstalled())
             GTEST_SKIP() << "oscsend and oscdump (Debian's liblo-tools) are not installed";
-        ASSERT_NE (gainType(), nullptr) << "the gain test plug-in is not built";
-
-        dataModule = new DataModule (std::make_unique<PluginManager>());
-        player = &dataModule->getAudioCore()->getGraphProcessor();
-        player->audioDeviceAboutToStart (&device);
-        dataModule->getAudioCore()->getRouter().resumeAndStartWorkers();
-        snapshots = std::make_unique<GlobalSnapshotList> (dataModule.get(), nullptr);
+        ASSERT_NE (HostedRig::gainType(), nullptr) << "the gain test plug-in is not built";
+        rig.start();
+        dataModule = rig.dataModule.get();
+        snapshots = std::make_unique<GlobalSnapshotList> (dataModule, nullptr);
         dataModule->setGlobalSnapshotList (snapshots.get());
 
         manager = dataModule->getControllerManager();
@@ -63,7 +45,7 @@ protected:
         commands.setFirstCommandTarget (&root);
         actions = std::make_unique<ProgramActionControl> (commands, nullptr, manager);
 
-        plugin = dataModule->addPlugin (*gainType(), true, nullptr);
+        plugin = dataModule->addPlugin (*HostedRig::gainType(), true, nullptr);
         ASSERT_NE (plugin, nullptr);
         gain = TestPlugins::findParameter (*plugin->getPlugin(), "Gain");
         ASSERT_NE (gain, nullptr);
@@ -94,11 +76,9 @@ protected:
             dataModule->setGlobalSnapshotList (nullptr);
             snapshots.reset();
             actions.reset();
-            player->audioDeviceStopped();
         }
         commands.setFirstCommandTarget (nullptr);
-        dataModule = nullptr;
-        AppUndoManager::get().clearUndoHistory();
+        rig.stop();
     }
 
     bool gainReaches (float value, int timeoutMs = 5000)
@@ -119,9 +99,8 @@ protected:
 
     TemporaryAppDataFolder appData;
     ScriptedPrompts prompts;
-    FakeAudioDevice device { 48000.0, 256, 2, 2 };
-    DataModule::Ptr dataModule;
-    GraphProcessor* player = nullptr;
+    HostedRig rig;
+    DataModule* dataModule = nullptr;
     ControllerManager* manager = nullptr;
     std::unique_ptr<GlobalSnapshotList> snapshots;
     juce::ApplicationCommandManager commands;
