@@ -35,13 +35,6 @@ bool MidiControl::isEmptyMessage (const juce::MidiMessage& message)
 }
 
 //==============================================================================
-void MidiControl::setOutputValue (const float& value)
-{
-    const float output = value; // the reference may point into a listener
-    VrControl::setOutputValue (output);
-    getOwner()->sendControlValue (this, output);
-}
-
 void MidiControl::saveToTree (juce::ValueTree& tree)
 {
     VrControl::saveToTree (tree);

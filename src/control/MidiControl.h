@@ -19,10 +19,6 @@ public:
     explicit MidiControl (VrController* owner);
     ~MidiControl() override;
 
-    /** The base behaviour (the listeners are told), then the owning
-        controller sends the value out. */
-    void setOutputValue (const float& value) override;
-
     void saveToTree (juce::ValueTree& tree) override;
 
     /** The base loading, then "MidiData" when it is binary data: fewer than

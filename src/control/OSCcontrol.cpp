@@ -42,13 +42,6 @@ void OSCcontrol::assign (const juce::String& text)
 }
 
 //==============================================================================
-void OSCcontrol::setOutputValue (const float& value)
-{
-    const float output = value; // the reference may point into a listener
-    VrControl::setOutputValue (output);
-    getOwner()->sendControlValue (this, output);
-}
-
 void OSCcontrol::saveToTree (juce::ValueTree& tree)
 {
     VrControl::saveToTree (tree);

@@ -21,10 +21,6 @@ public:
     explicit OSCcontrol (VrController* owner);
     ~OSCcontrol() override;
 
-    /** The base behaviour (the listeners are told), then the owning
-        controller sends the value to the peer. */
-    void setOutputValue (const float& value) override;
-
     void saveToTree (juce::ValueTree& tree) override;
 
     /** The base loading, then the address from "OSCAddressPatern":

@@ -34,6 +34,8 @@ void VrControl::setOutputValue (const float& newValue)
     for (int i = toTell.size(); --i >= 0;)
         if (auto* listener = toTell.getUnchecked (i); listeners.contains (listener))
             listener->controlOutputChanged (output);
+
+    owner->sendControlValue (this, output);
 }
 
 void VrControl::setValueFromInput (float input)

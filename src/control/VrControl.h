@@ -12,8 +12,8 @@ class VrController;
     The controller feeds it raw input values in 0..1; the control maps them
     through its own transform and tells its listeners (chiefly the control
     assignments of the active controller map).  In the other direction it
-    receives output (feedback) values, which the MIDI and OSC controls also
-    send to their hardware.  Listeners are told from the last added to the
+    receives output (feedback) values, which its controller also sends to
+    the hardware.  Listeners are told from the last added to the
     first, and a listener may remove itself (or another) while it is told.
     All use is on the message thread. */
 class VrControl : public juce::ChangeBroadcaster
@@ -33,8 +33,10 @@ public:
     ~VrControl() override;
 
     /** Sets an output (feedback) value: every listener, last to first, gets
-        controlOutputChanged.  The MIDI and OSC controls then send it out. */
-    virtual void setOutputValue (const float& value);
+        controlOutputChanged; then the owning controller sends it out (a MIDI
+        or OSC controller sends its own kind of control's values to the
+        hardware and passes over any other control). */
+    void setOutputValue (const float& value);
 
     /** Writes "Name", "id" (64-bit) and "ControlStyle", then a child
         "ControlTransform" with the transform, into the given tree (which the

@@ -1,26 +1,13 @@
 #pragma once
 
-// A controller kind for tests, "Test Controller": its controls send their
-// feedback values to the controller as a MIDI or OSC control does, and the
-// controller records them instead of sending them to hardware.  Tests move
+// A controller kind for tests, "Test Controller": it records the feedback
+// values its controls send instead of sending them to hardware.  Tests move
 // its controls with raw input values as incoming messages would.
 
 #include "control/ControllerManager.h"
 #include "control/VrControl.h"
 #include "control/VrController.h"
 #include <vector>
-
-class TestControl : public VrControl
-{
-public:
-    using VrControl::VrControl;
-
-    void setOutputValue (const float& value) override
-    {
-        VrControl::setOutputValue (value);
-        getOwner()->sendControlValue (this, value);
-    }
-};
 
 class TestController : public VrController
 {
@@ -42,7 +29,7 @@ public:
 
     VrControl* createControl (int controlStyle) override
     {
-        auto* control = new TestControl (this);
+        auto* control = new VrControl (this);
         control->setControlStyle (controlStyle);
         control->setName ("Control");
         addControl (control);
