@@ -170,9 +170,7 @@ bool AudioCue::perform (CueListHost&, DataModule& dataModule)
 //==============================================================================
 Cue* AudioCue::createCopy() const
 {
-    auto copy = std::make_unique<AudioCue>();
-    copySettingsTo (copy.get());
-    return copy.release();
+    return createCopyAs<AudioCue>();
 }
 
 void AudioCue::saveToTree (juce::ValueTree& tree) const

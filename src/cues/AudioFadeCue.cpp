@@ -89,9 +89,7 @@ bool AudioFadeCue::perform (CueListHost&, DataModule&)
 
 Cue* AudioFadeCue::createCopy() const
 {
-    auto copy = std::make_unique<AudioFadeCue>();
-    copySettingsTo (copy.get());
-    return copy.release();
+    return createCopyAs<AudioFadeCue>();
 }
 
 void AudioFadeCue::saveToTree (juce::ValueTree& tree) const

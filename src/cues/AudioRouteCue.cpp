@@ -22,9 +22,7 @@ AudioRouteCue::~AudioRouteCue()
 
 Cue* AudioRouteCue::createCopy() const
 {
-    auto copy = std::make_unique<AudioRouteCue>();
-    copySettingsTo (copy.get());
-    return copy.release();
+    return createCopyAs<AudioRouteCue>();
 }
 
 void AudioRouteCue::saveToTree (juce::ValueTree& tree) const

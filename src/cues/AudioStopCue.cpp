@@ -59,9 +59,7 @@ void AudioStopCue::updateDefaultName()
 
 Cue* AudioStopCue::createCopy() const
 {
-    auto copy = std::make_unique<AudioStopCue>();
-    copySettingsTo (copy.get());
-    return copy.release();
+    return createCopyAs<AudioStopCue>();
 }
 
 void AudioStopCue::saveToTree (juce::ValueTree& tree) const

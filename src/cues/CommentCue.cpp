@@ -12,9 +12,7 @@ CommentCue::CommentCue() : CueAction (typeId)
 
 Cue* CommentCue::createCopy() const
 {
-    auto copy = std::make_unique<CommentCue>();
-    copySettingsTo (copy.get());
-    return copy.release();
+    return createCopyAs<CommentCue>();
 }
 
 void CommentCue::saveToTree (juce::ValueTree& tree) const

@@ -7,9 +7,7 @@ ControllerMapCue::ControllerMapCue() : RecallCue (typeId, "mapId", "Change Contr
 
 Cue* ControllerMapCue::createCopy() const
 {
-    auto copy = std::make_unique<ControllerMapCue>();
-    copySettingsTo (copy.get());
-    return copy.release();
+    return createCopyAs<ControllerMapCue>();
 }
 
 void ControllerMapCue::recall (DataModule& dataModule, int mapId)

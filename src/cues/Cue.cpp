@@ -47,9 +47,7 @@ float Cue::getProgress() const
 
 Cue* Cue::createCopy() const
 {
-    auto copy = std::make_unique<Cue>();
-    copySettingsInto (*copy);
-    return copy.release();
+    return createCopyAs<Cue>();
 }
 
 void Cue::copySettingsInto (Cue& target) const

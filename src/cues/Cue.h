@@ -5,6 +5,7 @@
 #include <juce_events/juce_events.h>
 #include <atomic>
 #include <memory>
+#include <utility>
 
 class CueGroup;
 class CueList;
@@ -149,6 +150,16 @@ protected:
 
     /** Copies this cue into target through a temporary tree, as a new cue. */
     void copySettingsInto (Cue& target) const;
+
+    /** The body of every createCopy: a new CueType made from the arguments,
+        holding this cue's settings; owned by the caller. */
+    template <typename CueType, typename... Args>
+    Cue* createCopyAs (Args&&... args) const
+    {
+        auto copy = std::make_unique<CueType> (std::forward<Args> (args)...);
+        copySettingsInto (*copy);
+        return copy.release();
+    }
 
 private:
     juce::uint32 cueUid;

@@ -6,15 +6,7 @@ CueAction::~CueAction() = default;
 
 Cue* CueAction::createCopy() const
 {
-    auto copy = std::make_unique<CueAction> (getCueTypeId());
-    copySettingsTo (copy.get());
-    return copy.release();
-}
-
-void CueAction::copySettingsTo (CueAction* target) const
-{
-    if (target != nullptr)
-        copySettingsInto (*target);
+    return createCopyAs<CueAction> (getCueTypeId());
 }
 
 void CueAction::start (DataModule& dataModule)

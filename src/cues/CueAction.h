@@ -24,9 +24,6 @@ public:
         compute their per-tick steps here. */
     virtual void onStart (DataModule& dataModule);
 
-    /** Saves this cue and loads it into target as a new cue. */
-    void copySettingsTo (CueAction* target) const;
-
     /** Adds one tick to the action's time; true when that tick ends the
         fade time (the step that must land on the target). */
     bool advanceFade() noexcept;

@@ -17,9 +17,7 @@ CueControlCue::CueControlCue() : CueAction (typeId)
 
 Cue* CueControlCue::createCopy() const
 {
-    auto copy = std::make_unique<CueControlCue>();
-    copySettingsTo (copy.get());
-    return copy.release();
+    return createCopyAs<CueControlCue>();
 }
 
 void CueControlCue::saveToTree (juce::ValueTree& tree) const

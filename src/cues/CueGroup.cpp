@@ -28,9 +28,7 @@ bool CueGroup::takeNeedsRepaint()
 
 Cue* CueGroup::createCopy() const
 {
-    auto copy = std::make_unique<CueGroup>();
-    copySettingsInto (*copy);
-    return copy.release();
+    return createCopyAs<CueGroup>();
 }
 
 void CueGroup::saveToTree (juce::ValueTree& tree) const

@@ -16,9 +16,7 @@ GainChangeCue::GainChangeCue() : PluginCueAction (typeId)
 
 Cue* GainChangeCue::createCopy() const
 {
-    auto copy = std::make_unique<GainChangeCue>();
-    copySettingsTo (copy.get());
-    return copy.release();
+    return createCopyAs<GainChangeCue>();
 }
 
 void GainChangeCue::saveToTree (juce::ValueTree& tree) const

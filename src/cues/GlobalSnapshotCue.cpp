@@ -19,9 +19,7 @@ GlobalSnapshotCue::~GlobalSnapshotCue() = default;
 
 Cue* GlobalSnapshotCue::createCopy() const
 {
-    auto copy = std::make_unique<GlobalSnapshotCue>();
-    copySettingsTo (copy.get());
-    return copy.release();
+    return createCopyAs<GlobalSnapshotCue>();
 }
 
 void GlobalSnapshotCue::saveToTree (juce::ValueTree& tree) const

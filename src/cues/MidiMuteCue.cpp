@@ -15,9 +15,7 @@ MidiMuteCue::MidiMuteCue() : CueAction (typeId)
 
 Cue* MidiMuteCue::createCopy() const
 {
-    auto copy = std::make_unique<MidiMuteCue>();
-    copySettingsTo (copy.get());
-    return copy.release();
+    return createCopyAs<MidiMuteCue>();
 }
 
 void MidiMuteCue::saveToTree (juce::ValueTree& tree) const

@@ -17,9 +17,7 @@ MidiRouteCue::MidiRouteCue() : PluginCueAction (typeId)
 
 Cue* MidiRouteCue::createCopy() const
 {
-    auto copy = std::make_unique<MidiRouteCue>();
-    copySettingsTo (copy.get());
-    return copy.release();
+    return createCopyAs<MidiRouteCue>();
 }
 
 void MidiRouteCue::saveToTree (juce::ValueTree& tree) const

@@ -30,9 +30,7 @@ MidiSendCue::MidiSendCue() : CueAction (typeId), midiData (emptySysEx())
 
 Cue* MidiSendCue::createCopy() const
 {
-    auto copy = std::make_unique<MidiSendCue>();
-    copySettingsTo (copy.get());
-    return copy.release();
+    return createCopyAs<MidiSendCue>();
 }
 
 void MidiSendCue::saveToTree (juce::ValueTree& tree) const

@@ -21,9 +21,7 @@ PluginSnapshotCue::~PluginSnapshotCue() = default;
 
 Cue* PluginSnapshotCue::createCopy() const
 {
-    auto copy = std::make_unique<PluginSnapshotCue>();
-    copySettingsTo (copy.get());
-    return copy.release();
+    return createCopyAs<PluginSnapshotCue>();
 }
 
 void PluginSnapshotCue::saveToTree (juce::ValueTree& tree) const

@@ -15,9 +15,7 @@ PluginStateCue::PluginStateCue() : PluginCueAction (typeId)
 
 Cue* PluginStateCue::createCopy() const
 {
-    auto copy = std::make_unique<PluginStateCue>();
-    copySettingsTo (copy.get());
-    return copy.release();
+    return createCopyAs<PluginStateCue>();
 }
 
 void PluginStateCue::saveToTree (juce::ValueTree& tree) const

@@ -23,9 +23,7 @@ TempoChangeCue::TempoChangeCue() : CueAction (typeId)
 
 Cue* TempoChangeCue::createCopy() const
 {
-    auto copy = std::make_unique<TempoChangeCue>();
-    copySettingsTo (copy.get());
-    return copy.release();
+    return createCopyAs<TempoChangeCue>();
 }
 
 void TempoChangeCue::saveToTree (juce::ValueTree& tree) const

@@ -7,9 +7,7 @@ ViewSetCue::ViewSetCue() : RecallCue (typeId, "viewSetId", "Recall View Set") {}
 
 Cue* ViewSetCue::createCopy() const
 {
-    auto copy = std::make_unique<ViewSetCue>();
-    copySettingsTo (copy.get());
-    return copy.release();
+    return createCopyAs<ViewSetCue>();
 }
 
 void ViewSetCue::recall (DataModule& dataModule, int viewSetId)

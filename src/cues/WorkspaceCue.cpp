@@ -7,9 +7,7 @@ WorkspaceCue::WorkspaceCue() : RecallCue (typeId, "workspaceId", "Recall Workspa
 
 Cue* WorkspaceCue::createCopy() const
 {
-    auto copy = std::make_unique<WorkspaceCue>();
-    copySettingsTo (copy.get());
-    return copy.release();
+    return createCopyAs<WorkspaceCue>();
 }
 
 void WorkspaceCue::recall (DataModule& dataModule, int workspaceId)
