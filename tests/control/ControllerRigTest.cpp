@@ -3,8 +3,7 @@
 // move them; the hosted parameters, the processors' gains and flags follow,
 // and the feedback values come back to the controller.
 #include "ControlTestDoubles.h"
-#include "HostedRig.h"
-#include "base/AppUndoManager.h"
+#include "support/HostedRig.h"
 #include "control/ControllerMapPresetList.h"
 #include "control/ProgramActionControl.h"
 #include "engine/AudioCore.h"
@@ -14,8 +13,6 @@
 #include "engine/ids/ControllableIds.h"
 #include "engine/player/GraphProcessor.h"
 #include "engine/routing/Router.h"
-#include "engine/support/FakeAudioDevice.h"
-#include "library/plugins/PluginManager.h"
 #include "plugins/TestPlugins.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
@@ -24,22 +21,15 @@
 
 namespace
 {
-constexpr int blockSize = 256;
 using Id = ProcessorParameterId;
 
-class ControllerRig : public ::testing::Test
+class ControllerRig : public ::testing::Test, protected HostedRig
 {
 protected:
-    static const juce::PluginDescription* gainType() { return HostedRig::gainType(); }
-
     void SetUp() override
     {
         ASSERT_NE (gainType(), nullptr) << "the gain test plug-in is not built";
-        dataModule = new DataModule (std::make_unique<PluginManager>());
-        core = dataModule->getAudioCore();
-        player = &core->getGraphProcessor();
-        player->audioDeviceAboutToStart (&device);
-        core->getRouter().resumeAndStartWorkers();
+        start();
 
         manager = dataModule->getControllerManager();
         TestController::registerWith (*manager);
@@ -51,21 +41,7 @@ protected:
         map = manager->getActiveMap();
     }
 
-    void TearDown() override
-    {
-        if (dataModule != nullptr)
-            player->audioDeviceStopped();
-        dataModule = nullptr;
-        AppUndoManager::get().clearUndoHistory();
-    }
-
-    PluginContainer* addGain (ProcessorChain* chain = nullptr)
-    {
-        auto* slot = dataModule->addPlugin (*gainType(), chain == nullptr, chain);
-        if (slot != nullptr && chain != nullptr)
-            chain->addPlugin (slot, -1);
-        return slot;
-    }
+    void TearDown() override { stop(); }
 
     ProcessorChain* addChain (const juce::String& name, int plugins)
     {
@@ -94,10 +70,6 @@ protected:
 
     TemporaryAppDataFolder appData;
     ScriptedPrompts prompts;
-    FakeAudioDevice device { 48000.0, blockSize, 2, 2 };
-    DataModule::Ptr dataModule;
-    AudioCore* core = nullptr;
-    GraphProcessor* player = nullptr;
     ControllerManager* manager = nullptr;
     TestController* desk = nullptr;
     ControllerMap* map = nullptr;

@@ -3,7 +3,7 @@
 // the feedback leaves through a MIDI output device's node with the next
 // block, or at once on every output.
 #include "ControlTestDoubles.h"
-#include "HostedRig.h"
+#include "support/HostedRig.h"
 #include "engine/AudioCore.h"
 #include "plugins/TestPlugins.h"
 #include "control/MidiControl.h"
@@ -43,7 +43,7 @@ protected:
         manager->getControllers().add (controller);
         knob = static_cast<MidiControl*> (controller->createControl (VrControl::knob));
 
-        plugin = dataModule->addPlugin (*HostedRig::gainType(), true, nullptr);
+        plugin = rig.addGain();
         ASSERT_NE (plugin, nullptr);
         gain = TestPlugins::findParameter (*plugin->getPlugin(), "Gain");
         ASSERT_NE (gain, nullptr);
@@ -52,7 +52,7 @@ protected:
 
     void TearDown() override { rig.stop(); }
 
-    void render (int blocks) { rig.render (blocks); }
+    void render (int blocks) { rig.renderSilence (blocks); }
 
     /** The control learns the message as it arrives at the Pad port. */
     void learn (const Msg& message)

@@ -4,7 +4,7 @@
 // packets, malformed and hostile ones among them, leaves the program
 // answering.  Skipped when liblo-tools are not installed.
 #include "ControlTestDoubles.h"
-#include "HostedRig.h"
+#include "support/HostedRig.h"
 #include "OscTestPeer.h"
 #include "TestCommandTarget.h"
 #include "control/OSCcontrol.h"
@@ -45,7 +45,7 @@ protected:
         commands.setFirstCommandTarget (&root);
         actions = std::make_unique<ProgramActionControl> (commands, nullptr, manager);
 
-        plugin = dataModule->addPlugin (*HostedRig::gainType(), true, nullptr);
+        plugin = rig.addGain();
         ASSERT_NE (plugin, nullptr);
         gain = TestPlugins::findParameter (*plugin->getPlugin(), "Gain");
         ASSERT_NE (gain, nullptr);

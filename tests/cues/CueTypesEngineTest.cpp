@@ -50,7 +50,7 @@ bool anyStrictlyBetween (const std::set<int>& values, double low, double high)
 
 TEST_F (CueTypesOnTheEngine, ProcessorCuesChangeWhatIsHeard)
 {
-    auto* gain = addGain();
+    auto* gain = addWiredGain();
     ASSERT_NE (gain, nullptr);
     EXPECT_NEAR (render().first, 0.5f, 1.0e-4f);
 
@@ -101,7 +101,7 @@ TEST_F (CueTypesOnTheEngine, ProcessorCuesChangeWhatIsHeard)
 
 TEST_F (CueTypesOnTheEngine, SnapshotCuesFadeAndRecallThePlugin)
 {
-    auto* gain = addGain();
+    auto* gain = addWiredGain();
     ASSERT_NE (gain, nullptr);
 
     setGain (gain, 0.5f);
@@ -199,7 +199,7 @@ TEST_F (CueTypesOnTheEngine, MidiCuesPlayAndMuteTheSynth)
 
 TEST_F (CueTypesOnTheEngine, ACueControlCueFiresAnotherListsCueThatIsHeard)
 {
-    auto* gain = addGain();
+    auto* gain = addWiredGain();
     ASSERT_NE (gain, nullptr);
     auto* other = manager().addNewCueList();
     auto* halve = add (new GainChangeCue(), other);

@@ -5,7 +5,6 @@
 // hosted gain test plug-in; helpers that fill it with chains, routing,
 // tempo, snapshots and cue lists, render it, and compare project trees.
 
-#include "base/AppUndoManager.h"
 #include "base/ProgramSettings.h"
 #include "control/ControllerManager.h"
 #include "control/ControllerMap.h"
@@ -22,77 +21,46 @@
 #include "engine/player/GraphProcessor.h"
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
 #include "engine/routing/Router.h"
-#include "engine/support/FakeAudioDevice.h"
 #include "library/DataModule.h"
 #include "library/plugins/PluginManager.h"
 #include "library/project/VrProject.h"
 #include "library/snapshots/GlobalSnapshot.h"
 #include "library/snapshots/GlobalSnapshotList.h"
 #include "plugins/TestPlugins.h"
+#include "support/HostedRig.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
 #include <vector>
 
-struct ProjectTestRig
+struct ProjectTestRig : HostedRig
 {
-    static constexpr int blockSize = 256;
-
     ProjectTestRig()
     {
         // Every test device here is played by hand; none is open to restart.
         ProgramSettings::get().setValue (SettingsKeys::RestAudioOnProjectLoad, false);
         ProgramSettings::get().setValue (SettingsKeys::defaultGsFilterState, SettingsKeys::gsFilterUnFiltered);
 
-        dataModule = new DataModule (std::make_unique<PluginManager>());
-        core = dataModule->getAudioCore();
-        router = &core->getRouter();
-        player = &core->getGraphProcessor();
+        start();
         project = &dataModule->getProject();
 
-        gainType = TestPlugins::describe (dataModule->getPluginManager().getFormatManager(), PluginFormatList::vst3Index,
-                                          "VelarionTestGain");
-        if (gainType != nullptr)
-            dataModule->getPluginManager().getKnownList().addType (*gainType);
+        if (gainType() != nullptr)
+            dataModule->getPluginManager().getKnownList().addType (*gainType());
 
         snapshots = std::make_unique<GlobalSnapshotList> (dataModule.get(), nullptr);
         dataModule->setGlobalSnapshotList (snapshots.get());
-
-        player->audioDeviceAboutToStart (&device);
-        router->resumeAndStartWorkers();
     }
 
     ~ProjectTestRig()
     {
         dataModule->setGlobalSnapshotList (nullptr);
         snapshots.reset();
-        player->audioDeviceStopped();
-        dataModule = nullptr;
-        AppUndoManager::get().clearUndoHistory();
+        stop();
     }
 
-    static juce::uint32 idOf (VrProcessorBase* p) { return (juce::uint32) p->getProcessorId(); }
-
-    PluginContainer* addGain (ProcessorChain* chain = nullptr)
-    {
-        auto* slot = dataModule->addPlugin (*gainType, chain == nullptr, chain);
-        if (slot != nullptr && chain != nullptr)
-            chain->addPlugin (slot, -1);
-        return slot;
-    }
-
-    static void setGain (PluginContainer* slot, float value)
-    {
-        if (auto* parameter = TestPlugins::findParameter (*slot->getPlugin(), "Gain"))
-            parameter->setValueNotifyingHost (value);
-    }
-
-    static float gainOf (PluginContainer* slot)
-    {
-        auto* parameter = TestPlugins::findParameter (*slot->getPlugin(), "Gain");
-        return parameter != nullptr ? parameter->getValue() : -1.0f;
-    }
+    static void setGain (PluginContainer* slot, float value) { TestPlugins::setGain (*slot, value); }
+    static float gainOf (PluginContainer* slot) { return TestPlugins::gainOf (*slot); }
 
     void connect (juce::uint32 from, int fromChannel, juce::uint32 to, int toChannel)
     {
@@ -166,7 +134,7 @@ struct ProjectTestRig
 
     /** Plays blocks of two sines, the message thread running between them
         as in a running engine; the last four blocks of both outputs. */
-    std::vector<float> render()
+    std::vector<float> renderSines()
     {
         TestHelpers::runMessageLoopFor (30);
         constexpr int blocks = 24, kept = 4;
@@ -278,13 +246,7 @@ struct ProjectTestRig
     }
 
     TemporaryAppDataFolder appData;
-    FakeAudioDevice device { 48000.0, blockSize, 2, 2 };
-    DataModule::Ptr dataModule;
-    AudioCore* core = nullptr;
-    Router* router = nullptr;
-    GraphProcessor* player = nullptr;
     VrProject* project = nullptr;
-    std::unique_ptr<juce::PluginDescription> gainType;
     std::unique_ptr<GlobalSnapshotList> snapshots; // the project's, as the user interface owns it
 };
 
@@ -296,7 +258,7 @@ protected:
     void SetUp() override
     {
         rig = std::make_unique<ProjectTestRig>();
-        ASSERT_NE (rig->gainType, nullptr) << "the gain test plug-in is not built";
+        ASSERT_NE (rig->gainType(), nullptr) << "the gain test plug-in is not built";
         project = rig->project;
         folder = rig->appData.getHome().getChildFile ("Projects");
         ASSERT_TRUE (folder.createDirectory());

@@ -107,7 +107,7 @@ protected:
     void SetUp() override
     {
         rig = std::make_unique<ProjectTestRig>();
-        ASSERT_NE (rig->gainType, nullptr) << "the gain test plug-in is not built";
+        ASSERT_NE (rig->gainType(), nullptr) << "the gain test plug-in is not built";
 
         // A real project: a stand-alone gain, a chain with one, a snapshot
         // with a trigger and a cue list.

@@ -23,7 +23,7 @@ TEST (VrProjectJack, ALoadedProjectPlaysOnTheServerAndABufferSizeItCannotRunIsTo
     JackTestClient client;
     {
         ProjectTestRig rig;
-        ASSERT_NE (rig.gainType, nullptr);
+        ASSERT_NE (rig.gainType(), nullptr);
         rig.player->audioDeviceStopped(); // the server plays it from here on
         ProgramSettings::get().setValue (SettingsKeys::RestAudioOnProjectLoad, true);
         ASSERT_NE (server.openDevice (*rig.core, 2, 2), nullptr) << server.getError();

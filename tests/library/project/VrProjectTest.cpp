@@ -116,7 +116,7 @@ TEST_F (VrProjectTest, AWholeRigComesBackNodeByNodeAndSoundsTheSame)
     if (HasFatalFailure())
         return;
 
-    const auto soundBefore = rig->render();
+    const auto soundBefore = rig->renderSines();
     const auto before = rig->rigTree();
 
     // The file's frame: root properties and the children in their order,
@@ -150,7 +150,7 @@ TEST_F (VrProjectTest, AWholeRigComesBackNodeByNodeAndSoundsTheSame)
     EXPECT_EQ (rig->dataModule->getCueListManager().getNumCueLists(), 0);
     EXPECT_TRUE (rig->dataModule->getCueListManager().isTickRunning());
     EXPECT_FALSE (project->getAutoSave().isPaused());
-    for (auto sample : rig->render())
+    for (auto sample : rig->renderSines())
         ASSERT_EQ (sample, 0.0f);
 
     PauseWatcher watcher (*project);
@@ -181,7 +181,7 @@ TEST_F (VrProjectTest, AWholeRigComesBackNodeByNodeAndSoundsTheSame)
     const auto after = rig->rigTree();
     EXPECT_EQ (ProjectTestRig::firstDifference (before, after), juce::String());
 
-    const auto soundAfter = rig->render();
+    const auto soundAfter = rig->renderSines();
     ASSERT_EQ (soundAfter.size(), soundBefore.size());
     float loudest = 0.0f;
     for (size_t i = 0; i < soundBefore.size(); ++i)

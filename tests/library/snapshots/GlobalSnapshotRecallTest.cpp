@@ -2,7 +2,6 @@
 // everything, recall through filters (checking the model and the rendered
 // audio), the policy for processors added later, the morph block by block,
 // a plug-in removed in the middle of a morph, and a MIDI note that recalls.
-#include "base/AppUndoManager.h"
 #include "base/ProgramSettings.h"
 #include "control/ControllerManager.h"
 #include "control/ControllerMap.h"
@@ -18,14 +17,13 @@
 #include "engine/player/GraphProcessor.h"
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
 #include "engine/routing/Router.h"
-#include "engine/support/FakeAudioDevice.h"
 #include "library/DataModule.h"
-#include "library/plugins/PluginManager.h"
 #include "library/snapshots/GlobalSnapshot.h"
 #include "library/snapshots/GlobalSnapshotList.h"
 #include "library/snapshots/SnapshotUiHost.h"
 #include "library/snapshots/SnapshotWorkspace.h"
 #include "plugins/TestPlugins.h"
+#include "support/HostedRig.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
@@ -62,56 +60,23 @@ struct FakeUiHost : SnapshotUiHost
     juce::StringArray log;
 };
 
-constexpr int blockSize = 256;
-
-class GlobalSnapshotRecallTest : public ::testing::Test
+class GlobalSnapshotRecallTest : public ::testing::Test, protected HostedRig
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        juce::AudioPluginFormatManager formats;
-        PluginFormatList::addFormatsTo (formats);
-        gainType = TestPlugins::describe (formats, PluginFormatList::vst3Index, "VelarionTestGain").release();
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete gainType;
-        gainType = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_NE (gainType, nullptr) << "the gain test plug-in is not built";
+        ASSERT_NE (gainType(), nullptr) << "the gain test plug-in is not built";
         ProgramSettings::get().setValue (SettingsKeys::gsDoBypassWhenNoData, false);
         ProgramSettings::get().setValue (SettingsKeys::defaultGsFilterState, SettingsKeys::gsFilterUnFiltered);
 
-        dataModule = new DataModule (std::make_unique<PluginManager>());
-        core = dataModule->getAudioCore();
-        router = &core->getRouter();
-        player = &core->getGraphProcessor();
-        player->audioDeviceAboutToStart (&device);
-        router->resumeAndStartWorkers();
+        start();
         list = std::make_unique<GlobalSnapshotList> (dataModule.get(), &ui);
     }
 
     void TearDown() override
     {
         list.reset();
-        if (dataModule != nullptr)
-            player->audioDeviceStopped();
-        dataModule = nullptr;
-        AppUndoManager::get().clearUndoHistory();
-    }
-
-    /** A gain plug-in: stand-alone and wired from input 0 to output 0, or
-        appended to the chain. */
-    PluginContainer* addGain (ProcessorChain* chain = nullptr)
-    {
-        auto* slot = dataModule->addPlugin (*gainType, chain == nullptr, chain);
-        if (slot != nullptr && chain != nullptr)
-            chain->addPlugin (slot, -1);
-        return slot;
+        stop();
     }
 
     ProcessorChain* makeChain()
@@ -124,8 +89,6 @@ protected:
         return chain;
     }
 
-    static juce::uint32 idOf (VrProcessorBase* p) { return (juce::uint32) p->getProcessorId(); }
-
     static int gainIndex (PluginContainer* plugin)
     {
         for (int i = 0; i < plugin->getNumParameters(); ++i)
@@ -137,36 +100,15 @@ protected:
     static float gainOf (PluginContainer* p) { return p->getParameter (gainIndex (p)); }
     static void setGain (PluginContainer* p, float v) { p->setParameter (gainIndex (p), v); }
 
-    /** Plays a few blocks of 0.5 on both inputs; the last sample of each
-        output. */
-    std::pair<float, float> render()
-    {
-        TestHelpers::runMessageLoopFor (30); // the graph takes routing changes on the message thread
-        juce::AudioBuffer<float> in (2, blockSize), out (2, blockSize);
-        for (int c = 0; c < 2; ++c)
-            juce::FloatVectorOperations::fill (in.getWritePointer (c), 0.5f, blockSize);
-        for (int i = 0; i < 4; ++i)
-            player->audioDeviceIOCallbackWithContext (in.getArrayOfReadPointers(), 2, out.getArrayOfWritePointers(), 2,
-                                                      blockSize, {});
-        return { out.getSample (0, blockSize - 1), out.getSample (1, blockSize - 1) };
-    }
-
     ControllerMap* addMap()
     {
         auto* controllers = dataModule->getControllerManager();
         return controllers->getMaps().add (new ControllerMap (*dataModule));
     }
 
-    static inline juce::PluginDescription* gainType = nullptr;
-
     TemporaryAppDataFolder appData;
     ScriptedPrompts prompts;
-    FakeAudioDevice device { 48000.0, blockSize, 2, 2 };
     FakeUiHost ui;
-    DataModule::Ptr dataModule;
-    AudioCore* core = nullptr;
-    Router* router = nullptr;
-    GraphProcessor* player = nullptr;
     std::unique_ptr<GlobalSnapshotList> list;
 };
 
