@@ -16,6 +16,7 @@
 #include "library/plugins/PluginManager.h"
 #include "library/snapshots/PluginSnapshotList.h"
 #include "plugins/TestPlugins.h"
+#include "support/HostedRig.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
@@ -31,10 +32,7 @@ class CueTypesJack : public ::testing::Test
 protected:
     void SetUp() override
     {
-        juce::AudioPluginFormatManager formats;
-        PluginFormatList::addFormatsTo (formats);
-        gainType = TestPlugins::describe (formats, PluginFormatList::vst3Index, "VelarionTestGain");
-        ASSERT_NE (gainType, nullptr) << "the gain test plug-in is not built";
+        ASSERT_NE (HostedRig::gainType(), nullptr) << "the gain test plug-in is not built";
         ASSERT_TRUE (server.start (sampleRate, blockSize)) << server.getError();
         dataModule = new DataModule (std::make_unique<PluginManager>());
         ASSERT_NE (server.openDevice (*dataModule->getAudioCore(), 2, 2), nullptr) << server.getError();
@@ -69,7 +67,6 @@ protected:
 
     TemporaryAppDataFolder appData;
     ScriptedPrompts prompts;
-    std::unique_ptr<juce::PluginDescription> gainType;
     JackDummyServer server;
     JackTestClient client;
     DataModule::Ptr dataModule;
@@ -79,7 +76,7 @@ protected:
 TEST_F (CueTypesJack, CuesFiredWithGoChangeTheGainHeardSampleForSample)
 {
     auto& router = *dataModule->getRouter();
-    auto* gain = dataModule->addPlugin (*gainType, true, nullptr);
+    auto* gain = dataModule->addPlugin (*HostedRig::gainType(), true, nullptr);
     ASSERT_NE (gain, nullptr);
     const auto id = (juce::uint32) gain->getProcessorId();
     router.disconnectNode (id);

@@ -6,6 +6,7 @@
 #include "engine/hosting/PluginFormatList.h"
 #include "support/TestHelpers.h"
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <gtest/gtest.h>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -167,5 +168,23 @@ inline float settledGain (juce::AudioProcessor& processor, int blockSize)
         TestHelpers::runMessageLoopFor (25);
     }
     return heard;
+}
+
+/** Whether both channels hold what VelarionTestSynth plays for A4 (note
+    69, 440 Hz) held from sample noteOn to noteOff: a sine of amplitude 0.5
+    from its start at noteOn, silence elsewhere, sample for sample. */
+inline ::testing::AssertionResult playsHeldNote (const juce::AudioBuffer<float>& audio, int noteOn, int noteOff,
+                                                 double sampleRate)
+{
+    const double step = juce::MathConstants<double>::twoPi * 440.0 / sampleRate;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+        {
+            const double expected = (i >= noteOn && i < noteOff) ? 0.5 * std::sin (step * (i - noteOn)) : 0.0;
+            if (std::abs (audio.getSample (ch, i) - expected) > 1.0e-5)
+                return ::testing::AssertionFailure() << "channel " << ch << ", sample " << i << ": "
+                                                     << audio.getSample (ch, i) << " against " << expected;
+        }
+    return ::testing::AssertionSuccess();
 }
 } // namespace TestPlugins

@@ -30,14 +30,7 @@ class ProcessorChainTest : public ::testing::Test
 protected:
     void SetUp() override { PluginFormatList::addFormatsTo (formats); }
 
-    std::unique_ptr<ProcessorChain> makeChain (int id)
-    {
-        auto chain = std::make_unique<ProcessorChain> (nullptr);
-        chain->setProcessorId (id);
-        chain->setProcessorName ("Chain " + juce::String (id), false);
-        chain->prepareToPlay (rate, blockSize);
-        return chain;
-    }
+    static std::unique_ptr<ProcessorChain> makeChain (int id) { return makePreparedChain (id, rate, blockSize); }
 
     PluginContainer* slot (const juce::String& name)
     {
@@ -66,21 +59,13 @@ protected:
         return -1;
     }
 
-    static juce::AudioBuffer<float> constantBlock (float value)
-    {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        for (int c = 0; c < 2; ++c)
-            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), value, blockSize);
-        return buffer;
-    }
-
     static float render (ProcessorChain& chain, float value, int blocks = 2)
     {
         juce::MidiBuffer midi;
         juce::AudioBuffer<float> buffer;
         for (int b = 0; b < blocks; ++b)
         {
-            buffer = constantBlock (value);
+            buffer = MidiTest::constantBlock (2, blockSize, value);
             chain.processBlock (buffer, midi);
         }
         return buffer.getSample (0, blockSize - 1);
@@ -265,7 +250,7 @@ TEST_F (ProcessorChainTest, BusyLocksCostOneSilentBlockAndMidiStillPassesTheRule
             cv.wait (lk, [&] { return held; });
         }
 
-        auto buffer = constantBlock (1.0f);
+        auto buffer = MidiTest::constantBlock (2, blockSize, 1.0f);
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 3);
         const auto started = juce::Time::getMillisecondCounterHiRes();
@@ -287,7 +272,7 @@ TEST_F (ProcessorChainTest, BusyLocksCostOneSilentBlockAndMidiStillPassesTheRule
         // The note off of a later block is transposed the same way: nothing hangs.
         juce::MidiBuffer off;
         off.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
-        buffer = constantBlock (1.0f);
+        buffer = MidiTest::constantBlock (2, blockSize, 1.0f);
         chain->processBlock (buffer, off);
         ASSERT_EQ (off.getNumEvents(), 1);
         for (const auto meta : off)
@@ -301,7 +286,7 @@ TEST_F (ProcessorChainTest, BusyLocksCostOneSilentBlockAndMidiStillPassesTheRule
     std::thread busy ([&] {
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-        auto buffer = constantBlock (1.0f);
+        auto buffer = MidiTest::constantBlock (2, blockSize, 1.0f);
         chain->processBlock (buffer, midi);
         EXPECT_TRUE (midi.isEmpty());
     });

@@ -196,13 +196,7 @@ TEST_P (HostedSlot, SynthPlaysTheNoteOfItsMidi)
                         { { noteOn, juce::MidiMessage::noteOn (1, 69, (juce::uint8) 127) },
                           { noteOff, juce::MidiMessage::noteOff (1, 69) } });
 
-    const double step = juce::MathConstants<double>::twoPi * 440.0 / sampleRate;
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < length; ++i)
-        {
-            const double expected = (i >= noteOn && i < noteOff) ? 0.5 * std::sin (step * (i - noteOn)) : 0.0;
-            ASSERT_NEAR (out.audio.getSample (ch, i), expected, 1.0e-5) << "channel " << ch << ", sample " << i;
-        }
+    EXPECT_TRUE (TestPlugins::playsHeldNote (out.audio, noteOn, noteOff, sampleRate));
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedSlot,

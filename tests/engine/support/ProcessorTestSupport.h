@@ -2,13 +2,15 @@
 
 // Stand-ins for the processor tests: a concrete processor whose processing
 // follows the documented order of the base's audio helpers, a listener that
-// writes what it hears into a shared log, and helpers to build and read MIDI
-// blocks.
+// writes what it hears into a shared log, helpers to build and read MIDI
+// blocks, and a chain ready to play.
 
+#include "engine/chains/ProcessorChain.h"
 #include "engine/processors/VrProcessorBase.h"
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,6 +91,17 @@ public:
 private:
     void write (const std::string& what) { log.push_back (who + ":" + what); }
 };
+
+/** A chain of no data module, with that id and the name "Chain <id>",
+    prepared to play. */
+inline std::unique_ptr<ProcessorChain> makePreparedChain (int id, double sampleRate, int blockSize)
+{
+    auto chain = std::make_unique<ProcessorChain> (nullptr);
+    chain->setProcessorId (id);
+    chain->setProcessorName ("Chain " + juce::String (id), false);
+    chain->prepareToPlay (sampleRate, blockSize);
+    return chain;
+}
 
 namespace MidiTest
 {

@@ -34,14 +34,7 @@ protected:
     // history; each test leaves it empty.
     void TearDown() override { AppUndoManager::get().clearUndoHistory(); }
 
-    std::unique_ptr<ProcessorChain> makeChain (int id)
-    {
-        auto chain = std::make_unique<ProcessorChain> (nullptr);
-        chain->setProcessorId (id);
-        chain->setProcessorName ("Chain " + juce::String (id), false);
-        chain->prepareToPlay (rate, blockSize);
-        return chain;
-    }
+    static std::unique_ptr<ProcessorChain> makeChain (int id) { return makePreparedChain (id, rate, blockSize); }
 
     PluginContainer* addSlot (ProcessorChain& chain, int id)
     {
