@@ -8,18 +8,20 @@
 #include "engine/ids/SettingsKeys.h"
 #include "engine/routing/Router.h"
 #include "library/plugins/PluginManager.h"
+#include "library/project/VrProject.h"
 #include "scanner/ReplyFilePrompts.h"
 #include "ui/look/SpecialLooks.h"
 #include "ui/options/MeterUpdater.h"
 #include "ui/shell/AppGlobals.h"
 #include "ui/shell/AppRunState.h"
 #include "ui/shell/ApplicationWindow.h"
+#include "ui/shell/CommandIDs.h"
 #include "ui/shell/CommandManager.h"
 #include "ui/shell/CrashReportDialog.h"
 #include "ui/shell/CrashReportUploader.h"
 #include "ui/shell/InstanceChannel.h"
 #include "ui/shell/QuitSignalWatcher.h"
-#include "ui/shell/StartupContent.h"
+#include "ui/shell/UiComponent.h"
 #include "ui/shell/VrSplashScreen.h"
 #include <iostream>
 
@@ -113,10 +115,16 @@ void Velarion2Application::initialise (const juce::String& commandLine)
     splash->deleteAfterDelay (juce::RelativeTime::seconds (splashSeconds), true);
 
     // 18 - 19
+    markStartupProjectUnchanged();
     openCommandLineProject (commandLine);
     startDebugLog();
 
     quitSignals->installHandlers();
+    // Once the messages of start-up have been delivered.
+    juce::MessageManager::callAsync ([this] {
+        if (dataModule != nullptr)
+            markStartupProjectUnchanged();
+    });
     startupComplete = true;
     for (const auto& line : commandLinesDuringStartup)
         anotherInstanceStarted (line);
@@ -184,7 +192,7 @@ void Velarion2Application::openPreferredDevice (bool hadStoredSetup)
 void Velarion2Application::buildUserInterface()
 {
     window->setDataModule (dataModule);
-    auto* content = new StartupContent();
+    auto* content = new UiComponent (dataModule);
     window->setContentOwned (content, true);
     window->setMenuBar (content);
 
@@ -331,44 +339,53 @@ void Velarion2Application::shutdown()
 }
 
 //==============================================================================
-// Project.  The project (VrProject) joins the data module with its own class;
-// until then start-up, quit and the project commands meet it here only.
+// Project.  The project (VrProject) is built by the data module and registers
+// itself with its broadcasters; start-up, quit, the project commands and the
+// command line meet it here.
 void Velarion2Application::attachProject()
 {
-    // VrProject: registered as a change listener of the audio core, the
-    // router, the chain manager and the cue list manager, and as a
-    // processor add-and-remove listener of the data module.
+    juce::Logger::writeToLog ("Project: " + dataModule->getProject().getProjectName());
 }
 
 void Velarion2Application::makeEmptyProject()
 {
-    // VrProject::doCloseProject (false): nothing is loaded yet at start-up.
+    dataModule->getProject().doCloseProject (false);
+}
+
+void Velarion2Application::markStartupProjectUnchanged()
+{
+    // Start-up itself sends change messages (device, routing, chains, cue
+    // lists, view sets, selection) that would mark the untouched empty
+    // project as changed, so that opening a project or quitting would ask
+    // to save it.  Nothing the user did can have changed it yet.
+    dataModule->getProject().setChanged (false);
 }
 
 bool Velarion2Application::closeProjectAskingToSave()
 {
-    // VrProject::closeProject (true, {}, false): without a project there is
-    // nothing to save, so the quit goes on.
-    return true;
+    if (dataModule == nullptr)
+        return true;
+    return dataModule->getProject().closeProject (true, {}, false);
 }
 
 bool Velarion2Application::runProjectCommand (juce::CommandID commandID)
 {
-    juce::Logger::writeToLog ("Project command " + juce::String::toHexString (commandID)
-                              + " is not available yet");
-    return false;
+    auto& project = dataModule->getProject();
+    switch (commandID)
+    {
+        case CommandIDs::newProject: project.showNewProjectDialog(); return true;
+        case CommandIDs::openProject: project.openProject(); return true;
+        case CommandIDs::saveProject: project.saveProject(); return true;
+        case CommandIDs::saveProjectAs: project.saveProjectAs(); return true;
+        case CommandIDs::closeProject: project.newProject(); return true;
+        case CommandIDs::renameProject: project.renameProject(); return true;
+        case CommandIDs::saveAsTemplate: project.saveAsTemplate(); return true;
+        default: return false;
+    }
 }
 
 void Velarion2Application::openCommandLineProject (const juce::String& commandLine)
 {
-    // UiComponent::openCommandLineProject: the project file named on the
-    // command line, else the most recent project with "OpenProjectOnStartup".
-    const auto argument = commandLine.trim().unquoted();
-    if (argument.isEmpty())
-        return;
-
-    const auto file = juce::File::isAbsolutePath (argument)
-                          ? juce::File (argument)
-                          : juce::File::getCurrentWorkingDirectory().getChildFile (argument);
-    juce::Logger::writeToLog ("Project to open: " + file.getFullPathName());
+    if (auto* content = window != nullptr ? dynamic_cast<UiComponent*> (window->getContentComponent()) : nullptr)
+        content->openCommandLineProject (commandLine.trim());
 }

@@ -72,6 +72,7 @@ private:
     // Project: the one place that reaches the project.
     void attachProject();
     void makeEmptyProject();
+    void markStartupProjectUnchanged();
     bool closeProjectAskingToSave();
     bool runProjectCommand (juce::CommandID commandID);
     void openCommandLineProject (const juce::String& commandLine);

@@ -3,12 +3,19 @@
 #include "support/TestHelpers.h"
 #include "ui/shell/ApplicationWindow.h"
 #include "ui/shell/CommandIDs.h"
-#include "ui/shell/StartupContent.h"
 #include "ui/shell/CommandManager.h"
 #include <gtest/gtest.h>
 
 namespace
 {
+/** A content with a one-menu bar, enough for the window's layout. */
+struct MenuContent : juce::Component, juce::MenuBarModel
+{
+    juce::StringArray getMenuBarNames() override { return { "Project" }; }
+    juce::PopupMenu getMenuForIndex (int, const juce::String&) override { return {}; }
+    void menuItemSelected (int, int) override {}
+};
+
 class MainWindowTest : public ::testing::Test
 {
 protected:
@@ -16,7 +23,7 @@ protected:
     {
         if (! TestHelpers::hasDisplay())
             GTEST_SKIP() << "needs a display";
-        content = new StartupContent();
+        content = new MenuContent();
         window.setContentOwned (content, true);
         window.setMenuBar (content);
         window.setBounds (20, 20, 800, 600);
@@ -27,7 +34,7 @@ protected:
 
     TemporaryAppDataFolder folder;
     ApplicationWindow window;
-    StartupContent* content = nullptr;
+    MenuContent* content = nullptr;
 };
 } // namespace
 

@@ -203,7 +203,7 @@ std::vector<Window> named (const juce::String& name, long pid)
     return result;
 }
 
-bool sendKey (unsigned long window, unsigned long keysym)
+bool sendKey (unsigned long window, unsigned long keysym, unsigned long modifierKeysym)
 {
     auto* display = XOpenDisplay (nullptr);
     if (display == nullptr)
@@ -221,7 +221,11 @@ bool sendKey (unsigned long window, unsigned long keysym)
         if (auto fake = reinterpret_cast<FakeKey> (dlsym (xtest, "XTestFakeKeyEvent")))
         {
             const auto keycode = XKeysymToKeycode (display, keysym);
-            const bool ok = fake (display, keycode, True, CurrentTime) != 0 && fake (display, keycode, False, CurrentTime) != 0;
+            const auto modifier = modifierKeysym != 0 ? XKeysymToKeycode (display, modifierKeysym) : 0;
+            bool ok = modifier == 0 || fake (display, modifier, True, CurrentTime) != 0;
+            ok = ok && fake (display, keycode, True, CurrentTime) != 0 && fake (display, keycode, False, CurrentTime) != 0;
+            if (modifier != 0)
+                ok = fake (display, modifier, False, CurrentTime) != 0 && ok;
             XSync (display, False);
             XCloseDisplay (display);
             dlclose (xtest);

@@ -26,10 +26,11 @@ std::vector<Window> list();
     id is given). */
 std::vector<Window> named (const juce::String& name, long pid = 0);
 
-/** Types a key (an X keysym, e.g. XK_Escape) into the window, giving it
-    the input focus first, through the XTest extension; false when that is
+/** Types a key (an X keysym, e.g. XK_Escape), with a modifier key held
+    when one is given (e.g. XK_Control_L), into the window, giving it the
+    input focus first, through the XTest extension; false when that is
     missing (libXtst.so.6, loaded at run time). */
-bool sendKey (unsigned long window, unsigned long keysym);
+bool sendKey (unsigned long window, unsigned long keysym, unsigned long modifierKeysym = 0);
 } // namespace XWindows
 
 /** The built Velarion as a child process with a home folder of its own (so

@@ -2,7 +2,11 @@
 // each run with a home folder (so settings) of its own and a time limit,
 // checked from outside: its windows, its settings and files, its exit.
 #include "engine/support/JackDummyServer.h"
+#include "library/DataModule.h"
+#include "library/plugins/PluginManager.h"
+#include "library/project/VrProject.h"
 #include "support/LocalHttpServer.h"
+#include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
 #include "ui/shell/VelarionProcess.h"
 #include <gtest/gtest.h>
@@ -292,7 +296,13 @@ TEST_F (VelarionStartup, ASecondStartHandsItsCommandLineToTheRunningOne)
     VelarionProcess first;
     ASSERT_TRUE (startAndSettle (first));
 
+    // A project the running one can open (a missing file opens nothing).
     const auto project = first.getHome().getChildFile ("Show.rack2");
+    {
+        TemporaryAppDataFolder elsewhere;
+        DataModule::Ptr module = new DataModule (std::make_unique<PluginManager>());
+        ASSERT_TRUE (module->getProject().doSaveProject (project, false, false).wasOk());
+    }
     VelarionProcess second (first.getHome());
     ASSERT_TRUE (second.start ({ project.getFullPathName() }));
     ASSERT_TRUE (second.waitForExit (startLimitMs)) << second.describe();
@@ -304,6 +314,9 @@ TEST_F (VelarionStartup, ASecondStartHandsItsCommandLineToTheRunningOne)
         return first.dataFile ("CrashLogs/debuglog.txt").loadFileAsString().contains ("Project to open: "
                                                                                     + project.getFullPathName());
     }, 10000)) << first.dataFile ("CrashLogs/debuglog.txt").loadFileAsString();
+    EXPECT_TRUE (VelarionProcess::waitUntil ([&] {
+        return first.dataFile ("RecentProjects.xml").loadFileAsString().contains (project.getFullPathName());
+    }, 10000)) << "opened and listed as the most recent project";
 
     // Killed, it leaves its socket behind; the next start takes its place.
     first.signal (SIGKILL);

@@ -1,0 +1,6 @@
+#include "ui/options/ProjectOptionsWindow.h"
+
+ProjectOptionsWindow::ProjectOptionsWindow (VrProject*, DataModule*) : PlaceholderPanel ("Project Options")
+{
+    setSize (600, 400);
+}

@@ -1,0 +1,6 @@
+#include "ui/plugins/PluginListTableListBox.h"
+
+PluginListTableListBox::PluginListTableListBox (PluginManager&) : PlaceholderPanel ("Plugin Manager")
+{
+    setSize (900, 700);
+}

@@ -1,0 +1,439 @@
+#include "ui/plugins/PluginWindowManager.h"
+#include "base/ProgramSettings.h"
+#include "engine/AudioCore.h"
+#include "engine/chains/ChainManager.h"
+#include "engine/chains/ProcessorChain.h"
+#include "engine/hosting/PluginContainer.h"
+#include "engine/ids/SettingsKeys.h"
+#include "library/DataModule.h"
+#include "library/plugins/PluginManager.h"
+#include "library/snapshots/PluginSnapshotList.h"
+#include "ui/shell/CommandIDs.h"
+
+PluginWindowManager::PluginWindowManager (DataModule* module) : dataModule (module) {}
+
+PluginWindowManager::~PluginWindowManager()
+{
+    stopTimer();
+}
+
+//==============================================================================
+ViewSet* PluginWindowManager::addNewViewSet (bool recallIt)
+{
+    auto* set = viewSets.add (new ViewSet (*this));
+    // The approximate counter does not advance by itself: read the real one.
+    set->ViewSetId = (int) juce::Time::getMillisecondCounter();
+    if (recallIt)
+        recallViewSetById (set->ViewSetId);
+    set->name = "View Set " + juce::String (viewSets.size());
+    sendChangeMessage();
+    return set;
+}
+
+void PluginWindowManager::recallViewSet (int index)
+{
+    if (index == -1)
+        index = 0;
+    else if (index == viewSets.size())
+        index = viewSets.size() - 1;
+    if (index < 0 || index >= viewSets.size())
+        return;
+
+    auto* next = viewSets.getUnchecked (index);
+    if (next == activeViewSet)
+        return;
+
+    if (auto* old = activeViewSet)
+    {
+        old->rememberedPlugin = getSelectedPlugin();
+        if (pluginSelection.getNumSelected() > 0)
+            pluginSelection.deselectAll();
+        old->hideAllWindows();
+    }
+
+    activeViewSet = next;
+    if (auto* remembered = activeViewSet->rememberedPlugin)
+        select (remembered);
+
+    activeViewSet->showAllWindows();
+    sendChangeMessage();
+    windowsHidden = false;
+}
+
+void PluginWindowManager::recallViewSetById (int viewSetId)
+{
+    for (int i = 0; i < viewSets.size(); ++i)
+        if (viewSets.getUnchecked (i)->ViewSetId == viewSetId)
+            recallViewSet (i);
+}
+
+void PluginWindowManager::deleteViewSet (ViewSet* set)
+{
+    const int index = viewSets.indexOf (set);
+    if (index < 0)
+        return;
+    if (set == activeViewSet)
+        recallViewSet (index > 0 ? index - 1 : index + 1);
+    if (viewSets.size() > 1 && set != activeViewSet)
+        viewSets.removeObject (set);
+    sendChangeMessage();
+}
+
+void PluginWindowManager::resetViewSets()
+{
+    windowsHidden = true;
+    if (activeViewSet != nullptr)
+        activeViewSet->hideAllWindows();
+    sendChangeMessage();
+
+    activeViewSet = nullptr;
+    viewSets.clear (true);
+    viewSets.minimiseStorageOverheads();
+
+    addNewViewSet (false);
+    recallViewSet (0);
+    sendChangeMessage();
+}
+
+void PluginWindowManager::hideActiveWindows()
+{
+    windowsHidden = true;
+    if (activeViewSet != nullptr)
+        activeViewSet->hideAllWindows();
+    sendChangeMessage();
+}
+
+void PluginWindowManager::showActiveWindows()
+{
+    windowsHidden = false;
+    if (activeViewSet != nullptr)
+        activeViewSet->showAllWindows();
+    sendChangeMessage();
+}
+
+//==============================================================================
+PluginContainer* PluginWindowManager::findLoadedPlugin (int processorId) const
+{
+    if (dataModule == nullptr)
+        return nullptr;
+    for (auto* plugin : dataModule->getPluginManager().getLoadedPlugins())
+        if (plugin != nullptr && plugin->getProcessorId() == processorId)
+            return plugin;
+    return nullptr;
+}
+
+PluginContainer* PluginWindowManager::getSelectedPlugin() const
+{
+    return dynamic_cast<PluginContainer*> (pluginSelection.getFirst());
+}
+
+void PluginWindowManager::select (VrProcessorBase* processor)
+{
+    if (processor != nullptr)
+        pluginSelection.selectOnly (processor);
+}
+
+void PluginWindowManager::selectNextChain()
+{
+    auto* core = dataModule != nullptr ? dataModule->getAudioCore() : nullptr;
+    if (core == nullptr)
+        return;
+    if (auto* chain = dynamic_cast<ProcessorChain*> (pluginSelection.getFirst()))
+        select (core->getChainManager().getNextChain (chain));
+    else if (auto* plugin = getSelectedPlugin(); plugin != nullptr && plugin->isInsideChain())
+        select (plugin->getOwnerChain());
+}
+
+void PluginWindowManager::selectPreviousChain()
+{
+    auto* core = dataModule != nullptr ? dataModule->getAudioCore() : nullptr;
+    if (core == nullptr)
+        return;
+    if (auto* chain = dynamic_cast<ProcessorChain*> (pluginSelection.getFirst()))
+        select (core->getChainManager().getPreviousChain (chain));
+    else if (auto* plugin = getSelectedPlugin(); plugin != nullptr && plugin->isInsideChain())
+        select (plugin->getOwnerChain());
+}
+
+void PluginWindowManager::selectNextPlugin()
+{
+    if (dataModule == nullptr)
+        return;
+    auto& loaded = dataModule->getPluginManager().getLoadedPlugins();
+    auto* selected = pluginSelection.getFirst();
+    if (selected == nullptr)
+    {
+        select (loaded.getFirst());
+        return;
+    }
+    if (auto* chain = dynamic_cast<ProcessorChain*> (selected))
+    {
+        select (chain->getPlugin (0));
+        return;
+    }
+    auto* plugin = dynamic_cast<PluginContainer*> (selected);
+    if (plugin == nullptr)
+        return;
+    if (auto* chain = plugin->isInsideChain() ? plugin->getOwnerChain() : nullptr)
+    {
+        for (int i = 0; i < chain->getNumPlugins(); ++i)
+            if (chain->getPlugin (i) == plugin)
+            {
+                if (i + 1 < chain->getNumPlugins())
+                    select (chain->getPlugin (i + 1));
+                else
+                    select (chain);
+                return;
+            }
+        return;
+    }
+    const int index = loaded.indexOf (plugin);
+    if (index >= 0 && index + 1 < loaded.size())
+        select (loaded[index + 1]);
+}
+
+void PluginWindowManager::selectPreviousPlugin()
+{
+    if (dataModule == nullptr)
+        return;
+    auto& loaded = dataModule->getPluginManager().getLoadedPlugins();
+    auto* selected = pluginSelection.getFirst();
+    if (selected == nullptr)
+    {
+        select (loaded.getFirst());
+        return;
+    }
+    if (dynamic_cast<ProcessorChain*> (selected) != nullptr)
+    {
+        selectPreviousChain();
+        return;
+    }
+    auto* plugin = dynamic_cast<PluginContainer*> (selected);
+    if (plugin == nullptr)
+        return;
+    if (auto* chain = plugin->isInsideChain() ? plugin->getOwnerChain() : nullptr)
+    {
+        for (int i = 0; i < chain->getNumPlugins(); ++i)
+            if (chain->getPlugin (i) == plugin)
+            {
+                select (chain->getPlugin (i > 0 ? i - 1 : chain->getNumPlugins() - 1));
+                return;
+            }
+        return;
+    }
+    const int index = loaded.indexOf (plugin);
+    if (index > 0)
+        select (loaded[index - 1]);
+}
+
+//==============================================================================
+void PluginWindowManager::processorRemoved (VrProcessorBase* processor)
+{
+    auto* plugin = dynamic_cast<PluginContainer*> (processor);
+    if (plugin == nullptr)
+        return;
+    pluginSelection.deselectAll();
+    for (auto* set : viewSets)
+        set->removePlugin (plugin);
+    pluginSelection.deselectAll();
+    pluginSelection.sendSynchronousChangeMessage();
+}
+
+void PluginWindowManager::processorAddedByUser (VrProcessorBase* processor)
+{
+    if (! ProgramSettings::get().getBoolValue (SettingsKeys::OpenPluginWindowWhenAddingPlugin, true))
+        return;
+    pendingPlugin = processor;
+    startTimer (openWindowDelayMs);
+}
+
+void PluginWindowManager::timerCallback()
+{
+    stopTimer();
+    // A plug-in removed during the delay has gone from the weak reference.
+    auto* plugin = dynamic_cast<PluginContainer*> (pendingPlugin.get());
+    pendingPlugin = nullptr;
+    if (plugin == nullptr || activeViewSet == nullptr)
+        return;
+    windowsHidden = false;
+    activeViewSet->showPlugin (plugin);
+    sendChangeMessage();
+}
+
+//==============================================================================
+void PluginWindowManager::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    namespace ids = CommandIDs;
+    commands.addArray ({ ids::showHideSelectedPlugin, ids::toggleProcessing, ids::toggleBypass, ids::toggleAudioMute,
+                         ids::toggleMidiMute, ids::toggleIsoMode, ids::updateActivePluginSnapshot,
+                         ids::createNewPluginSnapshot, ids::renameActivePluginSnapshot, ids::addNewViewSet,
+                         ids::togglePluginWindows, ids::sendAllToBack, ids::sendAllToFront, ids::selectNextChain,
+                         ids::selectPreviousChain, ids::selectNextPlugin, ids::selectPreviousPlugin });
+    for (juce::CommandID id = ids::recallViewSet1; id <= ids::recallViewSet10; ++id)
+        commands.add (id);
+}
+
+void PluginWindowManager::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
+{
+    using juce::KeyPress;
+    constexpr int cmd = juce::ModifierKeys::commandModifier;
+    constexpr int shift = juce::ModifierKeys::shiftModifier;
+
+    auto set = [&result] (const juce::String& name, const juce::String& description, const juce::String& category,
+                          KeyPress key = {})
+    {
+        result.setInfo (name, description, category, 0);
+        if (key.isValid())
+            result.addDefaultKeypress (key.getKeyCode(), key.getModifiers());
+    };
+
+    if (commandID >= CommandIDs::recallViewSet1 && commandID <= CommandIDs::recallViewSet10)
+    {
+        const int n = commandID - CommandIDs::recallViewSet1 + 1;
+        const auto digit = juce::String (n).getLastCharacter();
+        set ("Recall View Set " + juce::String (n), "Recall The Settings Of View Set #" + juce::String (n), "View Sets",
+             KeyPress (digit, cmd, 0));
+        return;
+    }
+
+    switch (commandID)
+    {
+        case CommandIDs::showHideSelectedPlugin:
+            set ("Show/Hide selected plugin", "Show/Hide selected plugin's editor", "Plugin Windows", KeyPress ('e', cmd, 0));
+            break;
+        case CommandIDs::togglePluginWindows:
+            set ("Toggle Plugin Windows", "Show or hide all the plugin windows in the current View Set", "Plugin Windows",
+                 KeyPress ('t', cmd, 0));
+            break;
+        case CommandIDs::sendAllToBack:
+            set ("Send all to back", "Make all the plugin windows go behind other windows", "Plugin Windows");
+            break;
+        case CommandIDs::sendAllToFront:
+            set ("Send all to front", "Bring all the plugin windows to the foreground", "Plugin Windows");
+            break;
+        case CommandIDs::updateActivePluginSnapshot:
+            set ("Update Active Snapshot", "Update the active snapshot of the selected plugin", "Selected Plugin",
+                 KeyPress ('u', cmd, 0));
+            break;
+        case CommandIDs::renameActivePluginSnapshot:
+            set ("Rename Active Snapshot", "Rename the active snapshot of the selected plugin", "Selected Plugin");
+            break;
+        case CommandIDs::createNewPluginSnapshot:
+            set ("Create New Plugin Snapshot",
+                 "Create a new plugin snapshot with the current settings of the selected plugin", "Selected Plugin",
+                 KeyPress ('m', cmd | shift, 0));
+            break;
+        case CommandIDs::selectNextChain:
+            set ("Select Next Chain", "Select the next chain", "Plugin Windows", KeyPress (KeyPress::downKey, cmd, 0));
+            break;
+        case CommandIDs::selectPreviousChain:
+            set ("Select Previous Chain", "Select the chain above", "Plugin Windows", KeyPress (KeyPress::upKey, cmd, 0));
+            break;
+        case CommandIDs::selectNextPlugin:
+            set ("Select Next Plugin", "Select Next Plugin", "Plugin Windows", KeyPress (KeyPress::rightKey, cmd, 0));
+            break;
+        case CommandIDs::selectPreviousPlugin:
+            set ("Select Previous Plugin", "Select Previous Plugin", "Plugin Windows", KeyPress (KeyPress::leftKey, cmd, 0));
+            break;
+        case CommandIDs::toggleProcessing:
+            set ("Enable Processing on selected plugin", "Enable/Disable processing on selected plugin", "Selected Plugin");
+            break;
+        case CommandIDs::toggleBypass:
+            set ("Enable Bypass on selected plugin", "Enable/Disable bypass on selected plugin", "Selected Plugin");
+            break;
+        case CommandIDs::toggleAudioMute:
+            set ("Enable Audio Mute on selected plugin", "Enable/Disable Audio Mute on selected plugin", "Selected Plugin");
+            break;
+        case CommandIDs::toggleMidiMute:
+            set ("Enable MIDI Mute on selected plugin", "Enable/Disable MIDI Mute on selected plugin", "Selected Plugin");
+            break;
+        case CommandIDs::toggleIsoMode:
+            set ("Enable ISO-Mode on selected plugin", "Enable/Disable ISO-Mode on selected plugin", "Selected Plugin");
+            break;
+        case CommandIDs::addNewViewSet:
+            set ("Add a new ViewSet",
+                 "Create a new ViewSet. A ViewSet can save and recall the position and visibility of plugin windows",
+                 "Selected Plugin", KeyPress ('m', cmd | shift, 0));
+            break;
+        default:
+            break;
+    }
+}
+
+bool PluginWindowManager::perform (const InvocationInfo& info)
+{
+    const auto id = info.commandID;
+    if (id >= CommandIDs::recallViewSet1 && id <= CommandIDs::recallViewSet10)
+    {
+        const int index = id - CommandIDs::recallViewSet1;
+        if (index < viewSets.size())
+            recallViewSet (index);
+        return true;
+    }
+
+    auto* selected = pluginSelection.getFirst();
+    auto* plugin = getSelectedPlugin();
+
+    switch (id)
+    {
+        case CommandIDs::showHideSelectedPlugin:
+            if (plugin != nullptr && activeViewSet != nullptr)
+            {
+                const auto* item = activeViewSet->findItem (plugin);
+                activeViewSet->setPluginWindowVisible (plugin, item == nullptr || ! item->windowShown);
+                sendChangeMessage();
+            }
+            return true;
+        case CommandIDs::togglePluginWindows:
+            if (windowsHidden)
+                showActiveWindows();
+            else
+                hideActiveWindows();
+            return true;
+        case CommandIDs::sendAllToBack:
+        case CommandIDs::sendAllToFront:
+            // Plug-in windows come with the plug-in window class.
+            return true;
+        case CommandIDs::updateActivePluginSnapshot:
+            if (plugin != nullptr)
+                plugin->getSnapshotList().updateCurrentSnapshot();
+            return true;
+        case CommandIDs::renameActivePluginSnapshot:
+            if (plugin != nullptr)
+                plugin->getSnapshotList().renameCurrentSnapshot();
+            return true;
+        case CommandIDs::createNewPluginSnapshot:
+            if (plugin != nullptr)
+                plugin->getSnapshotList().addNewSnapshot ({});
+            return true;
+        case CommandIDs::selectNextChain: selectNextChain(); return true;
+        case CommandIDs::selectPreviousChain: selectPreviousChain(); return true;
+        case CommandIDs::selectNextPlugin: selectNextPlugin(); return true;
+        case CommandIDs::selectPreviousPlugin: selectPreviousPlugin(); return true;
+        case CommandIDs::toggleProcessing:
+            if (selected != nullptr)
+                selected->setProcessingEnabled (! selected->isProcessingEnabled(), true);
+            return true;
+        case CommandIDs::toggleBypass:
+            if (selected != nullptr)
+                selected->setBypassed (! selected->isBypassed(), true);
+            return true;
+        case CommandIDs::toggleAudioMute:
+            if (selected != nullptr)
+                selected->setAudioMuted (! selected->isAudioMuted(), true);
+            return true;
+        case CommandIDs::toggleMidiMute:
+            if (selected != nullptr)
+                selected->setMidiMuted (! selected->isMidiMuted(), true);
+            return true;
+        case CommandIDs::toggleIsoMode:
+            if (selected != nullptr)
+                selected->setIsolated (! selected->isIsolated(), true);
+            return true;
+        case CommandIDs::addNewViewSet:
+            addNewViewSet (true);
+            return true;
+        default:
+            return false;
+    }
+}

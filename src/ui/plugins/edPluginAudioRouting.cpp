@@ -1,0 +1,6 @@
+#include "ui/plugins/edPluginAudioRouting.h"
+
+edPluginAudioRouting::edPluginAudioRouting (PluginWindowManager*, DataModule*) : PlaceholderPanel ("Audio")
+{
+    setSize (250, 300);
+}

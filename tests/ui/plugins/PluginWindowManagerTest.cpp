@@ -1,0 +1,136 @@
+#include "engine/hosting/PluginContainer.h"
+#include "engine/ids/ProjectIds.h"
+#include "library/DataModule.h"
+#include "library/plugins/PluginManager.h"
+#include "plugins/TestPlugins.h"
+#include "support/TemporaryAppDataFolder.h"
+#include "ui/plugins/PluginWindowManager.h"
+#include "ui/shell/CommandIDs.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+class PluginWindowManagerTest : public ::testing::Test
+{
+protected:
+    PluginWindowManagerTest()
+    {
+        windows.addNewViewSet (false);
+        windows.recallViewSet (0);
+        windows.getViewSet (0)->ViewSetId = 1;
+    }
+
+    juce::StringArray names() const
+    {
+        juce::StringArray result;
+        for (int i = 0; i < windows.getNumViewSets(); ++i)
+            result.add (windows.getViewSet (i)->name + (windows.getViewSet (i) == windows.getActiveViewSet() ? "*" : ""));
+        return result;
+    }
+
+    bool perform (juce::CommandID id)
+    {
+        return windows.perform (juce::ApplicationCommandTarget::InvocationInfo (id));
+    }
+
+    TemporaryAppDataFolder folder;
+    DataModule::Ptr dataModule = new DataModule (std::make_unique<PluginManager>());
+    PluginWindowManager windows { dataModule.get() };
+};
+} // namespace
+
+TEST_F (PluginWindowManagerTest, ViewSetsAreAddedRecalledByNumberOrIdAndTheLastIsNeverDeleted)
+{
+    EXPECT_EQ (names(), juce::StringArray { "View Set 1*" });
+
+    ASSERT_TRUE (perform (CommandIDs::addNewViewSet));
+    EXPECT_EQ (names(), (juce::StringArray { "View Set 1", "View Set 2*" }));
+
+    // Recall commands: by number; beyond the count, handled and nothing.
+    ASSERT_TRUE (perform (CommandIDs::recallViewSet1));
+    EXPECT_EQ (names(), (juce::StringArray { "View Set 1*", "View Set 2" }));
+    ASSERT_TRUE (perform (CommandIDs::recallViewSet1 + 6));
+    EXPECT_EQ (names(), (juce::StringArray { "View Set 1*", "View Set 2" }));
+
+    // Index -1 means the first, the count the last, beyond it nothing.
+    windows.recallViewSet (2);
+    EXPECT_EQ (windows.getActiveViewSet(), windows.getViewSet (1));
+    windows.recallViewSet (-1);
+    EXPECT_EQ (windows.getActiveViewSet(), windows.getViewSet (0));
+    windows.recallViewSet (3);
+    EXPECT_EQ (windows.getActiveViewSet(), windows.getViewSet (0));
+
+    windows.recallViewSetById (windows.getViewSet (1)->ViewSetId);
+    EXPECT_EQ (windows.getActiveViewSet(), windows.getViewSet (1));
+    windows.recallViewSetById (424242);
+    EXPECT_EQ (windows.getActiveViewSet(), windows.getViewSet (1));
+
+    // Deleting the active first set recalls its neighbour; the last stays.
+    windows.recallViewSet (0);
+    windows.deleteViewSet (windows.getViewSet (0));
+    EXPECT_EQ (names(), juce::StringArray { "View Set 2*" });
+    windows.deleteViewSet (windows.getViewSet (0));
+    EXPECT_EQ (names(), juce::StringArray { "View Set 2*" });
+
+    // The toggle hides and shows the active set's windows.
+    ASSERT_TRUE (perform (CommandIDs::togglePluginWindows));
+    EXPECT_TRUE (windows.windowsHidden);
+    EXPECT_FALSE (windows.getActiveViewSet()->isShown());
+    ASSERT_TRUE (perform (CommandIDs::togglePluginWindows));
+    EXPECT_FALSE (windows.windowsHidden);
+    EXPECT_TRUE (windows.getActiveViewSet()->isShown());
+
+    // Commands that need a selected plug-in are handled without one.
+    for (auto id : { CommandIDs::showHideSelectedPlugin, CommandIDs::toggleBypass, CommandIDs::updateActivePluginSnapshot,
+                     CommandIDs::selectNextPlugin, CommandIDs::selectPreviousChain })
+        EXPECT_TRUE (perform (id));
+    EXPECT_FALSE (perform (CommandIDs::midiPanic));
+}
+
+TEST_F (PluginWindowManagerTest, AViewSetTravelsAsATreeAndARemovedPluginLeavesEverySet)
+{
+    auto& plugins = dataModule->getPluginManager();
+    auto type = TestPlugins::describe (plugins.getFormatManager(), PluginFormatList::vst3Index, "VelarionTestGain");
+    if (type == nullptr)
+        GTEST_SKIP() << "the test plug-ins are not built";
+    dataModule->addProcessorAddRemoveListener (&windows);
+    auto* gain = dataModule->addPlugin (*type, true, nullptr);
+    ASSERT_NE (gain, nullptr);
+
+    auto* set = windows.getActiveViewSet();
+    set->showPlugin (gain);
+    auto* item = set->findItem (gain);
+    ASSERT_NE (item, nullptr);
+    item->x = 100;
+    item->y = 120;
+    item->width = 300;
+    item->height = 200;
+    set->name = "Stage";
+
+    juce::ValueTree stored (ProjectIds::storedViewSet);
+    set->writeToValueTree (stored);
+    EXPECT_EQ (stored[ProjectIds::storedViewSetName].toString(), "Stage");
+    ASSERT_EQ (stored.getNumChildren(), 1);
+    const auto storedItem = stored.getChild (0).getChild (0);
+    EXPECT_EQ ((int) storedItem[ProjectIds::storedViewSetItemPluginId], gain->getProcessorId());
+    EXPECT_TRUE (storedItem[ProjectIds::storedViewSetItemPluginId].isInt64());
+
+    auto* copy = windows.addNewViewSet (false);
+    const int copyId = copy->ViewSetId;
+    copy->restoreFromValueTree (stored, false, false);
+    EXPECT_EQ (copy->name, "Stage");
+    EXPECT_EQ (copy->ViewSetId, copyId);
+    ASSERT_EQ (copy->getNumItems(), 1);
+    EXPECT_EQ (copy->getItem (0)->plugin, gain);
+    EXPECT_EQ (copy->getItem (0)->x, 100);
+    EXPECT_EQ (copy->getItem (0)->height, 200);
+    copy->restoreFromValueTree (stored, false, true);
+    EXPECT_EQ (copy->ViewSetId, set->ViewSetId);
+
+    windows.pluginSelection.selectOnly (gain);
+    dataModule->removePlugin (gain, false);
+    EXPECT_EQ (windows.pluginSelection.getNumSelected(), 0);
+    EXPECT_EQ (set->getNumItems(), 0);
+    EXPECT_EQ (copy->getNumItems(), 0);
+    dataModule->removeProcessorAddRemoveListener (&windows);
+}

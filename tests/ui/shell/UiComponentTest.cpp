@@ -1,0 +1,252 @@
+#include "library/project/VrProject.h"
+#include "library/snapshots/GlobalSnapshot.h"
+#include "library/snapshots/GlobalSnapshotList.h"
+#include "ui/control/GlobalSnapshotsPanel.h"
+#include "ui/options/ShortcutEditor.h"
+#include "ui/pages/ChainViewComp.h"
+#include "ui/pages/LiveCueList.h"
+#include "ui/pages/PatchGridView.h"
+#include "ui/pages/WireView.h"
+#include "ui/plugins/PluginWindowManager.h"
+#include "ui/plugins/ViewSetBar.h"
+#include "ui/shell/CommandIDs.h"
+#include "ui/shell/docking/VRPanelManager.h"
+#include "ui/shell/topbar/ViewBar.h"
+#include "UiComponentRig.h"
+
+namespace
+{
+class UiComponentTest : public UiComponentTestBase
+{
+};
+
+class UiComponentWithoutTooltips : public UiComponentTestBase
+{
+protected:
+    void seedSettings() override { ProgramSettings::get().setValue (SettingsKeys::EnableToolTips, false); }
+};
+
+} // namespace
+
+TEST_F (UiComponentTest, StartsOnTheChainsPageWithOneViewSetOfIdOneAndItsPanels)
+{
+    auto& panels = ui->getPanelManager();
+    EXPECT_EQ (ui->getViewMode(), chainsView);
+    EXPECT_EQ (panels.getCentreComponent(), &ui->getChainsPage());
+    EXPECT_EQ (ui->getChainsPage().getParentComponent(), &panels);
+    EXPECT_EQ (ui->getLiveCueListPage().getParentComponent(), nullptr);
+
+    auto& windows = ui->getPluginWindowManager();
+    ASSERT_EQ (windows.getNumViewSets(), 1);
+    EXPECT_EQ (windows.getActiveViewSet(), windows.getViewSet (0));
+    EXPECT_EQ (windows.getViewSet (0)->ViewSetId, 1);
+    EXPECT_EQ (windows.getViewSet (0)->name, "View Set 1");
+
+    // The model knows the interface through the snapshot list and the project.
+    ASSERT_NE (dataModule->getGlobalSnapshotList(), nullptr);
+    EXPECT_EQ (dataModule->getGlobalSnapshotList()->getUiHost(), ui);
+
+    // Bars: the view bar on top, the view-set bar as the panel manager's top bar.
+    EXPECT_EQ (ui->getViewBar().getParentComponent(), ui);
+    EXPECT_EQ (ui->getViewSetBar().getParentComponent(), &panels);
+    EXPECT_EQ (panels.topBar, static_cast<juce::Component*> (&ui->getViewSetBar()));
+    EXPECT_EQ (ui->getViewSetBar().getHeight(), 30);
+    ui->setBounds (0, 0, 900, 600);
+    EXPECT_EQ (ui->getViewBar().getBounds(), juce::Rectangle<int> (0, 0, 900, 30));
+    EXPECT_EQ (panels.getBounds(), juce::Rectangle<int> (0, 30, 900, 570));
+
+    // Nine panels: four on the left, five on the right, some rolled up,
+    // every one visible and its toggle command ticked.
+    const std::vector<std::tuple<juce::CommandID, int, juce::String, bool, bool>> expected {
+        { CommandIDs::showAudioRoutingPanel, audioRoutingPanel, "Audio", true, false },
+        { CommandIDs::showMidiPanel, midiRoutingPanel, "MIDI", true, true },
+        { CommandIDs::showPluginSnapshotPanel, pluginSnapshotsPanel, "Plugin Snapshots", true, false },
+        { CommandIDs::showPluginPresetPanel, pluginPresetsPanel, "Plugin Presets", true, true },
+        { CommandIDs::showNavigatorPanel, navigatorPanel, "Navigator", false, false },
+        { CommandIDs::showCueListPanel, cueListsPanel, "Cue Lists", false, false },
+        { CommandIDs::showGlobalSnapshotsPanel, globalSnapshotsPanel, "Global Snapshots", false, false },
+        { CommandIDs::showTransportPanel, transportPanel, "Transport & Tempo", false, true },
+        { CommandIDs::showWorkspacePanel, workspacesPanel, "Workspaces", false, true },
+    };
+    ASSERT_EQ (panels.panels.size(), 9);
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        const auto& [command, id, title, left, rolledUp] = expected[i];
+        auto* panel = ui->getPanelForCommand (command);
+        ASSERT_NE (panel, nullptr) << title;
+        EXPECT_EQ (panel, panels.panels[(int) i]) << title;
+        EXPECT_EQ (panel->panelId, id);
+        EXPECT_EQ (panel->title, title);
+        EXPECT_EQ (panel->dockArea, left ? &panels.leftArea : &panels.rightArea) << title;
+        EXPECT_EQ (panel->rolledUp, rolledUp) << title;
+        EXPECT_TRUE (panel->isVisible()) << title;
+        EXPECT_TRUE (infoOf (command).flags & juce::ApplicationCommandInfo::isTicked) << title;
+    }
+}
+
+TEST_F (UiComponentTest, SizeIsEightyPercentOfTheDisplaysUserArea)
+{
+    // The window lays its content out; a fresh component shows the size it
+    // gives itself.
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    UiComponent second (dataModule);
+    EXPECT_EQ (second.getWidth(), juce::roundToInt (area.getWidth() * 0.8));
+    EXPECT_EQ (second.getHeight(), juce::roundToInt (area.getHeight() * 0.8));
+}
+
+TEST_F (UiComponentTest, ViewModesShowTheirPageAndTickTheirCommandOnly)
+{
+    struct Case
+    {
+        int mode;
+        juce::Component* page;
+    };
+    auto* chains = static_cast<juce::Component*> (&ui->getChainsPage());
+    const std::vector<Case> cases { { patchGridView, &ui->getPatchGridPage() },
+                                    { wireView, &ui->getWirePage() },
+                                    { liveCueListView, &ui->getLiveCueListPage() },
+                                    { chainsView, chains } };
+    const juce::CommandID viewCommands[] = { CommandIDs::viewChains, CommandIDs::viewLiveCueList,
+                                             CommandIDs::viewPatchGrid, CommandIDs::viewWire };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (invoke (viewCommands[c.mode - 1]));
+        EXPECT_EQ (ui->getViewMode(), c.mode);
+        EXPECT_EQ (ui->getPanelManager().getCentreComponent(), c.page);
+        for (int m = 1; m <= 4; ++m)
+            EXPECT_EQ ((infoOf (viewCommands[m - 1]).flags & juce::ApplicationCommandInfo::isTicked) != 0, m == c.mode)
+                << "mode " << c.mode << ", command of mode " << m;
+    }
+
+    // Outside 1 to 4: stored, the page stays, nothing ticked.
+    for (int mode : { 0, 5 })
+    {
+        ui->setViewMode (mode);
+        EXPECT_EQ (ui->getViewMode(), mode);
+        EXPECT_EQ (ui->getPanelManager().getCentreComponent(), chains);
+        for (auto id : viewCommands)
+            EXPECT_FALSE (infoOf (id).flags & juce::ApplicationCommandInfo::isTicked);
+    }
+}
+
+TEST_F (UiComponentTest, ResetViewSetsLeavesOneEmptyActiveSetWithANewId)
+{
+    auto& windows = ui->getPluginWindowManager();
+    windows.addNewViewSet (true);
+    windows.addNewViewSet (false);
+    ASSERT_EQ (windows.getNumViewSets(), 3);
+
+    ui->resetViewSets();
+    ASSERT_EQ (windows.getNumViewSets(), 1);
+    EXPECT_EQ (windows.getActiveViewSet(), windows.getViewSet (0));
+    EXPECT_EQ (windows.getViewSet (0)->getNumItems(), 0);
+    EXPECT_NE (windows.getViewSet (0)->ViewSetId, 1);
+    EXPECT_FALSE (windows.windowsHidden);
+}
+
+TEST_F (UiComponentTest, TooltipsFollowTheSettingAndSwitchingOnTwiceKeepsOne)
+{
+    ASSERT_NE (ui->getTooltipWindow(), nullptr);
+    juce::Component::SafePointer<juce::TooltipWindow> first (ui->getTooltipWindow());
+    ui->setTooltipsEnabled (true);
+    ui->setTooltipsEnabled (true);
+    EXPECT_EQ (first.getComponent(), nullptr) << "the one held before is deleted";
+    ASSERT_NE (ui->getTooltipWindow(), nullptr);
+    EXPECT_TRUE (ui->getTooltipWindow()->isAlwaysOnTop());
+
+    ui->setTooltipsEnabled (false);
+    EXPECT_EQ (ui->getTooltipWindow(), nullptr);
+}
+
+TEST_F (UiComponentWithoutTooltips, NoTooltipWindowWhenTheSettingIsOff)
+{
+    EXPECT_EQ (ui->getTooltipWindow(), nullptr);
+}
+
+TEST_F (UiComponentTest, TheGlobalSnapshotFoldersTravelInTheUiCompChild)
+{
+    auto* list = dataModule->getGlobalSnapshotList();
+    auto* first = list->addNewSnapshot ("First");
+    auto* second = list->addNewSnapshot ("Second");
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+
+    auto* content = ui->getPanelManager().globalSnapshots->getContent();
+    auto& tree = dynamic_cast<GlobalSnapshotsPanel&> (*content).getSnapshotTree();
+    auto& root = tree.getRootFolder();
+    ASSERT_EQ (root.getNumSubItems(), 2);
+    auto* folder = root.createSubFolder ("Live");
+    juce::Array<juce::TreeViewItem*> moved;
+    moved.add (root.findItemByName (juce::String (second->getId())));
+    folder->moveItemsHere (moved, -1);
+
+    juce::ValueTree uiComp ("uiComp");
+    ASSERT_TRUE (ui->writeProjectChild (uiComp));
+    EXPECT_EQ (uiComp.getNumChildren(), 2);
+
+    // Back to a flat tree, then restored from the stored child.
+    tree.deleteFolder (folder, false);
+    list->clear();
+    list->addNewSnapshot ("First");
+    auto* restoredSecond = list->addNewSnapshot ("Second");
+    ASSERT_EQ (root.getNumSubItems(), 2);
+    // Ids are drawn anew: give the stored ones back.
+    auto stored = uiComp.createCopy();
+    for (auto child : stored)
+        if (child.getType().toString() == "sub")
+            for (auto item : child)
+                item.setProperty ("ID", juce::String (restoredSecond->getId()), nullptr);
+
+    ASSERT_TRUE (ui->readProjectChild ("uiComp", stored));
+    auto* restoredFolder = dynamic_cast<FolderItem*> (root.getSubItem (root.getNumSubItems() - 1));
+    ASSERT_NE (restoredFolder, nullptr);
+    EXPECT_EQ (restoredFolder->name, "Live");
+    ASSERT_EQ (restoredFolder->getNumSubItems(), 1);
+    EXPECT_EQ (restoredFolder->getSubItem (0)->getUniqueName(), juce::String (restoredSecond->getId()));
+
+    // The children the interface does not keep yet go back to the project.
+    juce::ValueTree windowManager ("WindowManager");
+    EXPECT_FALSE (ui->writeProjectChild (windowManager));
+    EXPECT_FALSE (ui->readProjectChild ("Workspaces", {}));
+}
+
+TEST_F (UiComponentTest, TheShortcutDialogSavesOnlyWhatTheUserChangedAndAFailedWriteIsShown)
+{
+    const auto escape = juce::KeyPress (juce::KeyPress::escapeKey);
+    auto changeEscape = [this, escape] {
+        prompts.replyDialog ([escape] (juce::Component& content) {
+            auto& editor = dynamic_cast<ShortcutEditor&> (content);
+            EXPECT_EQ (editor.getMappingEditor().getName(), "mapEditor");
+            editor.getMappingEditor().getMappings().removeKeyPress (CommandIDs::midiPanic, 0);
+            return 1;
+        });
+    };
+
+    changeEscape();
+    ASSERT_TRUE (invoke (CommandIDs::keyboardShortcuts));
+    EXPECT_EQ (prompts.getAsked().back().title, "Edit Keyboard Shortcuts");
+    const auto file = UiComponent::getKeyMappingsFile();
+    EXPECT_EQ (file, folder.getAppDataFolder().getChildFile ("KeyCommands.xml"));
+    auto xml = juce::XmlDocument::parse (file);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("KEYMAPPINGS"));
+    ASSERT_EQ (xml->getNumChildElements(), 1) << xml->toString();
+    EXPECT_TRUE (xml->getChildElement (0)->hasTagName ("UNMAPPING"));
+    EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("commandId").getHexValue32(), CommandIDs::midiPanic);
+    EXPECT_FALSE (file.loadFileAsString().contains ("<!DOCTYPE"));
+
+    // A file that cannot be written: the user is told, the mappings stay
+    // as they are for this run, nothing else is touched.
+    CommandManager::get().getKeyMappings()->resetToDefaultMappings();
+    ASSERT_TRUE (file.deleteFile());
+    ASSERT_TRUE (file.createDirectory());
+    changeEscape();
+    prompts.replyAlert (1);
+    ASSERT_TRUE (invoke (CommandIDs::keyboardShortcuts));
+    EXPECT_EQ (prompts.getAsked().back().kind, "alert");
+    EXPECT_EQ (prompts.getAsked().back().title, "Keyboard shortcuts not saved");
+    EXPECT_TRUE (prompts.getAsked().back().message.contains (file.getFullPathName()));
+    EXPECT_FALSE (CommandManager::get().getKeyMappings()->containsMapping (CommandIDs::midiPanic, escape));
+    EXPECT_TRUE (file.isDirectory());
+}

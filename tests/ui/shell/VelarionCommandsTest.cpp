@@ -1,0 +1,223 @@
+// The built Velarion as a child process: the project named on its command
+// line, view modes and key mappings through real key presses, the quit key.
+#include "engine/ids/ProjectIds.h"
+#include "library/DataModule.h"
+#include "library/plugins/PluginManager.h"
+#include "library/project/VrProject.h"
+#include "support/TemporaryAppDataFolder.h"
+#include "support/TestHelpers.h"
+#include "ui/shell/VelarionProcess.h"
+#include <gtest/gtest.h>
+#include <X11/keysym.h>
+#include <csignal>
+
+namespace
+{
+constexpr int startLimitMs = 30000;
+constexpr int quitLimitMs = 15000;
+
+class VelarionCommands : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! TestHelpers::hasDisplay())
+            GTEST_SKIP() << "Velarion needs a display";
+        ASSERT_TRUE (VelarionProcess::executable().existsAsFile()) << VelarionProcess::executable().getFullPathName();
+    }
+
+    /** Started, and its debug log begun (start-up is over then). */
+    static ::testing::AssertionResult startAndSettle (VelarionProcess& velarion, const juce::StringArray& arguments = {})
+    {
+        if (! velarion.start (arguments))
+            return ::testing::AssertionFailure() << "not started";
+        if (! VelarionProcess::waitUntil ([&] { return log (velarion).contains ("Log started: "); }, startLimitMs))
+            return ::testing::AssertionFailure() << "start-up did not finish: " << velarion.describe();
+        return ::testing::AssertionSuccess();
+    }
+
+    static ::testing::AssertionResult quit (VelarionProcess& velarion)
+    {
+        velarion.signal (SIGTERM);
+        if (! velarion.waitForExit (quitLimitMs))
+            return ::testing::AssertionFailure() << "did not quit: " << velarion.describe();
+        if (! velarion.process().exitedWith (0))
+            return ::testing::AssertionFailure() << "unclean exit: " << velarion.describe();
+        return ::testing::AssertionSuccess();
+    }
+
+    static juce::String log (VelarionProcess& velarion)
+    {
+        return velarion.dataFile ("CrashLogs/debuglog.txt").loadFileAsString();
+    }
+
+    /** Everything the program logged: before the debug log starts (standard
+        error) and after. */
+    static juce::String output (VelarionProcess& velarion)
+    {
+        return velarion.process().getStdErr() + log (velarion);
+    }
+
+    /** An empty project saved by the program's own project code. */
+    juce::File makeProject (const juce::String& name)
+    {
+        const auto file = projects.getHome().getChildFile (name);
+        DataModule::Ptr module = new DataModule (std::make_unique<PluginManager>());
+        EXPECT_TRUE (module->getProject().doSaveProject (file, false, false).wasOk());
+        module = nullptr;
+        return file;
+    }
+
+    static void seedRecentProject (VelarionProcess& velarion, const juce::File& file)
+    {
+        juce::ValueTree recent (ProjectIds::RecentProjectsTree);
+        juce::ValueTree entry (ProjectIds::ProjectFile);
+        entry.setProperty (ProjectIds::file, file.getFullPathName(), nullptr);
+        recent.appendChild (entry, nullptr);
+        velarion.getDataFolder().createDirectory();
+        velarion.dataFile ("RecentProjects.xml").replaceWithText (recent.toXmlString());
+    }
+
+    /** The main window's X window. */
+    static unsigned long mainWindowOf (VelarionProcess& velarion)
+    {
+        for (const auto& w : velarion.windows ("Velarion"))
+            if (w.width > 700)
+                return w.id;
+        return 0;
+    }
+
+    /** Types the key into the main window and waits for the view mode it
+        should set ("View mode N" in the debug log); -1 when none came. */
+    static int viewModeAfterKey (VelarionProcess& velarion, unsigned long keysym)
+    {
+        // The splash screen, on top for its first seconds, goes first.
+        VelarionProcess::waitUntil ([&] { return ! velarion.hasSplash(); }, 10000);
+        const auto before = log (velarion).length();
+        if (! XWindows::sendKey (mainWindowOf (velarion), keysym))
+            return -2;
+        int mode = -1;
+        VelarionProcess::waitUntil ([&] {
+            const auto text = log (velarion).substring (before);
+            const auto at = text.indexOf ("View mode ");
+            if (at < 0)
+                return false;
+            mode = text.substring (at + 10).getIntValue();
+            return true;
+        }, 3000);
+        return mode;
+    }
+
+    TemporaryAppDataFolder projects; // where the test's own project code writes
+};
+} // namespace
+
+TEST_F (VelarionCommands, AProjectPathOnTheCommandLineIsOpenedARelativeOrMissingOneIsNot)
+{
+    const auto show = makeProject ("Show.rack2");
+    const auto spaced = makeProject ("Late Show.rack2");
+    const auto recent = makeProject ("Recent.rack2");
+    const auto missing = projects.getHome().getChildFile ("Gone.rack2");
+
+    struct Case
+    {
+        const char* what;
+        juce::StringArray arguments;
+        bool openOnStartup;
+        juce::File opened; // none: nothing is opened
+    };
+    const Case cases[] = {
+        { "absolute path", { show.getFullPathName() }, false, show },
+        { "absolute path with a space", { spaced.getFullPathName() }, false, spaced },
+        { "absolute path in double quotes", { "\"" + show.getFullPathName() + "\"" }, false, show },
+        { "relative path", { "Show.rack2" }, false, {} },
+        { "relative path, most recent on", { "Show.rack2" }, true, recent },
+        { "no argument, most recent on", {}, true, recent },
+        { "missing file, most recent on", { missing.getFullPathName() }, true, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        VelarionProcess velarion;
+        juce::StringPairArray settings;
+        settings.set ("OpenProjectOnStartup", c.openOnStartup ? "1" : "0");
+        velarion.seedSettings (settings);
+        seedRecentProject (velarion, recent);
+
+        ASSERT_TRUE (startAndSettle (velarion, c.arguments));
+        const auto text = output (velarion);
+        if (c.opened == juce::File())
+        {
+            EXPECT_FALSE (text.contains ("Project to open: ")) << text;
+        }
+        else
+        {
+            EXPECT_TRUE (text.contains ("Project to open: " + c.opened.getFullPathName())) << text;
+            EXPECT_TRUE (text.contains ("loadProject - done")) << text;
+        }
+        // The untouched empty project is not offered for saving: no question
+        // holds the quit up.
+        EXPECT_TRUE (quit (velarion));
+    }
+}
+
+TEST_F (VelarionCommands, F5ToF8SwitchTheViewModeAndCtrlQQuits)
+{
+    VelarionProcess velarion;
+    ASSERT_TRUE (startAndSettle (velarion));
+    ASSERT_NE (mainWindowOf (velarion), 0ul);
+
+    EXPECT_EQ (viewModeAfterKey (velarion, XK_F7), 3);
+    EXPECT_EQ (viewModeAfterKey (velarion, XK_F8), 4);
+    EXPECT_EQ (viewModeAfterKey (velarion, XK_F6), 2);
+    EXPECT_EQ (viewModeAfterKey (velarion, XK_F5), 1);
+
+    // The framework's own quit command reaches the application object
+    // through the root component.
+    ASSERT_TRUE (XWindows::sendKey (mainWindowOf (velarion), XK_q, XK_Control_L));
+    ASSERT_TRUE (velarion.waitForExit (quitLimitMs)) << velarion.describe();
+    EXPECT_TRUE (velarion.process().exitedWith (0)) << velarion.describe();
+    EXPECT_EQ (velarion.setting ("APPRUNNING"), "0");
+}
+
+TEST_F (VelarionCommands, ChangedKeyMappingsAreRestoredAtTheNextStarts)
+{
+    // The user's change as the shortcut editor saves it: "Wire View" moves
+    // from F8 to F9.
+    VelarionProcess velarion;
+    velarion.getDataFolder().createDirectory();
+    {
+        juce::ApplicationCommandManager commands;
+        struct Target : juce::ApplicationCommandTarget
+        {
+            juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+            void getAllCommands (juce::Array<juce::CommandID>& ids) override { ids.add (0x101004); }
+            void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override
+            {
+                info.setInfo ("Wire View", "Wire View", "View Modes", 0);
+                info.addDefaultKeypress (juce::KeyPress::F8Key, 0);
+            }
+            bool perform (const InvocationInfo&) override { return true; }
+        } target;
+        commands.registerAllCommandsForTarget (&target);
+        auto& mappings = *commands.getKeyMappings();
+        mappings.removeKeyPress (juce::KeyPress (juce::KeyPress::F8Key));
+        mappings.addKeyPress (0x101004, juce::KeyPress (juce::KeyPress::F9Key));
+        auto xml = mappings.createXml (true);
+        ASSERT_TRUE (xml->writeTo (velarion.dataFile ("KeyCommands.xml")));
+    }
+    const auto stored = velarion.dataFile ("KeyCommands.xml").loadFileAsString();
+
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE ("start " + juce::String (run + 1));
+        VelarionProcess again (velarion.getHome());
+        ASSERT_TRUE (startAndSettle (again));
+        EXPECT_EQ (viewModeAfterKey (again, XK_F9), 4);
+        EXPECT_EQ (viewModeAfterKey (again, XK_F8), -1) << "F8 no longer switches";
+        EXPECT_EQ (viewModeAfterKey (again, XK_F5), 1);
+        ASSERT_TRUE (quit (again));
+        EXPECT_EQ (again.dataFile ("KeyCommands.xml").loadFileAsString(), stored);
+    }
+}
