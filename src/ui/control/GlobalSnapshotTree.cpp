@@ -35,7 +35,7 @@ void removeItemsOf (juce::TreeViewItem& parent, const juce::String& uniqueName)
         auto* sub = parent.getSubItem (i);
         if (dynamic_cast<FolderItem*> (sub) != nullptr)
             removeItemsOf (*sub, uniqueName);
-        else if (uniqueName.isEmpty() || sub->getUniqueName() == uniqueName)
+        else if (sub->getUniqueName() == uniqueName)
             parent.removeSubItem (i);
     }
 }
@@ -111,7 +111,8 @@ void GlobalSnapshotTree::globalSnapshotsChanged()
 
 void GlobalSnapshotTree::globalSnapshotsCleared()
 {
-    removeItemsOf (root, {});
+    // A cleared list is a closed project: its folders go too.
+    root.clearSubItems();
 }
 
 void GlobalSnapshotTree::globalSnapshotRenamed (int, const juce::String&)

@@ -10,7 +10,8 @@ class GlobalSnapshotList;
 /** The tree of the global snapshots in user-made folders: a root folder
     "root" holding folders and one item per snapshot (its unique name is
     the snapshot's id), following the snapshot list as its listener.  New
-    snapshots go into the root folder.  Message thread only. */
+    snapshots go into the root folder; a cleared list (a closed project)
+    leaves the tree empty, folders included.  Message thread only. */
 class GlobalSnapshotTree : public FolderTree,
                            public GlobalSnapshotListener
 {

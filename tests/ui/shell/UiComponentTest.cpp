@@ -164,46 +164,40 @@ TEST_F (UiComponentWithoutTooltips, NoTooltipWindowWhenTheSettingIsOff)
     EXPECT_EQ (ui->getTooltipWindow(), nullptr);
 }
 
-TEST_F (UiComponentTest, TheGlobalSnapshotFoldersTravelInTheUiCompChild)
+TEST_F (UiComponentTest, SavingAndLoadingAProjectKeepsTheGlobalSnapshotFolders)
 {
     auto* list = dataModule->getGlobalSnapshotList();
-    auto* first = list->addNewSnapshot ("First");
-    auto* second = list->addNewSnapshot ("Second");
-    ASSERT_NE (first, nullptr);
-    ASSERT_NE (second, nullptr);
+    list->addNewSnapshot ("First");
+    const int secondId = list->addNewSnapshot ("Second")->getId();
 
     auto* content = ui->getPanelManager().globalSnapshots->getContent();
-    auto& tree = dynamic_cast<GlobalSnapshotsPanel&> (*content).getSnapshotTree();
-    auto& root = tree.getRootFolder();
+    auto& root = dynamic_cast<GlobalSnapshotsPanel&> (*content).getSnapshotTree().getRootFolder();
     ASSERT_EQ (root.getNumSubItems(), 2);
-    auto* folder = root.createSubFolder ("Live");
+    auto* live = root.createSubFolder ("Live");
     juce::Array<juce::TreeViewItem*> moved;
-    moved.add (root.findItemByName (juce::String (second->getId())));
-    folder->moveItemsHere (moved, -1);
+    moved.add (root.findItemByName (juce::String (secondId)));
+    live->moveItemsHere (moved, -1);
 
-    juce::ValueTree uiComp ("uiComp");
-    ASSERT_TRUE (ui->writeProjectChild (uiComp));
+    // "First" and the folder "Live" holding "Second", as the project stores it.
+    auto& project = dataModule->getProject();
+    const auto file = folder.getHome().getChildFile ("Folders.rack2");
+    ASSERT_TRUE (project.doSaveProject (file, true, false).wasOk());
+    const auto uiComp = project.createProjectTree (false).getChildWithName ("uiComp");
     EXPECT_EQ (uiComp.getNumChildren(), 2);
+    EXPECT_EQ (uiComp["name"].toString(), "root");
 
-    // Back to a flat tree, then restored from the stored child.
-    tree.deleteFolder (folder, false);
-    list->clear();
-    list->addNewSnapshot ("First");
-    auto* restoredSecond = list->addNewSnapshot ("Second");
+    // A closed project leaves an empty tree; loading brings the folders back.
+    ASSERT_TRUE (project.closeProject (false, {}, false));
+    EXPECT_EQ (root.getNumSubItems(), 0);
+    ASSERT_TRUE (project.loadProject (file));
+    ASSERT_EQ (list->getNumSnapshots(), 2);
     ASSERT_EQ (root.getNumSubItems(), 2);
-    // Ids are drawn anew: give the stored ones back.
-    auto stored = uiComp.createCopy();
-    for (auto child : stored)
-        if (child.getType().toString() == "sub")
-            for (auto item : child)
-                item.setProperty ("ID", juce::String (restoredSecond->getId()), nullptr);
-
-    ASSERT_TRUE (ui->readProjectChild ("uiComp", stored));
-    auto* restoredFolder = dynamic_cast<FolderItem*> (root.getSubItem (root.getNumSubItems() - 1));
-    ASSERT_NE (restoredFolder, nullptr);
-    EXPECT_EQ (restoredFolder->name, "Live");
-    ASSERT_EQ (restoredFolder->getNumSubItems(), 1);
-    EXPECT_EQ (restoredFolder->getSubItem (0)->getUniqueName(), juce::String (restoredSecond->getId()));
+    auto* restored = dynamic_cast<FolderItem*> (root.getSubItem (1));
+    ASSERT_NE (restored, nullptr);
+    EXPECT_EQ (restored->name, "Live");
+    ASSERT_EQ (restored->getNumSubItems(), 1);
+    EXPECT_EQ (restored->getSubItem (0)->getUniqueName(), juce::String (secondId));
+    EXPECT_EQ (root.getSubItem (0)->getUniqueName(), juce::String (list->getSnapshot (0)->getId()));
 
     // The children the interface does not keep yet go back to the project.
     juce::ValueTree windowManager ("WindowManager");
