@@ -4,6 +4,7 @@
 #include "engine/chains/ChainManager.h"
 #include "engine/chains/ProcessorChain.h"
 #include "engine/hosting/PluginContainer.h"
+#include "engine/ids/ProjectIds.h"
 #include "engine/ids/SettingsKeys.h"
 #include "library/DataModule.h"
 #include "library/plugins/PluginManager.h"
@@ -92,6 +93,37 @@ void PluginWindowManager::resetViewSets()
 
     addNewViewSet (false);
     recallViewSet (0);
+    sendChangeMessage();
+}
+
+void PluginWindowManager::saveViewSets (juce::ValueTree& windowManagerTree) const
+{
+    for (auto* set : viewSets)
+    {
+        juce::ValueTree child (ProjectIds::ViewSet);
+        set->writeToValueTree (child);
+        windowManagerTree.appendChild (child, nullptr);
+    }
+}
+
+void PluginWindowManager::loadViewSets (const juce::ValueTree& windowManagerTree)
+{
+    if (! windowManagerTree.hasType (ProjectIds::WindowManager))
+        return;
+
+    for (int i = 0; i < windowManagerTree.getNumChildren(); ++i)
+    {
+        const auto child = windowManagerTree.getChild (i);
+        if (! child.hasType (ProjectIds::ViewSet))
+            continue;
+        auto* set = viewSets[i];
+        if (set == nullptr)
+        {
+            set = viewSets.add (new ViewSet (*this));
+            set->ViewSetId = (int) juce::Time::getMillisecondCounter();
+        }
+        set->restoreFromValueTree (child, false, true);
+    }
     sendChangeMessage();
 }
 

@@ -59,6 +59,15 @@ public:
         with one new empty set (a project was closed). */
     void resetViewSets();
 
+    /** Appends one "ViewSet" child per view set, in order, to the project's
+        "WindowManager" tree. */
+    void saveViewSets (juce::ValueTree& windowManagerTree) const;
+    /** Restores the set at each "ViewSet" child's index (appending sets as
+        needed; sets beyond the children stay) with their ids, without
+        showing windows or changing the active set; then a change message.
+        A tree of another type changes nothing. */
+    void loadViewSets (const juce::ValueTree& windowManagerTree);
+
     /** The windows of the active set, hidden with the windows-hidden flag
         set, or shown with it cleared; sends a change message. */
     void hideActiveWindows();

@@ -747,22 +747,37 @@ void UiComponent::startMeterUpdates()
 
 bool UiComponent::writeProjectChild (juce::ValueTree& child)
 {
-    if (! child.hasType (ProjectIds::uiComp))
-        return false;
-    saveGlobalSnapshotFolders (panelManager->globalSnapshots != nullptr ? panelManager->globalSnapshots->getContent()
-                                                                        : nullptr,
-                               child);
-    return true;
+    if (child.hasType (ProjectIds::WindowManager))
+    {
+        pluginWindowManager->saveViewSets (child);
+        return true;
+    }
+    if (child.hasType (ProjectIds::uiComp))
+    {
+        saveGlobalSnapshotFolders (getGlobalSnapshotsContent(), child);
+        return true;
+    }
+    return false;
 }
 
 bool UiComponent::readProjectChild (const juce::Identifier& type, const juce::ValueTree& child)
 {
-    if (type != ProjectIds::uiComp)
-        return false;
-    restoreGlobalSnapshotFolders (panelManager->globalSnapshots != nullptr ? panelManager->globalSnapshots->getContent()
-                                                                           : nullptr,
-                                  child);
-    return true;
+    if (type == ProjectIds::WindowManager)
+    {
+        pluginWindowManager->loadViewSets (child);
+        return true;
+    }
+    if (type == ProjectIds::uiComp)
+    {
+        restoreGlobalSnapshotFolders (getGlobalSnapshotsContent(), child);
+        return true;
+    }
+    return false;
+}
+
+juce::Component* UiComponent::getGlobalSnapshotsContent() const
+{
+    return panelManager->globalSnapshots != nullptr ? panelManager->globalSnapshots->getContent() : nullptr;
 }
 
 //==============================================================================

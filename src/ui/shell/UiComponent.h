@@ -48,8 +48,9 @@ enum ViewMode
     it.
 
     For the project it is the ProjectUiHost (progress overlay, disabling,
-    selection, view sets, meters, the "uiComp" child with the folders of the
-    global-snapshot tree) and for global snapshots the SnapshotUiHost.  It
+    selection, view sets, meters, the "WindowManager" child with the view
+    sets and the "uiComp" child with the folders of the global-snapshot
+    tree) and for global snapshots the SnapshotUiHost.  It
     makes the project's global snapshot list and hands it to the data module.
 
     Message thread only. */
@@ -102,6 +103,9 @@ public:
     WireView& getWirePage() const noexcept { return *wirePage; }
     ControllerWindow& getControllerWindow() const noexcept { return *controllerWindow; }
     ProjectProgressWindow& getProgressWindow() noexcept { return progressWindow; }
+
+    /** The content of the "Global Snapshots" dock panel, or null. */
+    juce::Component* getGlobalSnapshotsContent() const;
 
     /** The dock panel that a panel command shows and hides, or null. */
     DockablePanelComponent* getPanelForCommand (juce::CommandID commandID) const;

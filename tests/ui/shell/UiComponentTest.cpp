@@ -164,8 +164,12 @@ TEST_F (UiComponentWithoutTooltips, NoTooltipWindowWhenTheSettingIsOff)
     EXPECT_EQ (ui->getTooltipWindow(), nullptr);
 }
 
-TEST_F (UiComponentTest, SavingAndLoadingAProjectKeepsTheGlobalSnapshotFolders)
+TEST_F (UiComponentTest, SavingAndLoadingAProjectKeepsTheViewSetsAndTheGlobalSnapshotFolders)
 {
+    auto& windows = ui->getPluginWindowManager();
+    windows.addNewViewSet (true)->name = "Stage";
+    const int stageId = windows.getViewSet (1)->ViewSetId;
+
     auto* list = dataModule->getGlobalSnapshotList();
     list->addNewSnapshot ("First");
     const int secondId = list->addNewSnapshot ("Second")->getId();
@@ -199,10 +203,17 @@ TEST_F (UiComponentTest, SavingAndLoadingAProjectKeepsTheGlobalSnapshotFolders)
     EXPECT_EQ (restored->getSubItem (0)->getUniqueName(), juce::String (secondId));
     EXPECT_EQ (root.getSubItem (0)->getUniqueName(), juce::String (list->getSnapshot (0)->getId()));
 
+    // The view sets come back with their names and ids, the first active.
+    ASSERT_EQ (windows.getNumViewSets(), 2);
+    EXPECT_EQ (windows.getViewSet (0)->ViewSetId, 1);
+    EXPECT_EQ (windows.getViewSet (1)->name, "Stage");
+    EXPECT_EQ (windows.getViewSet (1)->ViewSetId, stageId);
+    EXPECT_EQ (windows.getActiveViewSet(), windows.getViewSet (0));
+
     // The children the interface does not keep yet go back to the project.
-    juce::ValueTree windowManager ("WindowManager");
-    EXPECT_FALSE (ui->writeProjectChild (windowManager));
-    EXPECT_FALSE (ui->readProjectChild ("Workspaces", {}));
+    juce::ValueTree workspaces ("Workspaces");
+    EXPECT_FALSE (ui->writeProjectChild (workspaces));
+    EXPECT_FALSE (ui->readProjectChild ("WireView", {}));
 }
 
 TEST_F (UiComponentTest, TheShortcutDialogSavesOnlyWhatTheUserChangedAndAFailedWriteIsShown)
