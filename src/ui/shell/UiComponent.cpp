@@ -228,16 +228,8 @@ juce::File UiComponent::openCommandLineProject (const juce::String& commandLine)
     juce::File file;
     if (text.startsWithChar ('~') || text.startsWithChar ('/'))
     {
-        // "~" stands for the home folder; a path of the form "~user" names
-        // no file here.
-        const auto path = text.startsWithChar ('~')
-                              ? (text == "~" || text.startsWith ("~/")
-                                     ? juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName()
-                                           + text.substring (1)
-                                     : juce::String())
-                              : text;
-        if (path.isNotEmpty())
-            file = juce::File (path);
+        // The framework reads "~" as the home folder.
+        file = juce::File (text);
     }
     else if (ProgramSettings::get().getBoolValue (SettingsKeys::OpenProjectOnStartup, false))
     {

@@ -130,6 +130,7 @@ TEST_F (VelarionCommands, AProjectPathOnTheCommandLineIsOpenedARelativeOrMissing
         { "absolute path", { show.getFullPathName() }, false, show },
         { "absolute path with a space", { spaced.getFullPathName() }, false, spaced },
         { "absolute path in double quotes", { "\"" + show.getFullPathName() + "\"" }, false, show },
+        { "path in the home folder", { "~/Home.rack2" }, false, {} }, // the program's own home, below
         { "relative path", { "Show.rack2" }, false, {} },
         { "relative path, most recent on", { "Show.rack2" }, true, recent },
         { "no argument, most recent on", {}, true, recent },
@@ -144,16 +145,22 @@ TEST_F (VelarionCommands, AProjectPathOnTheCommandLineIsOpenedARelativeOrMissing
         settings.set ("OpenProjectOnStartup", c.openOnStartup ? "1" : "0");
         velarion.seedSettings (settings);
         seedRecentProject (velarion, recent);
+        auto expected = c.opened;
+        if (c.arguments.size() == 1 && c.arguments[0].startsWith ("~/"))
+        {
+            expected = velarion.getHome().getChildFile (c.arguments[0].substring (2));
+            ASSERT_TRUE (show.copyFileTo (expected));
+        }
 
         ASSERT_TRUE (startAndSettle (velarion, c.arguments));
         const auto text = output (velarion);
-        if (c.opened == juce::File())
+        if (expected == juce::File())
         {
             EXPECT_FALSE (text.contains ("Project to open: ")) << text;
         }
         else
         {
-            EXPECT_TRUE (text.contains ("Project to open: " + c.opened.getFullPathName())) << text;
+            EXPECT_TRUE (text.contains ("Project to open: " + expected.getFullPathName())) << text;
             EXPECT_TRUE (text.contains ("loadProject - done")) << text;
         }
         // The untouched empty project is not offered for saving: no question
