@@ -10,6 +10,7 @@
 #include "cues/CueListManager.h"
 #include "engine/AudioCore.h"
 #include "engine/chains/ChainManager.h"
+#include "engine/chains/ProcessorChain.h"
 #include "engine/hosting/PluginContainer.h"
 #include "engine/ids/ProjectIds.h"
 #include "engine/ids/SettingsKeys.h"
@@ -423,8 +424,12 @@ void UiComponent::addPluginFromMenu (int itemId)
     const auto chosen = dataModule->choosePlugin (anchor);
     if (chosen == nullptr)
         return;
+    // Into the selected plug-in's chain when it has one (as the data
+    // module's chooseAndAddPlugin does), else into the graph.
     auto* chain = selected->isInsideChain() ? selected->getOwnerChain() : nullptr;
-    auto* added = dataModule->addPlugin (*chosen, true, chain);
+    auto* added = dataModule->addPlugin (*chosen, chain == nullptr, chain);
+    if (added != nullptr && chain != nullptr)
+        chain->addPlugin (added, -1);
     if (itemId == addPluginAfterItem)
         dataModule->insertPluginAfter (selected, added);
     else

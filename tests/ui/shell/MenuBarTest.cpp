@@ -2,6 +2,7 @@
 #include "engine/chains/ChainManager.h"
 #include "engine/chains/ProcessorChain.h"
 #include "engine/hosting/PluginContainer.h"
+#include "engine/routing/Router.h"
 #include "library/project/VrProject.h"
 #include "plugins/TestPlugins.h"
 #include "ui/plugins/PluginWindowManager.h"
@@ -142,6 +143,16 @@ TEST_F (MenuBarTest, BeforeAndAfterItemsOnlyForAPluginStandingAlone)
     EXPECT_EQ (plugins.getLoadedPlugins().size(), before);
 
     prompts.replyMenu (0x324503f4); // the first known type in the framework's plug-in menu
+    ui->menuItemSelected (UiComponent::addPluginAfterItem, 1);
+    ASSERT_EQ (plugins.getLoadedPlugins().size(), before + 1);
+    auto* after = plugins.getLoadedPlugins().getLast();
+    juce::Array<Router::Connection> fed;
+    dataModule->getRouter()->getConnectionsToInput (fed, (juce::uint32) after->getProcessorId(), 0);
+    ASSERT_FALSE (fed.isEmpty()) << "wired in after the selected plug-in";
+    EXPECT_EQ (fed[0].sourceNodeId, (juce::uint32) alone->getProcessorId());
+
+    prompts.replyMenu (0x324503f4);
     ui->menuItemSelected (UiComponent::addPluginItem, 1);
-    EXPECT_EQ (plugins.getLoadedPlugins().size(), before + 1);
+    EXPECT_EQ (plugins.getLoadedPlugins().size(), before + 2);
+    EXPECT_FALSE (plugins.getLoadedPlugins().getLast()->isInsideChain());
 }
