@@ -403,7 +403,29 @@ bool PluginWindowManager::perform (const InvocationInfo& info)
         return true;
     }
 
+    // The five state toggles act on any selected processor, chains included.
+    struct Toggle
+    {
+        juce::CommandID id;
+        bool (VrProcessorBase::*isOn)() const;
+        void (VrProcessorBase::*set) (bool, bool);
+    };
+    static constexpr Toggle toggles[] = {
+        { CommandIDs::toggleProcessing, &VrProcessorBase::isProcessingEnabled, &VrProcessorBase::setProcessingEnabled },
+        { CommandIDs::toggleBypass, &VrProcessorBase::isBypassed, &VrProcessorBase::setBypassed },
+        { CommandIDs::toggleAudioMute, &VrProcessorBase::isAudioMuted, &VrProcessorBase::setAudioMuted },
+        { CommandIDs::toggleMidiMute, &VrProcessorBase::isMidiMuted, &VrProcessorBase::setMidiMuted },
+        { CommandIDs::toggleIsoMode, &VrProcessorBase::isIsolated, &VrProcessorBase::setIsolated },
+    };
     auto* selected = pluginSelection.getFirst();
+    for (const auto& toggle : toggles)
+        if (toggle.id == id)
+        {
+            if (selected != nullptr)
+                (selected->*toggle.set) (! (selected->*toggle.isOn)(), true);
+            return true;
+        }
+
     auto* plugin = getSelectedPlugin();
 
     switch (id)
@@ -442,26 +464,6 @@ bool PluginWindowManager::perform (const InvocationInfo& info)
         case CommandIDs::selectPreviousChain: selectPreviousChain(); return true;
         case CommandIDs::selectNextPlugin: selectNextPlugin(); return true;
         case CommandIDs::selectPreviousPlugin: selectPreviousPlugin(); return true;
-        case CommandIDs::toggleProcessing:
-            if (selected != nullptr)
-                selected->setProcessingEnabled (! selected->isProcessingEnabled(), true);
-            return true;
-        case CommandIDs::toggleBypass:
-            if (selected != nullptr)
-                selected->setBypassed (! selected->isBypassed(), true);
-            return true;
-        case CommandIDs::toggleAudioMute:
-            if (selected != nullptr)
-                selected->setAudioMuted (! selected->isAudioMuted(), true);
-            return true;
-        case CommandIDs::toggleMidiMute:
-            if (selected != nullptr)
-                selected->setMidiMuted (! selected->isMidiMuted(), true);
-            return true;
-        case CommandIDs::toggleIsoMode:
-            if (selected != nullptr)
-                selected->setIsolated (! selected->isIsolated(), true);
-            return true;
         case CommandIDs::addNewViewSet:
             addNewViewSet (true);
             return true;

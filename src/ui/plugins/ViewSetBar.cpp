@@ -1,18 +1,107 @@
 #include "ui/plugins/ViewSetBar.h"
+#include "ui/look/ColourPalette.h"
+#include "ui/look/EmbeddedImages.h"
 #include "ui/plugins/PluginWindowManager.h"
+#include "ui/shell/CommandIDs.h"
+#include "ui/shell/CommandManager.h"
 
-ViewSetBar::ViewSetBar (PluginWindowManager& manager) : PlaceholderPanel ("View Sets"), windowManager (manager)
+ViewSetBar::ViewSetBar (PluginWindowManager& manager) : windowManager (manager)
 {
+    viewToggleButton.setName ("viewToggleButton");
+    addViewSetButton.setName ("addViewSetButton");
+    dropDownButton.setName ("dropDownButton");
+    for (auto* button : { &viewToggleButton, &addViewSetButton, &dropDownButton })
+        addAndMakeVisible (button);
+
+    auto& commands = CommandManager::get();
+    addViewSetButton.setCommandToTrigger (&commands, CommandIDs::addNewViewSet, true);
+
+    const auto editor = EmbeddedImages::EditorIcon.createDrawable();
+    const auto editorOn = EmbeddedImages::EditorOnIcon.createDrawable();
+    viewToggleButton.setImages (editor.get(), editorOn.get(), editorOn.get());
+    viewToggleButton.setColour (IconButton::buttonOnColourId, colourAlertPink);
+    viewToggleButton.setCommandToTrigger (&commands, CommandIDs::togglePluginWindows, true);
+
+    const auto add = EmbeddedImages::AddIcon.createDrawable();
+    addViewSetButton.setImages (add.get(), nullptr, nullptr);
+    addViewSetButton.setColour (IconButton::buttonColourId, colourTickGreen);
+    const auto down = EmbeddedImages::TriangleDown.createDrawable();
+    dropDownButton.setImages (down.get(), nullptr, nullptr);
+
     windowManager.addChangeListener (this);
+    updateViewSetButtons();
+    updateButtonStates();
     setSize (600, 400);
+    dropDownButton.addListener (this);
 }
 
 ViewSetBar::~ViewSetBar()
 {
     windowManager.removeChangeListener (this);
+    dropDownButton.removeListener (this);
+}
+
+void ViewSetBar::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff323232));
+}
+
+void ViewSetBar::resized()
+{
+    const int w = getWidth();
+    addViewSetButton.setBounds (0, 0, 31, 29);
+    dropDownButton.setBounds (w - 62, 0, 31, 29);
+    viewToggleButton.setBounds (w - 31, 0, 31, 29);
+    for (int i = 0; i < recallButtons.size(); ++i)
+        recallButtons.getUnchecked (i)->setBounds (31 + buttonWidth * i, 0, buttonWidth, getHeight());
+}
+
+void ViewSetBar::updateViewSetButtons()
+{
+    const int count = windowManager.getNumViewSets();
+    while (recallButtons.size() > count)
+        recallButtons.removeLast();
+    while (recallButtons.size() < count)
+    {
+        auto* button = recallButtons.add (new FlatButton ("button", {}, "Recall View Set, right click for options"));
+        button->setColour (juce::TextButton::buttonOnColourId, colourSelectedBlue);
+        button->addListener (this);
+        addAndMakeVisible (button);
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        recallButtons.getUnchecked (i)->setButtonText (windowManager.getViewSet (i)->name);
+        recallButtons.getUnchecked (i)->cornerText = juce::String (i + 1);
+    }
+    resized();
+    viewToggleButton.toFront (false);
+    dropDownButton.toFront (false);
+}
+
+void ViewSetBar::updateButtonStates()
+{
+    for (int i = 0; i < recallButtons.size(); ++i)
+    {
+        auto* button = recallButtons.getUnchecked (i);
+        if (auto* set = windowManager.getViewSet (i))
+            button->setButtonText (set->name);
+        button->setToggleState (windowManager.getViewSet (i) == windowManager.getActiveViewSet(),
+                                juce::dontSendNotification);
+    }
+    viewToggleButton.setToggleState (windowManager.windowsHidden, juce::dontSendNotification);
+}
+
+void ViewSetBar::buttonClicked (juce::Button* button)
+{
+    if (button == &dropDownButton)
+        return; // the view-set grid comes with its own work
+    if (auto* flat = dynamic_cast<FlatButton*> (button))
+        windowManager.recallViewSet (recallButtons.indexOf (flat));
 }
 
 void ViewSetBar::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    repaint();
+    if (recallButtons.size() != windowManager.getNumViewSets())
+        updateViewSetButtons();
+    updateButtonStates();
 }

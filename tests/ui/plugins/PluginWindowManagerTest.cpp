@@ -4,8 +4,11 @@
 #include "library/plugins/PluginManager.h"
 #include "plugins/TestPlugins.h"
 #include "support/TemporaryAppDataFolder.h"
+#include "support/TestHelpers.h"
 #include "ui/plugins/PluginWindowManager.h"
+#include "ui/plugins/ViewSetBar.h"
 #include "ui/shell/CommandIDs.h"
+#include "ui/shell/CommandManager.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -19,6 +22,8 @@ protected:
         windows.recallViewSet (0);
         windows.getViewSet (0)->ViewSetId = 1;
     }
+
+    ~PluginWindowManagerTest() override { CommandManager::release(); }
 
     juce::StringArray names() const
     {
@@ -127,10 +132,51 @@ TEST_F (PluginWindowManagerTest, AViewSetTravelsAsATreeAndARemovedPluginLeavesEv
     copy->restoreFromValueTree (stored, false, true);
     EXPECT_EQ (copy->ViewSetId, set->ViewSetId);
 
+    // The state toggles act on the selected processor.
     windows.pluginSelection.selectOnly (gain);
+    EXPECT_TRUE (gain->isSelected());
+    ASSERT_TRUE (perform (CommandIDs::toggleBypass));
+    EXPECT_TRUE (gain->isBypassed());
+    ASSERT_TRUE (perform (CommandIDs::toggleMidiMute));
+    EXPECT_TRUE (gain->isMidiMuted());
+    ASSERT_TRUE (perform (CommandIDs::toggleBypass));
+    EXPECT_FALSE (gain->isBypassed());
+
     dataModule->removePlugin (gain, false);
     EXPECT_EQ (windows.pluginSelection.getNumSelected(), 0);
     EXPECT_EQ (set->getNumItems(), 0);
     EXPECT_EQ (copy->getNumItems(), 0);
     dataModule->removeProcessorAddRemoveListener (&windows);
+}
+
+TEST_F (PluginWindowManagerTest, TheViewSetBarHasOneNumberedButtonPerSetAndLightsTheActiveOne)
+{
+    ViewSetBar bar (windows);
+    bar.setSize (500, 30);
+    ASSERT_EQ (bar.getNumRecallButtons(), 1);
+
+    windows.addNewViewSet (true);
+    windows.addNewViewSet (false);
+    TestHelpers::runMessageLoopUntil ([&] { return bar.getNumRecallButtons() == 3; }, 2000);
+    ASSERT_EQ (bar.getNumRecallButtons(), 3);
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* button = bar.getRecallButton (i);
+        EXPECT_EQ (button->getButtonText(), "View Set " + juce::String (i + 1));
+        EXPECT_EQ (button->cornerText, juce::String (i + 1));
+        EXPECT_EQ (button->getBounds(), juce::Rectangle<int> (31 + 70 * i, 0, 70, 30));
+        EXPECT_EQ (button->getToggleState(), i == 1) << i;
+    }
+
+    // A click recalls its set; the bar follows the manager.
+    bar.getRecallButton (2)->triggerClick();
+    TestHelpers::runMessageLoopUntil ([&] { return bar.getRecallButton (2)->getToggleState(); }, 2000);
+    EXPECT_EQ (windows.getActiveViewSet(), windows.getViewSet (2));
+    EXPECT_TRUE (bar.getRecallButton (2)->getToggleState());
+    EXPECT_FALSE (bar.getRecallButton (1)->getToggleState());
+
+    windows.deleteViewSet (windows.getViewSet (0));
+    TestHelpers::runMessageLoopUntil ([&] { return bar.getNumRecallButtons() == 2; }, 2000);
+    EXPECT_EQ (bar.getNumRecallButtons(), 2);
+    EXPECT_EQ (bar.getRecallButton (0)->cornerText, "1");
 }
