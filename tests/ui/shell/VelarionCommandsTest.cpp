@@ -88,8 +88,9 @@ protected:
     }
 
     /** Types the key into the main window and waits for the view mode it
-        should set ("View mode N" in the debug log); -1 when none came. */
-    static int viewModeAfterKey (VelarionProcess& velarion, unsigned long keysym)
+        should set ("View mode N" in the debug log); -1 when none came
+        within waitMs (generous: a loaded machine can be slow to deliver). */
+    static int viewModeAfterKey (VelarionProcess& velarion, unsigned long keysym, int waitMs = 15000)
     {
         // The splash screen, on top for its first seconds, goes first.
         VelarionProcess::waitUntil ([&] { return ! velarion.hasSplash(); }, 10000);
@@ -104,7 +105,7 @@ protected:
                 return false;
             mode = text.substring (at + 10).getIntValue();
             return true;
-        }, 3000);
+        }, waitMs);
         return mode;
     }
 
@@ -222,7 +223,7 @@ TEST_F (VelarionCommands, ChangedKeyMappingsAreRestoredAtTheNextStarts)
         VelarionProcess again (velarion.getHome());
         ASSERT_TRUE (startAndSettle (again));
         EXPECT_EQ (viewModeAfterKey (again, XK_F9), 4);
-        EXPECT_EQ (viewModeAfterKey (again, XK_F8), -1) << "F8 no longer switches";
+        EXPECT_EQ (viewModeAfterKey (again, XK_F8, 3000), -1) << "F8 no longer switches";
         EXPECT_EQ (viewModeAfterKey (again, XK_F5), 1);
         ASSERT_TRUE (quit (again));
         EXPECT_EQ (again.dataFile ("KeyCommands.xml").loadFileAsString(), stored);
