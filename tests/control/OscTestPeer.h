@@ -39,12 +39,21 @@ inline std::unique_ptr<juce::DatagramSocket> bindExclusively (int port, const ju
     return socket;
 }
 
-/** A UDP port that nothing uses now, so that parallel test runs do not
-    collide. */
+/** A UDP port that nothing uses now, below Linux's ephemeral range
+    (32768 up): a port the kernel hands out itself can be taken by any
+    other process's socket as soon as a test closes and reopens it, as the
+    controller does when its peer changes. */
 inline int freePort()
 {
-    auto socket = bindExclusively (0);
-    return socket != nullptr ? socket->getBoundPort() : 0;
+    juce::Random random;
+    for (int attempt = 0; attempt < 200; ++attempt)
+    {
+        const auto port = 20000 + random.nextInt (12000);
+        const bool freeOnLoopback = bindExclusively (port) != nullptr;
+        if (freeOnLoopback && bindExclusively (port, {}) != nullptr)
+            return port;
+    }
+    return 0;
 }
 
 /** Sends one message with oscsend to 127.0.0.1: address, type tags, values. */

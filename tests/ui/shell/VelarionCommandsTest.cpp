@@ -88,24 +88,30 @@ protected:
     }
 
     /** Types the key into the main window and waits for the view mode it
-        should set ("View mode N" in the debug log); -1 when none came
-        within waitMs (generous: a loaded machine can be slow to deliver). */
-    static int viewModeAfterKey (VelarionProcess& velarion, unsigned long keysym, int waitMs = 15000)
+        should set ("View mode N" in the debug log); -1 when none came.
+        Other tests' windows on the same X server can take the focus just
+        as the key goes out, so a key without effect is typed again, up to
+        `attempts` times, each waited for up to 3 s (switching to the mode
+        on show again is harmless). */
+    static int viewModeAfterKey (VelarionProcess& velarion, unsigned long keysym, int attempts = 5)
     {
         // The splash screen, on top for its first seconds, goes first.
         VelarionProcess::waitUntil ([&] { return ! velarion.hasSplash(); }, 10000);
         const auto before = log (velarion).length();
-        if (! XWindows::sendKey (mainWindowOf (velarion), keysym))
-            return -2;
         int mode = -1;
-        VelarionProcess::waitUntil ([&] {
-            const auto text = log (velarion).substring (before);
-            const auto at = text.indexOf ("View mode ");
-            if (at < 0)
-                return false;
-            mode = text.substring (at + 10).getIntValue();
-            return true;
-        }, waitMs);
+        for (int attempt = 0; attempt < attempts && mode < 0; ++attempt)
+        {
+            if (! XWindows::sendKey (mainWindowOf (velarion), keysym))
+                return -2;
+            VelarionProcess::waitUntil ([&] {
+                const auto text = log (velarion).substring (before);
+                const auto at = text.indexOf ("View mode ");
+                if (at < 0)
+                    return false;
+                mode = text.substring (at + 10).getIntValue();
+                return true;
+            }, 3000);
+        }
         return mode;
     }
 
@@ -183,8 +189,14 @@ TEST_F (VelarionCommands, F5ToF8SwitchTheViewModeAndCtrlQQuits)
 
     // The framework's own quit command reaches the application object
     // through the root component.
-    ASSERT_TRUE (XWindows::sendKey (mainWindowOf (velarion), XK_q, XK_Control_L));
-    ASSERT_TRUE (velarion.waitForExit (quitLimitMs)) << velarion.describe();
+    // (Typed again if another window took the focus as it went out.)
+    bool exited = false;
+    for (int attempt = 0; attempt < 3 && ! exited; ++attempt)
+    {
+        ASSERT_TRUE (XWindows::sendKey (mainWindowOf (velarion), XK_q, XK_Control_L));
+        exited = velarion.waitForExit (quitLimitMs);
+    }
+    ASSERT_TRUE (exited) << velarion.describe();
     EXPECT_TRUE (velarion.process().exitedWith (0)) << velarion.describe();
     EXPECT_EQ (velarion.setting ("APPRUNNING"), "0");
 }
@@ -223,7 +235,7 @@ TEST_F (VelarionCommands, ChangedKeyMappingsAreRestoredAtTheNextStarts)
         VelarionProcess again (velarion.getHome());
         ASSERT_TRUE (startAndSettle (again));
         EXPECT_EQ (viewModeAfterKey (again, XK_F9), 4);
-        EXPECT_EQ (viewModeAfterKey (again, XK_F8, 3000), -1) << "F8 no longer switches";
+        EXPECT_EQ (viewModeAfterKey (again, XK_F8, 1), -1) << "F8 no longer switches";
         EXPECT_EQ (viewModeAfterKey (again, XK_F5), 1);
         ASSERT_TRUE (quit (again));
         EXPECT_EQ (again.dataFile ("KeyCommands.xml").loadFileAsString(), stored);
