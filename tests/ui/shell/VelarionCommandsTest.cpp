@@ -178,6 +178,7 @@ TEST_F (VelarionCommands, AProjectPathOnTheCommandLineIsOpenedARelativeOrMissing
 
 TEST_F (VelarionCommands, F5ToF8SwitchTheViewModeAndCtrlQQuits)
 {
+    const XWindows::KeyboardLock keyboard; // this test types
     VelarionProcess velarion;
     ASSERT_TRUE (startAndSettle (velarion));
     ASSERT_NE (mainWindowOf (velarion), 0ul);
@@ -203,6 +204,7 @@ TEST_F (VelarionCommands, F5ToF8SwitchTheViewModeAndCtrlQQuits)
 
 TEST_F (VelarionCommands, ChangedKeyMappingsAreRestoredAtTheNextStarts)
 {
+    const XWindows::KeyboardLock keyboard; // this test types
     // The user's change as the shortcut editor saves it: "Wire View" moves
     // from F8 to F9.
     VelarionProcess velarion;

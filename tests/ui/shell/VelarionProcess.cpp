@@ -6,7 +6,11 @@
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 #include <csignal>
+#include <cerrno>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 VelarionProcess::VelarionProcess()
     : home (juce::File::createTempFile ("velarion-home")), ownsHome (true)
@@ -238,5 +242,18 @@ bool sendKey (unsigned long window, unsigned long keysym, unsigned long modifier
     // installs) there is no way to type into a JUCE window.
     XCloseDisplay (display);
     return false;
+}
+
+KeyboardLock::KeyboardLock()
+{
+    descriptor = ::open ("/tmp/velarion-tests-keyboard.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (descriptor >= 0)
+        while (::flock (descriptor, LOCK_EX) != 0 && errno == EINTR) {}
+}
+
+KeyboardLock::~KeyboardLock()
+{
+    if (descriptor >= 0)
+        ::close (descriptor); // releases the lock
 }
 } // namespace XWindows

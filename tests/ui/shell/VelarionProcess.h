@@ -31,6 +31,20 @@ std::vector<Window> named (const juce::String& name, long pid = 0);
     input focus first, through the XTest extension; false when that is
     missing (libXtst.so.6, loaded at run time). */
 bool sendKey (unsigned long window, unsigned long keysym, unsigned long modifierKeysym = 0);
+
+/** Typed keys go to whichever window has the focus of the shared X
+    display, so tests that type hold this lock (a file lock across the test
+    processes CTest runs side by side) for as long as they type and watch
+    the effect. */
+class KeyboardLock
+{
+public:
+    KeyboardLock();
+    ~KeyboardLock();
+
+private:
+    int descriptor = -1;
+};
 } // namespace XWindows
 
 /** The built Velarion as a child process with a home folder of its own (so

@@ -110,6 +110,7 @@ TEST_F (VelarionStartup, SigintQuitsThroughTheSameSequence)
 
 TEST_F (VelarionStartup, KilledRunIsCountedAndTheCrashReportIsAnsweredByAKeyPress)
 {
+    const XWindows::KeyboardLock keyboard; // this test types
     VelarionProcess velarion;
     ASSERT_TRUE (startAndSettle (velarion));
     velarion.signal (SIGKILL);
