@@ -1,0 +1,165 @@
+#include "ui/control/ControllerMapListComp.h"
+#include "base/PromptService.h"
+#include "control/ControllerManager.h"
+#include "control/ControllerMap.h"
+#include "ui/look/AskForName.h"
+#include "ui/look/ColourPalette.h"
+#include "ui/look/EmbeddedImages.h"
+#include "ui/look/IconButton.h"
+#include "ui/look/LiquidButtonBar.h"
+#include "ui/look/RowPainters.h"
+
+ControllerMapListComp::ControllerMapListComp (ControllerManager& manager) : controllerManager (manager)
+{
+    headLabel = std::make_unique<juce::Label> ("headLabel", TRANS ("Controller Maps:"));
+    headLabel->setFont (juce::Font (17.0f));
+    headLabel->setColour (juce::Label::textColourId, colourWhite);
+    headLabel->setJustificationType (juce::Justification::centredLeft);
+    headLabel->setEditable (false, false, false);
+    addAndMakeVisible (*headLabel);
+
+    listBox = std::make_unique<juce::ListBox> ("listBox", this);
+    addAndMakeVisible (*listBox);
+
+    buttonBar = std::make_unique<LiquidButtonBar>();
+    buttonBar->setName ("buttonBar");
+    addAndMakeVisible (*buttonBar);
+
+    const auto makeButton = [this] (const char* name, const juce::String& tooltip, const EmbeddedImage& image) {
+        auto button = std::make_unique<IconButton> (name, tooltip);
+        const auto drawing = image.createDrawable();
+        button->setImages (drawing.get(), nullptr, nullptr);
+        button->addListener (this);
+        buttonBar->addAndMakeVisible (*button);
+        return button;
+    };
+    createButton = makeButton ("createbutton", TRANS ("Create a new controller map"), EmbeddedImages::AddIcon);
+    renameButton = makeButton ("renameButton", TRANS ("Rename the selected controller map"), EmbeddedImages::RenameIcon);
+    deleteButton = makeButton ("deleteButton", TRANS ("Delete selected controller map"), EmbeddedImages::DeleteIcon);
+    duplicateButton = makeButton ("duplicateButton", TRANS ("Duplicate selected controller map"),
+                                  EmbeddedImages::duplicateSymbol);
+
+    listBox->updateContent();
+    controllerManager.addChangeListener (this);
+    setSize (300, 340);
+}
+
+ControllerMapListComp::~ControllerMapListComp()
+{
+    controllerManager.removeChangeListener (this);
+}
+
+ControllerMap* ControllerMapListComp::getMap (int row) const
+{
+    return controllerManager.getMaps()[row];
+}
+
+ControllerMap* ControllerMapListComp::getSelectedMap() const
+{
+    return getMap (listBox->getSelectedRow());
+}
+
+//==============================================================================
+void ControllerMapListComp::createMap()
+{
+    auto& maps = controllerManager.getMaps();
+    auto* map = maps.add (new ControllerMap (controllerManager.getDataModule()));
+    map->setName (TRANS ("Controller Map ") + juce::String (maps.size()));
+    map->sendChangeMessage();
+    controllerManager.sendChangeMessage();
+}
+
+void ControllerMapListComp::renameSelectedMap()
+{
+    auto* map = getSelectedMap();
+    if (map == nullptr)
+        return;
+
+    auto name = map->getName();
+    if (! askForName (TRANS ("Rename Controller Map"), TRANS ("New Name"), name))
+        return;
+
+    map->setName (name);
+    map->sendChangeMessage();
+    controllerManager.sendChangeMessage();
+}
+
+void ControllerMapListComp::deleteSelectedMap()
+{
+    PromptService::Alert question;
+    question.icon = juce::MessageBoxIconType::QuestionIcon;
+    question.title = TRANS ("Remove Controller Map ?");
+    question.message = TRANS ("Do you want to delete the selected controller map?");
+    question.buttons = { { TRANS ("Yes"), 1, juce::KeyPress (juce::KeyPress::returnKey) },
+                         { TRANS ("No"), 0, juce::KeyPress (juce::KeyPress::escapeKey) } };
+    if (PromptService::get().showAlert (question) != 1)
+        return;
+
+    auto& maps = controllerManager.getMaps();
+    if (maps.size() < 2)
+        return; // the last map stays
+
+    if (auto* map = getSelectedMap())
+        maps.removeObject (map);
+
+    controllerManager.setActiveMap (maps.getFirst());
+    controllerManager.sendChangeMessage();
+}
+
+void ControllerMapListComp::duplicateSelectedMap()
+{
+    if (auto* map = getSelectedMap())
+        if (auto* copy = controllerManager.duplicateMap (map))
+            copy->sendChangeMessage();
+}
+
+//==============================================================================
+int ControllerMapListComp::getNumRows()
+{
+    return controllerManager.getMaps().size();
+}
+
+void ControllerMapListComp::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
+{
+    auto* map = getMap (row);
+    const auto isActive = map != nullptr && map == controllerManager.getActiveMap();
+    paintListRow (map != nullptr ? map->getName() : juce::String ("Map"), g, width, height, selected,
+                  isActive ? colourSelectedBlue : juce::Colour (0x00000000),
+                  isActive ? juce::Colour (0xff000000) : juce::Colour (0x00000000), 3);
+}
+
+void ControllerMapListComp::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
+{
+    controllerManager.setActiveMap (getMap (row));
+}
+
+void ControllerMapListComp::buttonClicked (juce::Button* button)
+{
+    if (button == createButton.get())
+        createMap();
+    else if (button == renameButton.get())
+        renameSelectedMap();
+    else if (button == deleteButton.get())
+        deleteSelectedMap();
+    else if (button == duplicateButton.get())
+        duplicateSelectedMap();
+}
+
+void ControllerMapListComp::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    listBox->updateContent();
+    listBox->repaint();
+}
+
+void ControllerMapListComp::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff454545));
+}
+
+void ControllerMapListComp::resized()
+{
+    const auto w = getWidth(), h = getHeight();
+    headLabel->setBounds (0, 0, 150, 24);
+    listBox->setBounds (2, 25, w - 4, h - 63);
+    buttonBar->setBounds (2, h - 35, w - 4, 32);
+}

@@ -1,0 +1,101 @@
+// The controller map list: create, rename, delete (never the last map;
+// the first becomes active), duplicate, activate by double click.
+#include "ui/control/ControllerMapListComp.h"
+#include "control/ControllerManager.h"
+#include "control/ControllerMap.h"
+#include "ui/UiTestSupport.h"
+#include "ui/shell/ShellModelRig.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+class ControllerMapListCompTest : public ::testing::Test
+{
+protected:
+    /** Maps named A, B, C (the default map renamed A), A active. */
+    void SetUp() override
+    {
+        manager.getMaps()[0]->setName ("A");
+        for (const auto* name : { "B", "C" })
+            manager.getMaps().add (new ControllerMap (*rig.dataModule))->setName (name);
+        manager.setActiveMap (manager.getMaps()[0]);
+        list = std::make_unique<ControllerMapListComp> (manager);
+    }
+
+    /** The maps' names, in order, joined by commas. */
+    std::string names()
+    {
+        juce::StringArray result;
+        for (auto* map : manager.getMaps())
+            result.add (map->getName());
+        return result.joinIntoString (",").toStdString();
+    }
+
+    void select (int row) { list->getListBox().selectRow (row); }
+
+    ShellModelRig rig;
+    ControllerManager& manager = *rig.dataModule->getControllerManager();
+    std::unique_ptr<ControllerMapListComp> list;
+};
+
+TEST_F (ControllerMapListCompTest, ANewMapIsNumberedAfterTheCountAndIsNotMadeActive)
+{
+    list->createMap();
+    EXPECT_EQ (names(), "A,B,C,Controller Map 4");
+    EXPECT_EQ (manager.getActiveMap()->getName(), "A");
+    EXPECT_EQ (list->getNumRows(), 4);
+}
+
+TEST_F (ControllerMapListCompTest, DeletingTheSecondMakesTheFirstActiveAndTheLastMapStays)
+{
+    manager.setActiveMap (manager.getMaps()[2]);
+    select (1);
+    rig.prompts.replyAlert (1);
+    list->deleteSelectedMap();
+    EXPECT_EQ (names(), "A,C");
+    EXPECT_EQ (manager.getActiveMap()->getName(), "A");
+    EXPECT_EQ (rig.prompts.getAsked().back().title, "Remove Controller Map ?");
+
+    // "No" keeps it.
+    select (1);
+    rig.prompts.replyAlert (0);
+    list->deleteSelectedMap();
+    EXPECT_EQ (names(), "A,C");
+
+    select (1);
+    rig.prompts.replyAlert (1);
+    list->deleteSelectedMap();
+    select (0);
+    rig.prompts.replyAlert (1);
+    list->deleteSelectedMap();
+    EXPECT_EQ (names(), "A") << "the last map cannot be deleted";
+    EXPECT_EQ (manager.getActiveMap()->getName(), "A");
+}
+
+TEST_F (ControllerMapListCompTest, RenameAndDuplicateActOnTheSelectedMapOnly)
+{
+    list->getListBox().deselectAllRows();
+    list->renameSelectedMap(); // no row: nothing asked
+    list->duplicateSelectedMap();
+    EXPECT_EQ (names(), "A,B,C");
+
+    select (1);
+    rig.prompts.replyName ("Brass");
+    list->renameSelectedMap();
+    list->duplicateSelectedMap();
+    EXPECT_EQ (names(), "A,Brass,C,Brass Copy");
+    EXPECT_NE (manager.getMaps()[3]->getMapId(), manager.getMaps()[1]->getMapId());
+
+    select (2);
+    rig.prompts.replyCancel();
+    list->renameSelectedMap();
+    EXPECT_EQ (manager.getMaps()[2]->getName(), "C");
+}
+
+TEST_F (ControllerMapListCompTest, ADoubleClickMakesThatMapActive)
+{
+    list->listBoxItemDoubleClicked (2, UiTestSupport::mouseEventAt (*list, { 5.0f, 5.0f },
+                                                                juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 2));
+    EXPECT_EQ (manager.getActiveMap()->getName(), "C");
+}
+} // namespace
