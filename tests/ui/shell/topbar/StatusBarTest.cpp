@@ -3,6 +3,7 @@
 // buffer size and rate of a real JACK device; tempo, cues and the project
 // menu.
 #include "ui/shell/topbar/StatusBar.h"
+#include "ui/shell/topbar/DSPlogComp.h"
 #include "cues/CommentCue.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
@@ -268,6 +269,50 @@ TEST_F (StatusBarTest, ARightClickOnTheProjectNameOpensTheRecentProjectsAndAPlai
     EXPECT_EQ (project.getCurrentFile(), folder.getChildFile ("Older.rack2"));
     TestHelpers::runMessageLoopUntil ([&] { return name.getText() == "Older"; });
     EXPECT_EQ (name.getText(), "Older");
+}
+
+TEST_F (StatusBarTest, AClickOnTheLoadOpensTheHistoryGraphWhichOutlivesTheStatusBarSafely)
+{
+    if (! TestHelpers::hasDisplay())
+        GTEST_SKIP() << "no display";
+
+    makeBar (false);
+    figures.load = 0.5;
+    for (int i = 0; i < StatusBar::historySize; ++i)
+        bar->timerCallback();
+
+    // The load display lets clicks through to the status bar.
+    bar->addToDesktop (0);
+    bar->setVisible (true);
+    auto& load = child<juce::Label> ("labelDSP");
+    EXPECT_EQ (bar->getComponentAt (load.getBounds().getCentre()), bar.get());
+    bar->mouseDown (UiTestSupport::mouseEventAt (*bar, load.getBounds().getCentre().toFloat()));
+
+    DSPlogComp* graph = nullptr;
+    TestHelpers::runMessageLoopUntil ([&] {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::CallOutBox*> (juce::Desktop::getInstance().getComponent (i)))
+                for (auto* c : box->getChildren())
+                    if (auto* found = dynamic_cast<DSPlogComp*> (c))
+                        graph = found;
+        return graph != nullptr;
+    });
+    ASSERT_NE (graph, nullptr);
+    EXPECT_EQ (graph->getWidth(), 600);
+
+    // Half load everywhere: green below the middle, not above it.
+    const juce::Colour loadGreen (0xffa3e963);
+    auto image = graph->createComponentSnapshot (graph->getLocalBounds());
+    EXPECT_TRUE (UiTestSupport::pixelIs (image, 300, 100, loadGreen));
+    EXPECT_FALSE (UiTestSupport::pixelIs (image, 300, 30, loadGreen));
+
+    // The status bar goes first (the root component closes): the graph
+    // still paints, without the load.
+    bar.reset();
+    image = graph->createComponentSnapshot (graph->getLocalBounds());
+    EXPECT_FALSE (UiTestSupport::pixelIs (image, 300, 100, loadGreen));
+    graph->findParentComponentOfClass<juce::CallOutBox>()->dismiss();
+    TestHelpers::runMessageLoopFor (50);
 }
 
 TEST (StatusBarJack, UnderARunningJackDeviceItShowsTheDevicesBufferSizeAndRate)
