@@ -321,7 +321,8 @@ TEST (StatusBarJack, UnderARunningJackDeviceItShowsTheDevicesBufferSizeAndRate)
     ASSERT_TRUE (server.start (44100, 128)) << server.getError();
     {
         ShellModelRig rig;
-        auto& core = *rig.dataModule->getAudioCore();
+        rig.player->audioDeviceStopped(); // the server plays it from here on
+        auto& core = *rig.core;
         StatusBar bar (*rig.dataModule);
         bar.stopTimer();
 
