@@ -8,6 +8,8 @@
 #include "ui/look/IconButton.h"
 #include "ui/look/LiquidButtonBar.h"
 #include "ui/look/RowPainters.h"
+#include "ui/shell/CommandIDs.h"
+#include "ui/shell/CommandManager.h"
 
 ControllerMapListComp::ControllerMapListComp (ControllerManager& manager) : controllerManager (manager)
 {
@@ -38,6 +40,11 @@ ControllerMapListComp::ControllerMapListComp (ControllerManager& manager) : cont
     deleteButton = makeButton ("deleteButton", TRANS ("Delete selected controller map"), EmbeddedImages::DeleteIcon);
     duplicateButton = makeButton ("duplicateButton", TRANS ("Duplicate selected controller map"),
                                   EmbeddedImages::duplicateSymbol);
+    quickAssignButton = makeButton ("quickAssignButton", {}, EmbeddedImages::QuickAssignIcon);
+    quickAssignButton->removeListener (this);
+    quickAssignButton->setColour (IconButton::buttonOnColourId, colourActiveGreen);
+    quickAssignButton->setCommandToTrigger (&CommandManager::get(), CommandIDs::quickAssign, true);
+    mapEditorButton = makeButton ("mapEditorButton", TRANS ("Open Map Editor"), EmbeddedImages::MapEditorIcon);
 
     listBox->updateContent();
     controllerManager.addChangeListener (this);
@@ -143,6 +150,13 @@ void ControllerMapListComp::buttonClicked (juce::Button* button)
         deleteSelectedMap();
     else if (button == duplicateButton.get())
         duplicateSelectedMap();
+    else if (button == mapEditorButton.get())
+    {
+        CommandManager::get().invokeDirectly (CommandIDs::mapControllers, true);
+        // Dismissed, not only hidden: a hidden call-out box would stay modal.
+        if (auto* box = findParentComponentOfClass<juce::CallOutBox>())
+            box->dismiss();
+    }
 }
 
 void ControllerMapListComp::changeListenerCallback (juce::ChangeBroadcaster*)

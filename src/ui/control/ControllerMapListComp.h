@@ -13,7 +13,8 @@ class LiquidButtonBar;
     makes a map active.  Its buttons create a map ("Controller Map " and the
     new count; not made active), rename, delete and duplicate the selected
     one.  The last map cannot be deleted, and after a delete the first map
-    becomes active.  It follows the manager's change messages.  300 x 340.
+    becomes active.  Two more buttons trigger the commands "quick assign"
+    and "map controllers" (the map editor; the call-out box closes).  It follows the manager's change messages.  300 x 340.
     Message thread only. */
 class ControllerMapListComp : public juce::Component,
                               public juce::ListBoxModel,
@@ -48,7 +49,8 @@ private:
     std::unique_ptr<juce::Label> headLabel;
     std::unique_ptr<juce::ListBox> listBox;
     std::unique_ptr<LiquidButtonBar> buttonBar;
-    std::unique_ptr<IconButton> createButton, renameButton, deleteButton, duplicateButton;
+    std::unique_ptr<IconButton> createButton, renameButton, deleteButton, duplicateButton, quickAssignButton,
+        mapEditorButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControllerMapListComp)
 };

@@ -345,6 +345,7 @@ void Velarion2Application::shutdown()
 void Velarion2Application::attachProject()
 {
     juce::Logger::writeToLog ("Project: " + dataModule->getProject().getProjectName());
+    dataModule->getProject().setTemplateDialogs (&templateDialogs);
 }
 
 void Velarion2Application::makeEmptyProject()

@@ -2,6 +2,7 @@
 
 #include "library/DataModule.h"
 #include "ui/look/VelarionLook.h"
+#include "ui/shell/ProjectTemplateDialogs.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 
@@ -81,6 +82,7 @@ private:
     std::unique_ptr<juce::FileLogger> logger;
     std::unique_ptr<ApplicationWindow> window;
 
+    ProjectTemplateDialogs templateDialogs; // the project's, outliving the data module
     DataModule::Ptr dataModule;
     std::unique_ptr<InstanceChannel> instanceChannel;
     std::unique_ptr<QuitSignalWatcher> quitSignals;

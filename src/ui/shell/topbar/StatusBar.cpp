@@ -305,6 +305,8 @@ juce::PopupMenu StatusBar::createProjectMenu()
     menu.addCommandItem (&commands, CommandIDs::saveProject);
     menu.addCommandItem (&commands, CommandIDs::saveProjectAs);
     menu.addCommandItem (&commands, CommandIDs::renameProject);
+    menu.addSeparator();
+    menu.addCommandItem (&commands, CommandIDs::projectOptions);
 
     // The status bar invokes the chosen command itself, whoever shows the
     // menu: the items keep their key descriptions but not the manager.
