@@ -4,6 +4,7 @@
 #include "control/ControllerManager.h"
 #include "control/ControllerMap.h"
 #include "ui/UiTestSupport.h"
+#include "ui/shell/CommandManager.h"
 #include "ui/shell/ShellModelRig.h"
 #include <gtest/gtest.h>
 
@@ -20,6 +21,12 @@ protected:
             manager.getMaps().add (new ControllerMap (*rig.dataModule))->setName (name);
         manager.setActiveMap (manager.getMaps()[0]);
         list = std::make_unique<ControllerMapListComp> (manager);
+    }
+
+    void TearDown() override
+    {
+        list.reset();
+        CommandManager::release(); // the quick-assign button made it
     }
 
     /** The maps' names, in order, joined by commas. */

@@ -9,6 +9,7 @@
 #include "ui/control/ControllerMapListComp.h"
 #include "ui/look/ColourPalette.h"
 #include "ui/look/VelarionLook.h"
+#include "ui/shell/CommandManager.h"
 #include "ui/shell/ShellModelRig.h"
 #include <gtest/gtest.h>
 
@@ -53,6 +54,8 @@ protected:
         if (manager.isQuickAssignOn())
             manager.toggleQuickAssign();
         closeCallOuts();
+        box.reset();
+        CommandManager::release(); // the map list's quick-assign button made it
     }
 
     juce::Image picture() { return box->createComponentSnapshot (box->getLocalBounds()); }
