@@ -11,7 +11,7 @@
 #include "ui/shell/CommandIDs.h"
 #include "ui/shell/CommandManager.h"
 
-ControllerMapListComp::ControllerMapListComp (ControllerManager& manager) : controllerManager (manager)
+ControllerMapListComp::ControllerMapListComp (ControllerManager& manager) : controllerManager (&manager)
 {
     headLabel = std::make_unique<juce::Label> ("headLabel", TRANS ("Controller Maps:"));
     headLabel->setFont (juce::Font (17.0f));
@@ -47,18 +47,20 @@ ControllerMapListComp::ControllerMapListComp (ControllerManager& manager) : cont
     mapEditorButton = makeButton ("mapEditorButton", TRANS ("Open Map Editor"), EmbeddedImages::MapEditorIcon);
 
     listBox->updateContent();
-    controllerManager.addChangeListener (this);
+    manager.addChangeListener (this);
     setSize (300, 340);
 }
 
 ControllerMapListComp::~ControllerMapListComp()
 {
-    controllerManager.removeChangeListener (this);
+    if (auto* manager = controllerManager.get())
+        manager->removeChangeListener (this);
 }
 
 ControllerMap* ControllerMapListComp::getMap (int row) const
 {
-    return controllerManager.getMaps()[row];
+    auto* manager = controllerManager.get();
+    return manager != nullptr ? manager->getMaps()[row] : nullptr;
 }
 
 ControllerMap* ControllerMapListComp::getSelectedMap() const
@@ -69,11 +71,15 @@ ControllerMap* ControllerMapListComp::getSelectedMap() const
 //==============================================================================
 void ControllerMapListComp::createMap()
 {
-    auto& maps = controllerManager.getMaps();
-    auto* map = maps.add (new ControllerMap (controllerManager.getDataModule()));
+    auto* manager = controllerManager.get();
+    if (manager == nullptr)
+        return;
+
+    auto& maps = manager->getMaps();
+    auto* map = maps.add (new ControllerMap (manager->getDataModule()));
     map->setName (TRANS ("Controller Map ") + juce::String (maps.size()));
     map->sendChangeMessage();
-    controllerManager.sendChangeMessage();
+    manager->sendChangeMessage();
 }
 
 void ControllerMapListComp::renameSelectedMap()
@@ -88,7 +94,8 @@ void ControllerMapListComp::renameSelectedMap()
 
     map->setName (name);
     map->sendChangeMessage();
-    controllerManager.sendChangeMessage();
+    if (auto* manager = controllerManager.get())
+        manager->sendChangeMessage();
 }
 
 void ControllerMapListComp::deleteSelectedMap()
@@ -102,34 +109,36 @@ void ControllerMapListComp::deleteSelectedMap()
     if (PromptService::get().showAlert (question) != 1)
         return;
 
-    auto& maps = controllerManager.getMaps();
-    if (maps.size() < 2)
+    auto* manager = controllerManager.get();
+    if (manager == nullptr || manager->getMaps().size() < 2)
         return; // the last map stays
 
+    auto& maps = manager->getMaps();
     if (auto* map = getSelectedMap())
         maps.removeObject (map);
 
-    controllerManager.setActiveMap (maps.getFirst());
-    controllerManager.sendChangeMessage();
+    manager->setActiveMap (maps.getFirst());
+    manager->sendChangeMessage();
 }
 
 void ControllerMapListComp::duplicateSelectedMap()
 {
     if (auto* map = getSelectedMap())
-        if (auto* copy = controllerManager.duplicateMap (map))
+        if (auto* copy = controllerManager->duplicateMap (map))
             copy->sendChangeMessage();
 }
 
 //==============================================================================
 int ControllerMapListComp::getNumRows()
 {
-    return controllerManager.getMaps().size();
+    auto* manager = controllerManager.get();
+    return manager != nullptr ? manager->getMaps().size() : 0;
 }
 
 void ControllerMapListComp::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
 {
     auto* map = getMap (row);
-    const auto isActive = map != nullptr && map == controllerManager.getActiveMap();
+    const auto isActive = map != nullptr && map == controllerManager->getActiveMap();
     paintListRow (map != nullptr ? map->getName() : juce::String ("Map"), g, width, height, selected,
                   isActive ? colourSelectedBlue : juce::Colour (0x00000000),
                   isActive ? juce::Colour (0xff000000) : juce::Colour (0x00000000), 3);
@@ -137,7 +146,8 @@ void ControllerMapListComp::paintListBoxItem (int row, juce::Graphics& g, int wi
 
 void ControllerMapListComp::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
 {
-    controllerManager.setActiveMap (getMap (row));
+    if (auto* manager = controllerManager.get())
+        manager->setActiveMap (getMap (row));
 }
 
 void ControllerMapListComp::buttonClicked (juce::Button* button)

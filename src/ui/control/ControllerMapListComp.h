@@ -1,9 +1,9 @@
 #pragma once
 
+#include "control/ControllerManager.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 
-class ControllerManager;
 class ControllerMap;
 class IconButton;
 class LiquidButtonBar;
@@ -13,7 +13,9 @@ class LiquidButtonBar;
     makes a map active.  Its buttons create a map ("Controller Map " and the
     new count; not made active), rename, delete and duplicate the selected
     one.  The last map cannot be deleted, and after a delete the first map
-    becomes active.  Two more buttons trigger the commands "quick assign"
+    becomes active.  The manager is held weakly: a call-out box still open
+    when the model goes (at shut-down) finds it gone and does nothing.  Two
+    more buttons trigger the commands "quick assign"
     and "map controllers" (the map editor; the call-out box closes).  It follows the manager's change messages.  300 x 340.
     Message thread only. */
 class ControllerMapListComp : public juce::Component,
@@ -45,7 +47,7 @@ private:
     ControllerMap* getMap (int row) const;
     ControllerMap* getSelectedMap() const;
 
-    ControllerManager& controllerManager;
+    juce::WeakReference<ControllerManager> controllerManager;
     std::unique_ptr<juce::Label> headLabel;
     std::unique_ptr<juce::ListBox> listBox;
     std::unique_ptr<LiquidButtonBar> buttonBar;

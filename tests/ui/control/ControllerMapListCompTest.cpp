@@ -106,3 +106,21 @@ TEST_F (ControllerMapListCompTest, ADoubleClickMakesThatMapActive)
     EXPECT_EQ (manager.getActiveMap()->getName(), "C");
 }
 } // namespace
+
+namespace
+{
+TEST (ControllerMapListCompAlone, AListStillOpenWhenItsManagerGoesDoesNothing)
+{
+    ShellModelRig rig;
+    auto manager = std::make_unique<ControllerManager> (*rig.dataModule);
+    auto list = std::make_unique<ControllerMapListComp> (*manager);
+    EXPECT_EQ (list->getNumRows(), 1);
+
+    manager.reset();
+    EXPECT_EQ (list->getNumRows(), 0);
+    list->createMap();
+    list->listBoxItemDoubleClicked (0, UiTestSupport::mouseEventAt (*list, { 5.0f, 5.0f }));
+    list.reset(); // unregisters from nothing
+    CommandManager::release();
+}
+} // namespace
