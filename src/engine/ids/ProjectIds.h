@@ -151,6 +151,7 @@ inline const juce::Identifier storedViewSetItemPluginId { "storedViewSetItemPlug
 inline const juce::Identifier WorkspaceId { "WorkspaceId" };
 inline const juce::Identifier WorkspaceName { "WorkspaceName" };
 inline const juce::Identifier ViewMode { "ViewMode" };
+inline const juce::Identifier CueListWindows { "CueListWindows" };
 
 // global snapshot content
 inline const juce::Identifier GSname { "GSname" };

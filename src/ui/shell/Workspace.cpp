@@ -1,0 +1,93 @@
+#include "ui/shell/Workspace.h"
+
+#include "engine/ids/DockLayoutIds.h"
+#include "engine/ids/ProjectIds.h"
+
+namespace
+{
+/** A 32-bit id as the file keeps it: its bits read as unsigned. */
+juce::var toStored (int value)
+{
+    return (juce::int64) (juce::uint32) value;
+}
+
+/** Back to the 32-bit id: the low 32 bits of the stored number. */
+int fromStored (const juce::var& stored)
+{
+    return (int) (juce::uint32) (juce::int64) stored;
+}
+
+/** Empties a layout tree for a new store; one that a read left invalid is
+    made anew with its type, so it can be stored and written again. */
+void renew (juce::ValueTree& tree, const juce::Identifier& type)
+{
+    if (! tree.isValid())
+    {
+        tree = juce::ValueTree (type);
+        return;
+    }
+    tree.removeAllChildren (nullptr);
+    tree.removeAllProperties (nullptr);
+}
+} // namespace
+
+Workspace::Workspace (UiComponent* ownerToUse)
+    : owner (ownerToUse),
+      id (juce::Random::getSystemRandom().nextInt()),
+      dockLayout (DockLayoutIds::DockablePanelLayout),
+      cueListWindows (ProjectIds::CueListWindows),
+      storedViewSet (ProjectIds::storedViewSet)
+{
+}
+
+Workspace::~Workspace()
+{
+    masterReference.clear();
+}
+
+//==============================================================================
+void Workspace::storeCurrentLayout()
+{
+    if (owner == nullptr)
+        return;
+
+    renew (dockLayout, DockLayoutIds::DockablePanelLayout);
+    renew (cueListWindows, ProjectIds::CueListWindows);
+    if (! storedViewSet.isValid())
+        storedViewSet = juce::ValueTree (ProjectIds::storedViewSet);
+}
+
+void Workspace::recall (bool restoreViewSet)
+{
+    if (owner == nullptr)
+        return;
+    juce::ignoreUnused (restoreViewSet);
+}
+
+//==============================================================================
+void Workspace::writeToValueTree (juce::ValueTree& out) const
+{
+    if (! out.isValid())
+        return;
+
+    out.setProperty (ProjectIds::WorkspaceId, toStored (id), nullptr);
+    out.setProperty (ProjectIds::WorkspaceName, name, nullptr);
+    out.setProperty (ProjectIds::storedViewSetId, toStored (storedViewSetId), nullptr);
+    out.setProperty (ProjectIds::ViewMode, viewMode, nullptr);
+
+    for (auto* tree : { &dockLayout, &cueListWindows, &storedViewSet })
+        if (tree->isValid())
+            out.appendChild (tree->createCopy(), nullptr);
+}
+
+void Workspace::readFromValueTree (const juce::ValueTree& in)
+{
+    id = fromStored (in.getProperty (ProjectIds::WorkspaceId, 0));
+    name = in.getProperty (ProjectIds::WorkspaceName).toString();
+    storedViewSetId = fromStored (in.getProperty (ProjectIds::storedViewSetId, 0));
+    viewMode = (int) in.getProperty (ProjectIds::ViewMode, 0);
+
+    dockLayout = in.getChildWithName (DockLayoutIds::DockablePanelLayout).createCopy();
+    cueListWindows = in.getChildWithName (ProjectIds::CueListWindows).createCopy();
+    storedViewSet = in.getChildWithName (ProjectIds::storedViewSet).createCopy();
+}
