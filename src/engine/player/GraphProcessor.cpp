@@ -247,6 +247,12 @@ juce::AudioPlayHead::PositionInfo GraphProcessor::makePositionInfo (const Transp
     return info;
 }
 
+double GraphProcessor::getPositionInSeconds() const
+{
+    const juce::ScopedLock sl (playHeadLock);
+    return (double) position.load() / sampleRate.load();
+}
+
 //==============================================================================
 void GraphProcessor::play()
 {

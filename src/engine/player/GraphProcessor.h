@@ -101,6 +101,10 @@ public:
     /** The live position in samples. */
     juce::int64 getPositionInSamples() const noexcept { return position.load(); }
     double getSampleRate() const noexcept { return sampleRate.load(); }
+    /** The live position in seconds: the position and the sample rate read
+        together under the play-head lock (a display that follows the
+        transport between blocks, such as the time after a reset). */
+    double getPositionInSeconds() const;
 
     bool isMidiClockSyncOn() const noexcept { return midiClockSync.load(); }
     /** The position (samples) that a reset jumps to while sync is on. */

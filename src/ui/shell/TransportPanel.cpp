@@ -182,12 +182,7 @@ void TransportPanel::refreshTempo()
 
 void TransportPanel::refreshTime()
 {
-    // The play head reads the position and the sample rate together.
-    double seconds = 0.0;
-    if (auto position = graphPlayer->getPosition())
-        if (auto time = position->getTimeInSeconds())
-            seconds = *time;
-    timeLabel.setText (formatTime (seconds), juce::dontSendNotification);
+    timeLabel.setText (formatTime (graphPlayer->getPositionInSeconds()), juce::dontSendNotification);
 }
 
 juce::String TransportPanel::formatTime (double seconds)

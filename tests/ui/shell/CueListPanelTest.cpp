@@ -1,6 +1,11 @@
 #include "cues/CueListManager.h"
 #include "ui/shell/CueListPanel.h"
+#include "ui/look/ColourPalette.h"
+#include "ui/shell/CommandIDs.h"
+#include "ui/shell/CommandManager.h"
 #include "ui/shell/PanelTestRig.h"
+#include "ui/shell/WorkspaceManager.h"
+#include "ui/UiTestSupport.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -26,7 +31,7 @@ TEST_F (CueListPanelTest, CreateRenameAndDeleteGoThroughTheManagerAndTheListFoll
 {
     panel.createButton.triggerClick();
     panel.createButton.triggerClick();
-    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return panel.list.getListBoxModel()->getNumRows() == 2; }));
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return panel.list.getModel()->getNumRows() == 2; }));
     settle();
     EXPECT_EQ (rowText (0), "Cue List 1");
     EXPECT_EQ (rowText (1), "Cue List 2");
@@ -90,4 +95,35 @@ TEST_F (CueListPanelTest, RowsPaintTheListNamesAndAnErrorTextPastTheEnd)
     EXPECT_TRUE (differs (named, blank));
     EXPECT_TRUE (differs (missing, blank));
     EXPECT_TRUE (differs (named, missing));
+}
+
+// Alt+1 recalls the first workspace while the focus is in the panel's list.
+TEST_F (CueListPanelTest, ApplicationShortcutsWorkWhileThePanelHasTheFocus)
+{
+    if (! TestHelpers::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    WorkspaceManager workspaces (nullptr);
+    auto& commands = CommandManager::get();
+    commands.registerAllCommandsForTarget (&workspaces);
+    commands.setFirstCommandTarget (&workspaces);
+    workspaces.addNewWorkspace();
+    workspaces.addNewWorkspace();
+    ASSERT_EQ (workspaces.getActiveWorkspace(), workspaces.getWorkspace (1));
+
+    rig.show (panel);
+    panel.list.grabKeyboardFocus();
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return panel.list.hasKeyboardFocus (true); }));
+    ASSERT_NE (panel.getPeer(), nullptr);
+    panel.getPeer()->handleKeyPress (juce::KeyPress ('1', juce::ModifierKeys::altModifier, 0));
+    EXPECT_EQ (workspaces.getActiveWorkspace(), workspaces.getWorkspace (0));
+    commands.setFirstCommandTarget (nullptr);
+}
+
+TEST_F (CueListPanelTest, PaintsThePanelBackground)
+{
+    panel.setSize (200, 200);
+    const auto image = UiTestSupport::paintImage (200, 200, [&] (juce::Graphics& g) { panel.paintEntireComponent (g, false); });
+    EXPECT_TRUE (panel.isOpaque());
+    EXPECT_TRUE (UiTestSupport::pixelIs (image, 0, 100, colourPanelBackground));
 }

@@ -1,15 +1,19 @@
 #pragma once
 
-// A data module with its own engine for the dock-panel tests, an
-// application-support folder of its own and scripted answers to every
-// question, and a window that shows a panel so that it can take the
-// keyboard focus.
+// A data module with its own engine for the dock-panel tests, the
+// program's look, an application-support folder of its own and scripted
+// answers to every question, and a window that shows a panel so that it can
+// take the keyboard focus.  The command manager made during the test is
+// deleted at the end.
 
 #include "library/DataModule.h"
 #include "library/plugins/PluginManager.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
+#include "ui/UiTestSupport.h"
+#include "ui/look/VelarionLook.h"
+#include "ui/shell/CommandManager.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 
@@ -21,6 +25,7 @@ struct PanelTestRig
     {
         window.reset();
         dataModule = nullptr;
+        CommandManager::release();
     }
 
     /** Shows the component in a window of its own on the desktop. */
@@ -33,6 +38,7 @@ struct PanelTestRig
         window->toFront (true);
     }
 
+    UiTestSupport::ScopedDefaultLook<VelarionLook> look;
     TemporaryAppDataFolder appData;
     ScriptedPrompts prompts;
     DataModule::Ptr dataModule;

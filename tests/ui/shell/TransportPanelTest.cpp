@@ -139,7 +139,7 @@ TEST_F (TransportPanelTest, FollowsThePlayersChangesAndTicksOnlyWhilePlaying)
     // Two seconds of blocks; the timer shows them without a change message.
     juce::AudioBuffer<float> in (2, 480), out (2, 480);
     in.clear();
-    for (int block = 0; block < 200; ++block)
+    for (int block = 0; block < 200; ++block) // 2 s
         player.audioDeviceIOCallbackWithContext (in.getArrayOfReadPointers(), 2, out.getArrayOfWritePointers(), 2, 480,
                                                  {});
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return panel.timeLabel.getText() == "00:00:02"; }, 3000))

@@ -20,14 +20,6 @@ struct WorkspacePanelTest : ::testing::Test
         panel.setSize (300, 300);
     }
 
-    ~WorkspacePanelTest() override
-    {
-        auto& commands = CommandManager::get();
-        commands.setFirstCommandTarget (nullptr);
-        for (juce::CommandID id = CommandIDs::addNewWorkspace; id <= CommandIDs::recallWorkspace10; ++id)
-            commands.removeCommand (id);
-    }
-
     void settle() { TestHelpers::runMessageLoopFor (50); }
 
     WorkspacePanel::WorkspaceListItem* row (int index)
@@ -44,11 +36,14 @@ struct WorkspacePanelTest : ::testing::Test
         return -1;
     }
 
-    /** A right click on the row, answered with the menu item. */
-    void contextMenu (int index, int item)
+    /** A right click on the row, answered with the menu item and then the
+        further replies. */
+    void contextMenu (int index, int item, const std::function<void()>& furtherReplies = {})
     {
         panel.list.selectRow (index);
         rig.prompts.replyMenu (item);
+        if (furtherReplies)
+            furtherReplies();
         auto event = UiTestSupport::mouseEventAt (*row (index), { 5.0f, 5.0f },
                                                   juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
         panel.listBoxItemClicked (index, event);
@@ -80,7 +75,9 @@ TEST_F (WorkspacePanelTest, EmptyListDoesNothingAndTheLabelWaitsForTheFirstChang
 
 TEST_F (WorkspacePanelTest, CreateButtonAddsAHighlightedRowNamedByCount)
 {
-    EXPECT_TRUE (panel.createButton.getTooltip().contains ("Create a new workspace"));
+    settle();
+    EXPECT_TRUE (panel.createButton.getTooltip().startsWith ("Create a new workspace"));
+    EXPECT_TRUE (panel.updateButton.getTooltip().startsWith ("Update the active workspace"));
     panel.createButton.triggerClick();
     panel.createButton.triggerClick();
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return panel.list.getComponentForRowNumber (1) != nullptr; }));
@@ -119,16 +116,14 @@ TEST_F (WorkspacePanelTest, RecallRenameAndDeleteActOnTheSelectedRow)
     EXPECT_EQ (panel.labelActive.getText(), "Active: Finale");
 
     // Menu: rename, then a dismissed menu does nothing.
-    rig.prompts.replyName ("Opening");
-    contextMenu (0, WorkspacePanel::renameItem);
+    contextMenu (0, WorkspacePanel::renameItem, [&] { rig.prompts.replyName ("Opening"); });
     settle();
     EXPECT_EQ (manager.getWorkspace (0)->getName(), "Opening");
     contextMenu (0, 0);
     settle();
 
     // Delete from the menu, confirmed.
-    rig.prompts.replyAlert (1);
-    contextMenu (1, WorkspacePanel::deleteItem);
+    contextMenu (1, WorkspacePanel::deleteItem, [&] { rig.prompts.replyAlert (1); });
     settle();
     EXPECT_EQ (manager.getNumWorkspaces(), 2);
     EXPECT_EQ (row (1)->getRowText(), "Finale");
