@@ -2,6 +2,7 @@
 
 #include "cues/CueListManager.h"
 #include "library/DataModule.h"
+#include "ui/cues/CueListWindowManager.h"
 #include "ui/look/EmbeddedImages.h"
 #include "ui/look/RowPainters.h"
 
@@ -96,5 +97,6 @@ void CueListPanel::buttonClicked (juce::Button* button)
 
 void CueListPanel::showWindowOf (CueList* cueList)
 {
-    juce::ignoreUnused (cueList); // opened by the cue-list window manager
+    if (cueListWindowManager != nullptr)
+        cueListWindowManager->showCueListWindow (cueList);
 }

@@ -749,6 +749,11 @@ bool UiComponent::writeProjectChild (juce::ValueTree& child)
         pluginWindowManager->saveViewSets (child);
         return true;
     }
+    if (child.hasType (ProjectIds::Workspaces))
+    {
+        workspaceManager->saveWorkspaces (child);
+        return true;
+    }
     if (child.hasType (ProjectIds::uiComp))
     {
         saveGlobalSnapshotFolders (getGlobalSnapshotsContent(), child);
@@ -762,6 +767,11 @@ bool UiComponent::readProjectChild (const juce::Identifier& type, const juce::Va
     if (type == ProjectIds::WindowManager)
     {
         pluginWindowManager->loadViewSets (child);
+        return true;
+    }
+    if (type == ProjectIds::Workspaces)
+    {
+        workspaceManager->loadWorkspaces (child); // a project without workspaces keeps the current ones
         return true;
     }
     if (type == ProjectIds::uiComp)
@@ -780,8 +790,7 @@ juce::Component* UiComponent::getGlobalSnapshotsContent() const
 //==============================================================================
 std::unique_ptr<SnapshotWorkspace> UiComponent::createWorkspace()
 {
-    // Workspaces come with the workspace manager's own work.
-    return nullptr;
+    return std::make_unique<Workspace> (this);
 }
 
 void UiComponent::recallViewSetById (int viewSetId)
@@ -789,8 +798,9 @@ void UiComponent::recallViewSetById (int viewSetId)
     pluginWindowManager->recallViewSetById (viewSetId);
 }
 
-void UiComponent::recallWorkspaceById (int)
+void UiComponent::recallWorkspaceById (int workspaceId)
 {
+    workspaceManager->recallWorkspaceById (workspaceId);
 }
 
 //==============================================================================

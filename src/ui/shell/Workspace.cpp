@@ -2,6 +2,11 @@
 
 #include "engine/ids/DockLayoutIds.h"
 #include "engine/ids/ProjectIds.h"
+#include "ui/cues/CueListWindowManager.h"
+#include "ui/plugins/PluginWindowManager.h"
+#include "ui/shell/CommandManager.h"
+#include "ui/shell/UiComponent.h"
+#include "ui/shell/docking/VRPanelManager.h"
 
 namespace
 {
@@ -51,17 +56,50 @@ void Workspace::storeCurrentLayout()
     if (owner == nullptr)
         return;
 
+    auto& windows = owner->getPluginWindowManager();
+    auto* activeSet = windows.getActiveViewSet();
+
+    storedViewSetId = activeSet != nullptr ? activeSet->ViewSetId : -1;
+    viewMode = owner->getViewMode();
+
     renew (dockLayout, DockLayoutIds::DockablePanelLayout);
+    owner->getPanelManager().saveLayout (dockLayout);
+
+    if (activeSet != nullptr)
+    {
+        renew (storedViewSet, ProjectIds::storedViewSet);
+        activeSet->writeToValueTree (storedViewSet);
+    }
+
     renew (cueListWindows, ProjectIds::CueListWindows);
-    if (! storedViewSet.isValid())
-        storedViewSet = juce::ValueTree (ProjectIds::storedViewSet);
+    owner->getCueListWindowManager().saveState (cueListWindows);
 }
 
 void Workspace::recall (bool restoreViewSet)
 {
     if (owner == nullptr)
         return;
-    juce::ignoreUnused (restoreViewSet);
+
+    // A layout stored while no view set was active has no view set to
+    // bring back: the plug-in windows stay as they are.
+    if (restoreViewSet && storedViewSetId != -1)
+    {
+        auto& windows = owner->getPluginWindowManager();
+        windows.recallViewSetById (storedViewSetId);
+        if (auto* activeSet = windows.getActiveViewSet(); activeSet != nullptr && storedViewSet.isValid())
+            activeSet->restoreFromValueTree (storedViewSet, true, true);
+        windows.sendChangeMessage();
+    }
+
+    if (viewMode >= 1 && viewMode <= 4)
+        owner->setViewMode (viewMode);
+
+    owner->getPanelManager().restoreLayout (dockLayout);
+
+    if (cueListWindows.isValid())
+        owner->getCueListWindowManager().restoreState (cueListWindows);
+
+    CommandManager::get().commandStatusChanged();
 }
 
 //==============================================================================

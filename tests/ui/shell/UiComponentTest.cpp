@@ -211,8 +211,6 @@ TEST_F (UiComponentTest, SavingAndLoadingAProjectKeepsTheViewSetsAndTheGlobalSna
     EXPECT_EQ (windows.getActiveViewSet(), windows.getViewSet (0));
 
     // The children the interface does not keep yet go back to the project.
-    juce::ValueTree workspaces ("Workspaces");
-    EXPECT_FALSE (ui->writeProjectChild (workspaces));
     EXPECT_FALSE (ui->readProjectChild ("WireView", {}));
 }
 
