@@ -237,6 +237,41 @@ TEST_F (WorkspacesInRootTest, AGlobalSnapshotKeepsAWorkspaceOfItsOwn)
     EXPECT_EQ (workspaces().getNumWorkspaces(), 1);
 }
 
+TEST_F (WorkspacesInRootTest, RecallBringsBackTheStoredViewSetAndFillsTheActiveOneWhenItIsGone)
+{
+    auto& windows = ui->getPluginWindowManager();
+    auto* first = windows.addNewViewSet (true);
+    first->name = "Stage";
+    const int firstId = first->ViewSetId;
+    invoke (CommandIDs::addNewWorkspace);
+
+    auto* second = windows.addNewViewSet (true);
+    ASSERT_EQ (windows.getActiveViewSet(), second);
+    workspaces().recallWorkspace (0);
+    ASSERT_EQ (windows.getActiveViewSet(), first);
+
+    // The stored set is deleted: the active set takes its content.
+    windows.deleteViewSet (first);
+    auto* remaining = windows.getActiveViewSet();
+    ASSERT_NE (remaining, nullptr);
+    workspaces().recallWorkspace (0);
+    EXPECT_EQ (windows.getActiveViewSet(), remaining);
+    EXPECT_EQ (remaining->name, "Stage");
+    EXPECT_EQ (remaining->ViewSetId, firstId);
+
+    // A workspace stored without an active view set leaves the view sets
+    // alone (there is none stored to bring back).
+    juce::ValueTree noSet (ProjectIds::Workspaces);
+    noSet.appendChild (juce::ValueTree (ProjectIds::Workspace)
+                           .setProperty (ProjectIds::storedViewSetId, (juce::int64) 4294967295LL, nullptr)
+                           .setProperty (ProjectIds::ViewMode, 1, nullptr),
+                       nullptr);
+    workspaces().loadWorkspaces (noSet);
+    workspaces().recallWorkspace (0);
+    EXPECT_EQ (windows.getActiveViewSet(), remaining);
+    EXPECT_EQ (remaining->name, "Stage");
+}
+
 //==============================================================================
 TEST_F (WorkspacesInRootTest, TheTransportPanelSetsTheGraphPlayersTempo)
 {
