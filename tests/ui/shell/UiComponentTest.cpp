@@ -203,12 +203,13 @@ TEST_F (UiComponentTest, SavingAndLoadingAProjectKeepsTheViewSetsAndTheGlobalSna
     EXPECT_EQ (restored->getSubItem (0)->getUniqueName(), juce::String (secondId));
     EXPECT_EQ (root.getSubItem (0)->getUniqueName(), juce::String (list->getSnapshot (0)->getId()));
 
-    // The view sets come back with their names and ids, the first active.
+    // The view sets come back with their names and ids; the live state's
+    // workspace makes the set that was active at the save active again.
     ASSERT_EQ (windows.getNumViewSets(), 2);
     EXPECT_EQ (windows.getViewSet (0)->ViewSetId, 1);
     EXPECT_EQ (windows.getViewSet (1)->name, "Stage");
     EXPECT_EQ (windows.getViewSet (1)->ViewSetId, stageId);
-    EXPECT_EQ (windows.getActiveViewSet(), windows.getViewSet (0));
+    EXPECT_EQ (windows.getActiveViewSet(), windows.getViewSet (1));
 
     // The children the interface does not keep yet go back to the project.
     EXPECT_FALSE (ui->readProjectChild ("WireView", {}));

@@ -245,7 +245,9 @@ TEST_F (WorkspacesInRootTest, RecallBringsBackTheStoredViewSetAndFillsTheActiveO
     const int firstId = first->ViewSetId;
     invoke (CommandIDs::addNewWorkspace);
 
+    juce::Thread::sleep (5); // view-set ids come from the millisecond counter
     auto* second = windows.addNewViewSet (true);
+    ASSERT_NE (second->ViewSetId, firstId);
     ASSERT_EQ (windows.getActiveViewSet(), second);
     workspaces().recallWorkspace (0);
     ASSERT_EQ (windows.getActiveViewSet(), first);
