@@ -81,12 +81,15 @@ void Workspace::recall (bool restoreViewSet)
         return;
 
     // A layout stored while no view set was active has no view set to
-    // bring back: the plug-in windows stay as they are.
+    // bring back: the plug-in windows stay as they are.  Nor does a stored
+    // tree without a view set in it (a damaged file) overwrite the active
+    // set's name and id.
     if (restoreViewSet && storedViewSetId != -1)
     {
         auto& windows = owner->getPluginWindowManager();
         windows.recallViewSetById (storedViewSetId);
-        if (auto* activeSet = windows.getActiveViewSet(); activeSet != nullptr && storedViewSet.isValid())
+        if (auto* activeSet = windows.getActiveViewSet();
+            activeSet != nullptr && storedViewSet.hasProperty (ProjectIds::storedViewSetId))
             activeSet->restoreFromValueTree (storedViewSet, true, true);
         windows.sendChangeMessage();
     }

@@ -18,8 +18,15 @@ class UiComponent;
     and "storedViewSet".  A tree missing from the file read stays invalid
     and is left out when written, until the next store makes it anew.
 
+    A recall with the view set makes the stored view set active by its id
+    and writes the stored copy into whichever set is active then (so a
+    deleted set comes back in its place); a layout stored while no view set
+    was active leaves the view sets alone.  A workspace neither stored nor
+    read recalls no view set and no page (view mode 0).
+
     Without an owner (tests, a snapshot made without a user interface) a
-    store or recall does nothing.  Message thread only. */
+    store or recall does nothing.  Message thread only; a workspace cue
+    recalls from the cue timer thread holding the message-thread lock. */
 class Workspace : public SnapshotWorkspace
 {
 public:
