@@ -22,13 +22,27 @@ PluginWindowManager::~PluginWindowManager()
 ViewSet* PluginWindowManager::addNewViewSet (bool recallIt)
 {
     auto* set = viewSets.add (new ViewSet (*this));
-    // The approximate counter does not advance by itself: read the real one.
-    set->ViewSetId = (int) juce::Time::getMillisecondCounter();
+    set->ViewSetId = makeViewSetId();
     if (recallIt)
         recallViewSetById (set->ViewSetId);
     set->name = "View Set " + juce::String (viewSets.size());
     sendChangeMessage();
     return set;
+}
+
+int PluginWindowManager::makeViewSetId() const
+{
+    // The approximate counter does not advance by itself: read the real one.
+    auto id = (int) juce::Time::getMillisecondCounter();
+    const auto taken = [this] (int candidate) {
+        for (auto* set : viewSets)
+            if (set->ViewSetId == candidate)
+                return true;
+        return false;
+    };
+    while (taken (id))
+        ++id;
+    return id;
 }
 
 void PluginWindowManager::recallViewSet (int index)
@@ -120,7 +134,7 @@ void PluginWindowManager::loadViewSets (const juce::ValueTree& windowManagerTree
         if (set == nullptr)
         {
             set = viewSets.add (new ViewSet (*this));
-            set->ViewSetId = (int) juce::Time::getMillisecondCounter();
+            set->ViewSetId = makeViewSetId();
         }
         set->restoreFromValueTree (child, false, true);
     }

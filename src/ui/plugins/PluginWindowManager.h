@@ -99,6 +99,10 @@ public:
     static constexpr int openWindowDelayMs = 500;
 
 private:
+    /** A new view-set id: the millisecond counter, moved on past any id a
+        set already has (sets made within one millisecond stay apart). */
+    int makeViewSetId() const;
+
     void timerCallback() override;
     void select (VrProcessorBase* processor);
 

@@ -70,6 +70,19 @@ TEST_F (PluginWindowManagerTest, ViewSetsAreAddedRecalledByNumberOrIdAndTheLastI
     windows.recallViewSetById (424242);
     EXPECT_EQ (windows.getActiveViewSet(), windows.getViewSet (1));
 
+    // Sets made within one millisecond still get ids of their own, so a
+    // recall by id finds each.
+    for (int i = 0; i < 5; ++i)
+        windows.addNewViewSet (false);
+    for (int i = 0; i < windows.getNumViewSets(); ++i)
+    {
+        windows.recallViewSetById (windows.getViewSet (i)->ViewSetId);
+        EXPECT_EQ (windows.getActiveViewSet(), windows.getViewSet (i)) << "set " << i;
+    }
+    while (windows.getNumViewSets() > 2)
+        windows.deleteViewSet (windows.getViewSet (2));
+    windows.recallViewSet (1);
+
     // Deleting the active first set recalls its neighbour; the last stays.
     windows.recallViewSet (0);
     windows.deleteViewSet (windows.getViewSet (0));
