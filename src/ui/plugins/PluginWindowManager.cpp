@@ -179,26 +179,23 @@ void PluginWindowManager::select (VrProcessorBase* processor)
         pluginSelection.selectOnly (processor);
 }
 
-void PluginWindowManager::selectNextChain()
-{
-    auto* core = dataModule != nullptr ? dataModule->getAudioCore() : nullptr;
-    if (core == nullptr)
-        return;
-    if (auto* chain = dynamic_cast<ProcessorChain*> (pluginSelection.getFirst()))
-        select (core->getChainManager().getNextChain (chain));
-    else if (auto* plugin = getSelectedPlugin(); plugin != nullptr && plugin->isInsideChain())
-        select (plugin->getOwnerChain());
-}
+void PluginWindowManager::selectNextChain() { selectNeighbourChain (true); }
+void PluginWindowManager::selectPreviousChain() { selectNeighbourChain (false); }
 
-void PluginWindowManager::selectPreviousChain()
+void PluginWindowManager::selectNeighbourChain (bool next)
 {
     auto* core = dataModule != nullptr ? dataModule->getAudioCore() : nullptr;
     if (core == nullptr)
         return;
     if (auto* chain = dynamic_cast<ProcessorChain*> (pluginSelection.getFirst()))
-        select (core->getChainManager().getPreviousChain (chain));
+    {
+        auto& chains = core->getChainManager();
+        select (next ? chains.getNextChain (chain) : chains.getPreviousChain (chain));
+    }
     else if (auto* plugin = getSelectedPlugin(); plugin != nullptr && plugin->isInsideChain())
+    {
         select (plugin->getOwnerChain());
+    }
 }
 
 void PluginWindowManager::selectNextPlugin()

@@ -99,6 +99,10 @@ public:
     static constexpr int openWindowDelayMs = 500;
 
 private:
+    /** The chain after (or before) the selected one; from a plug-in in a
+        chain, that chain. */
+    void selectNeighbourChain (bool next);
+
     /** A new view-set id: the millisecond counter, moved on past any id a
         set already has (sets made within one millisecond stay apart). */
     int makeViewSetId() const;

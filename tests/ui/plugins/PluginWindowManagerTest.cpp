@@ -1,3 +1,6 @@
+#include "engine/AudioCore.h"
+#include "engine/chains/ChainManager.h"
+#include "engine/chains/ProcessorChain.h"
 #include "engine/hosting/PluginContainer.h"
 #include "engine/ids/ProjectIds.h"
 #include "library/DataModule.h"
@@ -192,4 +195,20 @@ TEST_F (PluginWindowManagerTest, TheViewSetBarHasOneNumberedButtonPerSetAndLight
     TestHelpers::runMessageLoopUntil ([&] { return bar.getNumRecallButtons() == 2; }, 2000);
     EXPECT_EQ (bar.getNumRecallButtons(), 2);
     EXPECT_EQ (bar.getRecallButton (0)->cornerText, "1");
+}
+
+TEST_F (PluginWindowManagerTest, ChainCommandsStepThroughTheChainsInOrder)
+{
+    auto& chains = dataModule->getAudioCore()->getChainManager();
+    auto* strings = chains.createChain ("Strings", {}, false, {}, false);
+    auto* brass = chains.createChain ("Brass", {}, false, {}, false);
+    ASSERT_NE (strings, nullptr);
+    ASSERT_NE (brass, nullptr);
+    ASSERT_EQ (chains.getNextChain (strings), brass) << "the rig's own order";
+
+    windows.pluginSelection.selectOnly (strings);
+    ASSERT_TRUE (perform (CommandIDs::selectNextChain));
+    EXPECT_EQ (windows.pluginSelection.getFirst(), static_cast<VrProcessorBase*> (brass));
+    ASSERT_TRUE (perform (CommandIDs::selectPreviousChain));
+    EXPECT_EQ (windows.pluginSelection.getFirst(), static_cast<VrProcessorBase*> (strings));
 }
