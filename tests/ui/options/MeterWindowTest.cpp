@@ -115,8 +115,12 @@ TEST (MeterWindow, BarAndMidiLightFollowLevelsPushedFromAnotherThread)
     audio.start();
 
     // Pushing alone changes nothing on screen: only the updater repaints.
+    // (Grabbed until clear: another test's passing window can cover it for
+    // a moment, and without the updater nothing would turn the bar off.)
     TestHelpers::runMessageLoopFor (300);
-    auto beforeUpdater = grabScreen (window.getScreenBounds());
+    auto beforeUpdater = grabWhen (window, [&] (const juce::Image& image) {
+        return near (colourAt (image, litPoint), colourMeterBackground, 2);
+    });
     EXPECT_TRUE (near (colourAt (beforeUpdater, litPoint), colourMeterBackground, 2));
     EXPECT_FLOAT_EQ (window.bar.getLevel(), 0.1f);
     EXPECT_FLOAT_EQ (window.light.getLevel(), 1.0f);
