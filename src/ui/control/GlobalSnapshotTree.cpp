@@ -72,15 +72,7 @@ void GlobalSnapshotTree::deleteFolder (FolderItem* folder, bool askFirst)
         && ! PromptService::get().askOkCancel (juce::MessageBoxIconType::QuestionIcon, "Delete Folder",
                                                "Delete the folder " + folder->name + " and its content?"))
         return;
-    while (folder->getNumSubItems() > 0)
-    {
-        if (auto* sub = dynamic_cast<FolderItem*> (folder->getSubItem (0)))
-            deleteFolder (sub, false);
-        else
-            folder->removeSubItem (0);
-    }
-    if (auto* parent = folder->getParentItem())
-        parent->removeSubItem (folder->getIndexInParent());
+    removeFolderAndContents (folder);
 }
 
 void GlobalSnapshotTree::addItemFor (GlobalSnapshot* snapshot)

@@ -1,4 +1,5 @@
 #include "ui/look/FolderTree.h"
+#include "ui/look/FolderItem.h"
 
 FolderTree::FolderTree() : juce::TreeView (juce::String())
 {
@@ -9,3 +10,16 @@ FolderTree::FolderTree() : juce::TreeView (juce::String())
 }
 
 void FolderTree::itemMoved (juce::TreeViewItem*, int) {}
+
+void FolderTree::removeFolderAndContents (FolderItem* folder)
+{
+    while (folder->getNumSubItems() > 0)
+    {
+        if (auto* sub = dynamic_cast<FolderItem*> (folder->getSubItem (0)))
+            deleteFolder (sub, false);
+        else
+            folder->removeSubItem (0);
+    }
+    if (auto* parent = folder->getParentItem())
+        parent->removeSubItem (folder->getIndexInParent());
+}

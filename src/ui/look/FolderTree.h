@@ -28,6 +28,12 @@ public:
         was asked for (-1 when the item was appended). */
     virtual void itemMoved (juce::TreeViewItem* item, int newIndex);
 
+protected:
+    /** The deletion itself, for deleteFolder once the user agreed: the
+        folder's items go, its sub-folders through deleteFolder without
+        asking, then the folder leaves its parent. */
+    void removeFolderAndContents (FolderItem* folder);
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FolderTree)
 };

@@ -37,15 +37,7 @@ struct TestTree : FolderTree
         if (askFirst && ! PromptService::get().askOkCancel (juce::MessageBoxIconType::QuestionIcon, "Delete Folder",
                                                             "Delete " + folder->name + "?"))
             return;
-        while (folder->getNumSubItems() > 0)
-        {
-            if (auto* sub = dynamic_cast<FolderItem*> (folder->getSubItem (0)))
-                deleteFolder (sub, false);
-            else
-                folder->removeSubItem (0);
-        }
-        if (auto* parent = folder->getParentItem())
-            parent->removeSubItem (folder->getIndexInParent());
+        removeFolderAndContents (folder);
     }
 
     void itemMoved (juce::TreeViewItem* item, int newIndex) override
