@@ -166,11 +166,7 @@ void MidiController::handleMessage (const juce::MidiMessage& message)
         return;
 
     // The controls' listeners may change the controls: walk weakly.
-    juce::Array<juce::WeakReference<VrControl>> toOffer;
-    for (auto* control : getControls())
-        toOffer.add (control);
-
-    for (auto& reference : toOffer)
+    for (auto& reference : getControlsWeakly())
     {
         auto* control = dynamic_cast<MidiControl*> (reference.get());
         if (control == nullptr)

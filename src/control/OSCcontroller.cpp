@@ -258,11 +258,7 @@ void OSCcontroller::oscMessageReceived (const juce::OSCMessage& message)
         return;
 
     // The controls' listeners may change the controls: walk weakly.
-    juce::Array<juce::WeakReference<VrControl>> toOffer;
-    for (auto* control : getControls())
-        toOffer.add (control);
-
-    for (auto& reference : toOffer)
+    for (auto& reference : getControlsWeakly())
     {
         auto* control = dynamic_cast<OSCcontrol*> (reference.get());
         if (control == nullptr)

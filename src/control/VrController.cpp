@@ -56,6 +56,14 @@ VrControl* VrController::addControlOfStyle (VrControl* control, int controlStyle
     return control;
 }
 
+juce::Array<juce::WeakReference<VrControl>> VrController::getControlsWeakly() const
+{
+    juce::Array<juce::WeakReference<VrControl>> result;
+    for (auto* control : controls)
+        result.add (control);
+    return result;
+}
+
 void VrController::removeControl (VrControl* control)
 {
     if (control == nullptr)

@@ -92,6 +92,10 @@ public:
 
     const juce::OwnedArray<VrControl>& getControls() const noexcept { return controls; }
 
+    /** The controls as they are now, held weakly: for walks during which
+        the controls' listeners may add, remove or delete controls. */
+    juce::Array<juce::WeakReference<VrControl>> getControlsWeakly() const;
+
     /** What a kind's createControl does with its new control: sets the
         style (a fader gets the squared curve), names it "Knob" (0),
         "Fader" (1), "Button" (2) or "Control" (any other style) and adds
