@@ -6,46 +6,16 @@
 #include "library/project/VrProject.h"
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
-#include "ui/shell/VelarionProcess.h"
+#include "ui/shell/VelarionProcessTest.h"
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
 #include <csignal>
 
 namespace
 {
-constexpr int startLimitMs = 30000;
-constexpr int quitLimitMs = 15000;
-
-class VelarionCommands : public ::testing::Test
+class VelarionCommands : public VelarionProcessTest
 {
 protected:
-    void SetUp() override
-    {
-        if (! TestHelpers::hasDisplay())
-            GTEST_SKIP() << "Velarion needs a display";
-        ASSERT_TRUE (VelarionProcess::executable().existsAsFile()) << VelarionProcess::executable().getFullPathName();
-    }
-
-    /** Started, and its debug log begun (start-up is over then). */
-    static ::testing::AssertionResult startAndSettle (VelarionProcess& velarion, const juce::StringArray& arguments = {})
-    {
-        if (! velarion.start (arguments))
-            return ::testing::AssertionFailure() << "not started";
-        if (! VelarionProcess::waitUntil ([&] { return log (velarion).contains ("Log started: "); }, startLimitMs))
-            return ::testing::AssertionFailure() << "start-up did not finish: " << velarion.describe();
-        return ::testing::AssertionSuccess();
-    }
-
-    static ::testing::AssertionResult quit (VelarionProcess& velarion)
-    {
-        velarion.signal (SIGTERM);
-        if (! velarion.waitForExit (quitLimitMs))
-            return ::testing::AssertionFailure() << "did not quit: " << velarion.describe();
-        if (! velarion.process().exitedWith (0))
-            return ::testing::AssertionFailure() << "unclean exit: " << velarion.describe();
-        return ::testing::AssertionSuccess();
-    }
-
     static juce::String log (VelarionProcess& velarion)
     {
         return velarion.dataFile ("CrashLogs/debuglog.txt").loadFileAsString();
@@ -172,7 +142,7 @@ TEST_F (VelarionCommands, AProjectPathOnTheCommandLineIsOpenedARelativeOrMissing
         }
         // The untouched empty project is not offered for saving: no question
         // holds the quit up.
-        EXPECT_TRUE (quit (velarion));
+        EXPECT_TRUE (quitWith (velarion));
     }
 }
 
@@ -239,7 +209,7 @@ TEST_F (VelarionCommands, ChangedKeyMappingsAreRestoredAtTheNextStarts)
         EXPECT_EQ (viewModeAfterKey (again, XK_F9), 4);
         EXPECT_EQ (viewModeAfterKey (again, XK_F8, 1), -1) << "F8 no longer switches";
         EXPECT_EQ (viewModeAfterKey (again, XK_F5), 1);
-        ASSERT_TRUE (quit (again));
+        ASSERT_TRUE (quitWith (again));
         EXPECT_EQ (again.dataFile ("KeyCommands.xml").loadFileAsString(), stored);
     }
 }

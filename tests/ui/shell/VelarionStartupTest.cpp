@@ -8,7 +8,7 @@
 #include "support/LocalHttpServer.h"
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
-#include "ui/shell/VelarionProcess.h"
+#include "ui/shell/VelarionProcessTest.h"
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
 #include <csignal>
@@ -18,50 +18,8 @@
 
 namespace
 {
-constexpr int startLimitMs = 30000;
-constexpr int quitLimitMs = 15000;
-
-class VelarionStartup : public ::testing::Test
+class VelarionStartup : public VelarionProcessTest
 {
-protected:
-    void SetUp() override
-    {
-        if (! TestHelpers::hasDisplay())
-            GTEST_SKIP() << "Velarion needs a display";
-        ASSERT_TRUE (VelarionProcess::executable().existsAsFile()) << VelarionProcess::executable().getFullPathName();
-    }
-
-    /** Started and settled: the crash flag is set and the debug log begun. */
-    static ::testing::AssertionResult startAndSettle (VelarionProcess& velarion,
-                                                      const juce::StringArray& arguments = {},
-                                                      const juce::StringPairArray& environment = {})
-    {
-        // A new header in the debug log (an unclean run's log is kept).
-        auto headers = [&] {
-            juce::StringArray lines;
-            velarion.dataFile ("CrashLogs/debuglog.txt").readLines (lines);
-            int count = 0;
-            for (auto& line : lines)
-                count += line.startsWith ("Log started: ") ? 1 : 0;
-            return count;
-        };
-        const auto before = headers();
-        if (! velarion.start (arguments, environment))
-            return ::testing::AssertionFailure() << "not started";
-        if (! VelarionProcess::waitUntil ([&] { return headers() > before; }, startLimitMs))
-            return ::testing::AssertionFailure() << "start-up did not finish: " << velarion.describe();
-        return ::testing::AssertionSuccess();
-    }
-
-    static ::testing::AssertionResult quitWith (VelarionProcess& velarion, int signal)
-    {
-        velarion.signal (signal);
-        if (! velarion.waitForExit (quitLimitMs))
-            return ::testing::AssertionFailure() << "did not quit: " << velarion.describe();
-        if (! velarion.process().exitedWith (0))
-            return ::testing::AssertionFailure() << "unclean exit: " << velarion.describe();
-        return ::testing::AssertionSuccess();
-    }
 };
 } // namespace
 
