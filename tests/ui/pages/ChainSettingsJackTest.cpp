@@ -89,6 +89,12 @@ TEST (ChainSettingsJack, ChainsAddedWithTheHardwarePickersArePatchedFromConsecut
                                          auto& panel = dialog.multiChainSelector;
                                          panel.chainCountSlider.setValue (3.0);
 
+                                         // A dismissed menu changes nothing.
+                                         rig.prompts.replyMenu (0);
+                                         panel.mouseDown (UiTestSupport::mouseEventAt (panel.labelInput, { 5.0f, 5.0f }));
+                                         EXPECT_EQ (panel.labelInput.getText(), "Not Selected");
+                                         EXPECT_EQ (panel.getInputSource().channel, -1);
+
                                          rig.prompts.replyMenu (c.firstInput < 0 ? Router::notConnectedItemId
                                                                                  : itemFor (Router::hardwareInputNodeId, c.firstInput));
                                          panel.mouseDown (UiTestSupport::mouseEventAt (panel.labelInput, { 5.0f, 5.0f }));
