@@ -147,7 +147,7 @@ void ChainManager::userAddNewChain()
     defaults.manualDelayMs = 0.0f;
 
     auto settings = defaults;
-    if (settingsEditor != nullptr && settingsEditor->editChainSettings (settings, true))
+    if (settingsEditor != nullptr && settingsEditor->editChainSettings (settings, owner, true))
     {
         auto colour = juce::Colour (settings.colour);
         const int inputStep = settings.inputBuses.isEmpty() ? 0 : settings.inputBuses.getReference (0).size();
@@ -330,7 +330,7 @@ void ChainManager::showChainMenu (ProcessorChain* chain)
         {
             ChainSettingsData settings;
             chain->getChainSettings (settings);
-            if (settingsEditor != nullptr && settingsEditor->editChainSettings (settings, false))
+            if (settingsEditor != nullptr && settingsEditor->editChainSettings (settings, nullptr, false))
             {
                 chain->applyChainSettings (settings, true, true);
                 chain->notifyProcessorChanged();

@@ -2,6 +2,8 @@
 
 #include "engine/chains/ChainSettingsData.h"
 
+class DataModule;
+
 /** Asks the user for a chain's settings: for new chains (adding chains) and
     for an existing chain (the chain menu's "Settings").  The user interface
     provides the dialog and hands it to the chain manager, which never builds
@@ -11,8 +13,10 @@ class ChainSettingsEditor
 public:
     virtual ~ChainSettingsEditor() = default;
 
-    /** Shows the settings for editing; addMode asks for new chains (with
-        their number).  Returns true and the edited settings when the user
-        confirms; false, with settings unchanged, when cancelled. */
-    virtual bool editChainSettings (ChainSettingsData& settings, bool addMode) = 0;
+    /** Shows the settings for editing; addMode asks for new chains (their
+        number, time-align group and the hardware channels of the first one,
+        chosen from the data module's audio interface).  Returns true and
+        the edited settings when the user confirms; false, with settings
+        unchanged, when cancelled. */
+    virtual bool editChainSettings (ChainSettingsData& settings, DataModule* dataModule, bool addMode) = 0;
 };

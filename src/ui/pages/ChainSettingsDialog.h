@@ -3,13 +3,13 @@
 #include "engine/chains/ChainSettingsEditor.h"
 
 /** The "Chain Settings" dialog of the chain manager: shows a
-    ChainSettingsDialogContent through the prompt service and reads the
-    settings back when it is confirmed (modal result 1). */
+    ChainSettingsComp on a copy of the settings through the prompt service
+    and hands the copy back only when it is confirmed (modal result 1). */
 class ChainSettingsDialog : public ChainSettingsEditor
 {
 public:
-    /** The name the prompt service knows the dialog by. */
+    /** The name the prompt service knows the dialog by (its title). */
     static const char* const dialogName;
 
-    bool editChainSettings (ChainSettingsData& settings, bool addMode) override;
+    bool editChainSettings (ChainSettingsData& settings, DataModule* dataModule, bool addMode) override;
 };

@@ -57,18 +57,18 @@ TEST (ChainManager, AddedChainsAreNamedColouredAndPatchedFromTheDialog)
 
         rig.prompts.replyDialog ([&c] (juce::Component& content)
                                  {
-                                     auto& p = content.getProperties();
-                                     EXPECT_TRUE ((bool) p["addMode"]);
-                                     EXPECT_EQ (p["name"].toString(), "Chain");
-                                     p.set ("name", "Bass");
-                                     p.set ("numberOfChains", c.numberOfChains);
-                                     p.set ("inputChannels", c.inputChannels);
-                                     p.set ("outputChannels", c.outputChannels);
-                                     p.set ("inputSourceNode", 1);
-                                     p.set ("outputDestinationNode", 2);
-                                     p.set ("firstInputChannel", c.firstInput);
-                                     p.set ("firstOutputChannel", c.firstOutput);
-                                     return 1;
+                                     auto& dialog = dynamic_cast<ChainSettingsComp&> (content);
+                                     EXPECT_TRUE (dialog.multiChainSelector.isVisible());
+                                     EXPECT_EQ (dialog.nameEditor.getText(), "Chain");
+                                     ChainDialogUser user (dialog);
+                                     user.typeName ("Bass");
+                                     user.pickBuses (c.inputChannels, c.outputChannels);
+                                     dialog.multiChainSelector.chainCountSlider.setValue (c.numberOfChains);
+                                     if (c.firstInput >= 0)
+                                         dialog.multiChainSelector.setSelection (true, { 1, c.firstInput }, "In");
+                                     if (c.firstOutput >= 0)
+                                         dialog.multiChainSelector.setSelection (false, { 2, c.firstOutput }, "Out");
+                                     return user.confirm();
                                  });
         rig.manager.userAddNewChain();
 
@@ -349,14 +349,24 @@ TEST (ChainManager, SettingsFromTheMenuChangeTheChainOnlyWhenConfirmed)
 {
     ChainRig rig;
     auto* chain = rig.chain ("A");
+    chain->setTimeAlignGroup (5);
+    chain->setDelayMode (2);
     const auto rename = [] (int result)
     {
         return [result] (juce::Component& content)
         {
-            EXPECT_FALSE ((bool) content.getProperties()["addMode"]);
-            EXPECT_EQ (content.getProperties()["name"].toString(), "A");
-            content.getProperties().set ("name", "Lead");
-            content.getProperties().set ("outputChannels", 4);
+            auto& dialog = dynamic_cast<ChainSettingsComp&> (content);
+            EXPECT_FALSE (dialog.multiChainSelector.isVisible());
+            EXPECT_EQ (dialog.nameEditor.getText(), "A");
+            ChainDialogUser user (dialog);
+            user.typeName ("Lead");
+            dialog.mainBusLink.setToggleState (false, juce::dontSendNotification);
+            dialog.comboMainOutput.setSelectedId (4, juce::sendNotificationSync);
+            // The hidden multi-chain panel never reaches the chain.
+            dialog.multiChainSelector.buttonTimeAlign.setToggleState (true, juce::dontSendNotification);
+            dialog.multiChainSelector.groupIdSlider.setValue (9);
+            if (result == 1)
+                return user.confirm();
             return result;
         };
     };
@@ -374,5 +384,7 @@ TEST (ChainManager, SettingsFromTheMenuChangeTheChainOnlyWhenConfirmed)
     rig.manager.showChainMenu (chain);
     EXPECT_EQ (chain->getName(), "Lead");
     EXPECT_EQ (chain->getTotalNumOutputChannels(), 4);
+    EXPECT_EQ (chain->getDelayMode(), 2);
+    EXPECT_EQ (chain->getTimeAlignGroup(), 5);
     EXPECT_EQ (rig.prompts.getNumPending(), 0);
 }

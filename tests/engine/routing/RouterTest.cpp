@@ -413,18 +413,45 @@ TEST_F (RouterTest, OutputTextsCountDestinationsWithoutTheListenBus)
 
 TEST_F (RouterTest, MenuIdsDecodeToTheNodeTheyWereEncodedFrom)
 {
-    // Enough nodes that indexes reach past 159, where an older rule went astray.
-    for (juce::uint32 id = 1000; id < 1200; ++id)
-        add (id, "P" + juce::String (id), 1, 1);
+    // Node indexes 0 to 300: past 159, where the ids reach 0xA00000.
+    for (juce::uint32 id = 1000; id < 1299; ++id)
+        add (id, "P" + juce::String (id), 1, 2);
+    ASSERT_EQ (router.getNumNodes(), 301);
 
-    for (int index : { 0, 1, 158, 159, 160, 199, 201 })
+    for (int index = 0; index <= 300; ++index)
+        for (int channel : { 0, 1, 0xFFFF })
+        {
+            int node = -1, decodedChannel = -1;
+            router.decodeMenuItemId (node, decodedChannel, Router::encodeMenuItemId (index, channel));
+            ASSERT_EQ (node, (int) router.getNode (index)->nodeId) << "index " << index << ", channel " << channel;
+            ASSERT_EQ (decodedChannel, channel) << index;
+        }
+
+    // Every item of a full routing menu names the node and channel it decodes to.
+    juce::PopupMenu menu;
+    router.fillAudioRoutingMenu (menu, 1000, 0, true, nullptr, false);
+    int checked = 0;
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
     {
-        const int channel = index % 3 == 0 ? 0 : 0xFFFF % (index + 2);
-        int node = -1, decodedChannel = -1;
-        router.decodeMenuItemId (node, decodedChannel, Router::encodeMenuItemId (index, channel));
-        EXPECT_EQ (decodedChannel, channel) << index;
-        EXPECT_EQ (node, (int) router.getNode (index)->nodeId) << index;
+        const auto& item = it.getItem();
+        if (item.itemID <= 0 || item.subMenu != nullptr)
+            continue;
+
+        int node = -1, channel = -1;
+        router.decodeMenuItemId (node, channel, item.itemID);
+        if (item.text.startsWith ("P"))
+        {
+            EXPECT_EQ ("P" + juce::String (node), item.text.upToFirstOccurrenceOf (" ", false, false)) << item.itemID;
+            EXPECT_EQ (" Output " + Router::channelNumberText (channel), item.text.fromFirstOccurrenceOf (" ", true, false));
+        }
+        else
+        {
+            EXPECT_EQ (node, (int) Router::hardwareInputNodeId) << item.text;
+            EXPECT_EQ (router.getHardwareInputName (channel), item.text);
+        }
+        ++checked;
     }
+    EXPECT_EQ (checked, 4 + 298 * 2) << "hardware inputs and both outputs of every other node";
 
     int node = -1, channel = -1;
     router.decodeMenuItemId (node, channel, Router::encodeMenuItemId (500, 1));

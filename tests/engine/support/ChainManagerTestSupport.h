@@ -16,6 +16,7 @@
 #include "plugins/TestPlugins.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
+#include "ui/pages/ChainDialogUser.h"
 #include "ui/pages/ChainSettingsDialog.h"
 #include <gtest/gtest.h>
 #include <memory>

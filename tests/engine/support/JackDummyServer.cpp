@@ -58,7 +58,7 @@ JackDummyServer::~JackDummyServer()
     stop();
 }
 
-bool JackDummyServer::start (int sampleRate, int blockSize)
+bool JackDummyServer::start (int sampleRate, int blockSize, int numCapturePorts, int numPlaybackPorts)
 {
     stop();
 
@@ -73,7 +73,8 @@ bool JackDummyServer::start (int sampleRate, int blockSize)
     }
 
     if (run ({ "jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", std::to_string (sampleRate), "-p",
-               std::to_string (blockSize) },
+               std::to_string (blockSize), "-C", std::to_string (numCapturePorts), "-P",
+               std::to_string (numPlaybackPorts) },
              &pid)
         != 0)
     {

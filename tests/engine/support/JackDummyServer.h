@@ -24,9 +24,10 @@ public:
     JackDummyServer();
     ~JackDummyServer();
 
-    /** Starts the server and waits until it takes clients; false (with the
-        reason in getError) when it could not be started within 10 s. */
-    bool start (int sampleRate = 48000, int blockSize = 256);
+    /** Starts the server, with that many capture and playback ports, and
+        waits until it takes clients; false (with the reason in getError)
+        when it could not be started within 10 s. */
+    bool start (int sampleRate = 48000, int blockSize = 256, int numCapturePorts = 2, int numPlaybackPorts = 2);
 
     /** Stops the server (SIGTERM, then waits for it). */
     void stop();
