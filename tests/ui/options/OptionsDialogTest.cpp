@@ -3,7 +3,9 @@
 #include "support/TestHelpers.h"
 #include "ui/look/SpecialLooks.h"
 #include "ui/options/OptionsTestSupport.h"
+#include "ui/UiTestSupport.h"
 #include "ui/options/ProgramOptionsWindow.h"
+#include "ui/options/ProjectOptionsWindow.h"
 #include "ui/shell/AppGlobals.h"
 #include "ui/shell/ShellModelRig.h"
 #include <gtest/gtest.h>
@@ -81,4 +83,43 @@ TEST (OptionsDialog, OkEndsTheDialogWithOneAndEscapeKeepsWhatThePagesWrote)
                    0);
     }
     EXPECT_FALSE (ProgramSettings::get().getBoolValue (SettingsKeys::EnableToolTips, true));
+}
+
+// The frame's colour shows beside the tab buttons, each page in the tab
+// colour, and the MIDI page frames its clock controls.
+TEST (OptionsDialog, FrameAndPagesArePaintedInTheirColours)
+{
+    ScopedSpecialLooks looks;
+    ShellModelRig rig;
+    ProgramOptionsWindow program (*rig.dataModule);
+    ProjectOptionsWindow project (rig.dataModule->getProject(), *rig.dataModule);
+    project.getTabs().setCurrentTabIndex (1);
+
+    const auto programPicture = program.createComponentSnapshot (program.getLocalBounds());
+    const auto projectPicture = project.createComponentSnapshot (project.getLocalBounds());
+    UiTestSupport::saveArtefact (programPicture, "ProgramOptionsWindow.png");
+    UiTestSupport::saveArtefact (projectPicture, "ProjectOptionsWindowMidi.png");
+
+    auto* midiPage = project.getTabs().getTabContentComponent (1);
+    const auto frameTopLeft = midiPage->getBoundsInParent().getPosition() + project.getTabs().getPosition();
+
+    struct Sample
+    {
+        const char* what;
+        const juce::Image& picture;
+        juce::Point<int> at;
+        juce::Colour colour;
+    };
+    const Sample samples[] = {
+        { "frame below the tab buttons", programPicture, { 20, 480 }, juce::Colour (0xff2d2a2a) },
+        { "a page's empty area", programPicture, { 560, 420 }, juce::Colour (0xff3b3b3b) },
+        { "the clock frame's left edge", projectPicture, frameTopLeft + juce::Point<int> (4, 100),
+          juce::Colour (0xff9c9c9c) },
+        { "the clock frame's bottom edge", projectPicture, frameTopLeft + juce::Point<int> (300, 159),
+          juce::Colour (0xff9c9c9c) },
+        { "inside the clock frame", projectPicture, frameTopLeft + juce::Point<int> (300, 150),
+          juce::Colour (0xff3b3b3b) },
+    };
+    for (const auto& s : samples)
+        EXPECT_TRUE (UiTestSupport::pixelIs (s.picture, s.at.x, s.at.y, s.colour)) << s.what;
 }
