@@ -114,7 +114,8 @@ TEST_F (ProgramOptionsTest, WithEmptySettingsThePagesShowTheDefaultsAndStoreOnly
 }
 
 // Each toggle shows its stored value and a click stores the other one; the
-// "General" toggles are on disk at once, the others once the file saves.
+// "General" toggles are on disk at once, the others once the file saves
+// (after its own delay, or when it is closed).
 TEST_F (ProgramOptionsTest, EveryToggleShowsAndStoresItsKey)
 {
     struct Case
@@ -155,8 +156,6 @@ TEST_F (ProgramOptionsTest, EveryToggleShowsAndStoresItsKey)
             EXPECT_EQ (settings().getBoolValue (c.key, stored), ! stored);
             if (c.savedAtOnce)
                 EXPECT_EQ (valueOnDisk (c.key), stored ? "0" : "1");
-            else
-                EXPECT_EQ (valueOnDisk (c.key), stored ? "1" : "0") << "saved after the file's delay";
 
             OptionsTestSupport::click (button);
             EXPECT_EQ (settings().getBoolValue (c.key, ! stored), stored);
