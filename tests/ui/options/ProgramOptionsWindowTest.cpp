@@ -155,7 +155,9 @@ TEST_F (ProgramOptionsTest, EveryToggleShowsAndStoresItsKey)
             EXPECT_EQ (button.getToggleState(), ! stored);
             EXPECT_EQ (settings().getBoolValue (c.key, stored), ! stored);
             if (c.savedAtOnce)
+            {
                 EXPECT_EQ (valueOnDisk (c.key), stored ? "0" : "1");
+            }
 
             OptionsTestSupport::click (button);
             EXPECT_EQ (settings().getBoolValue (c.key, ! stored), stored);
