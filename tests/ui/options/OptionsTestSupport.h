@@ -1,13 +1,15 @@
 #pragma once
 
-// Finding the controls of an options page by their component names, and
-// reading what the settings file holds on disk.
+// Finding the controls of an options page by their component names,
+// clicking and typing into them as the user does, and reading what the
+// settings file holds on disk.
 
 #include "base/ProgramSettings.h"
 #include "support/TestHelpers.h"
-#include <atomic>
-#include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <atomic>
+#include <functional>
+#include <memory>
 
 namespace OptionsTestSupport
 {

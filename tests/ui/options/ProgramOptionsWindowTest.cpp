@@ -9,6 +9,7 @@
 #include "ui/shell/ShellModelRig.h"
 #include <cmath>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using OptionsTestSupport::findControl;
 using OptionsTestSupport::valueOnDisk;

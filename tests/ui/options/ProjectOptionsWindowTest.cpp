@@ -11,6 +11,7 @@
 #include "ui/options/ProjectOptionsWindow.h"
 #include "ui/shell/ShellModelRig.h"
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using OptionsTestSupport::findControl;
 
