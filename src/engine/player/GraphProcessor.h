@@ -112,6 +112,8 @@ public:
     int getMidiClockOffset() const noexcept { return midiClockOffset.load(); }
     void setMidiClockAveraging (bool shouldAverage) { clockFollower.setAveraging (shouldAverage); }
     bool isMidiClockAveraging() const { return clockFollower.isAveraging(); }
+    /** Forgets the clock tempos collected so far (switching the average on does). */
+    void clearMidiClockHistory() { clockFollower.clearHistory(); }
     const MidiClockFollower& getMidiClockFollower() const noexcept { return clockFollower; }
 
     /** The device's sample rate (the audio core sets it on device changes;

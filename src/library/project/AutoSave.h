@@ -40,6 +40,10 @@ public:
     /** When enabled, starts over with the settings as they are now. */
     void restart();
 
+    /** The time to the next tick as set when the timer started, in ms; 0
+        while the timer is stopped. */
+    int getTickIntervalMs() const noexcept { return isTimerRunning() ? getTimerInterval() : 0; }
+
     /** Pausing stops the timer; resuming starts it again when enabled. */
     void pause();
     void resume();

@@ -545,14 +545,14 @@ bool UiComponent::perform (const InvocationInfo& info)
         }
         case CommandIDs::programOptions:
         {
-            ProgramOptionsWindow options (&data);
+            ProgramOptionsWindow options (data);
             runBlockingDialog ("Program Options", options);
             setTooltipsEnabled (ProgramSettings::get().getBoolValue (SettingsKeys::EnableToolTips, true));
             return true;
         }
         case CommandIDs::projectOptions:
         {
-            ProjectOptionsWindow options (&data.getProject(), &data);
+            ProjectOptionsWindow options (data.getProject(), data);
             runBlockingDialog ("Project Options", options);
             return true;
         }

@@ -12,6 +12,8 @@
 #include "plugins/TestPlugins.h"
 #include "ui/control/ControllerWindow.h"
 #include "ui/cues/CueListWindowManager.h"
+#include "ui/options/ProgramOptionsWindow.h"
+#include "ui/options/ProjectOptionsWindow.h"
 #include "ui/options/ShortcutEditor.h"
 #include "ui/pages/ChainSettingsDialog.h"
 #include "ui/pages/WireView.h"
@@ -142,8 +144,10 @@ TEST_F (CommandDispatchTest, BlockingDialogsRunInsideTheCommandAndTheirFollowUpC
     juce::StringArray shown;
     auto answer = [&] (int result) {
         prompts.replyDialog ([&shown, result] (juce::Component& content) {
-            shown.add (content.getName() + " " + juce::String (content.getWidth()) + "x"
-                       + juce::String (content.getHeight()));
+            auto name = content.getName();
+            if (dynamic_cast<ProjectOptionsWindow*> (&content) != nullptr)
+                name = "ProjectOptionsWindow";
+            shown.add (name + " " + juce::String (content.getWidth()) + "x" + juce::String (content.getHeight()));
             return result;
         });
     };
@@ -155,7 +159,7 @@ TEST_F (CommandDispatchTest, BlockingDialogsRunInsideTheCommandAndTheirFollowUpC
     answer (1);
     ASSERT_TRUE (invoke (CommandIDs::projectOptions));
     EXPECT_EQ (shown, (juce::StringArray { "Plugin Manager 900x700", "Audio & Midi Options 600x400",
-                                           "Project Options 600x400" }));
+                                           "ProjectOptionsWindow 600x500" }));
 
     std::vector<juce::String> titles;
     for (const auto& asked : prompts.getAsked())
@@ -164,8 +168,13 @@ TEST_F (CommandDispatchTest, BlockingDialogsRunInsideTheCommandAndTheirFollowUpC
 
     // "Program Options" applies the tooltip setting when it closes.
     ASSERT_NE (ui->getTooltipWindow(), nullptr);
-    prompts.replyDialog ([] (juce::Component&) {
-        ProgramSettings::get().setValue (SettingsKeys::EnableToolTips, false);
+    prompts.replyDialog ([] (juce::Component& content) {
+        // The user switches the tips off on the "Messages" page.
+        auto& options = dynamic_cast<ProgramOptionsWindow&> (content);
+        auto* tips = dynamic_cast<juce::Button*> (
+            options.getTabs().getTabContentComponent (1)->findChildWithID ("showToolTips"));
+        if (tips != nullptr)
+            tips->setToggleState (false, juce::sendNotificationSync);
         return 0;
     });
     ASSERT_TRUE (invoke (CommandIDs::programOptions));

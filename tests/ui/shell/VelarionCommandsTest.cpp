@@ -212,4 +212,15 @@ TEST_F (VelarionCommands, ChangedKeyMappingsAreRestoredAtTheNextStarts)
         ASSERT_TRUE (quitWith (again));
         EXPECT_EQ (again.dataFile ("KeyCommands.xml").loadFileAsString(), stored);
     }
+
+    // A file cut short is refused whole: the default keys apply, the reason
+    // is logged, and the file is left as it was.
+    const auto truncated = stored.substring (0, stored.length() / 2);
+    ASSERT_TRUE (velarion.dataFile ("KeyCommands.xml").replaceWithText (truncated));
+    VelarionProcess damaged (velarion.getHome());
+    ASSERT_TRUE (startAndSettle (damaged));
+    EXPECT_EQ (viewModeAfterKey (damaged, XK_F8), 4);
+    EXPECT_TRUE (output (damaged).contains ("KeyCommands.xml cannot be read; the default keys apply")) << output (damaged);
+    ASSERT_TRUE (quitWith (damaged));
+    EXPECT_EQ (damaged.dataFile ("KeyCommands.xml").loadFileAsString(), truncated);
 }
