@@ -75,7 +75,8 @@ void NewScannerApplication::initialise (const juce::String& commandLine)
         return;
     }
 
-    mainWindow = std::make_unique<MainWindow> (getApplicationName(), formatIndex);
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), formatIndex,
+                                               ScanMaster::readListedFiles (commandLine));
     mainWindow->setAlwaysOnTop (true);
 
     auto& scanMaster = mainWindow->getMainComponent().getScanMaster();
@@ -123,11 +124,12 @@ void NewScannerApplication::shutdown()
 void NewScannerApplication::systemRequestedQuit() { quitBeforeTheEnd(); }
 
 //==============================================================================
-NewScannerApplication::MainWindow::MainWindow (const juce::String& name, int formatIndex)
+NewScannerApplication::MainWindow::MainWindow (const juce::String& name, int formatIndex,
+                                               const juce::StringArray& listedFiles)
     : DocumentWindow (name, juce::Colour (0xffd3d3d3), DocumentWindow::allButtons)
 {
     setUsingNativeTitleBar (true);
-    setContentOwned (new MainComponent (formatIndex), true);
+    setContentOwned (new MainComponent (formatIndex, listedFiles), true);
     centreWithSize (getWidth(), getHeight());
     setVisible (true);
     setAlwaysOnTop (true);

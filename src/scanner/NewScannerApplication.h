@@ -9,6 +9,8 @@ class ReplyFilePrompts;
 /** Tamblin, the plug-in scanner program.  Velarion starts it as a child
     process with the arguments "childProcessMode", "scan" + format name and
     "quitOnceScanned"; it scans that one format into "Plugins.xml" and quits.
+    With the further argument "scanFiles" it examines only the files that
+    Velarion listed (see ScanMaster::readListedFiles).
 
     Exit status: 0 when the scan ran to its end; 1 when the command line
     names no format; 2 when the folder dialog was cancelled; 3 when the user
@@ -54,7 +56,7 @@ public:
     class MainWindow : public juce::DocumentWindow
     {
     public:
-        MainWindow (const juce::String& name, int formatIndex);
+        MainWindow (const juce::String& name, int formatIndex, const juce::StringArray& listedFiles = {});
         void closeButtonPressed() override;
         MainComponent& getMainComponent();
 
