@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/AppData.h"
+#include "engine/hosting/PluginFormatList.h"
 #include "library/plugins/PluginManager.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
@@ -133,7 +134,8 @@ inline juce::File writeFakeScanner (const juce::File& folder, const juce::String
                             "[ -f " + quote (fixturePlugins) + " ] && cp " + quote (fixturePlugins) + " " + quote (pluginsFile()) + "\n"
                             "[ -f " + quote (fixtureMarker) + " ] && cp " + quote (fixtureMarker) + " " + quote (crashMarker()) + "\n"
                             "touch " + quote (folder.getChildFile ("written")) + "\n"
-                            + ending + "\n");
+                            + ending + "\n",
+                            false, false, "\n");
     script.setExecutePermission (true);
     return script;
 }

@@ -67,7 +67,7 @@ TEST_F (PluginListTable, SortsNaturallyAndStably)
     EXPECT_EQ (names.indexOf ("Plug 2 - VST3 effect") + 1, names.indexOf ("Plug 10 - VST3 effect"));
     EXPECT_EQ (column (*list, "Vendor").joinIntoString (""), "cdab") << "abc and ABC stay in list order";
 
-    list->getTable().getHeader().setSortColumnId (5, false);
+    list->sortOrderChanged (5, false); // what the header calls, asynchronously
     EXPECT_EQ (column (*list, "Vendor").joinIntoString (""), "dcba");
 }
 
@@ -120,7 +120,7 @@ TEST_F (PluginListTable, RemovesExactlyTheSelectedEntries)
     const auto bannedPath = rig.pluginFiles.getChildFile ("Foo.vst3").getFullPathName();
     writePluginsFile (pluginsFile(), { a, b, c, d }, { bannedPath }, failedList ({ failedPath, otherFailed }).get());
     auto list = rig.openList();
-    list->getTable().getHeader().setSortColumnId (5, true);
+    list->sortOrderChanged (5, true);
 
     Rig::select (*list, { a.fileOrIdentifier, c.fileOrIdentifier, failedPath, bannedPath });
     rig.prompts.replyMenu (PluginListTableListBox::optionsRemoveSelected);
@@ -193,7 +193,7 @@ TEST_F (PluginListTable, ClearsTheListAndRemovesMissingPlugins)
     juce::File (b.fileOrIdentifier).deleteFile();
     rig.prompts.replyMenu (PluginListTableListBox::optionsRemoveMissing);
     list->showOptionsMenu();
-    EXPECT_EQ (column (*list, "Path"), (juce::StringArray { "/gone/Foo.vst3", "/gone/Broken.so", a.fileOrIdentifier }));
+    EXPECT_EQ (column (*list, "Path"), (juce::StringArray { a.fileOrIdentifier, "/gone/Broken.so", "/gone/Foo.vst3" }));
     EXPECT_EQ (storedTypeNames(), juce::StringArray ("A"));
 
     rig.prompts.replyMenu (PluginListTableListBox::optionsClearList);

@@ -111,10 +111,10 @@ TEST_F (PluginScanning, StartsTheScannerAndFollowsItToItsEnd)
 TEST_F (PluginScanning, ListEditsWaitForTheScanToEnd)
 {
     const auto finish = folder().getChildFile ("finish");
-    useScanner ("while [ ! -e '" + finish.getFullPathName() + "' ]; do sleep 0.05; done\nexit 0");
     const auto a = typeIn (rig.pluginFiles, "A", "v"), b = typeIn (rig.pluginFiles, "B", "v");
     writePluginsFile (pluginsFile(), { a, b });
     writePluginsFile (folder().getChildFile ("fixture-Plugins.xml"), { a, b });
+    useScanner ("while [ ! -e '" + finish.getFullPathName() + "' ]; do sleep 0.05; done\nexit 0");
 
     auto list = rig.openList();
     clickScan (*list, 12);
@@ -202,14 +202,14 @@ TEST_F (PluginScanning, SaysWhenTheScannerIsMissing)
 // the list; a file that does not come back is recorded as failed once.
 TEST_F (PluginScanning, RescanRemovesEveryTypeOfTheFileAndRecordsAFailureOnce)
 {
-    useScanner ("cp '" + getAppDataFolder().getChildFile (PluginScan::scanFileListName).getFullPathName() + "' '"
-                + folder().getChildFile ("listed.txt").getFullPathName() + "'\nexit 0");
     auto first = typeIn (rig.pluginFiles, "Shell One", "v", "Shell");
     auto second = typeIn (rig.pluginFiles, "Shell Two", "v", "Shell");
     second.uniqueId = second.deprecatedUid = 77;
     const auto other = typeIn (rig.pluginFiles, "Other", "v");
     const auto otherFailed = rig.pluginFiles.getChildFile ("Other.so").getFullPathName();
     writePluginsFile (pluginsFile(), { first, second, other }, {}, failedList ({ otherFailed }).get());
+    useScanner ("cp '" + getAppDataFolder().getChildFile (PluginScan::scanFileListName).getFullPathName() + "' '"
+                + folder().getChildFile ("listed.txt").getFullPathName() + "'\nexit 0");
 
     auto list = rig.openList();
     ASSERT_EQ (list->getNumRows(), 4);
@@ -237,9 +237,8 @@ TEST_F (PluginScanning, RescanRemovesEveryTypeOfTheFileAndRecordsAFailureOnce)
 
 TEST_F (PluginScanning, RescanWithoutAFailedListRecordsNothing)
 {
+    writePluginsFile (pluginsFile(), { typeIn (rig.pluginFiles, "A", "v") });
     useScanner ("exit 0");
-    const auto a = typeIn (rig.pluginFiles, "A", "v");
-    writePluginsFile (pluginsFile(), { a });
 
     auto list = rig.openList();
     rig.prompts.replyMenu (PluginListTableListBox::rowRescan);
