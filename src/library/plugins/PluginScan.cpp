@@ -212,10 +212,23 @@ void PluginScan::endSequence()
 
     auto actions = std::move (waitingActions);
     waitingActions.clear();
-    for (auto& action : actions)
+    while (! actions.empty())
+    {
+        // An action that started a run (a drop): the others wait for it.
+        if (isBusy())
+        {
+            for (auto& action : actions)
+                waitingActions.push_back (std::move (action));
+            return;
+        }
+        auto action = std::move (actions.front());
+        actions.pop_front();
         action();
+    }
 
     tellListeners();
+    if (isBusy())
+        return;
 
     if (! owner.getThumbnailThread().isThreadRunning())
         owner.startThumbnailDownload();
