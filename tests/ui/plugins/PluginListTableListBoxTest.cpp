@@ -55,6 +55,38 @@ TEST_F (PluginListTable, EmptyListsGiveAnEmptyTable)
     EXPECT_EQ (list->getCountLabel().getText(), "0 Plugins installed, 0 Failed");
 }
 
+TEST_F (PluginListTable, LaysOutItsControls)
+{
+    auto list = rig.openList();
+    EXPECT_EQ (list->getBounds(), juce::Rectangle<int> (0, 0, 900, 700));
+    list->setSize (1000, 800);
+
+    struct Case
+    {
+        const char* name;
+        juce::Rectangle<int> bounds;
+        bool visible;
+    };
+    const Case cases[] = {
+        { "scanButton", { 3, 5, 120, 25 }, true },        { "optionsButton", { 126, 5, 120, 25 }, true },
+        { "captionLabel", { 3, 30, 150, 24 }, true },     { "countLabel", { 749, 30, 248, 24 }, true },
+        { "listBox", { 3, 57, 994, 713 }, true },         { "okButton", { 877, 773, 120, 24 }, true },
+        { "ThumbLabel", { 749, 3, 248, 20 }, false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::Component* child = nullptr;
+        for (auto* candidate : list->getChildren())
+            if (candidate->getName() == c.name)
+                child = candidate;
+        ASSERT_NE (child, nullptr) << c.name;
+        EXPECT_EQ (child->getBounds(), c.bounds) << c.name;
+        EXPECT_EQ (child->isVisible(), c.visible) << c.name;
+    }
+    EXPECT_EQ (list->getTable().getHeader().getNumColumns (true), 7);
+    EXPECT_EQ (list->getTable().getRowHeight(), 28);
+}
+
 // Natural order, letter case ignored, equal names keep their order, and the
 // direction can be turned round.
 TEST_F (PluginListTable, SortsNaturallyAndStably)
@@ -204,6 +236,19 @@ TEST_F (PluginListTable, ClearsTheListAndRemovesMissingPlugins)
     EXPECT_TRUE (storedTypeNames().isEmpty());
     ASSERT_NE (storedXml ("KnownPluginList"), nullptr);
     EXPECT_EQ (storedXml ("KnownPluginList")->getNumChildElements(), 0);
+
+    // The menu pictures go only when the user says so.
+    const auto picture = getAppDataFile ("Thumbnails/VST3-1.jpg");
+    picture.replaceWithText ("jpeg");
+    for (int answer : { 0, 1 })
+    {
+        rig.prompts.replyMenu (PluginListTableListBox::optionsClearImages);
+        rig.prompts.replyAlert (answer);
+        list->showOptionsMenu();
+        EXPECT_EQ (rig.prompts.getAsked().back().title, "Clear Plugin Thumbnails");
+        EXPECT_EQ (picture.exists(), answer == 0);
+    }
+    EXPECT_TRUE (picture.getParentDirectory().isDirectory());
 }
 
 // The folder is handed to the opener as one argument, never through a

@@ -106,6 +106,30 @@ TEST_F (PluginScanning, StartsTheScannerAndFollowsItToItsEnd)
     EXPECT_EQ (column (*second, "Name"), juce::StringArray ("Found - VST3 effect"));
 }
 
+// While the scanner runs, the list is re-read every 20th poll (10 s), so the
+// table shows what it has saved so far.
+TEST_F (PluginScanning, ReloadsTheListEveryTenSecondsWhileTheScannerRuns)
+{
+    const auto finish = folder().getChildFile ("finish");
+    writePluginsFile (folder().getChildFile ("fixture-Plugins.xml"), { typeIn (rig.pluginFiles, "Early", "v") });
+    useScanner ("while [ ! -e '" + finish.getFullPathName() + "' ]; do sleep 0.05; done\nexit 0");
+
+    auto list = rig.openList();
+    EXPECT_EQ (rig.manager().getScan().getPollCounter(), PluginScan::pollsPerReload);
+    clickScan (*list, 12);
+    const auto start = Clock::now();
+    ASSERT_TRUE (waitForFile (folder().getChildFile ("written")));
+    EXPECT_EQ (list->getNumRows(), 0);
+
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return list->getNumRows() == 1; }, 30000));
+    EXPECT_GE (Clock::now() - start, std::chrono::milliseconds (9500)) << "not before the 20th poll";
+    EXPECT_TRUE (isScanning (*list));
+
+    finish.create();
+    ASSERT_TRUE (waitUntilIdle (*list));
+    EXPECT_EQ (column (*list, "Name"), juce::StringArray ("Early - VST3 effect"));
+}
+
 // A list edit made during a scan waits for its end (a reload would undo
 // it), and is then applied and stored.
 TEST_F (PluginScanning, ListEditsWaitForTheScanToEnd)
