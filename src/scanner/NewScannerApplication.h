@@ -14,7 +14,7 @@ class ReplyFilePrompts;
 
     Exit status: 0 when the scan ran to its end; 1 when the command line
     names no format; 2 when the folder dialog was cancelled; 3 when the user
-    stopped the scan.  A crash in a plug-in ends it by that signal. */
+    stopped the scan; 4 when "scanFiles" finds no file listed.  A crash in a plug-in ends it by that signal. */
 class NewScannerApplication : public juce::JUCEApplication
 {
 public:
@@ -23,7 +23,8 @@ public:
         scanComplete = 0,
         noFormatGiven = 1,
         foldersCancelled = 2,
-        stoppedByUser = 3
+        stoppedByUser = 3,
+        noFilesListed = 4
     };
 
     NewScannerApplication();
