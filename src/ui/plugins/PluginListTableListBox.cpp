@@ -115,8 +115,7 @@ void styleLabel (juce::Label& label)
 PluginListTableListBox::PluginListTableListBox (PluginManager& manager)
     : pluginManager (manager),
       formatManager (manager.getFormatManager()),
-      knownList (manager.getKnownList()),
-      crashedPluginsFile (manager.getCrashedPluginsFile())
+      knownList (manager.getKnownList())
 {
     setName ("Plugin Manager");
 
@@ -437,25 +436,6 @@ void PluginListTableListBox::removeSelectedEntries()
     });
 }
 
-void PluginListTableListBox::removeFailedEntry (int index)
-{
-    pluginManager.readFailedPluginList();
-    auto* failed = pluginManager.getFailedPluginsXml();
-    auto* element = failed != nullptr ? failed->getChildElement (index) : nullptr;
-    if (element == nullptr)
-    {
-        refreshTable();
-        return;
-    }
-
-    runListEdit ([path = element->getStringAttribute ("file")] (PluginManager& pm)
-    {
-        pm.readFailedPluginList();
-        removeFailedEntriesOf (pm, path);
-        pm.storeFailedPluginList();
-    });
-}
-
 juce::StringArray PluginListTableListBox::makeOpenFolderCommand (const juce::String& path)
 {
     if (! juce::File::isAbsolutePath (path))
@@ -714,8 +694,7 @@ int PluginListTableListBox::formatIndexOfFile (juce::AudioPluginFormatManager& f
     // Bundles first: a VST3 bundle's inner .so is no VST2 plug-in.
     for (int index : { (int) PluginFormatList::vst3Index, (int) PluginFormatList::vstIndex })
         if (auto* format = formats.getFormat (index))
-            if (format->getName() == PluginFormatList::getFormatName (index)
-                && format->fileMightContainThisPluginType (file.getFullPathName()))
+            if (format->fileMightContainThisPluginType (file.getFullPathName()))
                 return index;
     return -1;
 }

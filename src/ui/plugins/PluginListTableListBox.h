@@ -97,7 +97,6 @@ public:
     void openSelectedPluginFolder();
     void removeMissingEntries();
     void toggleHiddenOfSelection();
-    void removeFailedEntry (int index);
     void rescanRow (int row);
     void clearList();
     void clearImages();
@@ -143,7 +142,6 @@ private:
     PluginManager& pluginManager;
     juce::AudioPluginFormatManager& formatManager;
     juce::KnownPluginList& knownList;
-    juce::File crashedPluginsFile;
 
     std::unique_ptr<juce::TableListBox> table;
     juce::ValueTree tableData { "pluginTableData" };
