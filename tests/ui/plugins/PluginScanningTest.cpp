@@ -3,7 +3,11 @@
 // plug-ins.
 #include "ui/plugins/PluginListRig.h"
 #include "plugins/TestPlugins.h"
+#include "base/ProgramSettings.h"
+#include "engine/ids/SettingsKeys.h"
+#include "library/plugins/thumbnailDbAccess.h"
 #include "scanner/ReplyFilePrompts.h"
+#include "support/LocalHttpServer.h"
 #include "support/Deadline.h"
 #include <chrono>
 #include <csignal>
@@ -80,6 +84,10 @@ TEST_F (PluginScanning, StartsTheScannerAndFollowsItToItsEnd)
     EXPECT_EQ (PluginScan::getDefaultScannerFile(),
                juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("Tamblin"));
 
+    // The image service, asked for the plug-ins' pictures after the scan.
+    LocalHttpServer imageService ([] (const LocalHttpServer::Request&) { return LocalHttpServer::Response::text ("", 404); });
+    ProgramSettings::get().setValue (SettingsKeys::PluginDbServiceUrl, imageService.getAddress());
+
     auto list = rig.openList();
     clickScan (*list, 12);
     ASSERT_FALSE (rig.prompts.getAsked().empty());
@@ -98,12 +106,15 @@ TEST_F (PluginScanning, StartsTheScannerAndFollowsItToItsEnd)
     list = nullptr;
     EXPECT_TRUE (rig.manager().getScan().isScannerRunning());
 
+    EXPECT_TRUE (imageService.getRequests().empty());
     finish.create();
     ASSERT_TRUE (waitForFile (ended));
     const auto end = Clock::now();
     ASSERT_TRUE (waitUntilIdle (*second));
     EXPECT_LT (Clock::now() - end, std::chrono::milliseconds (1000));
     EXPECT_EQ (column (*second, "Name"), juce::StringArray ("Found - VST3 effect"));
+    EXPECT_TRUE (imageService.waitForRequests (1, 20000)) << "pictures are fetched after the scan";
+    rig.manager().getThumbnailThread().stop (5000);
 }
 
 // While the scanner runs, the list is re-read every 20th poll (10 s), so the
