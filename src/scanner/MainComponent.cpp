@@ -15,13 +15,13 @@ void styleLabel (juce::Label& label, float fontHeight)
 }
 } // namespace
 
-MainComponent::MainComponent (int formatIndex)
+MainComponent::MainComponent (int formatIndex, const juce::StringArray& listedFiles)
 {
     lookAndFeel = std::make_unique<HalvendorLookAndFeel>();
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
 
     progress = 0.0;
-    scanMaster = std::make_unique<ScanMaster> (formatIndex);
+    scanMaster = std::make_unique<ScanMaster> (formatIndex, listedFiles);
     scanMaster->addChangeListener (this);
 
     progressBar = std::make_unique<juce::ProgressBar> (progress);

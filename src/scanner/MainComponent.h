@@ -11,7 +11,7 @@ class MainComponent : public juce::Component, public juce::ChangeListener, publi
 public:
     /** Creates the scan master for the format, which for VST and VST3 asks
         for the folders (modally) before this returns. */
-    explicit MainComponent (int formatIndex);
+    explicit MainComponent (int formatIndex, const juce::StringArray& listedFiles = {});
     ~MainComponent() override;
 
     ScanMaster& getScanMaster() { return *scanMaster; }

@@ -1,6 +1,7 @@
 #include "scanner/NewScannerApplication.h"
 #include "scanner/MainComponent.h"
 #include "scanner/ReplyFilePrompts.h"
+#include "library/plugins/PluginScan.h"
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -75,7 +76,15 @@ void NewScannerApplication::initialise (const juce::String& commandLine)
         return;
     }
 
-    mainWindow = std::make_unique<MainWindow> (getApplicationName(), formatIndex);
+    // Never a folder scan in place of the files Velarion asked for.
+    const auto listedFiles = ScanMaster::readListedFiles (commandLine);
+    if (commandLine.contains (PluginScan::scanListedFilesArgument) && listedFiles.isEmpty())
+    {
+        endWithError (noFilesListed, "no files to examine were listed");
+        return;
+    }
+
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), formatIndex, listedFiles);
     mainWindow->setAlwaysOnTop (true);
 
     auto& scanMaster = mainWindow->getMainComponent().getScanMaster();
@@ -123,11 +132,12 @@ void NewScannerApplication::shutdown()
 void NewScannerApplication::systemRequestedQuit() { quitBeforeTheEnd(); }
 
 //==============================================================================
-NewScannerApplication::MainWindow::MainWindow (const juce::String& name, int formatIndex)
+NewScannerApplication::MainWindow::MainWindow (const juce::String& name, int formatIndex,
+                                               const juce::StringArray& listedFiles)
     : DocumentWindow (name, juce::Colour (0xffd3d3d3), DocumentWindow::allButtons)
 {
     setUsingNativeTitleBar (true);
-    setContentOwned (new MainComponent (formatIndex), true);
+    setContentOwned (new MainComponent (formatIndex, listedFiles), true);
     centreWithSize (getWidth(), getHeight());
     setVisible (true);
     setAlwaysOnTop (true);

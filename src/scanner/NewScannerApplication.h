@@ -9,10 +9,12 @@ class ReplyFilePrompts;
 /** Tamblin, the plug-in scanner program.  Velarion starts it as a child
     process with the arguments "childProcessMode", "scan" + format name and
     "quitOnceScanned"; it scans that one format into "Plugins.xml" and quits.
+    With the further argument "scanFiles" it examines only the files that
+    Velarion listed (see ScanMaster::readListedFiles).
 
     Exit status: 0 when the scan ran to its end; 1 when the command line
     names no format; 2 when the folder dialog was cancelled; 3 when the user
-    stopped the scan.  A crash in a plug-in ends it by that signal. */
+    stopped the scan; 4 when "scanFiles" finds no file listed.  A crash in a plug-in ends it by that signal. */
 class NewScannerApplication : public juce::JUCEApplication
 {
 public:
@@ -21,7 +23,8 @@ public:
         scanComplete = 0,
         noFormatGiven = 1,
         foldersCancelled = 2,
-        stoppedByUser = 3
+        stoppedByUser = 3,
+        noFilesListed = 4
     };
 
     NewScannerApplication();
@@ -54,7 +57,7 @@ public:
     class MainWindow : public juce::DocumentWindow
     {
     public:
-        MainWindow (const juce::String& name, int formatIndex);
+        MainWindow (const juce::String& name, int formatIndex, const juce::StringArray& listedFiles = {});
         void closeButtonPressed() override;
         MainComponent& getMainComponent();
 

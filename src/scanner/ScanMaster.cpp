@@ -1,6 +1,7 @@
 #include "scanner/ScanMaster.h"
 #include "base/AppData.h"
 #include "engine/hosting/PluginFormatList.h"
+#include "library/plugins/PluginScan.h"
 #include "scanner/ScanFolderDialog.h"
 #include "base/PromptService.h"
 #include <cmath>
@@ -66,7 +67,19 @@ juce::StringArray ScanMaster::findFilesToScan (juce::AudioPluginFormat& format, 
     return files;
 }
 
-ScanMaster::ScanMaster (int formatIndex)
+juce::StringArray ScanMaster::readListedFiles (const juce::String& commandLine)
+{
+    if (! commandLine.contains (PluginScan::scanListedFilesArgument))
+        return {};
+
+    juce::StringArray files;
+    getAppDataFile (PluginScan::scanFileListName).readLines (files);
+    files.removeEmptyStrings();
+    return files;
+}
+
+ScanMaster::ScanMaster (int formatIndex, const juce::StringArray& filesToExamine)
+    : listedFiles (filesToExamine), scanningListedFiles (! filesToExamine.isEmpty())
 {
     PluginFormatList::addFormatsTo (formatManager);
     crashMarkerFile = getCrashMarkerFile();
@@ -93,7 +106,7 @@ void ScanMaster::startScan (int formatIndex)
     if (format == nullptr)
         return;
 
-    auto path = getDefaultFolders (*format);
+    auto path = scanningListedFiles ? juce::FileSearchPath() : getDefaultFolders (*format);
     if (path.getNumPaths() > 0)
     {
         const juce::String key = lastScanPathKeyPrefix + format->getName();
@@ -146,7 +159,18 @@ bool ScanMaster::tryToBeginScanning()
     // be writing it.  It takes the files found by findFilesToScan.
     scanner = std::make_unique<juce::PluginDirectoryScanner> (knownList, *scanFormat, juce::FileSearchPath(), true,
                                                               crashMarkerFile, false);
-    scanner->setFilesOrIdentifiersToScan (findFilesToScan (*scanFormat, scanPath));
+    if (scanningListedFiles)
+    {
+        juce::StringArray files;
+        for (auto& file : listedFiles)
+            if (scanFormat->fileMightContainThisPluginType (file))
+                files.addIfNotAlreadyThere (file);
+        scanner->setFilesOrIdentifiersToScan (files);
+    }
+    else
+    {
+        scanner->setFilesOrIdentifiersToScan (findFilesToScan (*scanFormat, scanPath));
+    }
     return true;
 }
 
@@ -199,7 +223,7 @@ void ScanMaster::saveList (bool scanEnded)
 {
     storeScannerKeys ([&] (juce::PropertiesFile& file)
     {
-        if (! scanEnded || failedFiles.isEmpty())
+        if (! scanEnded || failedFiles.isEmpty() || scanningListedFiles)
             return;
 
         juce::XmlElement failed ("FAILEDPLUGINS");

@@ -45,8 +45,18 @@ public:
     static juce::StringArray findFilesToScan (juce::AudioPluginFormat& format, const juce::FileSearchPath& path);
 
     /** Reads "Plugins.xml" and, for an index 0 or more, starts the scan of
-        that format (asking for the folders first for VST and VST3). */
-    explicit ScanMaster (int formatIndex);
+        that format (asking for the folders first for VST and VST3).  With
+        listed files (Velarion's re-scan of one entry and files dropped on
+        its list) only those of them that are the format's files are
+        examined, without asking for folders, and no "FailedPluginList" is
+        written: Velarion records those failures itself. */
+    explicit ScanMaster (int formatIndex, const juce::StringArray& listedFiles = {});
+
+    /** The files named in Velarion's list for a scan of listed files
+        ("ScanFileList.txt" in the application-support folder, one path a
+        line), or none when the command line does not ask for one
+        ("scanFiles"). */
+    static juce::StringArray readListedFiles (const juce::String& commandLine);
     ~ScanMaster() override;
 
     /** Asks for the folders where the format has any and starts the scan. */
@@ -94,6 +104,8 @@ private:
     std::unique_ptr<juce::PluginDirectoryScanner> scanner;
     juce::AudioPluginFormat* scanFormat = nullptr;
     juce::FileSearchPath scanPath;
+    juce::StringArray listedFiles;
+    bool scanningListedFiles = false;
     juce::InterProcessLock scanLock { getScanLockName() };
     bool holdsScanLock = false;
     bool busy = false;

@@ -167,6 +167,37 @@ TEST_F (ScanMasterTest, FilesThatHoldNoPluginAreListedAsFailedAtTheEnd)
     EXPECT_TRUE (kept->isEquivalentTo (failed.get(), false));
 }
 
+// Velarion's re-scan of one entry and files dropped on its list: only the
+// listed files of the format are examined, no folders are asked for, and the
+// failed list stays as it was (Velarion records those failures itself).
+TEST_F (ScanMasterTest, ListedFilesAreExaminedWithoutAskingAndWithoutAFailedList)
+{
+    const auto folder = pluginFolder (appData.getHome(), PluginFormatList::vstIndex, false);
+    const auto broken = folder.getChildFile ("Broken.so");
+    broken.replaceWithText ("not a plug-in");
+    const auto good = folder.getChildFile ("VelarionTestGain.so").getFullPathName();
+    {
+        juce::PropertiesFile file (pluginsFile(), appDataPropertiesOptions());
+        file.setValue ("FailedPluginList", juce::parseXML ("<FAILEDPLUGINS><PLUGIN name=\"Old.so\" file=\"/x/Old.so\"/></FAILEDPLUGINS>").get());
+        ASSERT_TRUE (file.save());
+    }
+
+    getAppDataFile ("ScanFileList.txt").replaceWithText (good + "\n" + broken.getFullPathName() + "\n"
+                                                         + folder.getChildFile ("VelarionTestSynth.vst3").getFullPathName() + "\n");
+    EXPECT_TRUE (ScanMaster::readListedFiles ("childProcessMode scanVST quitOnceScanned").isEmpty());
+    const auto listed = ScanMaster::readListedFiles ("childProcessMode scanVST quitOnceScanned scanFiles");
+    ASSERT_EQ (listed.size(), 3);
+    {
+        ScanMaster master (PluginFormatList::vstIndex, listed);
+        runToEnd (master);
+    }
+
+    EXPECT_TRUE (prompts.getAsked().empty());
+    EXPECT_EQ (knownNames (*knownList(), "VST"), juce::StringArray ("VelarionTestGain"));
+    EXPECT_EQ (textValue ("FailedPluginList"), "<FAILEDPLUGINS><PLUGIN name=\"Old.so\" file=\"/x/Old.so\"/></FAILEDPLUGINS>");
+    EXPECT_FALSE (hasKey ("lastPluginScanPath_VST"));
+}
+
 // Velarion writes "Plugins.xml" while Tamblin runs (recent plug-ins, its own
 // copy of the known list): the scanner's saves keep what it wrote.
 TEST_F (ScanMasterTest, SavesKeepWhatOthersWroteMeanwhile)

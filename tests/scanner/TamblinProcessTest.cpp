@@ -127,6 +127,18 @@ TEST_F (TamblinProcess, WithoutAFormatItEndsAtOnceWithAMessage)
     EXPECT_TRUE (asked().isEmpty());
 }
 
+// Asked to examine listed files with no list, it never falls back on a
+// folder scan.
+TEST_F (TamblinProcess, WithoutListedFilesItEndsAtOnceWithAMessage)
+{
+    TimedProcess process;
+    ASSERT_TRUE (start (process, { "childProcessMode", "scanVST3", "quitOnceScanned", "scanFiles" }));
+    ASSERT_TRUE (process.waitForExit (timeLimitMs)) << process.describe();
+    EXPECT_TRUE (process.exitedWith (NewScannerApplication::noFilesListed)) << process.describe();
+    EXPECT_TRUE (process.getStdErr().contains ("no files to examine")) << process.describe();
+    EXPECT_TRUE (asked().isEmpty());
+}
+
 TEST_F (TamblinProcess, CancelledFolderDialogEndsWithAMessageAndKeepsTheEditedFolders)
 {
     const auto folder = pluginFolder (appData.getHome(), PluginFormatList::vst3Index, false);

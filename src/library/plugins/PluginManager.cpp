@@ -29,10 +29,12 @@ PluginManager::PluginManager (const juce::File& knownPluginsFileToUse, const juc
 
     removeMissingPlugins();
     loadRecentPlugins();
+    scan = std::make_unique<PluginScan> (*this);
 }
 
 PluginManager::~PluginManager()
 {
+    scan.reset();
     saveKnownPluginList();
     knownList.removeChangeListener (this);
     thumbnailThread.reset();
@@ -59,6 +61,56 @@ void PluginManager::reloadKnownPluginList()
 
     removeMissingPlugins();
     loadRecentPlugins();
+}
+
+bool PluginManager::applyCrashMarker()
+{
+    if (! crashedPluginsFile.existsAsFile())
+        return false;
+
+    const bool any = ! PluginScan::readMarkerLines (crashedPluginsFile).isEmpty();
+    juce::PluginDirectoryScanner::applyBlacklistingsFromDeadMansPedal (knownList, crashedPluginsFile);
+    crashedPluginsFile.deleteFile();
+    return any;
+}
+
+void PluginManager::readFailedPluginList()
+{
+    failedPluginsXml.reset();
+    if (knownPluginsFile == nullptr)
+        return;
+
+    const auto text = knownPluginsFile->getProperties().getValue (failedPluginListKey);
+    if (text.isEmpty())
+        return;
+
+    if (const auto read = XmlFileReader::readText (text, failedPluginsXml); read.failed())
+        juce::Logger::writeToLog ("The failed plug-in list cannot be read: " + read.getErrorMessage());
+}
+
+void PluginManager::storeFailedPluginList()
+{
+    if (knownPluginsFile == nullptr)
+        return;
+
+    const auto result = knownPluginsFile->store (knownList, [this] (juce::PropertiesFile& properties)
+    {
+        if (failedPluginsXml != nullptr)
+            properties.setValue (failedPluginListKey, failedPluginsXml.get());
+        else if (failedListRemoved)
+            properties.removeValue (failedPluginListKey);
+    });
+    failedListRemoved = false;
+
+    if (result.failed())
+        juce::Logger::writeToLog ("Failed plug-in list not saved: " + result.getErrorMessage());
+}
+
+void PluginManager::clearFailedPluginList()
+{
+    failedPluginsXml.reset();
+    failedListRemoved = true;
+    storeFailedPluginList();
 }
 
 void PluginManager::removeMissingPlugins()

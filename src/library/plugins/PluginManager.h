@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/plugins/KnownPluginsFile.h"
+#include "library/plugins/PluginScan.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <memory>
 
@@ -22,6 +23,8 @@ class PluginManager : public juce::ChangeListener
 {
 public:
     static constexpr const char* hiddenPluginsFileName = "HiddenPlugins.xml";
+    /** The files that failed to load in a scan, kept in "Plugins.xml". */
+    static constexpr const char* failedPluginListKey = "FailedPluginList";
     /** Followed by 0 .. 4: the identifier strings of the recent types. */
     static constexpr const char* recentPluginKey = "RecentPlugin";
     static constexpr int maxRecentPlugins = 5;
@@ -61,6 +64,30 @@ public:
         from it when it holds a readable one, else left as it is; then
         missing plug-ins are dropped and the recent list is read again. */
     void reloadKnownPluginList();
+
+    /** The runs of the scanner program: one at a time in the program. */
+    PluginScan& getScan() noexcept { return *scan; }
+
+    /** Moves the identifiers recorded in the crash marker into the known
+        list's blacklist and deletes the marker.  True when it held any.
+        Never while a scan runs: the marker then names the file under test. */
+    bool applyCrashMarker();
+
+    //==========================================================================
+    /** The value of "FailedPluginList" in "Plugins.xml" as read last by
+        readFailedPluginList (null when there is none or it cannot be read):
+        an element whose children carry "name" and "file". */
+    juce::XmlElement* getFailedPluginsXml() noexcept { return failedPluginsXml.get(); }
+
+    /** Reads "FailedPluginList" again from the properties as last loaded. */
+    void readFailedPluginList();
+
+    /** Stores the failed list (the key is removed when there is none) and
+        the known list, and saves "Plugins.xml". */
+    void storeFailedPluginList();
+
+    /** Removes the failed list, in memory and from "Plugins.xml". */
+    void clearFailedPluginList();
 
     /** Drops every known type whose file or component is no longer there. */
     void removeMissingPlugins();
@@ -116,6 +143,9 @@ private:
     juce::Array<PluginContainer*> loadedPlugins;
     juce::StringArray recentPlugins;
     std::unique_ptr<thumbnailDbAccess> thumbnailThread;
+    std::unique_ptr<juce::XmlElement> failedPluginsXml;
+    bool failedListRemoved = false;
+    std::unique_ptr<PluginScan> scan;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginManager)
 };
