@@ -2,6 +2,7 @@
 #include "ui/UiTestSupport.h"
 #include "ui/cues/CueListUiItemContent.h"
 #include "ui/cues/CueTreeRig.h"
+#include "ui/look/HalvendorLookAndFeel.h"
 
 namespace
 {
@@ -42,6 +43,17 @@ protected:
         return row.createComponentSnapshot (row.getLocalBounds(), true, 1.0f);
     }
 
+    /** The brightest pixel of a cell: the colour of its text. */
+    static juce::Colour brightest (const juce::Image& image, juce::Rectangle<int> cell)
+    {
+        juce::Colour best (0xff000000);
+        for (int y = cell.getY() + 1; y < cell.getBottom() - 1; ++y)
+            for (int x = cell.getX() + 1; x < cell.getRight() - 1; ++x)
+                if (image.getPixelAt (x, y).getBrightness() > best.getBrightness())
+                    best = image.getPixelAt (x, y);
+        return best;
+    }
+
     /** Pixels of the progress colour along one line inside a cell's bar. */
     static int barPixels (const juce::Image& image, juce::Rectangle<int> cell)
     {
@@ -49,6 +61,7 @@ protected:
                             juce::Colour (CueListUiItemContent::progressColour), 3);
     }
 
+    UiTestSupport::ScopedDefaultLook<HalvendorLookAndFeel> look;
     CueGroup* group = nullptr;
     PaintedCue* cue = nullptr;
     struct
@@ -101,10 +114,9 @@ TEST_F (CueRowPainting, ZeroTimesAreGreyAndRunningTimesShowABarThatGrows)
     cue->setDuration (0);
 
     auto image = paintRow (cue);
-    EXPECT_GT (countPixels (image, lastCells.preWait, grey, 12), 5);
-    EXPECT_GT (countPixels (image, lastCells.time, grey, 12), 5);
-    EXPECT_EQ (countPixels (image, lastCells.postWait, grey, 12), 0);
-    EXPECT_GT (countPixels (image, lastCells.postWait, juce::Colours::white, 12), 5);
+    EXPECT_TRUE (UiTestSupport::near (brightest (image, lastCells.preWait), grey, 12));
+    EXPECT_TRUE (UiTestSupport::near (brightest (image, lastCells.time), grey, 12));
+    EXPECT_TRUE (UiTestSupport::near (brightest (image, lastCells.postWait), juce::Colours::white, 12));
     EXPECT_EQ (barPixels (image, lastCells.postWait), 0);
 
     // A running fade: the bar fills from the left as the progress grows; at

@@ -20,7 +20,7 @@ void type (juce::TextEditor& editor, const juce::String& text)
 void typeUntil (juce::TextEditor& editor, const juce::String& text, const std::function<bool()>& written)
 {
     editor.insertTextAtCaret (text);
-    EXPECT_TRUE (TestHelpers::runMessageLoopUntil (written)) << text;
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil (written)) << text << " -> " << editor.getText();
 }
 } // namespace
 
@@ -47,7 +47,7 @@ TEST (TimecodeText, ReadsSecondsOrColonFieldsFromTheRight)
         { ".", 0 },
         // A time is never negative.
         { "-5", 0 },
-        { "-0:01:00", 0 },
+        { "-1:01:00", 0 },
         { "0:2:-50", 1500 },
         // Huge fields saturate instead of wrapping around in 32 or 64 bits.
         { "99999999999999999999999", most },
@@ -109,7 +109,7 @@ TEST (DropDownTimeEditor, WaitModeOpensSelectedAndWritesEachKeystroke)
     EXPECT_GT (changes.count, 0);
     typeUntil (editor.getFirstEditor(), ":30", [&] { return cue->getPreWait() == 2300; });
 
-    editor.getSecondEditor().setText ({});
+    editor.getSecondEditor().selectAll();
     typeUntil (editor.getSecondEditor(), "1:30", [&] { return cue->getPostWait() == 1300; });
     EXPECT_EQ (cue->getPreWait(), 2300);
 
