@@ -74,11 +74,30 @@ void CueListUiItem::refreshSubItems()
         view->restoreOpennessState (*state, true);
 }
 
+bool CueListUiItem::subItemsDifferFromCues() const
+{
+    auto* group = dynamic_cast<CueGroup*> (cue.get());
+    if (group == nullptr)
+        return false;
+
+    // Change messages are coalesced: a cue taken out and another put in
+    // before the message arrives leave the count as it was.
+    if (group->getNumChildren() != getNumSubItems())
+        return true;
+
+    for (int i = 0; i < getNumSubItems(); ++i)
+    {
+        auto* item = dynamic_cast<CueListUiItem*> (getSubItem (i));
+        if (item == nullptr || item->getCue() != group->getChild (i))
+            return true;
+    }
+    return false;
+}
+
 void CueListUiItem::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    if (auto* c = cue.get())
-        if (c->isGroup() && c->getNumSubCues() != getNumSubItems())
-            refreshSubItems();
+    if (subItemsDifferFromCues())
+        refreshSubItems();
 
     repaintItem();
 }

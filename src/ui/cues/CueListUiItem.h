@@ -71,6 +71,9 @@ public:
     /** Opens the time editor of the cue in a call-out box at the area. */
     void showTimeEditor (int mode, juce::Rectangle<int> screenArea);
 
+    /** True when the sub-items are not the group's children in order. */
+    bool subItemsDifferFromCues() const;
+
 private:
     juce::WeakReference<Cue> cue;
 

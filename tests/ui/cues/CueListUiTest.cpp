@@ -286,6 +286,13 @@ TEST_F (CueTree, RebuildsKeepOpenGroupsClosedGroupsAndTheSelection)
     EXPECT_TRUE (tree().findItemFor (open)->isOpen());
     EXPECT_FALSE (tree().findItemFor (closed)->isOpen());
     EXPECT_TRUE (tree().findItemFor (selected)->isSelected());
+
+    // A cue taken out and another put in before the change message arrives
+    // leave the count as it was: the rows follow all the same.
+    open->removeCue (selected, true);
+    auto* newcomer = addComment (*open, "newcomer");
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return tree().findItemFor (newcomer) != nullptr; }));
+    EXPECT_EQ (tree().findItemFor (open)->getNumSubItems(), 2);
 }
 
 TEST_F (CueTree, RowHeightsFollowTheCueKindAndShowMode)
@@ -364,4 +371,65 @@ TEST_F (CueTree, DoubleClickFiresAndTheTimerScrollsTheNextCueIntoView)
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] {
         return tree().getViewport()->getViewArea().contains (item->getItemPosition (false));
     }));
+}
+
+// The user deletes and moves cues through the tree while the list runs them
+// on the 5 ms tick: every change goes through the lists' lock, so the tick
+// never meets a cue that is half taken out or already deleted.
+TEST_F (CueTree, DeletesAndMovesWhileTheTickRunsTheCues)
+{
+    ASSERT_TRUE (manager.isTickRunning());
+    juce::Random random (5150);
+
+    auto fill = [&] {
+        while (list->getNumChildren() < 6)
+        {
+            auto* group = addGroup (juce::String (list->getNumChildren() + 1));
+            for (int i = 0; i < 4; ++i)
+            {
+                auto* cue = addComment (*group, "c");
+                cue->setPreWait (5 * random.nextInt (20));
+                cue->setPostWait (5 * random.nextInt (20));
+                cue->setDuration (5 * random.nextInt (20));
+            }
+        }
+    };
+
+    auto pick = [&]() -> Cue* {
+        auto* group = dynamic_cast<CueGroup*> (list->getChild (random.nextInt (list->getNumChildren())));
+        if (group == nullptr || group->getNumChildren() == 0 || random.nextInt (4) == 0)
+            return group;
+        return group->getChild (random.nextInt (group->getNumChildren()));
+    };
+
+    int deletes = 0, moves = 0;
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 1500.0;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        fill();
+        settle();
+        for (int i = 0; i < 6; ++i)
+            list->fireCue (pick(), false);
+        TestHelpers::runMessageLoopFor (random.nextInt (15));
+
+        if (random.nextBool())
+        {
+            select ({ pick(), pick() });
+            prompts.replyAlert (1);
+            tree().deleteSelectedCues();
+            ++deletes;
+        }
+        else
+        {
+            auto* target = list->getChild (random.nextInt (list->getNumChildren()));
+            select ({ pick() });
+            tree().itemDropped ({ CueListUiItem::dragDescription, &tree(), rowMiddle (target) });
+            ++moves;
+        }
+    }
+
+    EXPECT_GT (deletes, 5);
+    EXPECT_GT (moves, 5);
+    for (int i = 0; i < list->getNumRunningCues(); ++i)
+        EXPECT_EQ (list->getRunningCue (i)->getCueList(), list);
 }

@@ -73,7 +73,8 @@ protected:
     void settle (CueListUi* view = nullptr)
     {
         auto& t = view != nullptr ? *view : tree();
-        const auto allShown = [&t] {
+        juce::String missing;
+        const auto allShown = [&t, &missing] {
             auto* list = t.getCueList();
             if (list == nullptr)
                 return true;
@@ -84,7 +85,11 @@ protected:
                     auto* item = t.findItemFor (g.getChild (i));
                     const auto inView = item != nullptr
                                         && t.getViewport()->getViewArea().intersects (item->getItemPosition (false));
-                    shown = shown && item != nullptr && (! inView || t.getItemComponent (item) != nullptr);
+                    const bool ok = item != nullptr && (! inView || t.getItemComponent (item) != nullptr);
+                    if (! ok && shown)
+                        missing = g.getChild (i)->getDisplayName() + (item == nullptr ? " has no row" : " has no component")
+                                  + " in " + g.getDisplayName();
+                    shown = shown && ok;
                     if (auto* inner = dynamic_cast<CueGroup*> (g.getChild (i)))
                         if (item != nullptr && item->isOpen())
                             walk (*inner);
@@ -93,7 +98,7 @@ protected:
             walk (*list);
             return shown;
         };
-        EXPECT_TRUE (TestHelpers::runMessageLoopUntil (allShown, 5000));
+        EXPECT_TRUE (TestHelpers::runMessageLoopUntil (allShown, 5000)) << missing;
     }
 
     /** A point in the row of the cue: near its top edge, or in its middle. */
