@@ -16,6 +16,7 @@
 #include "ui/look/HalvendorLookAndFeel.h"
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 
 namespace
 {
@@ -36,6 +37,23 @@ double nowUs()
 {
     return juce::Time::getMillisecondCounterHiRes() * 1000.0;
 }
+
+/** Outside a JUCE application nothing catches X errors, and Xlib's default
+    handler ends the program at the first harmless one of a bare Xvfb: this
+    one ignores them (Xlib is looked up at run time, as JUCE does). */
+void ignoreXErrors()
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+    using InitThreads = int (*)();
+    if (auto* xlib = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
+    {
+        if (auto init = reinterpret_cast<InitThreads> (dlsym (xlib, "XInitThreads")))
+            init();
+        if (auto set = reinterpret_cast<SetHandler> (dlsym (xlib, "XSetErrorHandler")))
+            set ([] (void*, void*) { return 0; });
+    }
+}
 } // namespace
 
 int main()
@@ -45,6 +63,10 @@ int main()
                           .getNonexistentChildFile ("cuetree_bench", "");
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    const bool onScreen = std::getenv ("DISPLAY") != nullptr;
+    if (onScreen)
+        ignoreXErrors();
 
     int exitCode = 0;
     {
@@ -68,13 +90,12 @@ int main()
                 group->insertCue (cue, -1, false);
                 cue->setComment ("Cue " + juce::String (g + 1) + "." + juce::String (c + 1));
                 cue->setPreWait (600000);
-                cue->setPostWait (1000);
+                cue->setPostWait (0); // a post-wait would hold back the cues after it
                 cue->setDuration (2000);
                 actions.add (cue);
             }
         }
 
-        const bool onScreen = std::getenv ("DISPLAY") != nullptr;
         CueListUi tree;
         tree.setBounds (0, 0, 600, 750);
         tree.setCueList (list);

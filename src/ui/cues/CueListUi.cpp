@@ -18,6 +18,25 @@ void forEachItemBelow (juce::TreeViewItem& parent, const std::function<void (Cue
         }
 }
 
+/** The timer's walk: every row whose cue asks for it repaints.  A group
+    takes only its own mark: the group's takeNeedsRepaint would also take
+    the marks of the cues inside it, whose rows ask for themselves. */
+void repaintChangedRows (juce::TreeViewItem& parent)
+{
+    for (int i = 0, n = parent.getNumSubItems(); i < n; ++i)
+    {
+        auto* item = static_cast<CueListUiItem*> (parent.getSubItem (i)); // the tree holds no other items
+        if (auto* cue = item->getCue())
+        {
+            if (cue->isGroup() ? cue->Cue::takeNeedsRepaint() : cue->takeNeedsRepaint())
+                item->repaintItem();
+
+            if (cue->isGroup())
+                repaintChangedRows (*item);
+        }
+    }
+}
+
 void collectSelected (juce::TreeViewItem& parent, juce::Array<Cue*>& cues)
 {
     for (int i = 0; i < parent.getNumSubItems(); ++i)
@@ -208,13 +227,7 @@ void CueListUi::timerCallback()
     if (rootItem == nullptr)
         return;
 
-    // A group's own mark only: the group's takeNeedsRepaint would also take
-    // the marks of the cues inside it, whose rows ask for themselves.
-    forEachItemBelow (*rootItem, [] (CueListUiItem& item) {
-        if (auto* cue = item.getCue())
-            if (cue->isGroup() ? cue->Cue::takeNeedsRepaint() : cue->takeNeedsRepaint())
-                item.repaintItem();
-    });
+    repaintChangedRows (*rootItem);
 
     if (auto* list = cueList.get())
         if (list->takeChangedFlag())
