@@ -295,6 +295,26 @@ TEST_F (CueTree, RebuildsKeepOpenGroupsClosedGroupsAndTheSelection)
     EXPECT_EQ (tree().findItemFor (open)->getNumSubItems(), 2);
 }
 
+TEST_F (CueTree, TheTreeIsEnabledOnlyWithAListAndRepaintsEvery150Ms)
+{
+    EXPECT_TRUE (tree().isEnabled());
+    EXPECT_EQ (tree().getTimerInterval(), 150);
+    EXPECT_FALSE (tree().isRootItemVisible());
+    EXPECT_TRUE (tree().isMultiSelectEnabled());
+    EXPECT_EQ (tree().findColour (juce::TreeView::dragAndDropIndicatorColourId), juce::Colour (0xff00ff00));
+
+    // Go Next fires the list's first cue when it has no next cue.
+    auto* group = addGroup ("1");
+    tree().goNext();
+    EXPECT_EQ (list->getCurrentCue(), group);
+
+    tree().setCueList (nullptr);
+    EXPECT_FALSE (tree().isEnabled());
+    EXPECT_EQ (tree().getRootItem(), nullptr);
+    EXPECT_EQ (tree().getTimerInterval(), 150);
+    tree().goNext(); // nothing without a list
+}
+
 TEST_F (CueTree, RowHeightsFollowTheCueKindAndShowMode)
 {
     auto* group = addGroup ("1");
@@ -322,6 +342,23 @@ TEST_F (CueTree, TheMenuSetsTheNextCueRenamesAndRemoves)
     auto* cue = addComment (*group, "comment");
     settle();
     auto* item = tree().findItemFor (cue);
+
+    // A right click opens the menu; dismissed, it does nothing.
+    prompts.replyMenu (0);
+    item->itemClicked (UiTestSupport::mouseEventAt (tree(), { 60.0f, 10.0f },
+                                                    juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)));
+    ASSERT_EQ (prompts.getAsked().size(), 1u);
+    EXPECT_EQ (prompts.getAsked()[0].kind, "menu");
+    EXPECT_EQ (list->getNextCue(), nullptr);
+
+    // A left click within the indent opens and closes a group.
+    auto* groupItem = tree().findItemFor (group);
+    groupItem->itemClicked (UiTestSupport::mouseEventAt (tree(), { 3.0f, 10.0f }));
+    EXPECT_FALSE (groupItem->isOpen());
+    groupItem->itemClicked (UiTestSupport::mouseEventAt (tree(), { 3.0f, 10.0f }));
+    EXPECT_TRUE (groupItem->isOpen());
+    groupItem->itemClicked (UiTestSupport::mouseEventAt (tree(), { 80.0f, 10.0f }));
+    EXPECT_TRUE (groupItem->isOpen());
 
     prompts.replyMenu (3);
     item->showPopupMenu();
