@@ -7,6 +7,8 @@
 #include "ui/control/GlobalSnapshotTree.h"
 #include "ui/UiTestSupport.h"
 #include "ui/cues/CueTreeRig.h"
+#include "ui/cues/CueListUiItemContent.h"
+#include "ui/cues/DropDownTimeEditor.h"
 #include "ui/look/FolderItem.h"
 #include "ui/plugins/PluginSnapshotComp.h"
 
@@ -178,8 +180,9 @@ TEST_F (CueTree, SnapshotRowsBecomeSnapshotCuesAndAVanishedSourceMakesNothing)
         auto* row = snapshotTree.getRootFolder().findItemByName (juce::String (verse->getId()));
         ASSERT_NE (row, nullptr);
         row->setSelected (true, true);
+        EXPECT_EQ (row->getDragSourceDescription().toString(), CueListUiItem::globalSnapshotDescription);
 
-        tree().itemDropped ({ CueListUiItem::globalSnapshotDescription, &snapshotTree, rowMiddle (group) });
+        tree().itemDropped ({ row->getDragSourceDescription(), &snapshotTree, rowMiddle (group) });
         ASSERT_EQ (group->getNumChildren(), 1);
         auto* cue = dynamic_cast<GlobalSnapshotCue*> (group->getChild (0));
         ASSERT_NE (cue, nullptr);
@@ -469,4 +472,39 @@ TEST_F (CueTree, DeletesAndMovesWhileTheTickRunsTheCues)
     EXPECT_GT (moves, 5);
     for (int i = 0; i < list->getNumRunningCues(); ++i)
         EXPECT_EQ (list->getRunningCue (i)->getCueList(), list);
+}
+
+TEST_F (CueTree, TheRowButtonsOpenTheTimeEditorsInACallOutBox)
+{
+    if (! TestHelpers::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    auto* group = addGroup ("1");
+    auto* cue = addComment (*group, "c");
+    cue->setPreWait (1500);
+    settle();
+
+    CueListUiItemContent row (*tree().findItemFor (cue));
+    row.setSize (600, 30);
+    ASSERT_NE (row.getWaitButton(), nullptr);
+    EXPECT_EQ (row.getFadeButton(), nullptr); // a comment has no fade time
+
+    const auto findEditor = [] () -> DropDownTimeEditor* {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::CallOutBox*> (juce::Desktop::getInstance().getComponent (i)))
+                for (auto* child : box->getChildren())
+                    if (auto* editor = dynamic_cast<DropDownTimeEditor*> (child))
+                        return editor;
+        return nullptr;
+    };
+
+    row.getWaitButton()->triggerClick();
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return findEditor() != nullptr; }));
+    auto* editor = findEditor();
+    EXPECT_EQ (editor->getWidth(), 200);
+    EXPECT_EQ (editor->getFirstEditor().getText(), "00:00:01:50");
+    EXPECT_TRUE (editor->getSecondEditor().isVisible());
+
+    editor->getFirstEditor().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return findEditor() == nullptr; }));
 }
