@@ -7,6 +7,11 @@ namespace
 constexpr juce::int64 maxMs = std::numeric_limits<juce::int64>::max();
 constexpr juce::int64 minMs = std::numeric_limits<juce::int64>::min();
 
+bool isAsciiDigit (juce::juce_wchar c)
+{
+    return c >= '0' && c <= '9';
+}
+
 juce::int64 saturatingAdd (juce::int64 a, juce::int64 b)
 {
     juce::int64 sum = 0;
@@ -35,7 +40,7 @@ juce::int64 readField (juce::String::CharPointerType p)
         negative = (p.getAndAdvance() == '-');
 
     juce::int64 value = 0;
-    while (p.isDigit())
+    while (isAsciiDigit (*p))
         value = saturatingAdd (saturatingMultiply (value, 10), (juce::int64) (p.getAndAdvance() - '0'));
 
     return negative ? -value : value;
@@ -52,13 +57,13 @@ double readSeconds (juce::String::CharPointerType p)
         negative = (p.getAndAdvance() == '-');
 
     juce::String number;
-    while (p.isDigit())
+    while (isAsciiDigit (*p))
         number << (juce::juce_wchar) p.getAndAdvance();
 
     if (*p == '.')
     {
         number << (juce::juce_wchar) p.getAndAdvance();
-        while (p.isDigit())
+        while (isAsciiDigit (*p))
             number << (juce::juce_wchar) p.getAndAdvance();
     }
 
