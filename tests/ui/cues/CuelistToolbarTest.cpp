@@ -140,7 +140,8 @@ TEST (CuelistToolbar, ARealDragOfAToolItemOntoTheTreeMakesACue)
     {
         ToolbarAndTree view;
         view.tree.setCueList (list);
-        view.setTopLeftPosition (100, 100);
+        // Out of the way of the windows other tests open side by side.
+        view.setTopLeftPosition (1180, 640);
         view.addToDesktop (0);
         view.setVisible (true);
         view.toFront (true);
