@@ -7,6 +7,7 @@
 #include "cues/CueList.h"
 #include "cues/GlobalSnapshotCue.h"
 #include "cues/PluginSnapshotCue.h"
+#include "engine/hosting/PluginContainer.h"
 #include "library/DataModule.h"
 #include "library/snapshots/GlobalSnapshotList.h"
 #include "ui/control/GlobalSnapshotTree.h"
@@ -15,12 +16,10 @@
 #include "ui/cues/CueListUiItemContent.h"
 #include "ui/cues/DropDownTimeEditor.h"
 #include "ui/plugins/PluginSnapshotComp.h"
-#include "engine/hosting/PluginContainer.h"
 
 namespace
 {
 constexpr int menuRename = 1, menuRemove = 2, menuSetNext = 3;
-
 } // namespace
 
 CueListUiItem::CueListUiItem (Cue* c)
