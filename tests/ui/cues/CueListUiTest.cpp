@@ -318,6 +318,31 @@ TEST_F (CueTree, TheTreeIsEnabledOnlyWithAListAndRepaintsEvery150Ms)
     tree().goNext(); // nothing without a list
 }
 
+TEST_F (CueTree, AListDeletedUnderTheTreeLeavesItInert)
+{
+    auto* group = addGroup ("1");
+    addComment (*group, "c");
+    settle();
+    auto* item = tree().findItemFor (group);
+    CueListUiItemContent row (*item);
+    row.setSize (600, 35);
+
+    manager.removeCueList (0, false);
+    list = nullptr;
+    TestHelpers::runMessageLoopFor (2 * CueListUi::repaintIntervalMs); // timer passes over dead rows
+
+    EXPECT_EQ (tree().getCueList(), nullptr);
+    EXPECT_EQ (item->getCue(), nullptr);
+    EXPECT_EQ (item->getItemHeight(), 20);
+    const auto image = row.createComponentSnapshot (row.getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0); // paints nothing
+    item->itemDoubleClicked (UiTestSupport::mouseEventAt (tree(), { 50.0f, 10.0f }, {}, 2));
+    tree().itemDropped ({ CueListToolItem::dragDescription, nullptr, { 10, 10 } });
+
+    tree().rebuild (false);
+    EXPECT_EQ (tree().getRootItem(), nullptr);
+}
+
 TEST_F (CueTree, RowHeightsFollowTheCueKindAndShowMode)
 {
     auto* group = addGroup ("1");
