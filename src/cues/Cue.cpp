@@ -230,11 +230,14 @@ CueList* Cue::getCueList()
 //==============================================================================
 juce::String formatCueTime (juce::int64 milliseconds)
 {
-    const auto t = (double) ((float) milliseconds / 1000.0f);
-    const auto minutes = (int) std::floor ((t - 3600.0 * std::floor (t / 3600.0)) / 60.0);
-    const auto seconds = (int) ((juce::int64) std::floor (t) % 60);
-    const auto hundredths = (int) std::floor ((t - std::floor (t)) * 100.0);
+    // Whole milliseconds, so every field is exact; a negative time (which no
+    // editor stores) shows as zero.
+    const auto ms = juce::jmax ((juce::int64) 0, milliseconds);
+    const auto hours = ms / 3600000;
+    const auto minutes = (int) ((ms / 60000) % 60);
+    const auto seconds = (int) ((ms / 1000) % 60);
+    const auto hundredths = (int) ((ms % 1000) / 10);
 
-    auto twoDigits = [] (int n) { return (n <= 9 ? "0" : "") + juce::String (n); };
-    return twoDigits (minutes) + ":" + twoDigits (seconds) + ":" + twoDigits (hundredths);
+    auto twoDigits = [] (juce::int64 n) { return (n <= 9 ? "0" : "") + juce::String (n); };
+    return twoDigits (hours) + ":" + twoDigits (minutes) + ":" + twoDigits (seconds) + ":" + twoDigits (hundredths);
 }

@@ -178,6 +178,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE (Cue)
 };
 
-/** A cue time as minutes:seconds:hundredths ("01:23:50" for 83500 ms),
-    worked out on single-precision seconds; hours are not shown. */
+/** A cue time as hours:minutes:seconds:hundredths, each field at least two
+    digits ("01:02:05:50" for 3725500 ms), the hundredths cut, not rounded.
+    Negative times show as zero. */
 juce::String formatCueTime (juce::int64 milliseconds);

@@ -197,6 +197,49 @@ void CueGroup::insertCopyOfCue (const Cue* source, int index)
     copy->sendChangeMessage();
 }
 
+bool CueGroup::moveCue (Cue* cue, int index)
+{
+    if (cue == nullptr || cue->getParent() == nullptr)
+        return false;
+
+    for (const Cue* c = this; c != nullptr; c = c->getParent())
+        if (c == cue)
+            return false;
+
+    auto* from = cue->getCueList();
+    auto* to = getCueList();
+    const bool acrossLists = from != to;
+
+    juce::Array<Cue*> inside;
+    collectCues (*cue, inside);
+
+    // One edit from the old list's side to the new one's: no pass sees the
+    // cues in one list with their triggers or running entries in the other.
+    const CueListLock::ScopedEdit fromEdit (from != nullptr ? cue->findCueListLock() : nullptr);
+    const CueListLock::ScopedEdit toEdit (findCueListLock());
+
+    if (acrossLists && from != nullptr)
+    {
+        juce::Array<juce::uint32> uids;
+        for (auto* c : inside)
+            uids.add (c->getCueUid());
+        from->removeTriggersOf (uids);
+
+        for (auto* c : inside)
+            from->removeRunningCue (c);
+    }
+
+    cue->getParent()->removeCue (cue, false);
+    insertCue (cue, index, false);
+
+    if (acrossLists && to != nullptr)
+        for (auto* c : inside)
+            if (c->getTrigger().isActive())
+                to->registerTrigger (c->getTrigger());
+
+    return true;
+}
+
 //==============================================================================
 Cue* CueGroup::findCueWhere (const std::function<bool (const Cue&)>& matches) const
 {

@@ -51,6 +51,14 @@ public:
         the triggers of every cue inside it registered in the list. */
     void insertCopyOfCue (const Cue* source, int index);
 
+    /** Takes the cue out of its parent group and inserts it here at index,
+        without renumbering.  When it comes from another list, that list
+        drops the triggers of the cue and of every cue inside it and stops
+        running them, and this group's list registers the active ones.
+        Refused (false): a cue without a parent, this group itself and any
+        group that holds this one. */
+    bool moveCue (Cue* cue, int index);
+
     /** Depth first, in child order; null when none. */
     Cue* findCueById (juce::uint32 cueUid) const;
     Cue* findCueByNumber (const juce::String& cueNumber) const;

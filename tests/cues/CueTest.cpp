@@ -266,12 +266,13 @@ TEST_F (CueModel, UidsAreTheClockOffsetBy100000To199999)
     EXPECT_LE (uid - after, 199999u);
 }
 
-TEST (CueTime, FormatsMinutesSecondsAndHundredthsOfSinglePrecisionSeconds)
+TEST (CueTime, FormatsHoursMinutesSecondsAndCutHundredthsExactly)
 {
     const std::pair<juce::int64, const char*> cases[] = {
-        { 0, "00:00:00" },         { 1000, "00:01:00" },        { 83500, "01:23:50" },
-        { 290, "00:00:28" },       { 83450, "01:23:44" },       { 3600000, "00:00:00" },
-        { 3725500, "02:05:50" },   { 61020, "01:01:02" },
+        { 0, "00:00:00:00" },          { 1000, "00:00:01:00" },       { 83500, "00:01:23:50" },
+        { 290, "00:00:00:29" },        { 1290, "00:00:01:29" },       { 83450, "00:01:23:45" },
+        { 3600000, "01:00:00:00" },    { 3725500, "01:02:05:50" },    { 7500000, "02:05:00:00" },
+        { 1999, "00:00:01:99" },       { 360000000, "100:00:00:00" }, { -5000, "00:00:00:00" },
     };
     for (const auto& [ms, text] : cases)
         EXPECT_EQ (formatCueTime (ms), text) << ms;

@@ -15,7 +15,7 @@ public:
     juce::String getUniqueName() const override { return juce::String (id); }
     bool mightContainSubItems() override { return false; }
     void renameItem() override {}
-    juce::var getDragSourceDescription() override { return "GlobalSnapshot"; }
+    juce::var getDragSourceDescription() override { return "GlobalSnapshotTreeItem"; }
 
     void paintItem (juce::Graphics& g, int width, int height) override
     {

@@ -1,0 +1,11 @@
+#include "ui/cues/CuelistToolbar.h"
+
+CuelistToolbar::CuelistToolbar()
+{
+    addDefaultItems (factory);
+}
+
+CuelistToolbar::~CuelistToolbar()
+{
+    clear();
+}
