@@ -122,10 +122,19 @@ void edPluginMidiRouting::updateConnectionTexts()
 
     if (processor != nullptr)
     {
+        // A side without routable MIDI keeps saying so whatever refresh
+        // brings the texts up to date.
+        const bool hasInput = processor->hasRoutableMidiInput();
+        const bool hasOutput = processor->hasRoutableMidiOutput();
+        input = hasInput ? juce::String() : juce::String ("Not supported");
+        output = hasOutput ? juce::String() : juce::String ("Not supported");
+
         if (router != nullptr)
         {
-            router->getMidiConnectionText (input, getNodeId(), true, nullptr);
-            router->getMidiConnectionText (output, getNodeId(), false, nullptr);
+            if (hasInput)
+                router->getMidiConnectionText (input, getNodeId(), true, nullptr);
+            if (hasOutput)
+                router->getMidiConnectionText (output, getNodeId(), false, nullptr);
         }
         channels = processor->getMidiProperties().getChannelsText();
     }
@@ -168,20 +177,9 @@ void edPluginMidiRouting::updateContent()
 
     processor->addInputMeter (&midiIndicator);
 
-    midiInputLabel.setEnabled (true);
-    midiOutputLabel.setEnabled (true);
-
-    if (! processor->hasRoutableMidiInput())
-    {
-        midiInputLabel.setText ("Not supported", juce::dontSendNotification);
-        midiInputLabel.setEnabled (false);
-    }
-
-    if (! processor->hasRoutableMidiOutput())
-    {
-        midiOutputLabel.setText ("Not supported", juce::dontSendNotification);
-        midiOutputLabel.setEnabled (false);
-    }
+    // The texts say "Not supported" for a side without routable MIDI.
+    midiInputLabel.setEnabled (processor->hasRoutableMidiInput());
+    midiOutputLabel.setEnabled (processor->hasRoutableMidiOutput());
 }
 
 void edPluginMidiRouting::showEmpty()
