@@ -14,8 +14,8 @@ PluginEditorBase::~PluginEditorBase()
 
     // A subclass normally detaches in its own destructor; this only drops
     // the listener, as processorDetached can no longer reach the subclass.
-    if (processor != nullptr)
-        processor->removeProcessorListener (this);
+    if (attached != nullptr)
+        attached->removeProcessorListener (this);
 }
 
 void PluginEditorBase::detachProcessor()
@@ -23,16 +23,33 @@ void PluginEditorBase::detachProcessor()
     if (processor == nullptr)
         return;
 
-    processor->removeProcessorListener (this);
-    processorDetached();
+    if (attached != nullptr)
+    {
+        processor->removeProcessorListener (this);
+        processorDetached();
+    }
+
     plugin = nullptr;
     processor = nullptr;
+    attached = nullptr;
+}
+
+bool PluginEditorBase::dropDeletedProcessor()
+{
+    if (processor == nullptr || attached != nullptr)
+        return false;
+
+    detachProcessor();
+    refresh();
+    return true;
 }
 
 void PluginEditorBase::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source != &windowManager.pluginSelection)
         return;
+
+    dropDeletedProcessor();
 
     auto* selected = windowManager.pluginSelection.getFirst();
 
@@ -41,6 +58,7 @@ void PluginEditorBase::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (selected != nullptr)
     {
         processor = selected;
+        attached = selected;
         plugin = dynamic_cast<PluginContainer*> (selected);
         processor->addProcessorListener (this);
         processorAttached();

@@ -45,8 +45,13 @@ public:
 protected:
     /** Lets go of the attached processor (listener and processorDetached);
         subclasses call it from their own destructor while their members
-        still exist. */
+        still exist.  A processor that was deleted meanwhile is only
+        forgotten. */
     void detachProcessor();
+
+    /** When the attached processor was deleted without the selection
+        telling (yet), forgets it and shows the empty state; true then. */
+    bool dropDeletedProcessor();
 
     PluginWindowManager& windowManager;
     DataModule* dataModule;
@@ -55,5 +60,7 @@ protected:
     bool acceptsAnyProcessor = false;
 
 private:
+    juce::WeakReference<VrProcessorBase> attached;
+
     JUCE_DECLARE_NON_COPYABLE (PluginEditorBase)
 };

@@ -146,6 +146,8 @@ void edPluginMidiRouting::updateConnectionTexts()
 
 void edPluginMidiRouting::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
+    dropDeletedProcessor();
+
     // An edit in one of the tabs or the filter editor reaches the panel as
     // a message of the properties: the project has changed.
     if (processor != nullptr && source == &processor->getMidiProperties())
@@ -238,6 +240,8 @@ void edPluginMidiRouting::resized()
 
 void edPluginMidiRouting::mouseDown (const juce::MouseEvent& event)
 {
+    dropDeletedProcessor();
+
     if (processor == nullptr || router == nullptr || ! event.eventComponent->isEnabled())
         return;
 
@@ -372,6 +376,8 @@ void edPluginMidiRouting::showChannelMenu (bool modifierHeld)
 
 void edPluginMidiRouting::buttonClicked (juce::Button* button)
 {
+    dropDeletedProcessor();
+
     if (processor == nullptr)
         return;
 
