@@ -401,3 +401,21 @@ TEST_F (MidiRoutingPanelTest, ModifiersTabClampsTransposeAndOffersTheChannelFrom
     loose.mouseDown (UiTestSupport::mouseEventAt (loose.channelChangeLabel, { 3.0f, 3.0f }));
     EXPECT_FALSE (loose.modifiersButton.getToggleState());
 }
+
+TEST_F (MidiRoutingPanelTest, TheActivityLightShowsTheSelectedProcessorsMidi)
+{
+    select (strings);
+    EXPECT_EQ (panel.midiIndicator.getChannel(), 4096);
+
+    strings->setInputLevel (4096, 1.0f);
+    EXPECT_GT (panel.midiIndicator.getLevel(), 0.1f);
+
+    // Another processor's MIDI no longer reaches it once the selection moved.
+    select (brass);
+    while (panel.midiIndicator.getLevel() > 0.0f)
+        panel.midiIndicator.decay();
+    strings->setInputLevel (4096, 1.0f);
+    EXPECT_EQ (panel.midiIndicator.getLevel(), 0.0f);
+    brass->setInputLevel (4096, 1.0f);
+    EXPECT_GT (panel.midiIndicator.getLevel(), 0.1f);
+}
