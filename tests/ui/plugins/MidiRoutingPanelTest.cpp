@@ -82,6 +82,28 @@ protected:
         return result;
     }
 
+    /** The note ons (channel, note) that leave the processor's rules for a
+        block of note ons on channel 1; the notes are let go again after. */
+    static std::vector<std::pair<int, int>> notesThrough (VrProcessorBase* p, std::initializer_list<int> notes)
+    {
+        auto& rules = p->getMidiProperties();
+        juce::MidiBuffer buffer;
+        int time = 0;
+        for (auto note : notes)
+            buffer.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), time++);
+        rules.processMidiBuffer (buffer);
+
+        std::vector<std::pair<int, int>> result;
+        for (const auto event : buffer)
+            if (const auto m = event.getMessage(); m.isNoteOn())
+                result.emplace_back (m.getChannel(), m.getNoteNumber());
+
+        rules.releaseAllHeldNotes();
+        juce::MidiBuffer flush;
+        rules.processMidiBuffer (flush);
+        return result;
+    }
+
     bool projectChangedBy (const std::function<void()>& edit)
     {
         rig.dataModule->getProject().setChanged (false);
@@ -327,6 +349,15 @@ TEST_F (MidiRoutingPanelTest, KeyZoneLearnsFromTheNextNoteAndTheTabsMarkTheProje
 
     EXPECT_TRUE (projectChangedBy ([&] { tab.buttonClicked (&tab.keyZoneButton); }));
     EXPECT_TRUE (props.keyZone.keyZoneEnabled.load());
+
+    // Learn a zone of C4..E4 and play across it.
+    tab.buttonClicked (&tab.keyZoneStartButton);
+    feed (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 1));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return props.keyZone.lowerNote.load() == 60; }));
+    tab.buttonClicked (&tab.keyZoneEndButton);
+    feed (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 1));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return props.keyZone.upperNote.load() == 64; }));
+    EXPECT_EQ (notesThrough (strings, { 59, 60, 64, 65 }), (std::vector<std::pair<int, int>> { { 1, 60 }, { 1, 64 } }));
     EXPECT_TRUE (runMessageLoopUntil ([&] { return tab.keyZoneButton.getToggleState(); }));
     EXPECT_EQ (tab.getHeight(), 80); // the panel keeps its tabs at fixed heights
 
@@ -394,6 +425,14 @@ TEST_F (MidiRoutingPanelTest, ModifiersTabClampsTransposeAndOffersTheChannelFrom
     EXPECT_TRUE (projectChangedBy ([&] { tab.buttonClicked (&tab.modifiersButton); }));
     EXPECT_TRUE (props.modifiers.modifiersEnabled.load());
     EXPECT_TRUE (props.allNotesOffPending.load());
+
+    // What leaves the processor follows each change.
+    tab.transposeSlider.setValue (7.0, juce::sendNotificationSync);
+    EXPECT_EQ (notesThrough (strings, { 60 }), (std::vector<std::pair<int, int>> { { 1, 67 } }));
+    clickOn (tab.channelChangeLabel, 3);
+    EXPECT_EQ (notesThrough (strings, { 60 }), (std::vector<std::pair<int, int>> { { 3, 67 } }));
+    tab.buttonClicked (&tab.modifiersButton);
+    EXPECT_EQ (notesThrough (strings, { 60 }), (std::vector<std::pair<int, int>> { { 1, 60 } }));
 
     // Without properties every click is ignored.
     MidiModifiersTab loose;
