@@ -5,6 +5,8 @@
 #include "engine/midi/MidiHandler.h"
 #include "engine/routing/Router.h"
 #include "engine/support/FakePlugin.h"
+#include "library/plugins/PluginManager.h"
+#include "plugins/TestPlugins.h"
 #include "library/project/VrProject.h"
 #include "support/TestMidiPortSystem.h"
 #include "ui/UiTestSupport.h"
@@ -457,4 +459,33 @@ TEST_F (MidiRoutingPanelTest, TheActivityLightShowsTheSelectedProcessorsMidi)
     EXPECT_EQ (panel.midiIndicator.getLevel(), 0.0f);
     brass->setInputLevel (4096, 1.0f);
     EXPECT_GT (panel.midiIndicator.getLevel(), 0.1f);
+}
+
+TEST_F (MidiRoutingPanelTest, APlugInInsideAChainRoutesNoMidiButKeepsItsRules)
+{
+    auto description = TestPlugins::describe (rig.dataModule->getPluginManager().getFormatManager(),
+                                              PluginFormatList::vst3Index, "VelarionTestSynth");
+    ASSERT_NE (description, nullptr);
+    auto* synth = rig.dataModule->loadPlugin (*description, 0, false, strings);
+    ASSERT_NE (synth, nullptr);
+    strings->addPlugin (synth, -1);
+    ASSERT_TRUE (synth->acceptsMidi());
+
+    select (synth);
+    EXPECT_EQ (panel.midiInputLabel.getText(), "Not supported");
+    EXPECT_EQ (panel.midiOutputLabel.getText(), "Not supported");
+    EXPECT_FALSE (panel.midiOutputLabel.isEnabled());
+    EXPECT_TRUE (panel.chLabel.isEnabled());
+
+    choose (panel.chLabel, 2);
+    EXPECT_EQ (synth->getMidiProperties().getChannels(), juce::Array<int> { 2 });
+    panel.midiThruCheck.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_TRUE (synth->getMidiProperties().midiThru.load());
+
+    // Refreshes after the router's messages keep saying so.
+    router().sendChangeMessage();
+    TestHelpers::runMessageLoopFor (50);
+    EXPECT_EQ (panel.midiInputLabel.getText(), "Not supported");
+
+    select (nullptr);
 }
