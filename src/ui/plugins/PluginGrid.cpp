@@ -4,30 +4,34 @@
 #include "ui/look/HalvendorLookAndFeel.h"
 #include <map>
 
+/** The format badges, parsed once while any grid lives and copied per cell
+    (a grid may hold thousands of cells). */
+struct PluginGrid::FormatBadges
+{
+    /** A copy of the badge of a format; null for formats without one. */
+    std::unique_ptr<juce::Drawable> create (const juce::String& formatName)
+    {
+        const EmbeddedImage* picture = nullptr;
+        if (formatName == "VST")
+            picture = &EmbeddedImages::PlugFormatVST2;
+        else if (formatName == "VST3")
+            picture = &EmbeddedImages::PlugFormatVST3;
+        else if (formatName == "AudioUnit")
+            picture = &EmbeddedImages::PlugFormatAU;
+        else
+            return {};
+
+        auto& original = parsed[formatName];
+        if (original == nullptr)
+            original = picture->createDrawable();
+        return original != nullptr ? original->createCopy() : nullptr;
+    }
+
+    std::map<juce::String, std::unique_ptr<juce::Drawable>> parsed;
+};
+
 namespace
 {
-/** The badge of a format: the pictures are parsed once and copied per cell
-    (a grid may hold thousands of cells); null for formats without one. */
-std::unique_ptr<juce::Drawable> createBadge (const juce::String& formatName)
-{
-    static std::map<juce::String, std::unique_ptr<juce::Drawable>> parsed;
-
-    const EmbeddedImage* picture = nullptr;
-    if (formatName == "VST")
-        picture = &EmbeddedImages::PlugFormatVST2;
-    else if (formatName == "VST3")
-        picture = &EmbeddedImages::PlugFormatVST3;
-    else if (formatName == "AudioUnit")
-        picture = &EmbeddedImages::PlugFormatAU;
-    else
-        return {};
-
-    auto& original = parsed[formatName];
-    if (original == nullptr)
-        original = picture->createDrawable();
-    return original != nullptr ? original->createCopy() : nullptr;
-}
-
 /** A name inside the thumbnails folder, or an empty file when the name
     cannot be made one. */
 juce::File thumbnailNamed (const juce::File& folder, const juce::String& name)
@@ -50,7 +54,7 @@ PluginGrid::~PluginGrid() { deleteAllChildren(); }
 
 void PluginGrid::addPlugin (const juce::PluginDescription& description)
 {
-    auto* cell = new PluginGridCell (description);
+    auto* cell = new PluginGridCell (description, badges->create (description.pluginFormatName));
     addAndMakeVisible (cell);
     cell->addMouseListener (this, false);
 }
@@ -92,11 +96,12 @@ void PluginGrid::mouseUp (const juce::MouseEvent& event)
 void PluginGrid::paint (juce::Graphics& g) { g.fillAll (juce::Colour (backgroundColour)); }
 
 //==============================================================================
-PluginGrid::PluginGridCell::PluginGridCell (const juce::PluginDescription& type)
+PluginGrid::PluginGridCell::PluginGridCell (const juce::PluginDescription& type,
+                                            std::unique_ptr<juce::Drawable> formatBadge)
     : description (type),
-      shortName (shortNameOf (type.descriptiveName))
+      shortName (shortNameOf (type.descriptiveName)),
+      badge (std::move (formatBadge))
 {
-    badge = createBadge (description.pluginFormatName);
     if (badge != nullptr)
     {
         // Clicks on the badge are the cell's.

@@ -25,7 +25,8 @@ public:
     PluginGrid();
     ~PluginGrid() override;
 
-    /** Appends a cell for the type; the caller lays the grid out afterwards. */
+    /** Appends a cell for the type (the badge chosen by its format name:
+        "VST", "VST3" or "AudioUnit"; none for others); the caller lays the grid out afterwards. */
     void addPlugin (const juce::PluginDescription& description);
 
     /** The type of the cell clicked last; null until a cell was clicked. */
@@ -49,7 +50,8 @@ public:
     class PluginGridCell : public juce::Component
     {
     public:
-        explicit PluginGridCell (const juce::PluginDescription& description);
+        /** With the badge of its format (null for none). */
+        PluginGridCell (const juce::PluginDescription& description, std::unique_ptr<juce::Drawable> badge);
 
         const juce::PluginDescription& getDescription() const { return description; }
         const juce::String& getShortName() const { return shortName; }
@@ -71,7 +73,10 @@ public:
     };
 
 private:
+    struct FormatBadges;
+
     std::optional<juce::PluginDescription> chosenPlugin;
+    juce::SharedResourcePointer<FormatBadges> badges;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginGrid)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginGrid)

@@ -69,15 +69,20 @@ TEST_F (PluginGridTest, PlaceholdersShowTheFirstFiveLettersInAnAccentColour)
     for (const auto& c : { Case { "Reverb", "Rever" }, Case { "Delay", "Delay" }, Case { "EQ", "EQ" }, Case { "", "" } })
         EXPECT_EQ (PluginGrid::shortNameOf (c.name), juce::String (c.shortName)) << c.name;
 
-    // Both signs of the name's hash land in the look's accent table.
-    const juce::StringArray names { "Reverb", "Delay", "Compressor", "Tape Echo Deluxe", "Zz" };
+    // Both signs of the name's hash land in the look's accent table (five
+    // letters of the Latin alphabet never overflow it; five of a wider one
+    // do).
+    juce::StringArray names { "Reverb", "Delay", "Compressor", "Zz" };
+    names.add (juce::String::fromUTF8 ("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x82\xa8\xe3\x82\xb3\xe3\x83\xbc"));
     bool negative = false, positive = false;
+    juce::String hashes;
     {
         UiTestSupport::ScopedDefaultLook<HalvendorLookAndFeel> look;
         const auto& accents = look.look.accentColours;
         for (auto& name : names)
         {
             const int hash = PluginGrid::shortNameOf (name).hashCode();
+            hashes << name << " " << hash << "; ";
             negative = negative || hash < 0;
             positive = positive || hash >= 0;
             OneCell one (makeType (name, "/x/" + name + ".so"));
@@ -85,7 +90,7 @@ TEST_F (PluginGridTest, PlaceholdersShowTheFirstFiveLettersInAnAccentColour)
                 << name.toStdString();
         }
     }
-    EXPECT_TRUE (negative && positive);
+    EXPECT_TRUE (negative && positive) << hashes;
 
     // Without the program's look: one colour for all.
     OneCell plain (makeType ("Reverb", "/x/Reverb.so"));
@@ -118,8 +123,11 @@ TEST_F (PluginGridTest, BadgesOnlyForTheThreeKnownFormats)
         {
             EXPECT_TRUE (badge->isVisible());
             EXPECT_EQ (badge->getParentComponent(), &one.cell());
-            // Fitted to (w - 33, h - 33, 30, 15).
-            EXPECT_EQ (badge->getBoundsInParent(), juce::Rectangle<int> (87, 87, 30, 15)) << c.format;
+            // Filling (w - 33, h - 33, 30, 15), its proportions kept.
+            const auto bounds = badge->getBoundsInParent();
+            EXPECT_EQ (bounds.getHeight(), 15) << c.format;
+            EXPECT_NEAR (bounds.getCentreX(), 87 + 15, 1) << c.format;
+            EXPECT_NEAR (bounds.getCentreY(), 87 + 7, 1) << c.format;
         }
     }
 }

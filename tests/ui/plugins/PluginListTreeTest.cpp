@@ -134,8 +134,9 @@ TEST_F (PluginListTreeTest, SearchGivesAFlatAlphabeticalListAndSelectsTheFirstMa
 
     // Another sort or view clears the filter in the tree, not the field.
     ChooserTestSupport::search (chooser, "ta");
-    chooser.getSortSelector().setSelectedItemIndex (1, juce::sendNotificationSync);
-    EXPECT_EQ (dump (tree).size(), 5);
+    chooser.getSortSelector().setSelectedItemIndex (3, juce::sendNotificationSync);
+    EXPECT_EQ (dump (tree), (juce::StringArray { "[Other]", "  Delta", "[Acme]", "  Alpha", "  Beta", "  Tape Delay",
+                                                 "[Zed]", "  Gamma" }));
     EXPECT_EQ (chooser.getSearchField().getText(), "ta");
 }
 
