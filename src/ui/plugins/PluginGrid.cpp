@@ -4,12 +4,12 @@
 #include "ui/look/HalvendorLookAndFeel.h"
 #include <map>
 
-/** The format badges, parsed once while any grid lives and copied per cell
-    (a grid may hold thousands of cells). */
+/** The format badges, parsed once while any grid lives and drawn by every
+    cell of their format. */
 struct PluginGrid::FormatBadges
 {
-    /** A copy of the badge of a format; null for formats without one. */
-    std::unique_ptr<juce::Drawable> create (const juce::String& formatName)
+    /** The badge of a format; null for formats without one. */
+    const juce::Drawable* find (const juce::String& formatName)
     {
         const EmbeddedImage* picture = nullptr;
         if (formatName == "VST")
@@ -19,12 +19,12 @@ struct PluginGrid::FormatBadges
         else if (formatName == "AudioUnit")
             picture = &EmbeddedImages::PlugFormatAU;
         else
-            return {};
+            return nullptr;
 
-        auto& original = parsed[formatName];
-        if (original == nullptr)
-            original = picture->createDrawable();
-        return original != nullptr ? original->createCopy() : nullptr;
+        auto& badge = parsed[formatName];
+        if (badge == nullptr)
+            badge = picture->createDrawable();
+        return badge.get();
     }
 
     std::map<juce::String, std::unique_ptr<juce::Drawable>> parsed;
@@ -54,7 +54,7 @@ PluginGrid::~PluginGrid() { deleteAllChildren(); }
 
 void PluginGrid::addPlugin (const juce::PluginDescription& description)
 {
-    auto* cell = new PluginGridCell (description, badges->create (description.pluginFormatName));
+    auto* cell = new PluginGridCell (description, badges->find (description.pluginFormatName));
     addAndMakeVisible (cell);
     cell->addMouseListener (this, false);
 }
@@ -96,19 +96,11 @@ void PluginGrid::mouseUp (const juce::MouseEvent& event)
 void PluginGrid::paint (juce::Graphics& g) { g.fillAll (juce::Colour (backgroundColour)); }
 
 //==============================================================================
-PluginGrid::PluginGridCell::PluginGridCell (const juce::PluginDescription& type,
-                                            std::unique_ptr<juce::Drawable> formatBadge)
+PluginGrid::PluginGridCell::PluginGridCell (const juce::PluginDescription& type, const juce::Drawable* formatBadge)
     : description (type),
       shortName (shortNameOf (type.descriptiveName)),
-      badge (std::move (formatBadge))
+      badge (formatBadge)
 {
-    if (badge != nullptr)
-    {
-        // Clicks on the badge are the cell's.
-        badge->setInterceptsMouseClicks (false, false);
-        addAndMakeVisible (*badge);
-    }
-
     setOpaque (true);
 
     // Not yet in a grid: the default look-and-feel decides.
@@ -116,12 +108,9 @@ PluginGrid::PluginGridCell::PluginGridCell (const juce::PluginDescription& type,
                        .value_or (juce::Colour (placeholderColour));
 }
 
-void PluginGrid::PluginGridCell::resized()
+juce::Rectangle<float> PluginGrid::PluginGridCell::getBadgeArea() const
 {
-    if (badge != nullptr)
-        badge->setTransformToFit (juce::Rectangle<float> ((float) getWidth() - 33.0f, (float) getHeight() - 33.0f,
-                                                          30.0f, 15.0f),
-                                  juce::RectanglePlacement::fillDestination);
+    return { (float) getWidth() - 33.0f, (float) getHeight() - 33.0f, 30.0f, 15.0f };
 }
 
 void PluginGrid::PluginGridCell::paint (juce::Graphics& g)
@@ -154,4 +143,7 @@ void PluginGrid::PluginGridCell::paint (juce::Graphics& g)
     g.setFont (15.0f);
     g.drawFittedText (description.descriptiveName, juce::Rectangle<int> (1, h - 18, w - 2, 17),
                       juce::Justification::centredBottom, 1);
+
+    if (badge != nullptr)
+        badge->drawWithin (g, getBadgeArea(), juce::RectanglePlacement::fillDestination, 1.0f);
 }

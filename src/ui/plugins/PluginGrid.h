@@ -9,8 +9,13 @@
     and its recent column).  A cell shows the picture of the type's editor
     from "Thumbnails/" when there is one, else a box in an accent colour with
     the first letters of the name; below it the name, and in its lower right
-    corner a badge of the format.  A click on a cell records its type and
-    broadcasts a change (asynchronously).
+    corner a badge of the format.  A click on a cell (the badge and the
+    caption included) records its type and broadcasts a change
+    (asynchronously).
+
+    The badges are parsed once and drawn by the cells, not copied into
+    each: a search over a long list may fill one grid with thousands of
+    cells, and opening it must stay within a frame or two.
 
     Every cell keeps its own copy of its description, so a grid never refers
     into the known-plug-in list, which hands out copies that change with it.
@@ -50,24 +55,26 @@ public:
     class PluginGridCell : public juce::Component
     {
     public:
-        /** With the badge of its format (null for none). */
-        PluginGridCell (const juce::PluginDescription& description, std::unique_ptr<juce::Drawable> badge);
+        /** With the badge of its format (null for none), which its grid
+            keeps. */
+        PluginGridCell (const juce::PluginDescription& description, const juce::Drawable* badge);
 
         const juce::PluginDescription& getDescription() const { return description; }
         const juce::String& getShortName() const { return shortName; }
         juce::Colour getAccentColour() const { return accentColour; }
-        juce::Drawable* getBadge() const { return badge.get(); }
+        const juce::Drawable* getBadge() const { return badge; }
+        /** Where the badge is drawn, filled with its proportions kept. */
+        juce::Rectangle<float> getBadgeArea() const;
 
         void mouseEnter (const juce::MouseEvent&) override { repaint(); }
         void mouseExit (const juce::MouseEvent&) override { repaint(); }
         void paint (juce::Graphics& g) override;
-        void resized() override;
 
     private:
         juce::PluginDescription description;
         juce::String shortName;
         juce::Colour accentColour;
-        std::unique_ptr<juce::Drawable> badge;
+        const juce::Drawable* badge;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginGridCell)
     };

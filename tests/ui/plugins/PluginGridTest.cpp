@@ -111,23 +111,29 @@ TEST_F (PluginGridTest, BadgesOnlyForTheThreeKnownFormats)
     struct Case
     {
         const char* format;
-        bool badge;
+        juce::uint32 textColour; // 0: no badge
     };
-    for (const auto& c : { Case { "VST", true }, Case { "VST3", true }, Case { "AudioUnit", true },
-                           Case { "LV2", false }, Case { "vst3", false } })
+    const Case cases[] = { { "VST", 0xff29aae1 }, { "VST3", 0xff99eb3f }, { "AudioUnit", 0xfffca525 },
+                           { "LV2", 0 },          { "vst3", 0 } };
+    const juce::Colour badgeFill (0xff3f4048);
+
+    for (const auto& c : cases)
     {
         OneCell one (makeType ("Comp", "/x/Comp", {}, {}, c.format));
-        auto* badge = one.cell().getBadge();
-        EXPECT_EQ (badge != nullptr, c.badge) << c.format;
-        if (badge != nullptr)
+        EXPECT_EQ (one.cell().getBadge() != nullptr, c.textColour != 0) << c.format;
+        EXPECT_EQ (one.cell().getBadgeArea(), juce::Rectangle<float> (87, 87, 30, 15));
+
+        // Painted in (w - 33, h - 33, 30, 15): the dark box and its text.
+        const auto image = one.paint();
+        const juce::Rectangle<int> area (85, 87, 34, 15);
+        if (c.textColour != 0)
         {
-            EXPECT_TRUE (badge->isVisible());
-            EXPECT_EQ (badge->getParentComponent(), &one.cell());
-            // Filling (w - 33, h - 33, 30, 15), its proportions kept.
-            const auto bounds = badge->getBoundsInParent();
-            EXPECT_EQ (bounds.getHeight(), 15) << c.format;
-            EXPECT_NEAR (bounds.getCentreX(), 87 + 15, 1) << c.format;
-            EXPECT_NEAR (bounds.getCentreY(), 87 + 7, 1) << c.format;
+            EXPECT_GT (UiTestSupport::countPixels (image, area, badgeFill, 8), 60) << c.format;
+            EXPECT_GT (UiTestSupport::countPixels (image, area, juce::Colour (c.textColour), 40), 5) << c.format;
+        }
+        else
+        {
+            EXPECT_EQ (UiTestSupport::countPixels (image, area, badgeFill, 8), 0) << c.format;
         }
     }
 }
@@ -235,7 +241,7 @@ TEST_F (PluginGridTest, AClickOnACellChoosesItsTypeAndTellsTheListeners)
     // The badge and the caption belong to the cell.
     auto& beta = dynamic_cast<PluginGrid::PluginGridCell&> (*grid.getChildComponent (1));
     ASSERT_NE (beta.getBadge(), nullptr);
-    EXPECT_EQ (beta.getComponentAt (beta.getBadge()->getBoundsInParent().getCentre()), &beta);
+    EXPECT_EQ (beta.getComponentAt (beta.getBadgeArea().getCentre().toInt()), &beta);
     EXPECT_EQ (beta.getComponentAt (60, 110), &beta);
 
     grid.mouseUp (UiTestSupport::mouseEventAt (beta, { 100.0f, 100.0f }));
