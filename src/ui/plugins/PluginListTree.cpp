@@ -1,6 +1,7 @@
 #include "ui/plugins/PluginListTree.h"
 #include "library/plugins/PluginManager.h"
 #include "ui/plugins/PluginGrid.h"
+#include <algorithm>
 
 PluginListTree::PluginListTree (PluginManager* manager)
     : pluginManager (manager)
@@ -28,6 +29,16 @@ void PluginListTree::readKnownTypes()
     knownTypes.clearQuick();
     if (pluginManager != nullptr)
         knownTypes = pluginManager->getKnownList().getTypes();
+
+    // The list by name (stable, as the known list sorts it), once per change
+    // of the list: the name sort and every search only filter it, so typing
+    // sorts nothing.
+    byName.clearQuick();
+    for (int i = 0; i < knownTypes.size(); ++i)
+        byName.add (i);
+    std::stable_sort (byName.begin(), byName.end(), [this] (int a, int b) {
+        return knownTypes.getReference (a).name.compareNatural (knownTypes.getReference (b).name, false) < 0;
+    });
 }
 
 bool PluginListTree::isOffered (const juce::PluginDescription& type, const juce::String& searchText,
@@ -46,33 +57,29 @@ void PluginListTree::rebuild (const juce::String& searchText)
     // "HiddenPlugins.xml" is read once per rebuild, not once per type.
     const auto hiddenIds = PluginManager::readHiddenPluginIds();
 
-    std::unique_ptr<juce::KnownPluginList::PluginTree> tree;
-    if (searchText.isNotEmpty())
+    if (searchText.isNotEmpty() || sortMethod == sortByName)
     {
-        // A search gives one flat list by name: the types that cannot
-        // appear are left out before sorting, which keeps typing quick
-        // over long lists.
-        juce::Array<juce::PluginDescription> matching;
-        for (const auto& type : knownTypes)
-            if (isOffered (type, searchText, hiddenIds))
-                matching.add (type);
-        tree = juce::KnownPluginList::createTree (matching, juce::KnownPluginList::sortAlphabetically);
+        // One flat list by name, whatever the sort when searching.
+        juce::Array<const juce::PluginDescription*> offered;
+        for (const int index : byName)
+            if (const auto& type = knownTypes.getReference (index); isOffered (type, searchText, hiddenIds))
+                offered.add (&type);
+        addPlugins (*rootFolder, offered);
     }
     else
     {
         const auto method = sortMethod == sortByFolder   ? juce::KnownPluginList::sortByFileSystemLocation
                             : sortMethod == sortByVendor ? juce::KnownPluginList::sortByManufacturer
-                            : sortMethod == sortByName   ? juce::KnownPluginList::sortAlphabetically
                                                          : juce::KnownPluginList::sortByCategory;
-        tree = juce::KnownPluginList::createTree (knownTypes, method);
+        const auto tree = juce::KnownPluginList::createTree (knownTypes, method);
+        fillFolder (*rootFolder, *tree, hiddenIds);
     }
 
-    fillFolder (*rootFolder, *tree, searchText, hiddenIds);
     rootFolder->treeHasChanged();
 }
 
 void PluginListTree::fillFolder (FolderItem& folder, const juce::KnownPluginList::PluginTree& start,
-                                 const juce::String& searchText, const juce::StringArray& hiddenIds)
+                                 const juce::StringArray& hiddenIds)
 {
     // A group with no plug-ins of its own and a single sub-group is that
     // sub-group, at every level.
@@ -84,38 +91,46 @@ void PluginListTree::fillFolder (FolderItem& folder, const juce::KnownPluginList
     {
         if (sub->plugins.size() == 1 && sub->subFolders.isEmpty() && sortMethod == sortByFolder)
         {
-            fillFolder (folder, *sub, searchText, hiddenIds);
+            fillFolder (folder, *sub, hiddenIds);
             continue;
         }
 
         auto* group = new PluginListFolder (sub->folder);
-        fillFolder (*group, *sub, searchText, hiddenIds);
+        fillFolder (*group, *sub, hiddenIds);
         folder.addSubItem (group);
     }
 
-    if (showThumbnails)
+    juce::Array<const juce::PluginDescription*> offered;
+    for (const auto& type : node->plugins)
+        if (isOffered (type, {}, hiddenIds))
+            offered.add (&type);
+    addPlugins (folder, offered);
+}
+
+void PluginListTree::addPlugins (FolderItem& folder, const juce::Array<const juce::PluginDescription*>& types)
+{
+    if (! showThumbnails)
     {
-        ThumbnailListItem* row = nullptr;
-        for (int i = 0; i < folder.getNumSubItems() && row == nullptr; ++i)
-            row = dynamic_cast<ThumbnailListItem*> (folder.getSubItem (i));
-
-        const bool isNew = row == nullptr;
-        if (isNew)
-            row = new ThumbnailListItem();
-
-        for (const auto& type : node->plugins)
-            if (isOffered (type, searchText, hiddenIds))
-                row->addPlugin (type);
-
-        if (isNew)
-            folder.addSubItem (row);
+        for (const auto* type : types)
+            folder.addSubItem (new PluginListItem (*type));
+        return;
     }
-    else
-    {
-        for (const auto& type : node->plugins)
-            if (isOffered (type, searchText, hiddenIds))
-                folder.addSubItem (new PluginListItem (type));
-    }
+
+    // One thumbnail row per folder, after its sub-folders: it also takes the
+    // plug-ins of single-plug-in folders flattened into this one.
+    ThumbnailListItem* row = nullptr;
+    for (int i = 0; i < folder.getNumSubItems() && row == nullptr; ++i)
+        row = dynamic_cast<ThumbnailListItem*> (folder.getSubItem (i));
+
+    const bool isNew = row == nullptr;
+    if (isNew)
+        row = new ThumbnailListItem();
+
+    for (const auto* type : types)
+        row->addPlugin (*type);
+
+    if (isNew)
+        folder.addSubItem (row);
 }
 
 void PluginListTree::setSortType (SortMethod method)

@@ -79,8 +79,12 @@ public:
 
 private:
     void readKnownTypes();
+    /** Fills the folder from a group of the known list's tree (without a
+        search: a search gives one flat list). */
     void fillFolder (FolderItem& folder, const juce::KnownPluginList::PluginTree& node,
-                     const juce::String& searchText, const juce::StringArray& hiddenIds);
+                     const juce::StringArray& hiddenIds);
+    /** Appends the types as rows, or to the folder's thumbnail row. */
+    void addPlugins (FolderItem& folder, const juce::Array<const juce::PluginDescription*>& types);
     bool isOffered (const juce::PluginDescription& type, const juce::String& searchText,
                     const juce::StringArray& hiddenIds) const;
 
@@ -92,6 +96,8 @@ private:
     /** The known list's types, copied once per change of the list rather
         than on every keystroke. */
     juce::Array<juce::PluginDescription> knownTypes;
+    /** Indexes into knownTypes, sorted by name. */
+    juce::Array<int> byName;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginListTree)
 };
