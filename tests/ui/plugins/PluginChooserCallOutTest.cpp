@@ -108,8 +108,8 @@ StepsInTheBox::Step type (const juce::String& text)
     };
 }
 
-/** Waits until the search shows a selected plug-in row. */
-StepsInTheBox::Step waitForTheFirstMatch (const juce::String& name)
+/** Waits until the named plug-in's row is the selected one. */
+StepsInTheBox::Step waitForTheSelected (const juce::String& name)
 {
     return [name] (juce::CallOutBox&, PluginMenuComponent& chooser) {
         auto* row = dynamic_cast<PluginListTree::PluginListItem*> (chooser.getTree().getSelectedItem (0));
@@ -148,13 +148,16 @@ protected:
 };
 } // namespace
 
-TEST_F (PluginChooserCallOutTest, ReturnAfterASearchAddsThePluginToTheChain)
+TEST_F (PluginChooserCallOutTest, ASearchTheArrowKeysAndReturnAddThePluginToTheChain)
 {
     auto* chain = dataModule->getAudioCore()->getChainManager().createChain ("Strings", {}, false, {}, false);
     ASSERT_NE (chain, nullptr);
 
     OnScreenCallOuts screen (prompts);
-    StepsInTheBox steps ({ waitForTheSearchField(), type ("transp"), waitForTheFirstMatch ("VelarionTestTranspose"),
+    // The search selects the first match; the arrow keys move on from the
+    // search field.
+    StepsInTheBox steps ({ waitForTheSearchField(), type ("velarion"), waitForTheSelected ("VelarionTestGain"),
+                           key (juce::KeyPress::downKey), waitForTheSelected ("VelarionTestTranspose"),
                            key (juce::KeyPress::returnKey) });
     auto* added = dataModule->chooseAndAddPlugin (ui, chain);
 
@@ -186,7 +189,7 @@ TEST_F (PluginChooserCallOutTest, ClosingWithoutAPickReplacesNothing)
     {
         OnScreenCallOuts screen (prompts);
         StepsInTheBox steps (
-            { waitForTheSearchField(), type ("transp"), waitForTheFirstMatch ("VelarionTestTranspose"), close });
+            { waitForTheSearchField(), type ("transp"), waitForTheSelected ("VelarionTestTranspose"), close });
         slot->performContextMenuItem (PluginContainer::replaceItem, ui);
 
         EXPECT_TRUE (steps.allDone());

@@ -5,6 +5,7 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
+#include "ui/UiTestSupport.h"
 #include <gtest/gtest.h>
 
 using ChooserTestSupport::dump;
@@ -261,4 +262,41 @@ TEST_F (PluginListTreeTest, ThumbnailRowsAreAsHighAsTheirCellsNeed)
                PluginListTree::ThumbnailListItem::heightFor (grid->getWidth(), 120, 120, 9));
     EXPECT_EQ (row.getItemHeight(), 360); // 4 cells a row in under 500 pixels
     EXPECT_EQ (grid->getChildComponent (4)->getBounds(), juce::Rectangle<int> (1, 120, 120, 120));
+}
+
+TEST_F (PluginListTreeTest, OnlyAClickOnAThumbnailOrARecentTypePicksInThumbnailView)
+{
+    addFourTypes();
+    manager.addRecentPlugin (makeType ("Gamma", "/p/solo/Gamma.so").createIdentifierString());
+    const auto clickFirstCell = [] (PluginGrid& grid) {
+        auto* cell = grid.getChildComponent (0);
+        grid.mouseUp (UiTestSupport::mouseEventAt (*cell, { 10.0f, 10.0f }));
+        grid.dispatchPendingMessages();
+    };
+
+    {
+        // Nothing stored: thumbnails sorted by name.
+        PluginMenuComponent chooser (&manager);
+        chooser.setSize (1000, 700);
+        auto& tree = chooser.getTree();
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil (
+            [&] { return tree.isShowingThumbnails() && tree.getSortType() == PluginListTree::sortByName; }));
+        chooser.getSearchField().setText ("ta", false);
+        tree.textEditorTextChanged (chooser.getSearchField());
+        // A thumbnail row cannot be selected: a search selects nothing here.
+        EXPECT_EQ (tree.getNumSelectedItems(), 0);
+        EXPECT_EQ (chooser.getChosenPlugin(), nullptr);
+
+        auto& row = dynamic_cast<PluginListTree::ThumbnailListItem&> (*tree.getRootFolder().getSubItem (0));
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return row.getGrid() != nullptr; }));
+        clickFirstCell (*row.getGrid());
+        ASSERT_NE (chooser.getChosenPlugin(), nullptr);
+        EXPECT_EQ (chooser.getChosenPlugin()->name, "Beta");
+    }
+    {
+        PluginMenuComponent chooser (&manager);
+        clickFirstCell (chooser.getRecentRow().getGrid());
+        ASSERT_NE (chooser.getChosenPlugin(), nullptr);
+        EXPECT_EQ (chooser.getChosenPlugin()->name, "Gamma");
+    }
 }
