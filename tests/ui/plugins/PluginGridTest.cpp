@@ -186,6 +186,14 @@ TEST_F (PluginGridTest, CellsShowTheFirstThumbnailFoundUnderItsThreeNames)
         }
     }
     UiTestSupport::saveArtefact (OneCell (type).paint(), "PluginGridThumbnail.png");
+
+    // A file that is no picture leaves the placeholder.
+    thumbnails.deleteRecursively();
+    juce::ImageCache::releaseUnusedImages();
+    ASSERT_TRUE (thumbnails.createDirectory());
+    ASSERT_TRUE (library.replaceWithText ("not a picture"));
+    OneCell broken (type);
+    EXPECT_TRUE (UiTestSupport::pixelIs (broken.paint(), 60, 52, broken.cell().getAccentColour()));
 }
 
 TEST_F (PluginGridTest, NamesWithSlashesOrDotsNeverLeaveTheThumbnailsFolder)

@@ -300,3 +300,54 @@ TEST_F (PluginListTreeTest, OnlyAClickOnAThumbnailOrARecentTypePicksInThumbnailV
         EXPECT_EQ (chooser.getChosenPlugin()->name, "Gamma");
     }
 }
+
+TEST_F (PluginListTreeTest, TheChooserLaysOutItsNamedControlsByItsSize)
+{
+    PluginMenuComponent chooser (&manager);
+    chooser.setSize (1000, 700);
+
+    struct Case
+    {
+        const char* id;
+        juce::Rectangle<int> bounds;
+    };
+    const Case cases[] = {
+        { "pluginList", { 0, 26, 811, 673 } },  { "searchField", { 1, 2, 150, 20 } },
+        { "sortLabel", { 810, 0, 81, 24 } },    { "sortCombo", { 898, 1, 100, 22 } },
+        { "showLabel", { 640, 1, 81, 24 } },
+    };
+    for (const auto& c : cases)
+    {
+        auto* child = chooser.findChildWithID (c.id);
+        ASSERT_NE (child, nullptr) << c.id;
+        EXPECT_EQ (child->getBounds(), c.bounds) << c.id;
+    }
+    EXPECT_EQ (chooser.getViewSelector().getBounds(), juce::Rectangle<int> (728, 1, 100, 22));
+    EXPECT_EQ (chooser.getRecentRow().getBounds(), juce::Rectangle<int> (811, 26, 189, 674));
+    EXPECT_NE (chooser.getRecentRow().findChildWithID ("plugList"), nullptr);
+
+    EXPECT_EQ (chooser.getSortSelector().getNumItems(), 4);
+    EXPECT_EQ (chooser.getSortSelector().getItemText (3), "Vendor");
+    EXPECT_EQ (chooser.getViewSelector().getItemText (1), "Thumbnails");
+    EXPECT_EQ (chooser.getSearchField().getTextToShowWhenEmpty(), "Search");
+
+    // The chooser's background; a group row: its fill (lighter when
+    // selected), its bottom line, its black name.
+    const auto background = chooser.createComponentSnapshot ({ 300, 0, 100, 24 });
+    EXPECT_TRUE (UiTestSupport::pixelIs (background, 50, 12, juce::Colour (0xff313131)));
+
+    addFourTypes();
+    auto& tree = chooser.getTree();
+    tree.setShowThumbnails (false);
+    tree.setSortType (PluginListTree::sortByVendor);
+    auto& group = dynamic_cast<PluginListTree::PluginListFolder&> (*tree.getRootFolder().getSubItem (0));
+    EXPECT_EQ (group.getItemHeight(), 22);
+    for (const bool selected : { false, true })
+    {
+        group.setSelected (selected, true);
+        const auto row = UiTestSupport::paintImage (300, 22, [&] (juce::Graphics& g) { group.paintItem (g, 300, 22); });
+        EXPECT_TRUE (UiTestSupport::pixelIs (row, 280, 10, juce::Colour (selected ? 0xffb9c8d8 : 0xff9eb2c9)));
+        EXPECT_TRUE (UiTestSupport::pixelIs (row, 280, 21, juce::Colour (0xff5c6876)));
+        EXPECT_GT (UiTestSupport::countPixels (row, { 23, 0, 100, 21 }, juce::Colours::black, 40), 20);
+    }
+}
