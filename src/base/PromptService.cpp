@@ -6,6 +6,20 @@ namespace
 std::atomic<PromptService*> installedService { nullptr };
 }
 
+int PromptService::showCallOut (const juce::String& name, juce::Component& content, juce::Rectangle<int> screenArea)
+{
+    // Without an anchor the box points at the middle of the main display.
+    if (screenArea.isEmpty())
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+            screenArea = juce::Rectangle<int> (1, 1).withCentre (display->userArea.getCentre());
+
+    juce::CallOutBox box (content, screenArea, nullptr);
+    box.setName (name);
+    const int result = box.runModalLoop();
+    box.removeChildComponent (&content);
+    return result;
+}
+
 void PromptService::showMessage (juce::MessageBoxIconType icon, const juce::String& title,
                                  const juce::String& message)
 {

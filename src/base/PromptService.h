@@ -60,6 +60,13 @@ public:
         may fill in what the caller passed through content's properties. */
     virtual int showDialog (const juce::String& name, juce::Component& content) = 0;
 
+    /** A small panel (e.g. the plug-in chooser) in a call-out box pointing
+        at the screen area, run modally; returns the box's modal result (0
+        when it was dismissed).  The content stays the caller's.  This form
+        shows the box on the desktop; a scripted service answers like
+        showDialog. */
+    virtual int showCallOut (const juce::String& name, juce::Component& content, juce::Rectangle<int> screenArea);
+
     /** Convenience forms of showAlert. */
     void showMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message);
     bool askOkCancel (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,

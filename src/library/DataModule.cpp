@@ -538,8 +538,19 @@ PluginContainer* DataModule::loadPluginFromValueTree (const juce::ValueTree& tre
 //==============================================================================
 std::unique_ptr<juce::PluginDescription> DataModule::choosePlugin (juce::Rectangle<int> screenArea)
 {
+    return askForPlugin (screenArea, {});
+}
+
+std::unique_ptr<juce::PluginDescription> DataModule::choosePlugin (juce::Component* anchor)
+{
+    return choosePlugin (anchor != nullptr ? anchor->getScreenBounds() : juce::Rectangle<int>());
+}
+
+std::unique_ptr<juce::PluginDescription> DataModule::askForPlugin (juce::Rectangle<int> screenArea,
+                                                                   juce::Point<int> size)
+{
     if (pluginChooser)
-        return pluginChooser (screenArea);
+        return pluginChooser (screenArea, size);
 
     juce::Array<juce::PluginDescription> offered;
     for (const auto& type : pluginManager->getKnownList().getTypes())
@@ -556,14 +567,9 @@ std::unique_ptr<juce::PluginDescription> DataModule::choosePlugin (juce::Rectang
     return std::make_unique<juce::PluginDescription> (offered.getReference (index));
 }
 
-std::unique_ptr<juce::PluginDescription> DataModule::choosePlugin (juce::Component* anchor)
+PluginContainer* DataModule::chooseAndAddPlugin (juce::Rectangle<int> screenArea, ProcessorChain* chain)
 {
-    return choosePlugin (anchor != nullptr ? anchor->getScreenBounds() : juce::Rectangle<int>());
-}
-
-PluginContainer* DataModule::chooseAndAddPlugin (juce::Component* anchor, ProcessorChain* chain)
-{
-    auto description = choosePlugin (anchor);
+    auto description = askForPlugin (screenArea, { 600, 600 });
     if (description == nullptr)
         return nullptr;
 
@@ -572,6 +578,11 @@ PluginContainer* DataModule::chooseAndAddPlugin (juce::Component* anchor, Proces
         chain->addPlugin (slot, -1);
 
     return slot;
+}
+
+PluginContainer* DataModule::chooseAndAddPlugin (juce::Component* anchor, ProcessorChain* chain)
+{
+    return chooseAndAddPlugin (anchor != nullptr ? anchor->getScreenBounds() : juce::Rectangle<int>(), chain);
 }
 
 VrProcessorBase* DataModule::findProcessorById (int id) const

@@ -175,18 +175,24 @@ public:
                                               bool newUid, ProcessorChain* chain);
 
     /** Asks the user for a known plug-in type (leaving out excluded and
-        hidden ones) at the area; null when nothing was chosen.  Until the
-        plug-in chooser of the user interface is given, a menu of the known
-        types through the prompt service. */
+        hidden ones) in the plug-in chooser, pointing at the area or the
+        anchor's screen bounds; null when nothing was chosen.  The result
+        is the caller's own copy.  Until the user interface gives its
+        chooser, a menu of the known types through the prompt service. */
     std::unique_ptr<juce::PluginDescription> choosePlugin (juce::Rectangle<int> screenArea);
     std::unique_ptr<juce::PluginDescription> choosePlugin (juce::Component* anchor);
 
-    /** The user interface's plug-in chooser (empty: the menu above). */
-    using PluginChooser = std::function<std::unique_ptr<juce::PluginDescription> (juce::Rectangle<int> screenArea)>;
+    /** The user interface's plug-in chooser (empty: the menu above): asked
+        with the screen area to point at and the chooser's size, where a
+        size of 0 x 0 leaves it to the user interface (a share of the main
+        window). */
+    using PluginChooser =
+        std::function<std::unique_ptr<juce::PluginDescription> (juce::Rectangle<int> screenArea, juce::Point<int> size)>;
     void setPluginChooser (PluginChooser chooser) { pluginChooser = std::move (chooser); }
 
-    /** choosePlugin, then addPlugin into the graph, or into the chain (at
-        its end). */
+    /** Asks as choosePlugin does, with a chooser of 600 x 600, then
+        addPlugin into the graph, or into the chain (at its end). */
+    PluginContainer* chooseAndAddPlugin (juce::Rectangle<int> screenArea, ProcessorChain* chain);
     PluginContainer* chooseAndAddPlugin (juce::Component* anchor, ProcessorChain* chain);
 
     /** Loaded plug-ins first (in load order), then chains (in chain order). */
@@ -247,6 +253,7 @@ private:
     DataModule (const std::function<std::unique_ptr<ControllerManager> (DataModule&)>& makeControllerManager,
                 std::unique_ptr<PluginManager> pluginManager, bool withAudioCore);
 
+    std::unique_ptr<juce::PluginDescription> askForPlugin (juce::Rectangle<int> screenArea, juce::Point<int> size);
     std::unique_ptr<juce::PluginDescription> findKnownPlugin (const juce::String& typeId,
                                                               const juce::String& typeName) const;
     ProcessorIdAllocator& getProcessorIds();

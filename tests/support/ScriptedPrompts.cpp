@@ -97,3 +97,11 @@ int ScriptedPrompts::showDialog (const juce::String& name, juce::Component& cont
         return 0;
     return reply->dialog ? reply->dialog (content) : reply->number;
 }
+
+int ScriptedPrompts::showCallOut (const juce::String& name, juce::Component& content, juce::Rectangle<int>)
+{
+    auto reply = next ({ "callout", name, {}, {} });
+    if (! reply)
+        return 0;
+    return reply->dialog ? reply->dialog (content) : reply->number;
+}

@@ -15,7 +15,7 @@ public:
 
     struct Asked
     {
-        juce::String kind; // "alert", "name", "open", "save", "folders", "menu", "dialog"
+        juce::String kind; // "alert", "name", "open", "save", "folders", "menu", "dialog", "callout"
         juce::String title, message;
         juce::StringArray buttons; // an alert's buttons; a menu's item texts
     };
@@ -27,7 +27,8 @@ public:
     void replyFile (const juce::File& file);
     void replyFolders (const juce::Array<juce::File>& folders);
     void replyMenu (int itemId);
-    /** For showDialog: called with the dialog's content; returns the modal result. */
+    /** For showDialog and showCallOut: called with the content; returns the
+        modal result. */
     void replyDialog (std::function<int (juce::Component&)> answer);
 
     const std::vector<Asked>& getAsked() const { return asked; }
@@ -43,6 +44,7 @@ public:
                                                           const juce::Array<juce::File>& initial) override;
     int showMenu (const juce::PopupMenu& menu) override;
     int showDialog (const juce::String& name, juce::Component& content) override;
+    int showCallOut (const juce::String& name, juce::Component& content, juce::Rectangle<int> screenArea) override;
 
 private:
     struct Reply

@@ -173,22 +173,28 @@ bool PluginManager::isExcludedPluginType (const juce::PluginDescription& descrip
 
 bool PluginManager::isPluginHidden (const juce::PluginDescription& description)
 {
+    return readHiddenPluginIds().contains (description.fileOrIdentifier);
+}
+
+juce::StringArray PluginManager::readHiddenPluginIds()
+{
+    juce::StringArray ids;
     const auto file = getAppDataFile (hiddenPluginsFileName);
     if (! file.existsAsFile())
-        return false;
+        return ids;
 
     std::unique_ptr<juce::XmlElement> xml;
     if (const auto read = XmlFileReader::readFile (file, xml); read.failed())
     {
         juce::Logger::writeToLog (file.getFullPathName() + " cannot be read: " + read.getErrorMessage());
-        return false;
+        return ids;
     }
 
     for (auto* child : xml->getChildIterator())
-        if (child->hasAttribute ("plugid") && child->getStringAttribute ("plugid") == description.fileOrIdentifier)
-            return true;
+        if (child->hasAttribute ("plugid"))
+            ids.add (child->getStringAttribute ("plugid"));
 
-    return false;
+    return ids;
 }
 
 //==============================================================================

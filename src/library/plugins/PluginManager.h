@@ -111,6 +111,11 @@ public:
         or not XML. */
     static bool isPluginHidden (const juce::PluginDescription& description);
 
+    /** Every "plugid" of "HiddenPlugins.xml", read once (for a test of many
+        types: a type is hidden when its file or identifier is listed);
+        empty when the file is missing or not XML. */
+    static juce::StringArray readHiddenPluginIds();
+
     //==========================================================================
     /** Every plug-in slot loaded now, in load order (not owned). */
     juce::Array<PluginContainer*>& getLoadedPlugins() noexcept { return loadedPlugins; }

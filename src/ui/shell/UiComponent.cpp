@@ -35,6 +35,7 @@
 #include "ui/pages/PatchGridView.h"
 #include "ui/pages/WireView.h"
 #include "ui/plugins/PluginListTableListBox.h"
+#include "ui/plugins/PluginMenuComponent.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/plugins/ViewSetBar.h"
 #include "ui/shell/AboutBox.h"
@@ -93,6 +94,17 @@ UiComponent::UiComponent (DataModule::Ptr module)
     pluginWindowManager->addChangeListener (&data.getProject());
     data.addProcessorAddRemoveListener (pluginWindowManager.get());
 
+    // Every choice of a plug-in goes through the chooser; by default it
+    // takes 60 % of the main window's width and 70 % of its height.
+    data.setPluginChooser ([this] (juce::Rectangle<int> area, juce::Point<int> size) {
+        if (size.x <= 0 || size.y <= 0)
+        {
+            const auto* window = getTopLevelComponent();
+            size = { juce::roundToInt (window->getWidth() * 0.6), juce::roundToInt (window->getHeight() * 0.7) };
+        }
+        return PluginMenuComponent::choose (dataModule->getPluginManager(), area, size);
+    });
+
     workspaceManager = std::make_unique<WorkspaceManager> (this);
 
     panelManager = std::make_unique<VRPanelManager> (pluginWindowManager.get(), dataModule.get(), workspaceManager.get(),
@@ -140,6 +152,7 @@ UiComponent::~UiComponent()
     cueListWindowManager->closeAllWindows();
 
     auto& data = *dataModule;
+    data.setPluginChooser ({});
     data.getProject().setUiHost (nullptr);
     data.getCueListManager().removeChangeListener (cueListWindowManager.get());
     pluginWindowManager->removeChangeListener (&data.getProject());

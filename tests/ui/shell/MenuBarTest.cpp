@@ -8,6 +8,7 @@
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/shell/CommandIDs.h"
 #include "UiComponentRig.h"
+#include "ui/plugins/ChooserTestSupport.h"
 
 namespace
 {
@@ -142,7 +143,7 @@ TEST_F (MenuBarTest, BeforeAndAfterItemsOnlyForAPluginStandingAlone)
     ui->menuItemSelected (UiComponent::addPluginAfterItem, 1);
     EXPECT_EQ (plugins.getLoadedPlugins().size(), before);
 
-    prompts.replyMenu (0x324503f4); // the first known type in the framework's plug-in menu
+    prompts.replyDialog (ChooserTestSupport::pick ("VelarionTestGain")); // picked in the chooser
     ui->menuItemSelected (UiComponent::addPluginAfterItem, 1);
     ASSERT_EQ (plugins.getLoadedPlugins().size(), before + 1);
     auto* after = plugins.getLoadedPlugins().getLast();
@@ -151,7 +152,7 @@ TEST_F (MenuBarTest, BeforeAndAfterItemsOnlyForAPluginStandingAlone)
     ASSERT_FALSE (fed.isEmpty()) << "wired in after the selected plug-in";
     EXPECT_EQ (fed[0].sourceNodeId, (juce::uint32) alone->getProcessorId());
 
-    prompts.replyMenu (0x324503f4);
+    prompts.replyDialog (ChooserTestSupport::pick ("VelarionTestGain"));
     ui->menuItemSelected (UiComponent::addPluginItem, 1);
     EXPECT_EQ (plugins.getLoadedPlugins().size(), before + 2);
     EXPECT_FALSE (plugins.getLoadedPlugins().getLast()->isInsideChain());

@@ -1,0 +1,143 @@
+// Opens the plug-in chooser over 2,000 and 20,000 known plug-in types (made
+// in code: 40 vendors, 12 categories, 250 folders) and types two searches
+// into it, one letter at a time, in text and in thumbnail view.  For each
+// it prints the time to open (build the chooser at 1000 x 700, apply the
+// view, run one turn of the message loop and paint it) and the time per
+// keystroke from the key to the painted result (the rebuilt tree, one turn
+// of the message loop for the tree view's layout, one painted frame of the
+// whole chooser): median and worst.  A frame at 60 Hz lasts 16.7 ms.
+//
+// The program runs in a temporary home folder, so neither settings nor
+// thumbnails of the user are touched; no thumbnail files exist, so cells
+// paint their placeholders.
+//
+//     chooser_bench [--quick]
+
+#include "BenchSupport.h"
+#include "library/plugins/PluginManager.h"
+#include "ui/plugins/PluginMenuComponent.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+double nowMs()
+{
+    using namespace std::chrono;
+    return duration<double, std::milli> (steady_clock::now().time_since_epoch()).count();
+}
+
+const char* const words[] = { "Reverb", "Delay", "Compressor", "Limiter", "Chorus", "Phaser", "Flanger",
+                              "Equalizer", "Saturator", "Synth", "Sampler", "Gate", "Tape", "Echo",
+                              "Shimmer", "Vintage", "Bus", "Drum", "Vocal", "Master" };
+
+juce::Array<juce::PluginDescription> makeTypes (int count)
+{
+    juce::Array<juce::PluginDescription> types;
+    juce::Random random (4711);
+    for (int i = 0; i < count; ++i)
+    {
+        juce::PluginDescription type;
+        const juce::String name = juce::String (words[random.nextInt (20)]) + " " + words[random.nextInt (20)] + " "
+                                  + juce::String (i);
+        type.name = type.descriptiveName = name;
+        type.manufacturerName = "Vendor " + juce::String (i % 40);
+        type.category = words[i % 12];
+        type.pluginFormatName = i % 3 == 0 ? "VST" : "VST3";
+        type.fileOrIdentifier = "/opt/plugins/folder" + juce::String (i % 250) + "/" + name + ".so";
+        type.uniqueId = type.deprecatedUid = i + 1;
+        types.add (type);
+    }
+    return types;
+}
+
+void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (1); }
+
+void paintFrame (juce::Component& component)
+{
+    const auto frame = component.createComponentSnapshot (component.getLocalBounds());
+    (void) frame;
+}
+
+struct Row
+{
+    double openMs;
+    std::vector<double> keystrokeMs;
+};
+
+Row measure (PluginManager& manager, bool thumbnails, const juce::StringArray& searches)
+{
+    Row row;
+    const double start = nowMs();
+    PluginMenuComponent chooser (&manager);
+    chooser.setSize (1000, 700);
+    chooser.getSortSelector().setSelectedItemIndex (1, juce::sendNotificationSync);
+    chooser.getViewSelector().setSelectedItemIndex (thumbnails ? 1 : 0, juce::sendNotificationSync);
+    pump();
+    paintFrame (chooser);
+    row.openMs = nowMs() - start;
+
+    auto& field = chooser.getSearchField();
+    for (const auto& search : searches)
+    {
+        for (int length = 1; length <= search.length(); ++length)
+        {
+            const double keyDown = nowMs();
+            field.setText (search.substring (0, length), false);
+            chooser.getTree().textEditorTextChanged (field);
+            pump();
+            paintFrame (chooser);
+            row.keystrokeMs.push_back (nowMs() - keyDown);
+        }
+        field.setText ({}, false);
+        chooser.getTree().textEditorTextChanged (field);
+        pump();
+    }
+    return row;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const bool quick = argc > 1 && juce::String (argv[1]) == "--quick";
+
+    // A home of its own: settings, hidden list and thumbnails stay apart.
+    const auto home = juce::File::createTempFile ("chooser_bench");
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    {
+        juce::ScopedJuceInitialiser_GUI gui;
+        const juce::StringArray searches { "reverb", "echo 1" };
+
+        std::printf ("plug-in chooser: open and type (ms; 60 Hz frame = 16.7 ms)\n");
+        std::printf ("%8s  %-10s  %8s  %10s  %10s  %6s\n", "types", "view", "open", "key median", "key worst",
+                     "keys");
+
+        for (int count : { 2000, 20000 })
+        {
+            if (quick && count > 2000)
+                break;
+
+            PluginManager manager { juce::File(), juce::File() };
+            for (const auto& type : makeTypes (count))
+                manager.getKnownList().addType (type);
+            manager.getKnownList().dispatchPendingMessages();
+
+            for (bool thumbnails : { false, true })
+            {
+                const auto row = measure (manager, thumbnails, searches);
+                std::printf ("%8d  %-10s  %8.1f  %10.2f  %10.2f  %6d\n", count, thumbnails ? "thumbnails" : "text",
+                             row.openMs, percentile (row.keystrokeMs, 0.5), percentile (row.keystrokeMs, 1.0),
+                             (int) row.keystrokeMs.size());
+                std::fflush (stdout);
+            }
+        }
+    }
+
+    home.deleteRecursively();
+    return 0;
+}

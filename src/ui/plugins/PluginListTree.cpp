@@ -1,0 +1,316 @@
+#include "ui/plugins/PluginListTree.h"
+#include "library/plugins/PluginManager.h"
+#include "ui/plugins/PluginGrid.h"
+#include <algorithm>
+
+PluginListTree::PluginListTree (PluginManager* manager)
+    : pluginManager (manager)
+{
+    rootFolder = std::make_unique<PluginListFolder> ("Root");
+    setRootItem (rootFolder.get());
+
+    if (pluginManager != nullptr)
+        pluginManager->getKnownList().addChangeListener (this);
+
+    readKnownTypes();
+    rebuild ({});
+}
+
+PluginListTree::~PluginListTree()
+{
+    if (pluginManager != nullptr)
+        pluginManager->getKnownList().removeChangeListener (this);
+
+    setRootItem (nullptr);
+}
+
+void PluginListTree::readKnownTypes()
+{
+    knownTypes.clearQuick();
+    if (pluginManager != nullptr)
+        knownTypes = pluginManager->getKnownList().getTypes();
+
+    // The list by name (stable, as the known list sorts it), once per change
+    // of the list: the name sort and every search only filter it, so typing
+    // sorts nothing.
+    byName.clearQuick();
+    for (int i = 0; i < knownTypes.size(); ++i)
+        byName.add (i);
+    std::stable_sort (byName.begin(), byName.end(), [this] (int a, int b) {
+        return knownTypes.getReference (a).name.compareNatural (knownTypes.getReference (b).name, false) < 0;
+    });
+}
+
+bool PluginListTree::isOffered (const juce::PluginDescription& type, const juce::String& searchText,
+                                const juce::StringArray& hiddenIds) const
+{
+    if (searchText.isNotEmpty() && type.descriptiveName.indexOfIgnoreCase (searchText) < 0)
+        return false;
+
+    return ! PluginManager::isExcludedPluginType (type) && ! hiddenIds.contains (type.fileOrIdentifier);
+}
+
+void PluginListTree::rebuild (const juce::String& searchText)
+{
+    rootFolder->clearSubItems();
+
+    // "HiddenPlugins.xml" is read once per rebuild, not once per type.
+    const auto hiddenIds = PluginManager::readHiddenPluginIds();
+
+    if (searchText.isNotEmpty() || sortMethod == sortByName)
+    {
+        // One flat list by name, whatever the sort when searching.
+        juce::Array<const juce::PluginDescription*> offered;
+        for (const int index : byName)
+            if (const auto& type = knownTypes.getReference (index); isOffered (type, searchText, hiddenIds))
+                offered.add (&type);
+        addPlugins (*rootFolder, offered);
+    }
+    else
+    {
+        const auto method = sortMethod == sortByFolder   ? juce::KnownPluginList::sortByFileSystemLocation
+                            : sortMethod == sortByVendor ? juce::KnownPluginList::sortByManufacturer
+                                                         : juce::KnownPluginList::sortByCategory;
+        const auto tree = juce::KnownPluginList::createTree (knownTypes, method);
+        fillFolder (*rootFolder, *tree, hiddenIds);
+    }
+
+    rootFolder->treeHasChanged();
+}
+
+void PluginListTree::fillFolder (FolderItem& folder, const juce::KnownPluginList::PluginTree& start,
+                                 const juce::StringArray& hiddenIds)
+{
+    // A group with no plug-ins of its own and a single sub-group is that
+    // sub-group, at every level.
+    const auto* node = &start;
+    while (node->plugins.isEmpty() && node->subFolders.size() == 1)
+        node = node->subFolders.getFirst();
+
+    for (const auto* sub : node->subFolders)
+    {
+        if (sub->plugins.size() == 1 && sub->subFolders.isEmpty() && sortMethod == sortByFolder)
+        {
+            fillFolder (folder, *sub, hiddenIds);
+            continue;
+        }
+
+        auto* group = new PluginListFolder (sub->folder);
+        fillFolder (*group, *sub, hiddenIds);
+        folder.addSubItem (group);
+    }
+
+    juce::Array<const juce::PluginDescription*> offered;
+    for (const auto& type : node->plugins)
+        if (isOffered (type, {}, hiddenIds))
+            offered.add (&type);
+    addPlugins (folder, offered);
+}
+
+void PluginListTree::addPlugins (FolderItem& folder, const juce::Array<const juce::PluginDescription*>& types)
+{
+    if (! showThumbnails)
+    {
+        for (const auto* type : types)
+            folder.addSubItem (new PluginListItem (*type));
+        return;
+    }
+
+    // One thumbnail row per folder, after its sub-folders: it also takes the
+    // plug-ins of single-plug-in folders flattened into this one.
+    ThumbnailListItem* row = nullptr;
+    for (int i = 0; i < folder.getNumSubItems() && row == nullptr; ++i)
+        row = dynamic_cast<ThumbnailListItem*> (folder.getSubItem (i));
+
+    const bool isNew = row == nullptr;
+    if (isNew)
+        row = new ThumbnailListItem();
+
+    for (const auto* type : types)
+        row->addPlugin (*type);
+
+    if (isNew)
+        folder.addSubItem (row);
+}
+
+void PluginListTree::setSortType (SortMethod method)
+{
+    sortMethod = method;
+    rebuild ({});
+}
+
+void PluginListTree::setShowThumbnails (bool shouldShowThumbnails)
+{
+    showThumbnails = shouldShowThumbnails;
+    rebuild ({});
+}
+
+void PluginListTree::pickPlugin (const juce::PluginDescription& description)
+{
+    chosenPlugin = description;
+
+    if (auto* box = findParentComponentOfClass<juce::CallOutBox>())
+        box->exitModalState (0);
+}
+
+bool PluginListTree::pickSelectedPlugin()
+{
+    if (auto* item = dynamic_cast<PluginListItem*> (getSelectedItem (0)))
+    {
+        pickPlugin (item->getDescription());
+        return true;
+    }
+    return false;
+}
+
+void PluginListTree::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (auto* grid = dynamic_cast<PluginGrid*> (source))
+    {
+        if (auto* type = grid->getChosenPlugin())
+            pickPlugin (*type);
+        return;
+    }
+
+    readKnownTypes();
+    rebuild ({});
+}
+
+void PluginListTree::textEditorTextChanged (juce::TextEditor& editor)
+{
+    rebuild (editor.getText());
+
+    if (rootFolder->getNumSubItems() > 0)
+        rootFolder->getSubItem (0)->setSelected (true, true);
+}
+
+//==============================================================================
+void PluginListTree::PluginListItem::pickPlugin()
+{
+    if (auto* tree = dynamic_cast<PluginListTree*> (getOwnerView()))
+        tree->pickPlugin (description);
+}
+
+void PluginListTree::PluginListItem::paintItem (juce::Graphics& g, int width, int height)
+{
+    g.setColour (juce::Colours::white);
+    g.setFont (16.0f);
+    g.drawText (description.descriptiveName, 5, 0, width, height, juce::Justification::centredLeft, true);
+}
+
+//==============================================================================
+PluginListTree::PluginListFolder::PluginListFolder (const juce::String& folderName)
+    : FolderItem (folderName)
+{
+    // Like a root folder: no rename or delete menu.
+    contextMenuDisabled = true;
+}
+
+void PluginListTree::PluginListFolder::paintItem (juce::Graphics& g, int width, int height)
+{
+    g.fillAll (juce::Colour (isSelected() ? 0xffb9c8d8 : 0xff9eb2c9));
+    g.setColour (juce::Colour (0xff5c6876));
+    g.fillRect (0, height - 1, width, 1);
+
+    g.setColour (juce::Colours::black);
+    g.setFont (juce::Font ((float) (height - 4), juce::Font::bold));
+    g.drawText (name, 23, 0, width, height, juce::Justification::centredLeft, true);
+
+    const bool open = isOpen();
+    juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (juce::AffineTransform::translation (4.0f, open ? 4.0f : 5.0f));
+    drawFolder (g, open);
+}
+
+void PluginListTree::PluginListFolder::drawFolder (juce::Graphics& g, bool open)
+{
+    const juce::Colour outline (0xff303a46);
+    const juce::Colour body (0xfff2d487);
+
+    // The back with its tab.
+    juce::Path back;
+    back.startNewSubPath (0.5f, 1.5f);
+    back.lineTo (5.0f, 1.5f);
+    back.lineTo (6.5f, 3.0f);
+    back.lineTo (13.5f, 3.0f);
+    back.lineTo (13.5f, 11.5f);
+    back.lineTo (0.5f, 11.5f);
+    back.closeSubPath();
+    g.setColour (open ? body.darker (0.3f) : body);
+    g.fillPath (back);
+    g.setColour (outline);
+    g.strokePath (back, juce::PathStrokeType (1.0f));
+
+    if (open)
+    {
+        // The front leaf tilted open.
+        juce::Path front;
+        front.startNewSubPath (0.5f, 11.5f);
+        front.lineTo (3.0f, 5.5f);
+        front.lineTo (13.5f, 5.5f);
+        front.lineTo (11.0f, 11.5f);
+        front.closeSubPath();
+        g.setColour (body);
+        g.fillPath (front);
+        g.setColour (outline);
+        g.strokePath (front, juce::PathStrokeType (1.0f));
+    }
+}
+
+//==============================================================================
+PluginListTree::ThumbnailListItem::~ThumbnailListItem()
+{
+    if (auto* view = grid.get())
+        view->removeComponentListener (this);
+}
+
+PluginGrid* PluginListTree::ThumbnailListItem::getGrid() const { return grid.get(); }
+
+int PluginListTree::ThumbnailListItem::heightFor (int gridWidth, int cellWidth, int cellHeight, int numCells)
+{
+    const int perRow = juce::jmax (1, gridWidth / juce::jmax (1, cellWidth));
+    const int rows = juce::jmax (1, (numCells + perRow - 1) / perRow);
+    return rows * cellHeight;
+}
+
+int PluginListTree::ThumbnailListItem::getItemHeight() const
+{
+    if (auto* view = grid.get())
+        return heightFor (view->getWidth(), view->cellWidth, view->cellHeight, view->getNumChildComponents());
+    return rememberedHeight;
+}
+
+std::unique_ptr<juce::Component> PluginListTree::ThumbnailListItem::createItemComponent()
+{
+    auto view = std::make_unique<PluginGrid>();
+    view->setBounds (0, 0, getOwnerView() != nullptr ? getOwnerView()->getWidth() : thumbnailCellSize,
+                     thumbnailCellSize);
+    view->cellWidth = thumbnailCellSize;
+    view->cellHeight = thumbnailCellSize;
+    view->resized();
+
+    for (const auto& type : plugins)
+        view->addPlugin (type);
+    view->resized(); // the cells take their places now, not only at the tree view's next layout
+
+    view->addComponentListener (this);
+    if (auto* tree = dynamic_cast<PluginListTree*> (getOwnerView()))
+        view->addChangeListener (tree);
+
+    grid = view.get();
+    rememberedHeight = getItemHeight();
+    return view;
+}
+
+void PluginListTree::ThumbnailListItem::componentMovedOrResized (juce::Component&, bool, bool wasResized)
+{
+    if (! wasResized)
+        return;
+
+    const int height = getItemHeight();
+    if (height != rememberedHeight)
+    {
+        rememberedHeight = height;
+        treeHasChanged();
+    }
+}

@@ -1,0 +1,181 @@
+#pragma once
+
+#include "ui/look/FolderItem.h"
+#include "ui/look/FolderTree.h"
+#include "ui/look/FolderTreeItem.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <optional>
+
+class PluginGrid;
+class PluginManager;
+
+/** The tree of the plug-in chooser: the known plug-in types grouped by
+    folder, vendor or category (or one list by name), as text rows or, per
+    group, one thumbnail grid.  A search text gives one flat alphabetical
+    list of the types whose descriptive name holds it.  Hidden types and
+    excluded types never appear.
+
+    Folders that hold nothing but one sub-folder collapse into it, at every
+    level; in the folder sort a folder with a single plug-in and no
+    sub-folder is not shown, its plug-in stands in the parent instead.
+
+    Every item holds its own copy of its description: the known list hands
+    out copies that change with it.  The tree follows the known list and
+    rebuilds (without a search text) when it changes.  Picking a type
+    (a click on a row, Return, a click on a thumbnail) records it and ends
+    the modal state of the call-out box around the tree.  Message thread
+    only. */
+class PluginListTree : public FolderTree,
+                       public juce::ChangeListener,
+                       public juce::TextEditor::Listener
+{
+public:
+    enum SortMethod
+    {
+        sortByFolder,
+        sortByVendor,
+        sortByName,
+        sortByCategory
+    };
+
+    /** Cell size of the thumbnail rows, in pixels. */
+    static constexpr int thumbnailCellSize = 120;
+
+    class PluginListItem;
+    class PluginListFolder;
+    class ThumbnailListItem;
+
+    /** Built at once: folder sort, text rows, no search text. */
+    explicit PluginListTree (PluginManager* manager);
+    ~PluginListTree() override;
+
+    /** Fills the tree again from the known list, filtered by searchText. */
+    void rebuild (const juce::String& searchText);
+
+    /** Both rebuild without a search text. */
+    void setSortType (SortMethod method);
+    void setShowThumbnails (bool shouldShowThumbnails);
+
+    SortMethod getSortType() const noexcept { return sortMethod; }
+    bool isShowingThumbnails() const noexcept { return showThumbnails; }
+
+    PluginListFolder& getRootFolder() noexcept { return *rootFolder; }
+
+    /** The type picked in the tree; null until one was picked. */
+    const juce::PluginDescription* getChosenPlugin() const { return chosenPlugin ? &*chosenPlugin : nullptr; }
+
+    /** Records the type as picked and ends the modal state of the
+        call-out box around the tree (result 0). */
+    void pickPlugin (const juce::PluginDescription& description);
+
+    /** Picks the first selected row when it is a plug-in; false when it is
+        not (a folder, or nothing selected). */
+    bool pickSelectedPlugin();
+
+    void createNewFolder (const juce::String&) override {}
+    void deleteFolder (FolderItem*, bool) override {}
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void textEditorTextChanged (juce::TextEditor& editor) override;
+
+private:
+    void readKnownTypes();
+    /** Fills the folder from a group of the known list's tree (without a
+        search: a search gives one flat list). */
+    void fillFolder (FolderItem& folder, const juce::KnownPluginList::PluginTree& node,
+                     const juce::StringArray& hiddenIds);
+    /** Appends the types as rows, or to the folder's thumbnail row. */
+    void addPlugins (FolderItem& folder, const juce::Array<const juce::PluginDescription*>& types);
+    bool isOffered (const juce::PluginDescription& type, const juce::String& searchText,
+                    const juce::StringArray& hiddenIds) const;
+
+    PluginManager* pluginManager;
+    SortMethod sortMethod = sortByFolder;
+    bool showThumbnails = false;
+    std::unique_ptr<PluginListFolder> rootFolder;
+    std::optional<juce::PluginDescription> chosenPlugin;
+    /** The known list's types, copied once per change of the list rather
+        than on every keystroke. */
+    juce::Array<juce::PluginDescription> knownTypes;
+    /** Indexes into knownTypes, sorted by name. */
+    juce::Array<int> byName;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginListTree)
+};
+
+//==============================================================================
+/** One plug-in type as a text row. */
+class PluginListTree::PluginListItem : public FolderTreeItem
+{
+public:
+    explicit PluginListItem (const juce::PluginDescription& type) : description (type) {}
+
+    const juce::PluginDescription& getDescription() const noexcept { return description; }
+
+    /** Picks this row's type in its tree. */
+    void pickPlugin();
+
+    bool mightContainSubItems() override { return false; }
+    juce::String getUniqueName() const override { return description.descriptiveName; }
+    int getItemHeight() const override { return 20; }
+    bool canBeSelected() const override { return true; }
+    void paintItem (juce::Graphics& g, int width, int height) override;
+    void itemClicked (const juce::MouseEvent&) override { pickPlugin(); }
+    void renameItem() override {}
+
+private:
+    juce::PluginDescription description;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginListItem)
+};
+
+//==============================================================================
+/** One group; it can be neither renamed nor deleted. */
+class PluginListTree::PluginListFolder : public FolderItem
+{
+public:
+    explicit PluginListFolder (const juce::String& folderName);
+
+    int getItemHeight() const override { return 22; }
+    void paintItem (juce::Graphics& g, int width, int height) override;
+    FolderItem* createSubFolder (const juce::String&) override { return nullptr; }
+
+    /** The pictures of a closed and an open folder, 14 x 12 pixels. */
+    static void drawFolder (juce::Graphics& g, bool open);
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginListFolder)
+};
+
+//==============================================================================
+/** One row that shows a group's own plug-ins as a thumbnail grid.  The
+    tree view owns the grid, which exists only while the row is on screen;
+    the row remembers the grid's last height for the time between. */
+class PluginListTree::ThumbnailListItem : public FolderTreeItem,
+                                          public juce::ComponentListener
+{
+public:
+    ThumbnailListItem() = default;
+    ~ThumbnailListItem() override;
+
+    void addPlugin (const juce::PluginDescription& type) { plugins.add (type); }
+    const juce::Array<juce::PluginDescription>& getPlugins() const noexcept { return plugins; }
+    PluginGrid* getGrid() const;
+
+    /** max (1, ceil (n / max (1, width / cellWidth))) x cellHeight. */
+    static int heightFor (int gridWidth, int cellWidth, int cellHeight, int numCells);
+
+    bool mightContainSubItems() override { return false; }
+    int getItemHeight() const override;
+    bool canBeSelected() const override { return false; }
+    std::unique_ptr<juce::Component> createItemComponent() override;
+    void paintItem (juce::Graphics&, int, int) override {}
+    void renameItem() override {}
+    void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
+
+private:
+    juce::Array<juce::PluginDescription> plugins;
+    juce::WeakReference<PluginGrid> grid;
+    int rememberedHeight = 200;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThumbnailListItem)
+};

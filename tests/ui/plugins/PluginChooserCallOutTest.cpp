@@ -1,0 +1,204 @@
+// The chooser in a real call-out box on the screen, driven by keys through
+// its window, as the root component installs it for every choice of a
+// plug-in.
+
+#include "ChooserTestSupport.h"
+#include "engine/chains/ChainManager.h"
+#include "engine/chains/ProcessorChain.h"
+#include "engine/hosting/PluginContainer.h"
+#include "engine/AudioCore.h"
+#include "plugins/TestPlugins.h"
+#include "ui/shell/UiComponentRig.h"
+#include <vector>
+
+namespace
+{
+/** Hands every question to the scripted prompts, except the call-out,
+    which really runs on the screen. */
+struct OnScreenCallOuts : PromptService
+{
+    explicit OnScreenCallOuts (PromptService& scriptedPrompts) : scripted (scriptedPrompts) { install (this); }
+    ~OnScreenCallOuts() override { install (&scripted); }
+
+    int showAlert (const Alert& a) override { return scripted.showAlert (a); }
+    bool askForName (const juce::String& t, const juce::String& l, juce::String& n) override
+    {
+        return scripted.askForName (t, l, n);
+    }
+    std::optional<juce::File> chooseFileToOpen (const juce::String& t, const juce::File& i, const juce::String& p) override
+    {
+        return scripted.chooseFileToOpen (t, i, p);
+    }
+    std::optional<juce::File> chooseFileToSave (const juce::String& t, const juce::File& i, const juce::String& p) override
+    {
+        return scripted.chooseFileToSave (t, i, p);
+    }
+    std::optional<juce::Array<juce::File>> chooseFolders (const juce::String& t, const juce::Array<juce::File>& i) override
+    {
+        return scripted.chooseFolders (t, i);
+    }
+    int showMenu (const juce::PopupMenu& m) override { return scripted.showMenu (m); }
+    int showDialog (const juce::String& n, juce::Component& c) override { return scripted.showDialog (n, c); }
+
+    PromptService& scripted;
+};
+
+/** Runs steps inside the call-out's modal loop, one a timer tick each
+    until it reports done.  The box is closed after 20 s so that a broken
+    step fails the test instead of hanging it. */
+class StepsInTheBox : private juce::Timer
+{
+public:
+    using Step = std::function<bool (juce::CallOutBox&, PluginMenuComponent&)>;
+
+    explicit StepsInTheBox (std::vector<Step> stepsToRun) : steps (std::move (stepsToRun)) { startTimer (20); }
+    ~StepsInTheBox() override { stopTimer(); }
+
+    bool allDone() const { return next == steps.size(); }
+    juce::Rectangle<int> chooserSize;
+
+private:
+    void timerCallback() override
+    {
+        auto* box = dynamic_cast<juce::CallOutBox*> (juce::Component::getCurrentlyModalComponent());
+        auto* chooser = box != nullptr ? dynamic_cast<PluginMenuComponent*> (box->getChildComponent (0)) : nullptr;
+        if (chooser == nullptr)
+            return;
+        chooserSize = chooser->getLocalBounds();
+
+        if (juce::Time::getMillisecondCounter() - started > 20000)
+        {
+            ADD_FAILURE() << "step " << next << " never finished";
+            stopTimer();
+            box->exitModalState (0);
+            return;
+        }
+        if (next < steps.size() && steps[next] (*box, *chooser))
+            ++next;
+        if (allDone())
+            stopTimer();
+    }
+
+    std::vector<Step> steps;
+    size_t next = 0;
+    juce::uint32 started = juce::Time::getMillisecondCounter();
+};
+
+/** The user's keys as the box's window receives them. */
+bool press (juce::CallOutBox& box, const juce::KeyPress& key)
+{
+    if (auto* peer = box.getPeer())
+        peer->handleKeyPress (key);
+    return true;
+}
+
+StepsInTheBox::Step waitForTheSearchField()
+{
+    return [] (juce::CallOutBox&, PluginMenuComponent& chooser) {
+        return chooser.getSearchField().hasKeyboardFocus (false);
+    };
+}
+
+StepsInTheBox::Step type (const juce::String& text)
+{
+    return [text] (juce::CallOutBox& box, PluginMenuComponent&) {
+        for (auto c : text)
+            press (box, juce::KeyPress ((int) c, {}, c));
+        return true;
+    };
+}
+
+/** Waits until the named plug-in's row is the selected one. */
+StepsInTheBox::Step waitForTheSelected (const juce::String& name)
+{
+    return [name] (juce::CallOutBox&, PluginMenuComponent& chooser) {
+        auto* row = dynamic_cast<PluginListTree::PluginListItem*> (chooser.getTree().getSelectedItem (0));
+        return row != nullptr && row->getDescription().name == name;
+    };
+}
+
+StepsInTheBox::Step key (int code)
+{
+    return [code] (juce::CallOutBox& box, PluginMenuComponent&) { return press (box, juce::KeyPress (code)); };
+}
+
+class PluginChooserCallOutTest : public UiComponentTestBase
+{
+protected:
+    void SetUp() override
+    {
+        UiComponentTestBase::SetUp();
+        if (IsSkipped())
+            return;
+        // Text rows: the search selects the first match.
+        ProgramSettings::get().setValue (SettingsKeys::PluginMenuViewType, 0);
+
+        auto& plugins = dataModule->getPluginManager();
+        gain = TestPlugins::describe (plugins.getFormatManager(), PluginFormatList::vst3Index, "VelarionTestGain");
+        transpose =
+            TestPlugins::describe (plugins.getFormatManager(), PluginFormatList::vst3Index, "VelarionTestTranspose");
+        if (gain == nullptr || transpose == nullptr)
+            GTEST_SKIP() << "the test plug-ins are not built";
+        plugins.getKnownList().addType (*gain);
+        plugins.getKnownList().addType (*transpose);
+        window->setVisible (true);
+    }
+
+    std::unique_ptr<juce::PluginDescription> gain, transpose;
+};
+} // namespace
+
+TEST_F (PluginChooserCallOutTest, ASearchTheArrowKeysAndReturnAddThePluginToTheChain)
+{
+    auto* chain = dataModule->getAudioCore()->getChainManager().createChain ("Strings", {}, false, {}, false);
+    ASSERT_NE (chain, nullptr);
+
+    OnScreenCallOuts screen (prompts);
+    // The search selects the first match; the arrow keys move on from the
+    // search field.
+    StepsInTheBox steps ({ waitForTheSearchField(), type ("velarion"), waitForTheSelected ("VelarionTestGain"),
+                           key (juce::KeyPress::downKey), waitForTheSelected ("VelarionTestTranspose"),
+                           key (juce::KeyPress::returnKey) });
+    auto* added = dataModule->chooseAndAddPlugin (ui, chain);
+
+    EXPECT_TRUE (steps.allDone());
+    EXPECT_EQ (steps.chooserSize, juce::Rectangle<int> (600, 600));
+    ASSERT_NE (added, nullptr);
+    EXPECT_EQ (added->getOwnerChain(), chain);
+    EXPECT_EQ (chain->getNumPlugins(), 1);
+    EXPECT_TRUE (added->getPluginDescription().isDuplicateOf (*transpose));
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+}
+
+TEST_F (PluginChooserCallOutTest, ClosingWithoutAPickReplacesNothing)
+{
+    auto* slot = dataModule->addPlugin (*gain, true, nullptr);
+    ASSERT_NE (slot, nullptr);
+    juce::WeakReference<PluginContainer> kept (slot);
+
+    // Escape after a search (which selected a match), or a click outside.
+    const StepsInTheBox::Step closings[] = {
+        key (juce::KeyPress::escapeKey),
+        [] (juce::CallOutBox& box, PluginMenuComponent&) {
+            box.inputAttemptWhenModal();
+            return true;
+        },
+    };
+
+    for (const auto& close : closings)
+    {
+        OnScreenCallOuts screen (prompts);
+        StepsInTheBox steps (
+            { waitForTheSearchField(), type ("transp"), waitForTheSelected ("VelarionTestTranspose"), close });
+        slot->performContextMenuItem (PluginContainer::replaceItem, ui);
+
+        EXPECT_TRUE (steps.allDone());
+        // 60 % of the main window's width, 70 % of its height.
+        EXPECT_EQ (steps.chooserSize, juce::Rectangle<int> (600, 490));
+        ASSERT_NE (kept.get(), nullptr) << "the plug-in was replaced";
+        EXPECT_TRUE (kept->getPluginDescription().isDuplicateOf (*gain));
+        EXPECT_EQ (dataModule->getPluginManager().getLoadedPlugins().size(), 1);
+        EXPECT_EQ (prompts.getNumPending(), 0);
+        TestHelpers::runMessageLoopUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
+    }
+}

@@ -1,0 +1,290 @@
+#include "ChooserTestSupport.h"
+#include "library/plugins/ThumbnailFile.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TemporaryAppDataFolder.h"
+#include "ui/UiTestSupport.h"
+#include "ui/look/HalvendorLookAndFeel.h"
+#include "ui/plugins/RecentPluginsComp.h"
+#include "library/plugins/PluginManager.h"
+#include <gtest/gtest.h>
+
+using ChooserTestSupport::makeType;
+using UiTestSupport::near;
+
+namespace
+{
+/** A cell of 120 x 120 for the type, in a grid as the chooser builds it. */
+struct OneCell
+{
+    explicit OneCell (const juce::PluginDescription& type)
+    {
+        grid.cellWidth = grid.cellHeight = 120;
+        grid.setSize (240, 120);
+        grid.addPlugin (type);
+        grid.resized();
+    }
+
+    PluginGrid::PluginGridCell& cell() { return dynamic_cast<PluginGrid::PluginGridCell&> (*grid.getChildComponent (0)); }
+    juce::Image paint() { return cell().createComponentSnapshot (cell().getLocalBounds()); }
+
+    PluginGrid grid;
+};
+
+/** A plain JPEG of one colour, as the image service or a capture writes it. */
+void writeJpeg (const juce::File& file, juce::Colour colour)
+{
+    juce::Image image (juce::Image::RGB, 60, 40, true);
+    image.clear (image.getBounds(), colour);
+    juce::MemoryOutputStream data;
+    juce::JPEGImageFormat jpeg;
+    ASSERT_TRUE (jpeg.writeImageToStream (image, data));
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithData (data.getData(), data.getDataSize()));
+}
+
+juce::StringArray foldersBelow (const juce::File& root)
+{
+    juce::StringArray folders;
+    for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findDirectories))
+        folders.add (entry.getFile().getRelativePathFrom (root));
+    folders.sort (false);
+    return folders;
+}
+
+class PluginGridTest : public ::testing::Test
+{
+protected:
+    TemporaryAppDataFolder folder;
+    ScriptedPrompts prompts;
+};
+} // namespace
+
+TEST_F (PluginGridTest, PlaceholdersShowTheFirstFiveLettersInAnAccentColour)
+{
+    struct Case
+    {
+        const char* name;
+        const char* shortName;
+    };
+    for (const auto& c : { Case { "Reverb", "Rever" }, Case { "Delay", "Delay" }, Case { "EQ", "EQ" }, Case { "", "" } })
+        EXPECT_EQ (PluginGrid::shortNameOf (c.name), juce::String (c.shortName)) << c.name;
+
+    // Both signs of the name's hash land in the look's accent table (five
+    // letters of the Latin alphabet never overflow it; five of a wider one
+    // do).
+    juce::StringArray names { "Reverb", "Delay", "Compressor", "Zz" };
+    names.add (juce::String::fromUTF8 ("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x82\xa8\xe3\x82\xb3\xe3\x83\xbc"));
+    bool negative = false, positive = false;
+    juce::String hashes;
+    {
+        UiTestSupport::ScopedDefaultLook<HalvendorLookAndFeel> look;
+        const auto& accents = look.look.accentColours;
+        for (auto& name : names)
+        {
+            const int hash = PluginGrid::shortNameOf (name).hashCode();
+            hashes << name << " " << hash << "; ";
+            negative = negative || hash < 0;
+            positive = positive || hash >= 0;
+            OneCell one (makeType (name, "/x/" + name + ".so"));
+            EXPECT_EQ (one.cell().getAccentColour(), accents[((hash % accents.size()) + accents.size()) % accents.size()])
+                << name.toStdString();
+        }
+    }
+    EXPECT_TRUE (negative && positive) << hashes;
+
+    // Without the program's look: one colour for all.
+    OneCell plain (makeType ("Reverb", "/x/Reverb.so"));
+    EXPECT_EQ (plain.cell().getAccentColour(), juce::Colour (PluginGrid::placeholderColour));
+
+    // The painted cell: background, the box, the black letters, the caption.
+    const auto image = plain.paint();
+    UiTestSupport::saveArtefact (image, "PluginGridPlaceholder.png");
+    EXPECT_TRUE (UiTestSupport::pixelIs (image, 0, 0, juce::Colour (PluginGrid::backgroundColour)));
+    EXPECT_TRUE (UiTestSupport::pixelIs (image, 4, 6, juce::Colour (PluginGrid::placeholderColour)));
+    EXPECT_TRUE (UiTestSupport::pixelIs (image, 4, 100, juce::Colour (PluginGrid::placeholderColour)));
+    EXPECT_GT (UiTestSupport::countPixels (image, { 1, 2, 118, 101 }, juce::Colours::black, 40), 20);
+    EXPECT_GT (UiTestSupport::countPixels (image, { 1, 102, 118, 17 }, juce::Colours::white, 40), 20);
+}
+
+TEST_F (PluginGridTest, BadgesOnlyForTheThreeKnownFormats)
+{
+    struct Case
+    {
+        const char* format;
+        juce::uint32 textColour; // 0: no badge
+    };
+    const Case cases[] = { { "VST", 0xff29aae1 }, { "VST3", 0xff99eb3f }, { "AudioUnit", 0xfffca525 },
+                           { "LV2", 0 },          { "vst3", 0 } };
+    const juce::Colour badgeFill (0xff3f4048);
+
+    for (const auto& c : cases)
+    {
+        OneCell one (makeType ("Comp", "/x/Comp", {}, {}, c.format));
+        EXPECT_EQ (one.cell().getBadge() != nullptr, c.textColour != 0) << c.format;
+        EXPECT_EQ (one.cell().getBadgeArea(), juce::Rectangle<float> (87, 87, 30, 15));
+
+        // Painted in (w - 33, h - 33, 30, 15): the dark box and its text.
+        const auto image = one.paint();
+        const juce::Rectangle<int> area (85, 87, 34, 15);
+        if (c.textColour != 0)
+        {
+            EXPECT_GT (UiTestSupport::countPixels (image, area, badgeFill, 8), 60) << c.format;
+            EXPECT_GT (UiTestSupport::countPixels (image, area, juce::Colour (c.textColour), 40), 5) << c.format;
+        }
+        else
+        {
+            EXPECT_EQ (UiTestSupport::countPixels (image, area, badgeFill, 8), 0) << c.format;
+        }
+    }
+}
+
+TEST_F (PluginGridTest, CellsShowTheFirstThumbnailFoundUnderItsThreeNames)
+{
+    const auto type = makeType ("Tape Echo", "/x/TapeEcho.vst3", "Acme", "Delay", "VST3", 4242);
+    const auto thumbnails = ThumbnailFile::getFolder();
+    const auto library = ThumbnailFile::forDescription (type);
+    const auto byIdentifier = thumbnails.getChildFile (type.createIdentifierString() + ".jpg");
+    const auto withUid = thumbnails.getChildFile ("VST3-" + ThumbnailFile::hashText ("Tape Echo") + "-4242.jpg");
+    const juce::Colour red (0xffd02020), green (0xff20b040), blue (0xff2040d0);
+
+    struct Case
+    {
+        bool library, identifier, uid;
+        juce::Colour expected; // transparent: the placeholder
+    };
+    const Case cases[] = {
+        { false, false, false, {} },  { true, false, false, red },  { false, true, false, green },
+        { false, false, true, blue }, { true, true, true, red },     { false, true, true, green },
+    };
+
+    for (const auto& c : cases)
+    {
+        thumbnails.deleteRecursively();
+        juce::ImageCache::releaseUnusedImages();
+        if (c.library)
+            writeJpeg (library, red);
+        if (c.identifier)
+            writeJpeg (byIdentifier, green);
+        if (c.uid)
+            writeJpeg (withUid, blue);
+
+        OneCell one (type);
+        const auto image = one.paint();
+        const auto centre = image.getPixelAt (60, 52);
+        if (c.expected.isTransparent())
+        {
+            EXPECT_EQ (PluginGrid::findThumbnail (type), juce::File());
+            EXPECT_TRUE (near (centre, one.cell().getAccentColour(), 1)) << UiTestSupport::hex (centre);
+        }
+        else
+        {
+            EXPECT_TRUE (near (centre, c.expected, 12)) << UiTestSupport::hex (centre) << " against "
+                                                        << UiTestSupport::hex (c.expected);
+            // The 3:2 picture keeps its proportions: the corner of the
+            // picture area stays the cell's background.
+            EXPECT_TRUE (UiTestSupport::pixelIs (image, 3, 5, juce::Colour (PluginGrid::backgroundColour)));
+        }
+    }
+    UiTestSupport::saveArtefact (OneCell (type).paint(), "PluginGridThumbnail.png");
+
+    // A file that is no picture leaves the placeholder.
+    thumbnails.deleteRecursively();
+    juce::ImageCache::releaseUnusedImages();
+    ASSERT_TRUE (thumbnails.createDirectory());
+    ASSERT_TRUE (library.replaceWithText ("not a picture"));
+    OneCell broken (type);
+    EXPECT_TRUE (UiTestSupport::pixelIs (broken.paint(), 60, 52, broken.cell().getAccentColour()));
+}
+
+TEST_F (PluginGridTest, NamesWithSlashesOrDotsNeverLeaveTheThumbnailsFolder)
+{
+    const auto home = folder.getHome();
+    ThumbnailFile::getFolder(); // the application-support folder itself exists in a running program
+    const auto before = foldersBelow (home);
+
+    for (const juce::String name : { "../../../escaped/x", "a/b/c", "..", "/etc/passwd" })
+    {
+        auto type = makeType (name, "/x/" + name, {}, {}, "VST3");
+        type.pluginFormatName = "../VST3";
+
+        // Painting looks, and creates nothing.
+        OneCell one (type);
+        one.paint();
+        EXPECT_EQ (foldersBelow (home), before) << name;
+
+        // A picture stored under the identifier made a plain file name is found.
+        const auto thumbnails = ThumbnailFile::getFolder();
+        const auto stored =
+            thumbnails.getChildFile (juce::File::createLegalFileName (type.createIdentifierString() + ".jpg"));
+        writeJpeg (stored, juce::Colours::green);
+        const auto found = PluginGrid::findThumbnail (type);
+        EXPECT_EQ (found, stored) << name;
+        EXPECT_EQ (found.getParentDirectory(), thumbnails) << name;
+        thumbnails.deleteRecursively();
+    }
+}
+
+TEST_F (PluginGridTest, AClickOnACellChoosesItsTypeAndTellsTheListeners)
+{
+    PluginGrid grid;
+    grid.cellWidth = grid.cellHeight = 120;
+    grid.setSize (400, 240);
+    grid.addPlugin (makeType ("Alpha", "/x/Alpha.vst3"));
+    grid.addPlugin (makeType ("Beta", "/x/Beta.vst3"));
+    grid.resized();
+
+    struct Counter : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
+        int changes = 0;
+    } counter;
+    grid.addChangeListener (&counter);
+
+    // Between the cells: nothing.
+    grid.mouseUp (UiTestSupport::mouseEventAt (grid, { 300.0f, 200.0f }));
+    grid.dispatchPendingMessages();
+    EXPECT_EQ (grid.getChosenPlugin(), nullptr);
+    EXPECT_EQ (counter.changes, 0);
+
+    // The badge and the caption belong to the cell.
+    auto& beta = dynamic_cast<PluginGrid::PluginGridCell&> (*grid.getChildComponent (1));
+    ASSERT_NE (beta.getBadge(), nullptr);
+    EXPECT_EQ (beta.getComponentAt (beta.getBadgeArea().getCentre().toInt()), &beta);
+    EXPECT_EQ (beta.getComponentAt (60, 110), &beta);
+
+    grid.mouseUp (UiTestSupport::mouseEventAt (beta, { 100.0f, 100.0f }));
+    grid.dispatchPendingMessages();
+    ASSERT_NE (grid.getChosenPlugin(), nullptr);
+    EXPECT_EQ (grid.getChosenPlugin()->name, "Beta");
+    EXPECT_EQ (counter.changes, 1);
+    grid.removeChangeListener (&counter);
+}
+
+TEST_F (PluginGridTest, TheRecentColumnStacksFiveRowsInItsHeight)
+{
+    PluginManager manager { juce::File(), juce::File() };
+    for (auto* name : { "One", "Two", "Three" })
+    {
+        const auto type = makeType (name, juce::String ("/x/") + name + ".vst3");
+        manager.getKnownList().addType (type);
+        manager.addRecentPlugin (type.createIdentifierString());
+    }
+
+    RecentPluginsComp recent (&manager);
+    EXPECT_EQ (recent.getWidth(), 600);
+    recent.setSize (120, 374);
+    auto& grid = recent.getGrid();
+    EXPECT_EQ (grid.getBounds(), juce::Rectangle<int> (1, 22, 118, 351));
+    EXPECT_EQ (grid.cellHeight, 68); // (374 - 30) / 5
+    EXPECT_EQ (grid.cellWidth, 116);
+    ASSERT_EQ (grid.getNumChildComponents(), 3);
+    EXPECT_EQ (grid.getChildComponent (0)->getBounds(), juce::Rectangle<int> (1, 0, 116, 68));
+    EXPECT_EQ (grid.getChildComponent (2)->getBounds(), juce::Rectangle<int> (1, 136, 116, 68));
+    // Newest first.
+    EXPECT_EQ (dynamic_cast<PluginGrid::PluginGridCell&> (*grid.getChildComponent (0)).getDescription().name, "Three");
+
+    auto* label = dynamic_cast<juce::Label*> (recent.findChildWithID ("recentLabel"));
+    ASSERT_NE (label, nullptr);
+    EXPECT_EQ (label->getText(), "Recent:");
+    EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (1, 0, 150, 24));
+}

@@ -1,0 +1,353 @@
+#include "ChooserTestSupport.h"
+#include "base/ProgramSettings.h"
+#include "engine/ids/SettingsKeys.h"
+#include "library/plugins/PluginManager.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TemporaryAppDataFolder.h"
+#include "support/TestHelpers.h"
+#include "ui/UiTestSupport.h"
+#include <gtest/gtest.h>
+
+using ChooserTestSupport::dump;
+using ChooserTestSupport::makeType;
+
+namespace
+{
+class PluginListTreeTest : public ::testing::Test
+{
+protected:
+    /** Four types: two in one folder, one alone in a folder, one in the
+        folder above; two vendors and one without; three categories. */
+    void addFourTypes()
+    {
+        add (makeType ("Alpha", "/p/fx/Alpha.so", "Acme", "Delay"));
+        add (makeType ("Beta", "/p/fx/Beta.so", "Acme", "Reverb"));
+        add (makeType ("Gamma", "/p/solo/Gamma.so", "Zed", "Delay"));
+        add (makeType ("Delta", "/p/Delta.so", "", ""));
+    }
+
+    void add (const juce::PluginDescription& type)
+    {
+        manager.getKnownList().addType (type);
+        // The list's change message must not arrive in the middle of a test.
+        manager.getKnownList().dispatchPendingMessages();
+    }
+
+    void hide (const juce::StringArray& files)
+    {
+        juce::XmlElement root ("HiddenPlugins");
+        for (auto& file : files)
+            root.createNewChildElement ("plugin")->setAttribute ("plugid", file);
+        ASSERT_TRUE (root.writeTo (folder.getAppDataFolder().getChildFile ("HiddenPlugins.xml")));
+    }
+
+    TemporaryAppDataFolder folder;
+    ScriptedPrompts prompts;
+    PluginManager manager { juce::File(), juce::File() };
+};
+} // namespace
+
+TEST_F (PluginListTreeTest, EachSortGroupsAndCollapsesAsTheMusicianExpects)
+{
+    addFourTypes();
+
+    struct Case
+    {
+        PluginListTree::SortMethod sort;
+        juce::StringArray text, thumbnails;
+    };
+    const Case cases[] = {
+        // Folders: the root's only sub-folder collapses into it; the folder
+        // holding Gamma alone is not shown.
+        { PluginListTree::sortByFolder,
+          { "[fx]", "  Alpha", "  Beta", "Gamma", "Delta" },
+          { "[fx]", "  {Alpha, Beta}", "{Gamma, Delta}" } },
+        // Vendors and categories: every group is shown, also with one
+        // plug-in; a missing vendor is "Other".  In thumbnails the root ends
+        // with its own (empty) row.
+        { PluginListTree::sortByVendor,
+          { "[Other]", "  Delta", "[Acme]", "  Alpha", "  Beta", "[Zed]", "  Gamma" },
+          { "[Other]", "  {Delta}", "[Acme]", "  {Alpha, Beta}", "[Zed]", "  {Gamma}", "{}" } },
+        { PluginListTree::sortByCategory,
+          { "[Other]", "  Delta", "[Delay]", "  Alpha", "  Gamma", "[Reverb]", "  Beta" },
+          { "[Other]", "  {Delta}", "[Delay]", "  {Alpha, Gamma}", "[Reverb]", "  {Beta}", "{}" } },
+        { PluginListTree::sortByName, { "Alpha", "Beta", "Delta", "Gamma" }, { "{Alpha, Beta, Delta, Gamma}" } },
+    };
+
+    PluginListTree tree (&manager);
+    for (const auto& c : cases)
+    {
+        tree.setShowThumbnails (false);
+        tree.setSortType (c.sort);
+        EXPECT_EQ (dump (tree), c.text) << "sort " << (int) c.sort;
+        tree.setShowThumbnails (true);
+        EXPECT_EQ (dump (tree), c.thumbnails) << "sort " << (int) c.sort << ", thumbnails";
+    }
+}
+
+TEST_F (PluginListTreeTest, NestedSingleFoldersCollapseAtEveryLevel)
+{
+    add (makeType ("Alpha", "/a/b/c/fx/Alpha.so"));
+    add (makeType ("Beta", "/a/b/c/fx/Beta.so"));
+    add (makeType ("Gamma", "/a/b/c/dyn/Gamma.so"));
+    add (makeType ("Delta", "/a/b/c/dyn/Delta.so"));
+
+    PluginListTree tree (&manager);
+    EXPECT_EQ (dump (tree), (juce::StringArray { "[dyn]", "  Delta", "  Gamma", "[fx]", "  Alpha", "  Beta" }));
+}
+
+TEST_F (PluginListTreeTest, AnEmptyListGivesAnEmptyTreeOrOneEmptyThumbnailRow)
+{
+    PluginListTree tree (&manager);
+    EXPECT_TRUE (dump (tree).isEmpty());
+    tree.setShowThumbnails (true);
+    EXPECT_EQ (dump (tree), (juce::StringArray { "{}" }));
+}
+
+TEST_F (PluginListTreeTest, SearchGivesAFlatAlphabeticalListAndSelectsTheFirstMatch)
+{
+    addFourTypes();
+    add (makeType ("Tape Delay", "/q/Tape.so", "Acme", "Delay"));
+
+    PluginMenuComponent chooser (&manager);
+    auto& tree = chooser.getTree();
+    tree.setSortType (PluginListTree::sortByVendor);
+
+    // Case does not matter; the sort does not either.
+    ChooserTestSupport::search (chooser, "ELTA");
+    EXPECT_EQ (dump (tree), (juce::StringArray { "Delta" }));
+    ChooserTestSupport::search (chooser, "ta");
+    EXPECT_EQ (dump (tree), (juce::StringArray { "Beta", "Delta", "Tape Delay" }));
+    auto* selected = dynamic_cast<PluginListTree::PluginListItem*> (tree.getSelectedItem (0));
+    ASSERT_NE (selected, nullptr);
+    EXPECT_EQ (selected->getDescription().name, "Beta");
+    EXPECT_EQ (tree.getNumSelectedItems(), 1);
+
+    // Selecting is not picking: nothing is chosen until Return.
+    EXPECT_EQ (chooser.getChosenPlugin(), nullptr);
+    chooser.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_NE (chooser.getChosenPlugin(), nullptr);
+    EXPECT_EQ (chooser.getChosenPlugin()->name, "Beta");
+
+    // Nothing matches: an empty tree, nothing selected.
+    ChooserTestSupport::search (chooser, "zzz");
+    EXPECT_TRUE (dump (tree).isEmpty());
+
+    // Another sort or view clears the filter in the tree, not the field.
+    ChooserTestSupport::search (chooser, "ta");
+    chooser.getSortSelector().setSelectedItemIndex (3, juce::sendNotificationSync);
+    EXPECT_EQ (dump (tree), (juce::StringArray { "[Other]", "  Delta", "[Acme]", "  Alpha", "  Beta", "  Tape Delay",
+                                                 "[Zed]", "  Gamma" }));
+    EXPECT_EQ (chooser.getSearchField().getText(), "ta");
+}
+
+TEST_F (PluginListTreeTest, HiddenAndExcludedTypesNeverAppearButStayRecent)
+{
+    addFourTypes();
+    const auto excluded = makeType ("Soft", "/p/fx/Soft.vst3", "Softube", "Delay", "VST3");
+    const auto keptVst = makeType ("Eio", "/p/fx/Eio.so", "Eiosis", "Delay", "VST");
+    add (excluded);
+    add (keptVst);
+    hide ({ "/p/fx/Beta.so" });
+
+    PluginListTree tree (&manager);
+    tree.setSortType (PluginListTree::sortByName);
+    EXPECT_EQ (dump (tree), (juce::StringArray { "Alpha", "Delta", "Eio", "Gamma" }));
+    tree.rebuild ("a");
+    EXPECT_EQ (dump (tree), (juce::StringArray { "Alpha", "Delta", "Gamma" }));
+
+    // The recent column shows what was loaded, hidden or not; an identifier
+    // the known list no longer holds leaves no gap.
+    manager.addRecentPlugin (makeType ("Beta", "/p/fx/Beta.so").createIdentifierString());
+    manager.addRecentPlugin ("VST3-Gone-1234-5678");
+    manager.addRecentPlugin (excluded.createIdentifierString());
+    RecentPluginsComp recent (&manager);
+    auto& grid = recent.getGrid();
+    ASSERT_EQ (grid.getNumChildComponents(), 2);
+    EXPECT_EQ (dynamic_cast<PluginGrid::PluginGridCell&> (*grid.getChildComponent (0)).getDescription().name, "Soft");
+    EXPECT_EQ (dynamic_cast<PluginGrid::PluginGridCell&> (*grid.getChildComponent (1)).getDescription().name, "Beta");
+}
+
+TEST_F (PluginListTreeTest, TheTreeFollowsChangesOfTheKnownList)
+{
+    addFourTypes();
+    PluginListTree tree (&manager);
+    tree.setSortType (PluginListTree::sortByName);
+    tree.rebuild ("alp");
+
+    manager.getKnownList().removeType (makeType ("Alpha", "/p/fx/Alpha.so"));
+    manager.getKnownList().addType (makeType ("Epsilon", "/p/Epsilon.so"));
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return dump (tree).size() == 4; }));
+    EXPECT_EQ (dump (tree), (juce::StringArray { "Beta", "Delta", "Epsilon", "Gamma" }));
+}
+
+TEST_F (PluginListTreeTest, TheStoredSortAndViewApplyWhenTheChooserRuns)
+{
+    addFourTypes();
+    struct Case
+    {
+        juce::var storedSort, storedView;
+        PluginListTree::SortMethod sort;
+        bool thumbnails;
+        int sortIndex;
+    };
+    const Case cases[] = {
+        { {}, {}, PluginListTree::sortByName, true, 1 },               // nothing stored: thumbnails by name
+        { 3, 0, PluginListTree::sortByVendor, false, 3 },
+        { 2, 1, PluginListTree::sortByCategory, true, 2 },
+        { 7, 0, PluginListTree::sortByFolder, false, -1 },             // out of range: nothing selected, folders
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& settings = ProgramSettings::get();
+        settings.removeValue (SettingsKeys::PluginMenuSortType);
+        settings.removeValue (SettingsKeys::PluginMenuViewType);
+        if (! c.storedSort.isVoid())
+            settings.setValue (SettingsKeys::PluginMenuSortType, c.storedSort);
+        if (! c.storedView.isVoid())
+            settings.setValue (SettingsKeys::PluginMenuViewType, c.storedView);
+
+        PluginMenuComponent chooser (&manager);
+        // Built at once with folders and text rows; the stored choice
+        // follows as soon as the message loop runs.
+        EXPECT_EQ (chooser.getTree().getSortType(), PluginListTree::sortByFolder);
+        EXPECT_FALSE (chooser.getTree().isShowingThumbnails());
+        // The view selector always changes (from nothing selected), and
+        // its handler writes the key back.
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil (
+            [&] { return settings.containsKey (SettingsKeys::PluginMenuViewType); }));
+        TestHelpers::runMessageLoopFor (20);
+
+        EXPECT_EQ (chooser.getTree().getSortType(), c.sort) << "stored sort " << c.storedSort.toString();
+        EXPECT_EQ (chooser.getTree().isShowingThumbnails(), c.thumbnails) << "stored view " << c.storedView.toString();
+        EXPECT_EQ (chooser.getSortSelector().getSelectedItemIndex(), c.sortIndex);
+    }
+
+    // A choice of the user is stored at once.
+    PluginMenuComponent chooser (&manager);
+    chooser.getSortSelector().setSelectedItemIndex (3, juce::sendNotificationSync);
+    chooser.getViewSelector().setSelectedItemIndex (0, juce::sendNotificationSync);
+    EXPECT_EQ (ProgramSettings::get().getIntValue (SettingsKeys::PluginMenuSortType), 3);
+    EXPECT_EQ (ProgramSettings::get().getIntValue (SettingsKeys::PluginMenuViewType, -5), 0);
+}
+
+TEST_F (PluginListTreeTest, ThumbnailRowsAreAsHighAsTheirCellsNeed)
+{
+    struct Case
+    {
+        int width, cells, height;
+    };
+    const Case cases[] = {
+        { 500, 0, 120 }, { 500, 4, 120 }, { 500, 5, 240 }, { 100, 3, 360 }, { 0, 2, 240 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (PluginListTree::ThumbnailListItem::heightFor (c.width, 120, 120, c.cells), c.height)
+            << c.cells << " cells in " << c.width << " pixels";
+
+    // In a tree: the row's grid takes the tree's width, and the row its height.
+    for (int i = 0; i < 9; ++i)
+        add (makeType ("Type " + juce::String (i), "/t/Type" + juce::String (i) + ".so"));
+
+    PluginListTree tree (&manager);
+    tree.setSortType (PluginListTree::sortByName);
+    tree.setShowThumbnails (true);
+    tree.setBounds (0, 0, 500, 600);
+    auto& row = dynamic_cast<PluginListTree::ThumbnailListItem&> (*tree.getRootFolder().getSubItem (0));
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return row.getGrid() != nullptr; }));
+    auto* grid = row.getGrid();
+    EXPECT_EQ (grid->getNumChildComponents(), 9);
+    EXPECT_EQ (grid->cellWidth, 120);
+    EXPECT_EQ (row.getItemHeight(),
+               PluginListTree::ThumbnailListItem::heightFor (grid->getWidth(), 120, 120, 9));
+    EXPECT_EQ (row.getItemHeight(), 360); // 4 cells a row in under 500 pixels
+    EXPECT_EQ (grid->getChildComponent (4)->getBounds(), juce::Rectangle<int> (1, 120, 120, 120));
+}
+
+TEST_F (PluginListTreeTest, OnlyAClickOnAThumbnailOrARecentTypePicksInThumbnailView)
+{
+    addFourTypes();
+    manager.addRecentPlugin (makeType ("Gamma", "/p/solo/Gamma.so").createIdentifierString());
+    const auto clickFirstCell = [] (PluginGrid& grid) {
+        auto* cell = grid.getChildComponent (0);
+        grid.mouseUp (UiTestSupport::mouseEventAt (*cell, { 10.0f, 10.0f }));
+        grid.dispatchPendingMessages();
+    };
+
+    {
+        // Nothing stored: thumbnails sorted by name.
+        PluginMenuComponent chooser (&manager);
+        chooser.setSize (1000, 700);
+        auto& tree = chooser.getTree();
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil (
+            [&] { return tree.isShowingThumbnails() && tree.getSortType() == PluginListTree::sortByName; }));
+        chooser.getSearchField().setText ("ta", false);
+        tree.textEditorTextChanged (chooser.getSearchField());
+        // A thumbnail row cannot be selected: a search selects nothing here.
+        EXPECT_EQ (tree.getNumSelectedItems(), 0);
+        EXPECT_EQ (chooser.getChosenPlugin(), nullptr);
+
+        auto& row = dynamic_cast<PluginListTree::ThumbnailListItem&> (*tree.getRootFolder().getSubItem (0));
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return row.getGrid() != nullptr; }));
+        clickFirstCell (*row.getGrid());
+        ASSERT_NE (chooser.getChosenPlugin(), nullptr);
+        EXPECT_EQ (chooser.getChosenPlugin()->name, "Beta");
+    }
+    {
+        PluginMenuComponent chooser (&manager);
+        clickFirstCell (chooser.getRecentRow().getGrid());
+        ASSERT_NE (chooser.getChosenPlugin(), nullptr);
+        EXPECT_EQ (chooser.getChosenPlugin()->name, "Gamma");
+    }
+}
+
+TEST_F (PluginListTreeTest, TheChooserLaysOutItsNamedControlsByItsSize)
+{
+    PluginMenuComponent chooser (&manager);
+    chooser.setSize (1000, 700);
+
+    struct Case
+    {
+        const char* id;
+        juce::Rectangle<int> bounds;
+    };
+    const Case cases[] = {
+        { "pluginList", { 0, 26, 811, 673 } },  { "searchField", { 1, 2, 150, 20 } },
+        { "sortLabel", { 810, 0, 81, 24 } },    { "sortCombo", { 898, 1, 100, 22 } },
+        { "showLabel", { 640, 1, 81, 24 } },
+    };
+    for (const auto& c : cases)
+    {
+        auto* child = chooser.findChildWithID (c.id);
+        ASSERT_NE (child, nullptr) << c.id;
+        EXPECT_EQ (child->getBounds(), c.bounds) << c.id;
+    }
+    EXPECT_EQ (chooser.getViewSelector().getBounds(), juce::Rectangle<int> (728, 1, 100, 22));
+    EXPECT_EQ (chooser.getRecentRow().getBounds(), juce::Rectangle<int> (811, 26, 189, 674));
+    EXPECT_NE (chooser.getRecentRow().findChildWithID ("plugList"), nullptr);
+
+    EXPECT_EQ (chooser.getSortSelector().getNumItems(), 4);
+    EXPECT_EQ (chooser.getSortSelector().getItemText (3), "Vendor");
+    EXPECT_EQ (chooser.getViewSelector().getItemText (1), "Thumbnails");
+    EXPECT_EQ (chooser.getSearchField().getTextToShowWhenEmpty(), "Search");
+
+    // The chooser's background; a group row: its fill (lighter when
+    // selected), its bottom line, its black name.
+    const auto background = chooser.createComponentSnapshot ({ 300, 0, 100, 24 });
+    EXPECT_TRUE (UiTestSupport::pixelIs (background, 50, 12, juce::Colour (0xff313131)));
+
+    addFourTypes();
+    auto& tree = chooser.getTree();
+    tree.setShowThumbnails (false);
+    tree.setSortType (PluginListTree::sortByVendor);
+    auto& group = dynamic_cast<PluginListTree::PluginListFolder&> (*tree.getRootFolder().getSubItem (0));
+    EXPECT_EQ (group.getItemHeight(), 22);
+    for (const bool selected : { false, true })
+    {
+        group.setSelected (selected, true);
+        const auto row = UiTestSupport::paintImage (300, 22, [&] (juce::Graphics& g) { group.paintItem (g, 300, 22); });
+        EXPECT_TRUE (UiTestSupport::pixelIs (row, 280, 10, juce::Colour (selected ? 0xffb9c8d8 : 0xff9eb2c9)));
+        EXPECT_TRUE (UiTestSupport::pixelIs (row, 280, 21, juce::Colour (0xff5c6876)));
+        EXPECT_GT (UiTestSupport::countPixels (row, { 23, 0, 100, 21 }, juce::Colours::black, 40), 20);
+    }
+}
