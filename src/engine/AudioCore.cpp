@@ -284,6 +284,12 @@ void AudioCore::setChannelActive (bool isInput, int deviceChannel, bool active)
 void AudioCore::setUserLabel (bool isInput, int channel, const juce::String& label)
 {
     auto& labels = isInput ? inputUserLabels : outputUserLabels;
+
+    // The device change that fits the list to the device may still be on
+    // its way.
+    if (auto* device = getOpenDevice(); device != nullptr && labels.size() < deviceChannelNames (device, isInput).size())
+        fitToSize (labels, deviceChannelNames (device, isInput).size());
+
     if (! juce::isPositiveAndBelow (channel, labels.size()))
         return;
 

@@ -94,7 +94,7 @@ public:
 
     /** Gives device channel channel of that direction the label (empty:
         none, so the device's own name shows again) and rebuilds the channel
-        names.  Nothing for a channel beyond the label list. */
+        names.  Nothing for a channel the device does not have. */
     void setUserLabel (bool isInput, int channel, const juce::String& label);
 
     /** Closes the device now and opens the last one again once the delay
