@@ -101,6 +101,7 @@ AudioCore::AudioCore (DataModule* ownerToUse) : owner (ownerToUse)
 
 AudioCore::~AudioCore()
 {
+    deviceRestart.stopTimer();
     removeChangeListener (this);
 
     // The device stops calling the graph (which releases it) before
@@ -278,6 +279,38 @@ void AudioCore::setChannelActive (bool isInput, int deviceChannel, bool active)
     }
 
     setAudioDeviceSetup (setup, true);
+}
+
+void AudioCore::setUserLabel (bool isInput, int channel, const juce::String& label)
+{
+    auto& labels = isInput ? inputUserLabels : outputUserLabels;
+
+    // The device change that fits the list to the device may still be on
+    // its way.
+    if (auto* device = getOpenDevice(); device != nullptr && labels.size() < deviceChannelNames (device, isInput).size())
+        fitToSize (labels, deviceChannelNames (device, isInput).size());
+
+    if (! juce::isPositiveAndBelow (channel, labels.size()))
+        return;
+
+    labels.set (channel, label);
+    rebuildChannelNames();
+}
+
+bool AudioCore::restartDeviceAfter (int milliseconds)
+{
+    if (deviceRestart.isTimerRunning())
+        return false;
+
+    closeAudioDevice();
+    deviceRestart.startTimer (juce::jmax (1, milliseconds));
+    return true;
+}
+
+void AudioCore::DeviceRestart::timerCallback()
+{
+    stopTimer();
+    core.restartLastAudioDevice();
 }
 
 bool AudioCore::setBufferSize (int samples)

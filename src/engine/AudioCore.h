@@ -92,6 +92,18 @@ public:
     void setInputChannelActive (int deviceChannel, bool active);
     void setOutputChannelActive (int deviceChannel, bool active);
 
+    /** Gives device channel channel of that direction the label (empty:
+        none, so the device's own name shows again) and rebuilds the channel
+        names.  Nothing for a channel the device does not have. */
+    void setUserLabel (bool isInput, int channel, const juce::String& label);
+
+    /** Closes the device now and opens the last one again once the delay
+        has passed, from a timer of this core: the message loop runs on in
+        between, and whoever asked may be gone by then.  While a restart is
+        pending a second request does nothing and returns false. */
+    bool restartDeviceAfter (int milliseconds);
+    bool isDeviceRestartPending() const noexcept { return deviceRestart.isTimerRunning(); }
+
     /** Runs the open device at this buffer size.  True only when the device
         runs at that size afterwards: false without an open device, and
         false, leaving the device alone, when it does not offer that size
@@ -189,6 +201,14 @@ private:
     /** The device that was open at the last device change: when it is found
         closed, its server went away. */
     juce::AudioIODevice* deviceSeenOpen = nullptr;
+
+    struct DeviceRestart : public juce::Timer
+    {
+        explicit DeviceRestart (AudioCore& c) : core (c) {}
+        void timerCallback() override;
+        AudioCore& core;
+    };
+    DeviceRestart deviceRestart { *this };
 
     juce::StringArray inputUserLabels, inputChannelNames;
     juce::StringArray outputUserLabels, outputChannelNames;

@@ -13,6 +13,7 @@
 #include "ui/control/ControllerWindow.h"
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/options/ProgramOptionsWindow.h"
+#include "ui/options/AudioMidiOptionsWindow.h"
 #include "ui/options/ProjectOptionsWindow.h"
 #include "ui/options/ShortcutEditor.h"
 #include "ui/pages/ChainSettingsDialog.h"
@@ -147,6 +148,8 @@ TEST_F (CommandDispatchTest, BlockingDialogsRunInsideTheCommandAndTheirFollowUpC
             auto name = content.getName();
             if (dynamic_cast<ProjectOptionsWindow*> (&content) != nullptr)
                 name = "ProjectOptionsWindow";
+            if (dynamic_cast<AudioMidiOptionsWindow*> (&content) != nullptr)
+                name = "AudioMidiOptionsWindow";
             shown.add (name + " " + juce::String (content.getWidth()) + "x" + juce::String (content.getHeight()));
             return result;
         });
@@ -158,7 +161,7 @@ TEST_F (CommandDispatchTest, BlockingDialogsRunInsideTheCommandAndTheirFollowUpC
     ASSERT_TRUE (invoke (CommandIDs::audioMidiOptions));
     answer (1);
     ASSERT_TRUE (invoke (CommandIDs::projectOptions));
-    EXPECT_EQ (shown, (juce::StringArray { "Plugin Manager 900x700", "Audio & Midi Options 600x400",
+    EXPECT_EQ (shown, (juce::StringArray { "Plugin Manager 900x700", "AudioMidiOptionsWindow 720x700",
                                            "ProjectOptionsWindow 600x500" }));
 
     std::vector<juce::String> titles;
