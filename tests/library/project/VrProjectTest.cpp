@@ -505,6 +505,7 @@ TEST_F (VrProjectTest, ARefusedFileAfterACloseLeavesTheRigRunning)
 
     const auto bad = folder.getChildFile ("Bad.rack2");
     ASSERT_TRUE (bad.replaceWithText ("not a project"));
+    prompts.replyAlert (1);
     EXPECT_FALSE (project->loadProject (bad));
 
     ASSERT_FALSE (prompts.getAsked().empty());
