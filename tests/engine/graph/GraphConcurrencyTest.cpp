@@ -799,7 +799,7 @@ TEST_F (GraphThreads, RestartingWorkersWhileBlocksRenderNeverHangs)
 {
     const Deadline watchdog (240000, "restarting the graph's workers while it renders (a deadlock?)");
    #if defined(__SANITIZE_THREAD__)
-    constexpr int rounds = 300; // each round takes ten times as long
+    constexpr int rounds = 1000; // each round takes several times as long
    #else
     constexpr int rounds = 1500;
    #endif
