@@ -219,11 +219,13 @@ void OSCInputGate::oscBundleReceived (const juce::OSCBundle& bundle)
 void OSCInputGate::enqueue (const juce::OSCBundle::Element& element)
 {
     {
+        // A full queue lets go of its oldest packet: after a flood the last
+        // values sent are the ones that arrive, and hold.
         const std::lock_guard<std::mutex> lock (pendingLock);
         if ((int) pending.size() >= maxPendingPackets)
         {
+            pending.pop_front();
             ++dropped;
-            return;
         }
         pending.push_back (element);
     }
@@ -233,6 +235,14 @@ void OSCInputGate::enqueue (const juce::OSCBundle::Element& element)
 
 void OSCInputGate::handleAsyncUpdate()
 {
+    if (const int droppedNow = dropped.load(); droppedNow != droppedLogged)
+    {
+        juce::Logger::writeToLog ("OSC input on port " + juce::String (port) + ": "
+                                  + juce::String (droppedNow - droppedLogged)
+                                  + " packets dropped (older ones, the queue was full)");
+        droppedLogged = droppedNow;
+    }
+
     // The target may close or even delete this gate while it handles a
     // packet.
     const juce::WeakReference<OSCInputGate> self (this);

@@ -21,10 +21,12 @@
     a second socket that JUCE's receiver reads and parses.  That socket is
     connected to the gate's relay socket, so the system delivers it nothing
     from anywhere else.  The receiver's thread puts what it parsed into a
-    queue of at most maxPendingPackets (more are dropped), and the message
-    thread delivers at most maxPacketsPerDelivery of them to the target per
-    turn of its loop, so a flood of packets never piles up unbounded work
-    and the program goes on answering.
+    queue of at most maxPendingPackets (when it is full the oldest packet
+    is dropped, so that the newest values hold; the drops are counted in
+    the debug log), and the message thread delivers at most
+    maxPacketsPerDelivery of them to the target per turn of its loop, so a
+    flood of packets never piles up unbounded work and the program goes on
+    answering.
 
     The port is bound without address reuse: a port that another socket
     (of this program or another) already holds is refused, not shared.
@@ -68,8 +70,8 @@ public:
     static juce::String parsePeerAddress (const juce::String& text);
 
     /** Packets refused for their sender, packets JUCE could not parse, and
-        parsed packets dropped because the queue to the message thread was
-        full; counted since the gate was made. */
+        older parsed packets dropped because the queue to the message thread
+        was full; counted since the gate was made. */
     int getNumRefused() const noexcept { return refused.load(); }
     int getNumMalformed() const noexcept { return malformed.load(); }
     int getNumDropped() const noexcept { return dropped.load(); }
@@ -93,6 +95,7 @@ private:
     std::deque<juce::OSCBundle::Element> pending;
 
     std::atomic<int> refused { 0 }, malformed { 0 }, dropped { 0 };
+    int droppedLogged = 0; // message thread
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (OSCInputGate)
     JUCE_DECLARE_NON_COPYABLE (OSCInputGate)

@@ -2,6 +2,8 @@
 #include "cues/AudioCueEngine.h"
 #include "cues/AudioCuePlayer.h"
 #include "cues/CueFactory.h"
+#include "cues/CueListHost.h"
+#include "cues/CueListLock.h"
 #include "library/DataModule.h"
 
 namespace
@@ -48,6 +50,8 @@ void AudioCue::updateDefaultName()
 //==============================================================================
 void AudioCue::attachPlayer (AudioCuePlayer* newPlayer)
 {
+    // On the message thread, or with it held (a pass takes it through the
+    // lists' lock first, and then gains it here at once).
     const juce::MessageManagerLock mml;
 
     if (auto* old = getPlayer())
@@ -136,20 +140,30 @@ void AudioCue::start (DataModule& dataModule)
         engine->assignPlayer (this);
 }
 
-bool AudioCue::perform (CueListHost&, DataModule& dataModule)
+bool AudioCue::perform (CueListHost& host, DataModule& dataModule)
 {
     setChanged();
     auto* p = getPlayer();
 
-    // A file that could not be opened: nothing will ever play.
+    // A file that could not be opened: nothing will ever play, and the
+    // player is freed.  Letting go of it changes its listeners, which takes
+    // the message thread: through the lists' lock, so that an edit waiting
+    // for this pass is never waited for (the step is made again at the next
+    // tick).
     if (p != nullptr && ! p->isLoaded() && ! p->isBusy())
     {
+        if (p->getCue() == this)
+        {
+            const CueListLock::ScopedMessageThreadLock messageThread (&host.getCueListLock());
+            if (! messageThread.lockWasGained())
+                return false;
+            p->stop (true);
+        }
+
         if (! reportedUnreadable)
             juce::Logger::writeToLog ("Audio cue \"" + getDisplayName() + "\": cannot play the file \""
                                       + audioFileName + "\"");
         reportedUnreadable = true;
-        if (p->getCue() == this)
-            p->stop (true);
         return true;
     }
 

@@ -3,6 +3,7 @@
 #include "cues/CueListHost.h"
 #include "engine/ids/ProjectIds.h"
 #include "engine/processors/VrProcessorBase.h"
+#include "library/DataModule.h"
 
 PluginCueAction::PluginCueAction (int typeId) : CueAction (typeId) {}
 
@@ -26,17 +27,21 @@ void PluginCueAction::start (DataModule& dataModule)
     CueAction::start (dataModule);
 }
 
-VrProcessorBase* PluginCueAction::findTargetProcessor (DataModule&)
+VrProcessorBase* PluginCueAction::findTargetProcessor (DataModule& dataModule)
 {
-    VrProcessorBase* found = nullptr;
+    // Through the data module (its plug-ins, then the chains), so the cue
+    // finds its target whatever list it sits in and wherever it is fired
+    // from; a host of the list may know processors of its own.
+    auto* found = dataModule.findProcessorById (pluginId);
 
-    if (auto* list = getCueList())
-        if (auto* host = list->getHost())
-        {
-            found = host->findLoadedPlugin (pluginId);
-            if (found == nullptr)
-                found = host->findChain (pluginId);
-        }
+    if (found == nullptr)
+        if (auto* list = getCueList())
+            if (auto* host = list->getHost())
+            {
+                found = host->findLoadedPlugin (pluginId);
+                if (found == nullptr)
+                    found = host->findChain (pluginId);
+            }
 
     target = found;
     return found;

@@ -23,8 +23,9 @@ public:
     void start (DataModule& dataModule) override;
 
     /** The first loaded plug-in with PluginId, else the first chain with
-        it, found through the host of the cue's list; stored and returned
-        (null when none). */
+        it, found through the data module (else through the host of the
+        cue's list, when it has one); stored and returned (null when
+        none). */
     VrProcessorBase* findTargetProcessor (DataModule& dataModule);
 
     /** Stores the target and its id (0 for null), updates the default name

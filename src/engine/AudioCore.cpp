@@ -443,10 +443,15 @@ void AudioCore::readFromValueTree (const juce::ValueTree& hardwareTree)
         if (storedOutput != setup.outputDeviceName)
         {
             // Loading goes on; the warning comes afterwards.
-            juce::MessageManager::callAsync ([storedOutput] {
+            // A project saved without a device names none.
+            const auto message = storedOutput.isNotEmpty()
+                                     ? TRANS ("This project was saved using the audio device: ") + storedOutput
+                                           + TRANS (". Please check the audio routing after loading")
+                                     : TRANS ("This project was saved without an audio device. Please check the audio "
+                                              "routing after loading");
+            juce::MessageManager::callAsync ([message] {
                 PromptService::get().showMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("Audio Device Changed"),
-                                                  TRANS ("This project was saved using the audio device: ") + storedOutput
-                                                      + TRANS (". Please check the audio routing after loading"));
+                                                  message);
             });
         }
 

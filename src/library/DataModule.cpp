@@ -354,14 +354,16 @@ PluginContainer* DataModule::loadPlugin (const juce::PluginDescription& descript
     if (instance == nullptr)
     {
         const auto& path = description.fileOrIdentifier;
+        // The format's own text follows the message at once; this one, in
+        // its place, brings its own space.
         if (formatKnown && juce::File::isAbsolutePath (path) && ! juce::File (path).exists())
-            error = TRANS ("The plug-in file") + " " + path + " " + TRANS ("is missing");
+            error = " " + TRANS ("The plug-in file") + " " + path + " " + TRANS ("is missing");
         else if (error.isEmpty())
             error = TRANS ("No compatible plug-in format exists for this plug-in");
 
         PromptService::get().showMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("Error loading plugin"),
                                           TRANS ("The plugin") + " " + description.descriptiveName + " "
-                                              + TRANS ("could not be loaded.") + " " + error);
+                                              + TRANS ("could not be loaded.") + error);
         juce::Logger::writeToLog ("Plugin Loaded " + description.descriptiveName);
         return nullptr;
     }

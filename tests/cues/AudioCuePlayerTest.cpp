@@ -112,6 +112,46 @@ TEST_F (AudioCuePlayers, ALoopPlaysFromInToOutPointAgainAndAgainWithoutAGap)
     EXPECT_TRUE (player->isTransportPlaying());
 }
 
+// A file whose samples count up shows what is heard: an out point inside a
+// block ends the cue there, at the file's rate and through the resampler,
+// and nothing after it is ever heard.
+TEST_F (AudioCuePlayers, AnOutPointInsideABlockEndsTheCueThere)
+{
+    struct Case { const char* name; double fileRate; };
+    for (const auto c : { Case { "ramp.wav", rate }, Case { "ramp96.wav", 96000.0 } })
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = write (folder.getChildFile (c.name), 1, (int) c.fileRate, c.fileRate,
+                                 [] (int, int i) { return (float) (i + 1) / 131072.0f; });
+        auto cue = makeCue (file);
+        cue->setInPoint (0.1);
+        cue->setOutPoint (0.2); // 4800 samples at 48 kHz: 18.75 blocks
+        auto* player = play (*cue);
+        ASSERT_NE (player, nullptr);
+
+        const float atOutPoint = (float) (0.2 * c.fileRate) / 131072.0f; // the last sample before it
+        float loudest = 0.0f;
+        int heard = 0, blocks = 0;
+        while (player->isBusy() && blocks++ < 1000)
+        {
+            const auto& out = render();
+            for (int s = 0; s < blockSize; ++s)
+            {
+                loudest = juce::jmax (loudest, out.getSample (0, s));
+                heard += out.getSample (0, s) != 0.0f ? 1 : 0;
+            }
+        }
+
+        EXPECT_LE (loudest, atOutPoint * 1.0001f);
+        EXPECT_GT (loudest, atOutPoint * 0.99f);
+        // The resampler's interpolation rings on for a few samples, all of
+        // them below the last one before the out point.
+        EXPECT_NEAR (heard, 4800, c.fileRate == rate ? 0 : 16);
+        EXPECT_LT (blocks, 25);
+        player->stop (true);
+    }
+}
+
 TEST_F (AudioCuePlayers, TheEndStopsThePlayerAndFreesIt)
 {
     const auto file = write (folder.getChildFile ("ramp.wav"), 1, 48000, rate,

@@ -20,6 +20,10 @@
 #include "cues/TempoChangeCue.h"
 #include "cues/ViewSetCue.h"
 #include "cues/WorkspaceCue.h"
+#include "engine/chains/ChainManager.h"
+#include "engine/chains/ProcessorChain.h"
+#include "engine/ids/CueIds.h"
+#include "engine/ids/ProjectIds.h"
 #include "engine/support/GraphTestSupport.h"
 #include "library/snapshots/GlobalSnapshot.h"
 #include "library/snapshots/PluginSnapshotList.h"
@@ -264,4 +268,36 @@ TEST_F (CueTypesOnTheEngine, AMidiRouteCueWiresTheSynthAndItsKeyZoneKeepsNotesOu
     EXPECT_EQ (router->getConnectionBetween (emitter->nodeId, midi, idOf (synth), midi), nullptr)
         << "the routing is left alone";
     EXPECT_FALSE (synth->getMidiProperties().keyZone.keyZoneEnabled.load());
+}
+
+// A plug-in cue finds its target (a plug-in first, else a chain) through
+// the data module: in a list of the manager, in a list without a manager
+// and with no list at all.
+TEST_F (CueTypesOnTheEngine, APluginCueFindsItsTargetWhereverItIsFiredFrom)
+{
+    auto* gain = addWiredGain();
+    ASSERT_NE (gain, nullptr);
+    auto* chain = core->getChainManager().createChain ("Strings", {}, false, {}, false);
+    ASSERT_NE (chain, nullptr);
+
+    CueList withoutManager (*dataModule, nullptr);
+    auto* inLooseList = new PluginStateCue();
+    withoutManager.insertCue (inLooseList, -1, false);
+    PluginStateCue withoutList;
+    auto* inManagersList = add (new PluginStateCue());
+
+    for (auto* target : { static_cast<VrProcessorBase*> (gain), static_cast<VrProcessorBase*> (chain) })
+    {
+        SCOPED_TRACE (target->getName());
+        for (auto* cue : { inManagersList, inLooseList, &withoutList })
+        {
+            cue->setTargetProcessor (target, false);
+            cue->setTargetProcessor (nullptr, false); // only the id is left ...
+            juce::ValueTree tree (CueIds::VRCue);
+            tree.setProperty (ProjectIds::PluginId, target->getProcessorId(), nullptr);
+            cue->loadFromTree (tree, false);
+            cue->start (*dataModule); // ... and firing finds the target by it
+            EXPECT_EQ (cue->getTargetProcessor(), target);
+        }
+    }
 }

@@ -405,6 +405,23 @@ TEST_F (AudioCoreTest, LabelsOfAnEarlierProjectAreReadByTheirPosition)
         << labels.joinIntoString ("|");
 }
 
+// A project saved without a device names none in its warning.
+TEST_F (AudioCoreTest, AProjectSavedWithoutADeviceDoesNotNameAnEmptyOne)
+{
+    ASSERT_NE (openDevice ("Small", 2, 2), nullptr);
+
+    juce::ValueTree hardware (ProjectIds::AudioMidiHardware);
+    hardware.appendChild (juce::ValueTree (ProjectIds::IOdeviceProperties, { { ProjectIds::outputDeviceName, "" } }),
+                          nullptr);
+
+    prompts.replyAlert (1);
+    core->readFromValueTree (hardware);
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ! prompts.getAsked().empty(); }, 2000));
+    EXPECT_EQ (prompts.getAsked()[0].title, "Audio Device Changed");
+    EXPECT_EQ (prompts.getAsked()[0].message,
+               "This project was saved without an audio device. Please check the audio routing after loading");
+}
+
 TEST_F (AudioCoreTest, AProjectFromAnotherDeviceWarnsAfterLoadingAndFitsItsChannels)
 {
     ASSERT_NE (openDevice ("Small", 2, 2), nullptr);

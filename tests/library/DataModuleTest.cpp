@@ -472,9 +472,13 @@ TEST_F (DataModuleTest, APluginThatFailsToLoadIsReportedAndChangesNothing)
     EXPECT_EQ (dataModule->loadPlugin (broken, 0, true, nullptr), nullptr);
     ASSERT_FALSE (prompts.getAsked().empty());
     EXPECT_EQ (prompts.getAsked().back().title, "Error loading plugin");
-    EXPECT_TRUE (prompts.getAsked().back().message.startsWith ("The plugin Broken could not be loaded."));
-    EXPECT_GT (prompts.getAsked().back().message.length(), juce::String ("The plugin Broken could not be loaded.").length())
-        << "the format's reason follows";
+    // The format's own reason follows at once.
+    juce::String formatError;
+    for (auto* format : dataModule->getPluginManager().getFormatManager().getFormats())
+        if (format->getName() == broken.pluginFormatName)
+            format->createInstanceFromDescription (broken, 48000.0, 256, formatError);
+    ASSERT_TRUE (formatError.isNotEmpty());
+    EXPECT_EQ (prompts.getAsked().back().message, "The plugin Broken could not be loaded." + formatError);
 
     EXPECT_EQ (dataModule->addPlugin (broken, false, chain), nullptr);
     EXPECT_EQ (router->getNumNodes(), nodes);

@@ -610,7 +610,6 @@ void AudioProcessorGraphMultiThreaded::swapInRenderState (juce::ReferenceCounted
     for (auto* worker : workers)
         installJobs (*worker);
 
-    numJobs = renderList.size();
     numSourceJobs = pendingNumSourceJobs;
     parallelWork.store (multiThreaded && pendingParallelWork, std::memory_order_relaxed);
     renderBlockSize = newRenderBlockSize;

@@ -503,6 +503,9 @@ private:
         removed nodes (whose processors may take long to delete). */
     void letGoOfOldRenderState (juce::ReferenceCountedArray<Node>& oldRenderList);
 
+    /** The jobs in the worker queues: what a block with workers runs.
+        Render lock held. */
+    int countDealtJobs() const noexcept;
     /** Starts every worker thread that is not running; false when one could
         not be started. */
     bool startWorkerThreads();
@@ -544,7 +547,7 @@ private:
     std::atomic<int> audioThreadPriority { 0 };
     std::atomic<juce::uint32> schedulingGeneration { 0 };
     juce::Thread::ThreadID schedulingPublishedBy = nullptr;
-    int numJobs = 0, numSourceJobs = 0;
+    int numSourceJobs = 0;
     BlockWaits lastBlockWaits;
     bool pendingParallelWork = false;
     int pendingNumSourceJobs = 0;

@@ -219,7 +219,11 @@ void AudioProcessorGraphMultiThreaded::renderWithWorkers (juce::uint32 block, in
     blockPeriodNs.store (period, std::memory_order_relaxed);
     nextBlockDueNs.store (parallel ? start + period : 0, std::memory_order_relaxed);
 
-    jobsLeft.store (numJobs, std::memory_order_relaxed);
+    // The block waits only for the jobs that are in the queues now: after
+    // the workers were stopped, and until a rebuild deals the nodes again,
+    // there are none and the block is silence.  Nothing inside a block ever
+    // waits for a rebuild, which waits for the block.
+    jobsLeft.store (countDealtJobs(), std::memory_order_relaxed);
 
     blockNumber.store (block, std::memory_order_relaxed);
     isProcessing.store (true, std::memory_order_seq_cst); // opens the block
@@ -276,6 +280,14 @@ void AudioProcessorGraphMultiThreaded::renderWithWorkers (juce::uint32 block, in
     // queues or the workers, waits for them to have left.
     isProcessing.store (false, std::memory_order_seq_cst);
     lastBlockWaits = waits;
+}
+
+int AudioProcessorGraphMultiThreaded::countDealtJobs() const noexcept
+{
+    int count = 0;
+    for (auto* worker : workers)
+        count += worker->jobs.size();
+    return count;
 }
 
 void AudioProcessorGraphMultiThreaded::waitUntilNoRendererInBlock() const noexcept

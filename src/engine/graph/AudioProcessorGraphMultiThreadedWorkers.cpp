@@ -76,6 +76,9 @@ void AudioProcessorGraphMultiThreaded::destroyWorkers()
             ownQueue.doneCount.store (0);
             ownQueue.cursor = 0;
         }
+
+        numSourceJobs = 0;
+        parallelWork.store (false, std::memory_order_relaxed);
     }
 
     for (auto* worker : old)
@@ -131,6 +134,9 @@ void AudioProcessorGraphMultiThreaded::stopWorkers()
         emptyQueue (ownQueue);
         for (auto* worker : workers)
             emptyQueue (*worker);
+
+        numSourceJobs = 0;
+        parallelWork.store (false, std::memory_order_relaxed);
     }
 
     for (auto* worker : workers)

@@ -22,6 +22,11 @@ std::unique_ptr<juce::XmlElement> KnownListMerger::merge (const juce::XmlElement
                                                           const juce::XmlElement* onDisk,
                                                           const juce::XmlElement& ours)
 {
+    // Nothing readable on disk says nothing about what others dropped: the
+    // list in memory is written as it is, never emptied.
+    if (onDisk == nullptr)
+        return std::make_unique<juce::XmlElement> (ours);
+
     const auto baseKeys = keysOf (base);
     const auto ourKeys = keysOf (&ours);
 
@@ -34,14 +39,13 @@ std::unique_ptr<juce::XmlElement> KnownListMerger::merge (const juce::XmlElement
             result->addChildElement (new juce::XmlElement (entry));
     };
 
-    if (onDisk != nullptr)
-        for (auto* entry : onDisk->getChildIterator())
-        {
-            const auto key = keyOf (*entry);
-            const bool droppedByUs = baseKeys.count (key) != 0 && ourKeys.count (key) == 0;
-            if (! droppedByUs)
-                add (*entry, key);
-        }
+    for (auto* entry : onDisk->getChildIterator())
+    {
+        const auto key = keyOf (*entry);
+        const bool droppedByUs = baseKeys.count (key) != 0 && ourKeys.count (key) == 0;
+        if (! droppedByUs)
+            add (*entry, key);
+    }
 
     for (auto* entry : ours.getChildIterator())
     {

@@ -19,7 +19,8 @@ public:
         was none); onDisk: the list on disk now (null when there is none);
         ours: the scan's list now.  Returns the list to write: the entries of
         onDisk in their order, without those the scan dropped, followed by
-        the scan's additions in their order. */
+        the scan's additions in their order.  Without a list on disk (none,
+        or one that cannot be read) that is ours as it is. */
     static std::unique_ptr<juce::XmlElement> merge (const juce::XmlElement* base, const juce::XmlElement* onDisk,
                                                     const juce::XmlElement& ours);
 };

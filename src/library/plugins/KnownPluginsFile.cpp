@@ -12,15 +12,21 @@ bool isKnownList (const juce::XmlElement* xml)
 }
 
 /** The list stored in the properties (XML kept as text), read by the
-    checked reader; null when there is none or it cannot be read. */
-std::unique_ptr<juce::XmlElement> readStoredList (const juce::PropertiesFile& properties, const juce::String& key)
+    checked reader; null when there is none or it cannot be read.  unreadable
+    (when given) tells a stored text that is no known list from no text. */
+std::unique_ptr<juce::XmlElement> readStoredList (const juce::PropertiesFile& properties, const juce::String& key,
+                                                  bool* unreadable = nullptr)
 {
     std::unique_ptr<juce::XmlElement> list;
     const auto text = properties.getValue (key);
     if (text.isNotEmpty())
         if (const auto read = XmlFileReader::readText (text, list); read.failed())
             juce::Logger::writeToLog ("The stored plug-in list cannot be read: " + read.getErrorMessage());
-    return isKnownList (list.get()) ? std::move (list) : nullptr;
+
+    const bool isList = isKnownList (list.get());
+    if (unreadable != nullptr)
+        *unreadable = text.isNotEmpty() && ! isList;
+    return isList ? std::move (list) : nullptr;
 }
 
 void tellUser (const juce::String& message)
@@ -87,11 +93,30 @@ juce::Result KnownPluginsFile::store (juce::KnownPluginList& list,
     } lockHolder { lock };
 
     // The other program may have written the file since it was read; one
-    // that cannot be read is kept aside, not written over.
-    if (! reload() && properties->getFile().existsAsFile())
-        moveUnreadableFileAside (properties->getFile(), "The known plug-in list", "this program's list is written");
+    // that cannot be read, or whose list cannot, is kept aside, not written
+    // over, and the list in memory is written whole in its place.
+    const auto& file = properties->getFile();
+    bool movedAside = false;
+    std::unique_ptr<juce::XmlElement> onDisk;
 
-    auto onDisk = readStoredList (*properties, knownPluginListKey);
+    if (! reload())
+    {
+        if (file.existsAsFile())
+        {
+            moveUnreadableFileAside (file, "The known plug-in list", "this program's list is written");
+            movedAside = true;
+        }
+    }
+    else
+    {
+        bool listUnreadable = false;
+        onDisk = readStoredList (*properties, knownPluginListKey, &listUnreadable);
+        if (listUnreadable && file.existsAsFile())
+        {
+            moveUnreadableFileAside (file, "The known plug-in list", "this program's list is written");
+            movedAside = true;
+        }
+    }
 
     if (auto ours = list.createXml())
     {
@@ -104,7 +129,8 @@ juce::Result KnownPluginsFile::store (juce::KnownPluginList& list,
     if (writeOwnKeys)
         writeOwnKeys (*properties);
 
-    if (! properties->saveIfNeeded())
+    // A file moved aside is written anew even when no key changed.
+    if (! (movedAside ? properties->save() : properties->saveIfNeeded()))
         return juce::Result::fail ("Cannot save " + properties->getFile().getFullPathName());
 
     return juce::Result::ok();

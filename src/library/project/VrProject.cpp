@@ -10,6 +10,7 @@
 #include "engine/AudioCore.h"
 #include "engine/chains/ChainManager.h"
 #include "engine/chains/ProcessorChain.h"
+#include "engine/ids/ControllableIds.h"
 #include "engine/hosting/PluginContainer.h"
 #include "engine/ids/ProjectIds.h"
 #include "engine/ids/SettingsKeys.h"
@@ -162,9 +163,10 @@ juce::ValueTree VrProject::createProjectTree (bool asTemplate)
 
     append (ProjectIds::CueLists, [this] (juce::ValueTree& child) { dataModule.getCueListManager().saveToProject (child); });
 
-    // The controllers append their two children ("HardwareControllers",
-    // "HardwareCtrlMaps") and set "ActiveMap" on the root themselves.
-    dataModule.getControllerManager()->saveToProject (root);
+    // The controller manager fills its child with its own two children
+    // ("HardwareControllers", "HardwareCtrlMaps") and "ActiveMap".
+    append (ProjectIds::HardwareControllers,
+            [this] (juce::ValueTree& child) { dataModule.getControllerManager()->saveToProject (child); });
 
     append (ProjectIds::WireView, [this] (juce::ValueTree& child) { writeUserInterfaceChild (child); });
     append (ProjectIds::uiComp, [this] (juce::ValueTree& child) { writeUserInterfaceChild (child); });
@@ -334,15 +336,22 @@ juce::Result VrProject::readProjectFile (const juce::File& file, juce::ValueTree
     if (juce::FileInputStream probe (file); probe.failedToOpen())
         return inaccessible;
 
-    const auto invalid = TRANS ("The file") + " " + name + " " + TRANS ("can not be loaded. Not a valid project file");
+    // The message ends with the words "Not a valid project file"; what the
+    // reader found follows on a line of its own and goes to the debug log.
+    const auto invalid = [&file, &name] (const juce::String& detail) {
+        juce::Logger::writeToLog ("Not a valid project file: " + file.getFullPathName() + ": " + detail);
+        const auto message = TRANS ("The file") + " " + name + " " + TRANS ("can not be loaded. Not a valid project file");
+        return juce::Result::fail (detail.isEmpty() ? message : message + "\n" + detail);
+    };
 
     juce::ValueTree read;
     if (auto result = BinaryValueTreeReader::readFile (file, read); result.failed())
-        return juce::Result::fail (invalid + "\n" + result.getErrorMessage());
+        return invalid (result.getErrorMessage());
 
     if (! read.hasType (ProjectIds::VelarionProjectFile))
-        return juce::Result::fail (invalid + "\n" + TRANS ("It holds a") + " " + read.getType().toString().quoted()
-                                   + ", " + TRANS ("not a project."));
+        return invalid (read.isValid() ? TRANS ("It holds a") + " " + read.getType().toString().quoted() + ", "
+                                             + TRANS ("not a project.")
+                                       : juce::String());
 
     tree = read;
     return juce::Result::ok();
@@ -447,6 +456,15 @@ bool VrProject::loadProject (const juce::File& requested)
     if (const auto read = readProjectFile (file, root); read.failed())
     {
         refuseLoad (read);
+
+        // After a close the rig is empty and stopped: it plays again, so the
+        // musician hears it and can load another file.
+        if (auto* core = dataModule.getAudioCore())
+        {
+            auto& router = core->getRouter();
+            if (router.isSuspended() || ! router.areWorkersStarted())
+                router.resumeAndStartWorkers();
+        }
         return false;
     }
 
@@ -534,7 +552,7 @@ void VrProject::loadProjectTree (const juce::ValueTree& root, const juce::File& 
             juce::Logger::writeToLog ("Global snapshots: " + read.getErrorMessage());
 
     dataModule.getCueListManager().loadFromProject (child (ProjectIds::CueLists));
-    dataModule.getControllerManager()->loadFromProject (root);
+    dataModule.getControllerManager()->loadFromProject (controllerPartOf (root));
 
     recallLiveState (child (ProjectIds::GlobalSnapshot));
 
@@ -565,50 +583,61 @@ void VrProject::loadProjectTree (const juce::ValueTree& root, const juce::File& 
     juce::Logger::writeToLog ("loadProject - done");
 }
 
+juce::ValueTree VrProject::controllerPartOf (const juce::ValueTree& root)
+{
+    // Files written before the controllers had a child of their own hold
+    // their part on the root: a "HardwareControllers" child with the
+    // controllers themselves, "HardwareCtrlMaps" beside it and "ActiveMap"
+    // on the root.  The child of today holds the whole part.
+    const auto child = root.getChildWithName (ProjectIds::HardwareControllers);
+    const bool holdsWholePart = child.getChildWithName (ProjectIds::HardwareControllers).isValid()
+                             || child.getChildWithName (ProjectIds::HardwareCtrlMaps).isValid()
+                             || child.hasProperty (ControllableIds::ActiveMap);
+    return holdsWholePart ? child : root;
+}
+
 void VrProject::readProjectSettings (const juce::ValueTree& settings)
 {
     auto* core = dataModule.getAudioCore();
     auto* device = core != nullptr ? core->getOpenDevice() : nullptr;
 
-    // Without a device there is nothing to change.
-    if (device != nullptr)
+    // Without a device the system counts as running at 512 samples.
+    const int current = device != nullptr ? device->getCurrentBufferSizeSamples() : bufferSizeWithoutDevice;
+    const int stored = settings.getProperty (ProjectIds::BufferSize, current);
+
+    if (stored != current && stored > 0 && stored <= largestBufferSize)
     {
-        const int current = device->getCurrentBufferSizeSamples();
-        const int stored = settings.getProperty (ProjectIds::BufferSize, current);
+        const auto storedText = juce::String (stored), currentText = juce::String (current);
 
-        if (stored != current && stored > 0 && stored <= largestBufferSize)
+        if (device != nullptr && ! device->getAvailableBufferSizes().contains (stored))
         {
-            const auto storedText = juce::String (stored), currentText = juce::String (current);
-
-            if (! device->getAvailableBufferSizes().contains (stored))
-            {
-                // A device that offers no such size (a JACK server sets its
-                // own): one notice, no question it could not act on.
+            // A device that offers no such size (a JACK server sets its
+            // own): one notice, no question it could not act on.
+            PromptService::get().showMessage (
+                juce::MessageBoxIconType::InfoIcon, TRANS ("Audio Buffer Size Mismatch"),
+                TRANS ("This project was last saved with a buffer size of") + " " + storedText + " "
+                    + TRANS ("samples.") + "\n" + TRANS ("The audio device runs at") + " " + currentText + " "
+                    + TRANS ("samples and offers no other size, so the project runs at that size."));
+        }
+        else if (PromptService::get().showAlert (
+                     { juce::MessageBoxIconType::InfoIcon, TRANS ("Audio Buffer Size Mismatch"),
+                       TRANS ("This project was last saved with a buffer size of ") + storedText
+                           + TRANS (" samples.\nThe system is currently running with a buffer size of ")
+                           + currentText
+                           + TRANS (" samples. \n\nDo you want to change the system buffer size to match the "
+                                    "saved project ?"),
+                       { { TRANS ("Yes"), 1, juce::KeyPress (juce::KeyPress::returnKey) },
+                         { TRANS ("No"), 0, juce::KeyPress (juce::KeyPress::escapeKey) } } })
+                 == 1)
+        {
+            // The device's size is compared afterwards, since a device may
+            // accept a size without taking it; without a device nothing can
+            // be set.
+            if (core == nullptr || ! core->setBufferSize (stored))
                 PromptService::get().showMessage (
-                    juce::MessageBoxIconType::InfoIcon, TRANS ("Audio Buffer Size Mismatch"),
-                    TRANS ("This project was last saved with a buffer size of") + " " + storedText + " "
-                        + TRANS ("samples.") + "\n" + TRANS ("The audio device runs at") + " " + currentText + " "
-                        + TRANS ("samples and offers no other size, so the project runs at that size."));
-            }
-            else if (PromptService::get().showAlert (
-                         { juce::MessageBoxIconType::InfoIcon, TRANS ("Audio Buffer Size Mismatch"),
-                           TRANS ("This project was last saved with a buffer size of ") + storedText
-                               + TRANS (" samples.\nThe system is currently running with a buffer size of ")
-                               + currentText
-                               + TRANS (" samples. \n\nDo you want to change the system buffer size to match the "
-                                        "saved project ?"),
-                           { { TRANS ("Yes"), 1, juce::KeyPress (juce::KeyPress::returnKey) },
-                             { TRANS ("No"), 0, juce::KeyPress (juce::KeyPress::escapeKey) } } })
-                     == 1)
-            {
-                // The device's size is compared afterwards, since a device
-                // may accept a size without taking it.
-                if (! core->setBufferSize (stored))
-                    PromptService::get().showMessage (
-                        juce::MessageBoxIconType::WarningIcon, TRANS ("Can't set buffer size"),
-                        TRANS ("The buffer size could not be changed, try to do it manually through the audio "
-                               "device' control panel"));
-            }
+                    juce::MessageBoxIconType::WarningIcon, TRANS ("Can't set buffer size"),
+                    TRANS ("The buffer size could not be changed, try to do it manually through the audio "
+                           "device' control panel"));
         }
     }
 

@@ -32,10 +32,13 @@ class TemplateDialogs;
         GlobalSnapshot      the live state, captured by a temporary global
                             snapshot (the routing lives only here)
         CueLists            the cue list manager
-        HardwareControllers the controller manager, which also appends
-        HardwareCtrlMaps    its maps and sets "ActiveMap" on the root
+        HardwareControllers the controller manager: its controllers and
+                            maps (each a child) and "ActiveMap"
         WireView            the user interface (node positions)
         uiComp              the user interface (snapshot folders)
+
+    Files written before the controllers had a child of their own (their
+    part on the root, a fourteenth child) are read as well.
 
     The user interface's four children, without a ProjectUiHost that
     writes them, are kept as the loaded file had them and written back
@@ -221,6 +224,8 @@ private:
     /** The root of a project file already read whole. */
     void loadProjectTree (const juce::ValueTree& root, const juce::File& file);
     void readProjectSettings (const juce::ValueTree& settings);
+    /** The tree that holds the controller manager's part of a project. */
+    static juce::ValueTree controllerPartOf (const juce::ValueTree& root);
     void recallLiveState (const juce::ValueTree& liveState);
     /** A child that the user interface owns: written and read by it, or
         kept as loaded without it. */

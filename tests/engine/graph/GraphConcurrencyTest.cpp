@@ -5,6 +5,7 @@
 #include "engine/support/GraphTestSupport.h"
 #include "base/ProgramSettings.h"
 #include "engine/ids/SettingsKeys.h"
+#include "support/Deadline.h"
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
@@ -272,7 +273,8 @@ void addSideBySide (GraphRig& rig, juce::uint32 firstId, int count)
 class RenderThread
 {
 public:
-    explicit RenderThread (Graph& g, int size = 64) : graph (g), blockSize (size)
+    /** pauseUs: the rest between blocks; 0 renders them back to back. */
+    explicit RenderThread (Graph& g, int size = 64, int pauseUs = 300) : graph (g), blockSize (size), pause (pauseUs)
     {
         thread = std::thread ([this] { run(); });
     }
@@ -340,12 +342,16 @@ private:
             slot.high = range.getEnd();
             rendered = n;
 
-            std::this_thread::sleep_for (std::chrono::microseconds (300));
+            if (pause > 0)
+                std::this_thread::sleep_for (std::chrono::microseconds (pause));
+            else
+                std::this_thread::yield();
         }
     }
 
     Graph& graph;
     const int blockSize;
+    const int pause;
     std::atomic<bool> keepGoing { true };
     std::atomic<int> rendered { 0 };
     std::array<Slot, 4096> history;
@@ -781,6 +787,56 @@ TEST_F (GraphThreads, StoppingEmptiesEveryQueueSoNoneCanPointAtAFreedNode)
 
         rig.graph.startWorkers();
         EXPECT_EQ (samplesOf (rig.render (rig.constant (1.0f)), 1), std::vector<float> (64, 2.0f));
+    }
+}
+
+// Edits, rebuilds and restarts of the workers, back to back, while another
+// thread renders without pause: a block that comes between the workers'
+// start and the rebuild that deals them their jobs must not wait for jobs
+// that are not there (the rebuild waits for that block).  A hang ends the
+// program through the watchdog.
+TEST_F (GraphThreads, RestartingWorkersWhileBlocksRenderNeverHangs)
+{
+    const Deadline watchdog (240000, "restarting the graph's workers while it renders (a deadlock?)");
+   #if defined(__SANITIZE_THREAD__)
+    constexpr int rounds = 1000; // each round takes several times as long
+   #else
+    constexpr int rounds = 1500;
+   #endif
+
+    for (int workers : { 1, 2, 4 })
+    {
+        SCOPED_TRACE (workers);
+        useWorkers (workers);
+        GraphRig rig;
+        addSideBySide (rig, 1200, 3);
+        RenderThread audio (rig.graph, 64, 0);
+
+        for (int round = 0; round < rounds; ++round)
+        {
+            const auto id = (juce::uint32) (1300 + round % 4);
+            rig.add (id, 2, 2); // replaces the node of that id, and its connections
+            rig.connectAll (1, id, 2);
+            rig.connectAll (id, 2, 2);
+            if (round % 5 == 0)
+                rig.graph.removeConnection (1200, 0, 2, 0);
+            else if (round % 5 == 1)
+                rig.graph.connect (1200, 0, 2, 0);
+            rig.graph.rebuildRenderingOrder();
+
+            rig.graph.stopWorkers();
+            rig.graph.startWorkers();
+        }
+
+        // All of it is heard once the last start has dealt the jobs: the
+        // three first nodes and the four replaced ones, each passing 1.0.
+        rig.graph.connect (1200, 0, 2, 0);
+        rig.graph.rebuildRenderingOrder();
+        const int changedAt = audio.blocksRendered();
+        ASSERT_TRUE (audio.waitForBlocks (3));
+        EXPECT_EQ (audio.block (changedAt + 2).first, 7.0f);
+        EXPECT_EQ (audio.block (changedAt + 2).second, 7.0f);
+        audio.stop();
     }
 }
 

@@ -67,8 +67,8 @@ TEST (KnownListMerger, KeepsOthersChangesAndAddsTheScans)
           list ({}), list ({ "B:/p/Crash.so" }), list ({ "B:/p/Crash.so" }), { "B:/p/Crash.so" } },
         { "no list read at the start, none on disk now",
           nullptr, nullptr, list ({ "P:A" }), { "P:A" } },
-        { "the list on disk was deleted meanwhile: only the scan's additions remain",
-          list ({ "P:A" }), nullptr, list ({ "P:A", "P:B" }), { "P:B" } },
+        { "no list readable on disk now: the scan's list whole, never emptied",
+          list ({ "P:A" }), nullptr, list ({ "P:A", "P:B" }), { "P:A", "P:B" } },
     };
 
     for (auto& c : cases)

@@ -142,6 +142,42 @@ TEST (PluginManager, AFileThatIsNotAKnownListLeavesTheListAsItIs)
     EXPECT_EQ (manager.getKnownList().getNumTypes(), 1);
 }
 
+// A "Plugins.xml" that has become unreadable since it was read (a scan cut
+// off while writing, a damaged disk) never costs the scanned types: the
+// save keeps the list in memory, writes it whole and keeps the bad file
+// aside.
+TEST (PluginManager, AnUnreadableFileAtSaveKeepsTheListAndIsKeptAside)
+{
+    const juce::String unreadable[] = {
+        "<PROPERTIES><VALUE name=",                                                        // cut off
+        "<PROPERTIES><VALUE name=\"KnownPluginList\" val=\"&lt;KNOWNPLUGINS\"/></PROPERTIES>", // the list cut off
+        "<PROPERTIES><VALUE name=\"KnownPluginList\"><OTHER/></VALUE></PROPERTIES>",           // not a list
+    };
+
+    for (const auto& text : unreadable)
+    {
+        SCOPED_TRACE (text);
+        TemporaryAppDataFolder appData;
+        writePluginsFile ({}, listOfTestPlugins ({ "VelarionTestGain", "VelarionTestSynth" }).get());
+        PluginManager manager;
+        ASSERT_EQ (manager.getKnownList().getNumTypes(), 2);
+
+        KnownPluginsFile::getDefaultFile().replaceWithText (text);
+        manager.addRecentPlugin ("VST3-VelarionTestGain-1-2"); // saves
+        manager.saveKnownPluginList();
+
+        const juce::StringArray both { "VelarionTestGain", "VelarionTestSynth" };
+        EXPECT_EQ (namesOf (manager.getKnownList()), both);
+        EXPECT_EQ (namesOf (*storedKnownList()), both);
+        EXPECT_EQ (storedValue ("RecentPlugin0"), "VST3-VelarionTestGain-1-2");
+        EXPECT_EQ (getAppDataFolder().getChildFile ("Plugins.xml.bad").loadFileAsString(), text);
+
+        // A later start reads the list again.
+        PluginManager next;
+        EXPECT_EQ (namesOf (next.getKnownList()), both);
+    }
+}
+
 TEST (PluginManager, RecentTypesSkipEmptyKeysAndKeepFiveNewestFirst)
 {
     TemporaryAppDataFolder appData;

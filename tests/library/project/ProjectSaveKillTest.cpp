@@ -26,8 +26,8 @@ juce::String markerOfWholeProject (const juce::File& file)
     if (read.failed())
         return {};
 
-    EXPECT_EQ (tree.getNumChildren(), 14);
-    EXPECT_EQ (tree.getChild (13).getType(), ProjectIds::uiComp);
+    EXPECT_EQ (tree.getNumChildren(), 13);
+    EXPECT_EQ (tree.getChild (12).getType(), ProjectIds::uiComp);
     EXPECT_EQ (tree.getChildWithName (ProjectIds::CueLists).getNumChildren(), 200);
     const auto description = tree[ProjectIds::description].toString();
     EXPECT_TRUE (description.endsWith ("0123456789"));

@@ -2,6 +2,7 @@
 // plug-ins: a whole rig saved, closed and loaded again (node by node and by
 // its sound), children kept for parts that do not write themselves yet, and
 // the faults of saving, closing, renaming and the changed flag.
+#include "engine/ids/ControllableIds.h"
 #include "library/ProcessorAddRemoveListener.h"
 #include "library/project/ProjectTestRig.h"
 #include "support/ScriptedPrompts.h"
@@ -124,7 +125,12 @@ TEST_F (VrProjectTest, AWholeRigComesBackNodeByNodeAndSoundsTheSame)
     EXPECT_EQ (childTypes (before),
                juce::StringArray ({ "AudioMidiHardware", "projectSettings", "Plugins", "Chains", "WindowManager",
                                     "Workspaces", "TempoAndSync", "GlobalSnapshots", "GlobalSnapshot", "CueLists",
-                                    "HardwareControllers", "HardwareCtrlMaps", "WireView", "uiComp" }));
+                                    "HardwareControllers", "WireView", "uiComp" }));
+    EXPECT_EQ (before.getNumProperties(), 4);
+    const auto controllerPart = before.getChild (10);
+    EXPECT_EQ (childTypes (controllerPart), juce::StringArray ({ "HardwareControllers", "HardwareCtrlMaps" }));
+    EXPECT_EQ (controllerPart.getChild (1).getNumChildren(), 2) << "the default map and the second";
+    EXPECT_TRUE (controllerPart.hasProperty (ControllableIds::ActiveMap));
     EXPECT_EQ ((int) before[ProjectIds::ProjectFileVersion], 1);
     EXPECT_EQ (before[ProjectIds::appVersion].toString(), "2.3.0");
     EXPECT_FALSE ((bool) before[ProjectIds::isTemplate]);
@@ -451,5 +457,108 @@ TEST_F (VrProjectTest, AStoredBufferSizeIsOfferedAndAnIgnoredChangeIsToldOnce)
             EXPECT_EQ (prompts.getAsked()[asked + 1].title, "Can't set buffer size");
         EXPECT_EQ (rig->core->getOpenDevice()->getCurrentBufferSizeSamples(), c.sizeAfter);
         rig->core->closeAudioDevice();
+    }
+}
+
+// Files written so far hold the controllers' part on the root (a
+// "HardwareControllers" child with the controllers, "HardwareCtrlMaps"
+// beside it, "ActiveMap" on the root): they load as before.
+TEST_F (VrProjectTest, AFileWithTheControllersOnTheRootLoadsItsMaps)
+{
+    auto* controllers = rig->dataModule->getControllerManager();
+    auto* map = controllers->getMaps().add (new ControllerMap (*rig->dataModule));
+    map->setName ("Second");
+    controllers->setActiveMap (map);
+
+    auto tree = project->createProjectTree (false);
+    auto part = tree.getChildWithName (ProjectIds::HardwareControllers);
+    const int index = tree.indexOf (part);
+    tree.removeChild (part, nullptr);
+    for (int i = part.getNumChildren(); --i >= 0;)
+    {
+        auto child = part.getChild (i);
+        part.removeChild (child, nullptr);
+        tree.addChild (child, index, nullptr);
+    }
+    tree.setProperty (ControllableIds::ActiveMap, part[ControllableIds::ActiveMap], nullptr);
+    ASSERT_EQ (tree.getNumChildren(), 14);
+
+    const auto file = folder.getChildFile ("Older.rack2");
+    juce::MemoryOutputStream stream;
+    tree.writeToStream (stream);
+    ASSERT_TRUE (file.replaceWithData (stream.getData(), stream.getDataSize()));
+
+    ASSERT_TRUE (project->closeProject (false, file, false));
+
+    EXPECT_EQ (controllers->getMaps().size(), 2);
+    ASSERT_NE (controllers->getActiveMap(), nullptr);
+    EXPECT_EQ (controllers->getActiveMap()->getName(), "Second");
+}
+
+// A file refused after the open project was closed leaves the empty rig
+// running, so it is heard and another file can be loaded.
+TEST_F (VrProjectTest, ARefusedFileAfterACloseLeavesTheRigRunning)
+{
+    auto& router = rig->core->getRouter();
+    ASSERT_TRUE (project->closeProject (false, {}, false));
+    ASSERT_TRUE (router.isSuspended()) << "a close stops the rig until a load or a new project";
+
+    const auto bad = folder.getChildFile ("Bad.rack2");
+    ASSERT_TRUE (bad.replaceWithText ("not a project"));
+    prompts.replyAlert (1);
+    EXPECT_FALSE (project->loadProject (bad));
+
+    ASSERT_FALSE (prompts.getAsked().empty());
+    EXPECT_EQ (prompts.getAsked().back().title, "Can't load project");
+    EXPECT_TRUE (prompts.getAsked().back().message.startsWith ("The file Bad can not be loaded. Not a valid project file"))
+        << prompts.getAsked().back().message;
+    EXPECT_FALSE (router.isSuspended());
+    EXPECT_TRUE (router.areWorkersStarted());
+
+    // Heard: input 0 wired straight to output 0 passes.
+    rig->connect (Router::hardwareInputNodeId, 0, Router::hardwareOutputNodeId, 0);
+    EXPECT_NEAR (rig->render().first, 0.5f, 1.0e-6f);
+}
+
+// Without an audio device the system counts as running at 512 samples: a
+// project stored at another size asks, and "Yes" tells that nothing could
+// be set; one stored at 512 asks nothing.
+TEST_F (VrProjectTest, WithoutADeviceAStoredBufferSizeIsComparedWith512)
+{
+    ASSERT_EQ (rig->core->getOpenDevice(), nullptr);
+
+    struct Case { int stored; int answer; juce::StringArray titles; };
+    const Case cases[] = {
+        { 256, 1, { "Audio Buffer Size Mismatch", "Can't set buffer size" } },
+        { 1024, 0, { "Audio Buffer Size Mismatch" } },
+        { 512, -1, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        auto stored = project->createProjectTree (false);
+        stored.getChildWithName (ProjectIds::projectSettings).setProperty (ProjectIds::BufferSize, c.stored, nullptr);
+        const auto file = folder.getChildFile ("At" + juce::String (c.stored) + ".rack2");
+        juce::MemoryOutputStream stream;
+        stored.writeToStream (stream);
+        ASSERT_TRUE (file.replaceWithData (stream.getData(), stream.getDataSize()));
+
+        const auto asked = prompts.getAsked().size();
+        if (c.answer >= 0)
+            prompts.replyAlert (c.answer);
+        if (c.titles.size() > 1)
+            prompts.replyAlert (0);
+        ASSERT_TRUE (project->closeProject (false, file, false));
+
+        juce::StringArray titles;
+        for (auto i = asked; i < prompts.getAsked().size(); ++i)
+            titles.add (prompts.getAsked()[i].title);
+        EXPECT_EQ (titles, c.titles);
+        if (! c.titles.isEmpty())
+        {
+            EXPECT_TRUE (prompts.getAsked()[asked].message.contains ("currently running with a buffer size of 512 samples"))
+                << prompts.getAsked()[asked].message;
+        }
     }
 }
