@@ -454,6 +454,15 @@ void PluginWindowManager::selectPreviousPlugin()
 //==============================================================================
 void PluginWindowManager::processorRemoved (VrProcessorBase* processor)
 {
+    // A plug-in removed before its window was due opens none: the weak
+    // reference alone would not do, since the plug-in still exists for a
+    // while after this call (the data module pauses before deleting it).
+    if (processor != nullptr && pendingPlugin.get() == processor)
+    {
+        pendingPlugin = nullptr;
+        stopTimer();
+    }
+
     auto* plugin = dynamic_cast<PluginContainer*> (processor);
     if (plugin == nullptr)
         return;

@@ -1,7 +1,9 @@
 #include "engine/AudioCore.h"
 #include "engine/chains/ChainManager.h"
 #include "engine/chains/ProcessorChain.h"
+#include "base/ProgramSettings.h"
 #include "engine/hosting/PluginContainer.h"
+#include "engine/ids/SettingsKeys.h"
 #include "library/DataModule.h"
 #include "library/plugins/PluginManager.h"
 #include "plugins/TestPlugins.h"
@@ -341,6 +343,47 @@ TEST_F (PluginWindowTest, APluginRemovedWithinTheOpeningDelayOpensNoWindow)
     TestHelpers::runMessageLoopFor (3 * PluginWindowManager::openWindowDelayMs);
     EXPECT_EQ (countWindowsOnDesktop(), 0);
     EXPECT_EQ (set->getNumItems(), 1);
+
+    // Told of the removal while the plug-in still exists (the data module
+    // pauses before it deletes one): nothing opens either.
+    ADD_OR_SKIP (going, "VelarionTestNoEditor")
+    windows.processorRemoved (going);
+    TestHelpers::runMessageLoopFor (3 * PluginWindowManager::openWindowDelayMs);
+    EXPECT_EQ (windowOf (going), nullptr);
+    EXPECT_EQ (countWindowsOnDesktop(), 0);
+
+    // With "OpenPluginWindowWhenAddingPlugin" off nothing opens.
+    ProgramSettings::get().setValue (SettingsKeys::OpenPluginWindowWhenAddingPlugin, false);
+    ADD_OR_SKIP (quiet, "VelarionTestNoEditor")
+    TestHelpers::runMessageLoopFor (3 * PluginWindowManager::openWindowDelayMs);
+    EXPECT_EQ (windowOf (quiet), nullptr);
+    ProgramSettings::get().removeValue (SettingsKeys::OpenPluginWindowWhenAddingPlugin);
+}
+
+TEST_F (PluginWindowTest, WindowsFloatUnlessTheyAreToStayOnTop)
+{
+    ADD_OR_SKIP (plugin, "VelarionTestNoEditor")
+    auto* set = windows.getActiveViewSet();
+    for (bool onTop : { false, true })
+    {
+        SCOPED_TRACE (onTop);
+        ProgramSettings::get().setValue (SettingsKeys::PluginWindowsOnTop, onTop);
+        set->setPluginWindowVisible (plugin, true);
+        auto* window = windowOf (plugin);
+        ASSERT_NE (window, nullptr);
+        EXPECT_TRUE (window->isAlwaysOnTop());
+        EXPECT_TRUE (window->getEditorWindow()->isAlwaysOnTop());
+        EXPECT_EQ (window->isFloating(), ! onTop);
+        set->setPluginWindowVisible (plugin, false);
+    }
+    ProgramSettings::get().removeValue (SettingsKeys::PluginWindowsOnTop);
+
+    // "Send all to back" and "Send all to front".
+    set->setPluginWindowVisible (plugin, true);
+    windows.perform (juce::ApplicationCommandTarget::InvocationInfo (CommandIDs::sendAllToBack));
+    EXPECT_FALSE (windowOf (plugin)->isAlwaysOnTop());
+    windows.perform (juce::ApplicationCommandTarget::InvocationInfo (CommandIDs::sendAllToFront));
+    EXPECT_TRUE (windowOf (plugin)->isAlwaysOnTop());
 }
 
 TEST_F (PluginWindowTest, ACueRecallingSetsWhileWindowsCloseLeavesOnlyTheActiveSetsWindowsOpen)
