@@ -6,6 +6,7 @@
 #include "engine/ids/SettingsKeys.h"
 #include "library/DataModule.h"
 #include "library/plugins/PluginManager.h"
+#include "library/plugins/ThumbnailFile.h"
 #include "plugins/TestPlugins.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
@@ -17,6 +18,7 @@
 #include "ui/plugins/PluginWindow.h"
 #include "ui/plugins/PluginWindowMainComp.h"
 #include "ui/plugins/PluginWindowManager.h"
+#include "ui/plugins/ThumbnailTimer.h"
 #include "ui/shell/CommandIDs.h"
 #include "ui/shell/CommandManager.h"
 #include <gtest/gtest.h>
@@ -358,6 +360,28 @@ TEST_F (PluginWindowTest, APluginRemovedWithinTheOpeningDelayOpensNoWindow)
     TestHelpers::runMessageLoopFor (3 * PluginWindowManager::openWindowDelayMs);
     EXPECT_EQ (windowOf (quiet), nullptr);
     ProgramSettings::get().removeValue (SettingsKeys::OpenPluginWindowWhenAddingPlugin);
+}
+
+TEST_F (PluginWindowTest, TheEditorsPictureIsTakenOnlyOnceItWasOpenALittleWhile)
+{
+    ADD_OR_SKIP (plugin, "VelarionTestWideEditor")
+    const auto thumbnail = ThumbnailFile::forDescription (plugin->getPluginDescription());
+    thumbnail.deleteFile();
+    auto* set = windows.getActiveViewSet();
+
+    // Closed within the delay: no picture.
+    set->showPlugin (plugin);
+    set->setPluginWindowVisible (plugin, false);
+    TestHelpers::runMessageLoopFor (ThumbnailTimer::delayMs + 300);
+    EXPECT_FALSE (thumbnail.exists());
+
+    // Left open: the editor's area of the screen, in its colour.
+    set->setPluginWindowVisible (plugin, true);
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return thumbnail.exists(); }, 10000));
+    const auto picture = juce::ImageFileFormat::loadFrom (thumbnail);
+    ASSERT_TRUE (picture.isValid());
+    EXPECT_GT (UiTestSupport::countPixels (picture, picture.getBounds(), TestPlugins::wideEditorColour, 12),
+               picture.getWidth() * picture.getHeight() / 2);
 }
 
 TEST_F (PluginWindowTest, WindowsFloatUnlessTheyAreToStayOnTop)
