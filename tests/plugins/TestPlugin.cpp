@@ -20,7 +20,9 @@
 //                            narrowEditorColour
 //   VelarionTestNoEditor     passes audio; says it has no editor
 //   VelarionTestMidiOnly     no audio buses at all (0 in, 0 out); passes
-//                            MIDI through unchanged; a MIDI effect
+//                            MIDI through unchanged; a MIDI effect (the
+//                            VST2 copy shows hosts 2 in, 2 out: that
+//                            format has no plug-in without audio)
 //
 // A VST3 copy is the bundle <Name>.vst3 with <Name>.so inside, a VST2 copy
 // the file <Name>.so; any other name behaves as the gain plug-in.

@@ -150,8 +150,14 @@ TEST_P (TestPluginHosting, WindowTestVariantsHaveTheirEditorsAndChannels)
         SCOPED_TRACE (c.name);
         auto plugin = load (c.name);
         ASSERT_NE (plugin, nullptr);
-        EXPECT_EQ (plugin->getTotalNumInputChannels(), c.inputs);
-        EXPECT_EQ (plugin->getTotalNumOutputChannels(), c.outputs);
+        // The VST2 wrapper describes no plug-in without audio: its copy of
+        // the MIDI-only plug-in shows the host two channels each way.
+        const bool noAudio = c.inputs == 0 && c.outputs == 0;
+        if (! noAudio || GetParam() == PluginFormatList::vst3Index)
+        {
+            EXPECT_EQ (plugin->getTotalNumInputChannels(), c.inputs);
+            EXPECT_EQ (plugin->getTotalNumOutputChannels(), c.outputs);
+        }
         EXPECT_TRUE (plugin->acceptsMidi());
         EXPECT_EQ (plugin->hasEditor(), c.editorWidth > 0);
         if (c.editorWidth == 0 || ! TestHelpers::hasDisplay())
@@ -162,10 +168,11 @@ TEST_P (TestPluginHosting, WindowTestVariantsHaveTheirEditorsAndChannels)
         EXPECT_EQ (editor->getHeight(), c.editorHeight);
     }
 
-    // The MIDI-only plug-in passes MIDI through with no audio channels.
+    // The MIDI-only plug-in passes MIDI through.
     auto midiOnly = load ("VelarionTestMidiOnly");
     ASSERT_NE (midiOnly, nullptr);
-    juce::AudioBuffer<float> none (0, blockSize);
+    juce::AudioBuffer<float> none (midiOnly->getTotalNumOutputChannels(), blockSize);
+    none.clear();
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 5);
     midiOnly->processBlock (none, midi);
