@@ -373,3 +373,38 @@ TEST_F (PluginWindowManagerTest, TheGridFitsItsRowsAndADragMovesTheSet)
         box->dismiss();
     TestHelpers::runMessageLoopUntil ([&] { return bar.getOpenGrid() == nullptr; }, 2000);
 }
+
+TEST_F (PluginWindowManagerTest, PluginCommandsStepThroughAChainAndBackToIt)
+{
+    auto& plugins = dataModule->getPluginManager();
+    auto type = TestPlugins::describe (plugins.getFormatManager(), PluginFormatList::vst3Index, "VelarionTestGain");
+    if (type == nullptr)
+        GTEST_SKIP() << "the test plug-ins are not built";
+    auto* chain = dataModule->getAudioCore()->getChainManager().createChain ("Keys", {}, false, {}, false);
+    ASSERT_NE (chain, nullptr);
+    PluginContainer* slots[2] {};
+    for (auto*& slot : slots)
+    {
+        slot = dataModule->addPlugin (*type, true, chain);
+        ASSERT_NE (slot, nullptr);
+        chain->addPlugin (slot, -1);
+    }
+    auto selected = [this] { return windows.pluginSelection.getFirst(); };
+
+    windows.pluginSelection.selectOnly (slots[0]);
+    ASSERT_TRUE (perform (CommandIDs::selectPreviousPlugin));
+    EXPECT_EQ (selected(), static_cast<VrProcessorBase*> (slots[1])) << "from the first, the last of the chain";
+    ASSERT_TRUE (perform (CommandIDs::selectNextPlugin));
+    EXPECT_EQ (selected(), static_cast<VrProcessorBase*> (chain)) << "from the last, the chain";
+    ASSERT_TRUE (perform (CommandIDs::selectNextPlugin));
+    EXPECT_EQ (selected(), static_cast<VrProcessorBase*> (slots[0])) << "from the chain, its first";
+    ASSERT_TRUE (perform (CommandIDs::selectNextPlugin));
+    EXPECT_EQ (selected(), static_cast<VrProcessorBase*> (slots[1]));
+
+    // Removing a plug-in clears the selection, whatever was selected.
+    windows.pluginSelection.selectOnly (chain);
+    dataModule->addProcessorAddRemoveListener (&windows);
+    dataModule->removePlugin (slots[1], false);
+    EXPECT_EQ (selected(), nullptr);
+    dataModule->removeProcessorAddRemoveListener (&windows);
+}
