@@ -3,6 +3,7 @@
 #include "engine/chains/ProcessorChain.h"
 #include "base/ProgramSettings.h"
 #include "engine/hosting/PluginContainer.h"
+#include "engine/ids/ProjectIds.h"
 #include "engine/ids/SettingsKeys.h"
 #include "library/DataModule.h"
 #include "library/plugins/PluginManager.h"
@@ -412,8 +413,10 @@ TEST_F (PluginWindowTest, WindowsFloatUnlessTheyAreToStayOnTop)
 
 TEST_F (PluginWindowTest, ACueRecallingSetsWhileWindowsCloseLeavesOnlyTheActiveSetsWindowsOpen)
 {
-    ADD_OR_SKIP (a, "VelarionTestWideEditor")
-    ADD_OR_SKIP (b, "VelarionTestNarrowEditor")
+    // Windows without embedded editors: the stress is on the windows and
+    // the sets, not on the plug-ins' own X windows.
+    ADD_OR_SKIP (a, "VelarionTestNoEditor")
+    ADD_OR_SKIP (b, "VelarionTestNoEditor")
     ADD_OR_SKIP (c, "VelarionTestNoEditor")
     auto* first = windows.getActiveViewSet();
     for (auto* plugin : { a, b, c })
@@ -434,7 +437,7 @@ TEST_F (PluginWindowTest, ACueRecallingSetsWhileWindowsCloseLeavesOnlyTheActiveS
 
     // A cue thread recalls sets under the message-thread lock while the
     // message thread closes and opens windows, pausing after each close.
-    std::atomic<bool> stop { false };
+    std::atomic<bool> stop { false }, finished { false };
     std::atomic<int> recalls { 0 };
     const int ids[] = { first->ViewSetId, second->ViewSetId };
     std::thread cue ([&] {
@@ -443,12 +446,13 @@ TEST_F (PluginWindowTest, ACueRecallingSetsWhileWindowsCloseLeavesOnlyTheActiveS
             {
                 const juce::MessageManagerLock lock;
                 if (! lock.lockWasGained())
-                    return;
+                    break;
                 windows.recallViewSetById (ids[i % 2]);
             }
             ++recalls;
-            std::this_thread::sleep_for (std::chrono::milliseconds (7));
+            std::this_thread::sleep_for (std::chrono::milliseconds (15));
         }
+        finished = true;
     });
 
     for (int round = 0; round < 6; ++round)
@@ -457,8 +461,10 @@ TEST_F (PluginWindowTest, ACueRecallingSetsWhileWindowsCloseLeavesOnlyTheActiveS
         windows.recallViewSet (round % 2);
     }
     TestHelpers::runMessageLoopUntil ([&] { return recalls.load() > 20; }, 10000);
+    // The thread may be waiting for the lock: keep the loop running until
+    // it has finished, then join it.
     stop = true;
-    TestHelpers::runMessageLoopFor (50);
+    TestHelpers::runMessageLoopUntil ([&] { return finished.load(); }, 10000);
     cue.join();
     TestHelpers::runMessageLoopFor (200); // queued recalls run
 
@@ -498,4 +504,45 @@ TEST_F (PluginWindowTest, EditorsOfBothFormatsOpenMoveCloseAndReopen)
             EXPECT_EQ (plugin->getPlugin()->getActiveEditor(), nullptr);
         }
     }
+}
+
+TEST_F (PluginWindowTest, RestoredPositionsArePulledOntoTheScreen)
+{
+    juce::Rectangle<int> screen;
+    for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+        screen = screen.getUnion (display.totalArea);
+    ASSERT_FALSE (screen.isEmpty());
+
+    struct Case
+    {
+        const char* what;
+        juce::Point<int> position, size, expected;
+    };
+    const Case cases[] = {
+        { "above the top", { 100, -50 }, { 300, 200 }, { 100, 0 } },
+        { "past the right edge", { screen.getRight() - 100, 40 }, { 300, 200 }, { screen.getRight() - 300, 40 } },
+        { "left of the screen: kept", { -500, 40 }, { 300, 200 }, { -500, 40 } },
+        { "taller than the screen", { 10, 100 }, { 300, screen.getBottom() + 100 }, { 10, -100 } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (ViewSet::clampToScreen (c.position, c.size), c.expected) << c.what;
+
+    // Through a stored item.
+    ADD_OR_SKIP (plugin, "VelarionTestNoEditor")
+    juce::ValueTree stored (ProjectIds::storedViewSet);
+    juce::ValueTree items (ProjectIds::storedViewSetItems);
+    juce::ValueTree item (ProjectIds::storedViewSetItem);
+    item.setProperty (ProjectIds::storedViewSetItemPluginId, (juce::int64) plugin->getProcessorId(), nullptr);
+    item.setProperty (ProjectIds::storedViewSetItemPosX, 100, nullptr);
+    item.setProperty (ProjectIds::storedViewSetItemPosY, -50, nullptr);
+    item.setProperty (ProjectIds::storedViewSetItemWidth, 101, nullptr);
+    item.setProperty (ProjectIds::storedViewSetItemHeight, 168, nullptr);
+    items.appendChild (item, nullptr);
+    stored.appendChild (items, nullptr);
+    auto* set = windows.getActiveViewSet();
+    set->restoreFromValueTree (stored, true, false);
+    ASSERT_EQ (set->getNumItems(), 1);
+    EXPECT_EQ (set->getItem (0)->y, 0);
+    ASSERT_NE (windowOf (plugin), nullptr);
+    EXPECT_EQ (windowOf (plugin)->getPosition(), juce::Point<int> (100, 0));
 }
