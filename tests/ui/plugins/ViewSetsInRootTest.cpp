@@ -121,4 +121,8 @@ TEST_F (ViewSetsInRootTest, TheWindowManagerTreeTravelsWithTheProject)
     EXPECT_EQ (juce::Point<int> (loadedItem->x, loadedItem->y), juce::Point<int> (220, 180));
     EXPECT_EQ (juce::Point<int> (loadedItem->width, loadedItem->height), size);
     EXPECT_EQ (windows().getViewSet (1)->getNumItems(), 0);
+
+    // The load shows the active set's windows afterwards.
+    EXPECT_EQ (windows().getActiveViewSet(), loaded);
+    EXPECT_NE (loadedItem->getWindow(), nullptr);
 }
