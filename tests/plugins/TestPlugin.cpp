@@ -14,6 +14,15 @@
 //                          was last prepared with and counts the blocks it
 //                          processed and those larger than that block size;
 //                          its state reports them (see recorderState)
+//   VelarionTestWideEditor   passes audio; a 600 x 300 editor filled with
+//                            wideEditorColour and nothing else
+//   VelarionTestNarrowEditor passes audio; a 300 x 200 editor filled with
+//                            narrowEditorColour
+//   VelarionTestNoEditor     passes audio; says it has no editor
+//   VelarionTestMidiOnly     no audio buses at all (0 in, 0 out); passes
+//                            MIDI through unchanged; a MIDI effect (the
+//                            VST2 copy shows hosts 2 in, 2 out: that
+//                            format has no plug-in without audio)
 //
 // A VST3 copy is the bundle <Name>.vst3 with <Name>.so inside, a VST2 copy
 // the file <Name>.so; any other name behaves as the gain plug-in.
@@ -33,8 +42,16 @@ enum class Variant
     latency,
     synth,
     crash,
-    recorder
+    recorder,
+    wideEditor,
+    narrowEditor,
+    noEditor,
+    midiOnly
 };
+
+// The colours the editor variants paint over their whole area.
+constexpr juce::uint32 wideEditorColour = 0xff20c040;
+constexpr juce::uint32 narrowEditorColour = 0xffc02080;
 
 constexpr int fourCharCode (const char (&code)[5])
 {
@@ -76,6 +93,10 @@ const Identity& identity()
             { "VelarionTestSynth", Variant::synth, fourCharCode ("VtSy") },
             { "VelarionTestCrash", Variant::crash, fourCharCode ("VtCr") },
             { "VelarionTestRecorder", Variant::recorder, fourCharCode ("VtRc") },
+            { "VelarionTestWideEditor", Variant::wideEditor, fourCharCode ("VtWe") },
+            { "VelarionTestNarrowEditor", Variant::narrowEditor, fourCharCode ("VtNe") },
+            { "VelarionTestNoEditor", Variant::noEditor, fourCharCode ("VtNo") },
+            { "VelarionTestMidiOnly", Variant::midiOnly, fourCharCode ("VtMo") },
         };
         for (auto& k : known)
             if (stem == k.name)
@@ -124,6 +145,25 @@ private:
 };
 
 //==============================================================================
+/** An editor of a fixed size painted in one colour, so that a screen grab
+    shows where it stands. */
+class PlainColourEditor : public juce::AudioProcessorEditor
+{
+public:
+    PlainColourEditor (juce::AudioProcessor& processor, juce::Colour colourToUse, int width, int height)
+        : AudioProcessorEditor (processor), colour (colourToUse)
+    {
+        setOpaque (true);
+        setSize (width, height);
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (colour); }
+
+private:
+    juce::Colour colour;
+};
+
+//==============================================================================
 class TestPluginProcessor : public juce::AudioProcessor
 {
 public:
@@ -144,6 +184,8 @@ public:
     {
         if (v == Variant::synth)
             return BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+        if (v == Variant::midiOnly)
+            return BusesProperties();
         return BusesProperties()
             .withInput ("Input", juce::AudioChannelSet::stereo(), true)
             .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
@@ -153,6 +195,8 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override
     {
+        if (variant == Variant::midiOnly)
+            return layouts.inputBuses.isEmpty() && layouts.outputBuses.isEmpty();
         if (layouts.getMainOutputChannelSet() != juce::AudioChannelSet::stereo())
             return false;
         if (variant == Variant::synth)
@@ -190,16 +234,28 @@ public:
             case Variant::synth:     synthesise (buffer, midi); break;
             case Variant::crash:     break;
             case Variant::recorder:  break;
+            case Variant::wideEditor:
+            case Variant::narrowEditor:
+            case Variant::noEditor:
+            case Variant::midiOnly:  break;
         }
     }
 
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return true; }
+    bool isMidiEffect() const override { return variant == Variant::midiOnly; }
 
-    bool hasEditor() const override { return variant == Variant::gain; }
+    bool hasEditor() const override
+    {
+        return variant == Variant::gain || variant == Variant::wideEditor || variant == Variant::narrowEditor;
+    }
     juce::AudioProcessorEditor* createEditor() override
     {
+        if (variant == Variant::wideEditor)
+            return new PlainColourEditor (*this, juce::Colour (wideEditorColour), 600, 300);
+        if (variant == Variant::narrowEditor)
+            return new PlainColourEditor (*this, juce::Colour (narrowEditorColour), 300, 200);
         return gain != nullptr ? new TestPluginEditor (*this, *gain) : nullptr;
     }
 

@@ -16,9 +16,17 @@ namespace TestPlugins
 inline const juce::StringArray& names()
 {
     static const juce::StringArray all { "VelarionTestGain", "VelarionTestTranspose", "VelarionTestLatency",
-                                         "VelarionTestSynth", "VelarionTestCrash", "VelarionTestRecorder" };
+                                         "VelarionTestSynth", "VelarionTestCrash", "VelarionTestRecorder",
+                                         "VelarionTestWideEditor", "VelarionTestNarrowEditor",
+                                         "VelarionTestNoEditor", "VelarionTestMidiOnly" };
     return all;
 }
+
+/** What the editor variants paint over their whole area: a 600 x 300
+    editor (VelarionTestWideEditor) and a 300 x 200 one
+    (VelarionTestNarrowEditor). */
+inline const juce::Colour wideEditorColour { 0xff20c040 };
+inline const juce::Colour narrowEditorColour { 0xffc02080 };
 
 /** The folder of the VST3 bundles, and of the VST2 files. */
 inline juce::File vst3Folder() { return TestHelpers::buildFolder().getChildFile ("tests/plugins/vst3"); }

@@ -9,13 +9,123 @@
 #include "library/DataModule.h"
 #include "library/plugins/PluginManager.h"
 #include "library/snapshots/PluginSnapshotList.h"
+#include "ui/shell/AppGlobals.h"
+#include "ui/shell/ApplicationWindow.h"
 #include "ui/shell/CommandIDs.h"
 
-PluginWindowManager::PluginWindowManager (DataModule* module) : dataModule (module) {}
+//==============================================================================
+/** Keeps an empty component modal for a while after windows closed, without
+    running a message loop of its own. */
+class PluginWindowManager::ClosePause : private juce::Timer
+{
+public:
+    ~ClosePause() override
+    {
+        stopTimer();
+        if (blocker.isCurrentlyModal())
+            blocker.exitModalState (0);
+    }
+
+    void extend (int milliseconds)
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+        if (! blocker.isCurrentlyModal())
+        {
+            blocker.enterModalState (false);
+            until = now;
+        }
+        until = juce::jmax (until, now) + (juce::uint32) milliseconds;
+        startTimer ((int) (until - now));
+    }
+
+    bool isActive() const noexcept { return blocker.isCurrentlyModal(); }
+
+private:
+    /** Swallows clicks on other components without the alert sound. */
+    struct Blocker : public juce::Component
+    {
+        void inputAttemptWhenModal() override {}
+    };
+
+    void timerCallback() override
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+        if (now < until)
+        {
+            startTimer ((int) (until - now));
+            return;
+        }
+        stopTimer();
+        blocker.exitModalState (0);
+    }
+
+    Blocker blocker;
+    juce::uint32 until = 0;
+};
+
+//==============================================================================
+PluginWindowManager::PluginWindowManager (DataModule* module)
+    : dataModule (module), closePause (std::make_unique<ClosePause>())
+{
+}
 
 PluginWindowManager::~PluginWindowManager()
 {
     stopTimer();
+    cancelPendingUpdate();
+}
+
+//==============================================================================
+PluginWindowManager::BusyScope::BusyScope (PluginWindowManager& m) : manager (&m)
+{
+    ++m.busyDepth;
+}
+
+PluginWindowManager::BusyScope::~BusyScope()
+{
+    if (auto* m = manager.get())
+        if (--m->busyDepth == 0)
+        {
+            const juce::ScopedLock sl (m->queueLock);
+            if (! m->queuedRecallIds.isEmpty())
+                m->triggerAsyncUpdate();
+        }
+}
+
+void PluginWindowManager::pauseAfterClosingWindow()
+{
+    closePause->extend (closePauseMs);
+}
+
+bool PluginWindowManager::isPausing() const noexcept
+{
+    return closePause->isActive();
+}
+
+void PluginWindowManager::queueRecall (int viewSetId)
+{
+    {
+        const juce::ScopedLock sl (queueLock);
+        queuedRecallIds.add (viewSetId);
+    }
+    if (! isBusy())
+        triggerAsyncUpdate();
+}
+
+void PluginWindowManager::handleAsyncUpdate()
+{
+    while (! isBusy())
+    {
+        int id = 0;
+        {
+            const juce::ScopedLock sl (queueLock);
+            if (queuedRecallIds.isEmpty())
+                return;
+            id = queuedRecallIds.removeAndReturn (0);
+        }
+        recallViewSetById (id);
+    }
+    // The busy work schedules the rest again when it ends.
 }
 
 //==============================================================================
@@ -47,6 +157,24 @@ int PluginWindowManager::makeViewSetId() const
 
 void PluginWindowManager::recallViewSet (int index)
 {
+    if (isBusy() || ! juce::MessageManager::getInstance()->isThisTheMessageThread())
+    {
+        // A recall arriving while windows are closed or recalled (from a
+        // listener or a plug-in), or from another thread (a cue holding the
+        // message-thread lock), waits and runs on the message thread.
+        if (index == -1)
+            index = 0;
+        else if (index == viewSets.size())
+            index = viewSets.size() - 1;
+        if (auto* set = viewSets[index])
+            queueRecall (set->ViewSetId);
+        return;
+    }
+    recallNow (index);
+}
+
+void PluginWindowManager::recallNow (int index)
+{
     if (index == -1)
         index = 0;
     else if (index == viewSets.size())
@@ -58,12 +186,17 @@ void PluginWindowManager::recallViewSet (int index)
     if (next == activeViewSet)
         return;
 
+    const BusyScope busy (*this);
     if (auto* old = activeViewSet)
     {
         old->rememberedPlugin = getSelectedPlugin();
         if (pluginSelection.getNumSelected() > 0)
             pluginSelection.deselectAll();
+        next->takeOverWindows (*old);
+        juce::WeakReference<ViewSet> nextSet (next);
         old->hideAllWindows();
+        if (nextSet == nullptr)
+            return;
     }
 
     activeViewSet = next;
@@ -77,6 +210,11 @@ void PluginWindowManager::recallViewSet (int index)
 
 void PluginWindowManager::recallViewSetById (int viewSetId)
 {
+    if (isBusy() || ! juce::MessageManager::getInstance()->isThisTheMessageThread())
+    {
+        queueRecall (viewSetId);
+        return;
+    }
     for (int i = 0; i < viewSets.size(); ++i)
         if (viewSets.getUnchecked (i)->ViewSetId == viewSetId)
             recallViewSet (i);
@@ -89,16 +227,57 @@ void PluginWindowManager::deleteViewSet (ViewSet* set)
         return;
     if (set == activeViewSet)
         recallViewSet (index > 0 ? index - 1 : index + 1);
-    if (viewSets.size() > 1 && set != activeViewSet)
+    if (viewSets.size() > 1 && set != activeViewSet && viewSets.contains (set))
         viewSets.removeObject (set);
+    sendChangeMessage();
+}
+
+void PluginWindowManager::cloneViewSet (ViewSet* set)
+{
+    if (set == nullptr || ! viewSets.contains (set))
+        return;
+    auto* copy = addNewViewSet (false);
+    juce::ValueTree stored (ProjectIds::storedViewSet);
+    set->writeToValueTree (stored);
+    copy->restoreFromValueTree (stored, false, false);
+    copy->name = set->name + " Copy";
+    sendChangeMessage();
+    recallViewSetById (copy->ViewSetId);
+}
+
+void PluginWindowManager::moveViewSet (ViewSet* set, int newIndex)
+{
+    const int index = viewSets.indexOf (set);
+    if (index < 0)
+        return;
+    if (newIndex < 0 || newIndex >= viewSets.size())
+        newIndex = viewSets.size() - 1;
+    if (newIndex == index)
+        return;
+    viewSets.move (index, newIndex);
+    sendChangeMessage();
+}
+
+void PluginWindowManager::renameViewSet (ViewSet* set, const juce::String& newName)
+{
+    if (set == nullptr || ! viewSets.contains (set))
+        return;
+    set->name = newName;
     sendChangeMessage();
 }
 
 void PluginWindowManager::resetViewSets()
 {
     windowsHidden = true;
-    if (activeViewSet != nullptr)
-        activeViewSet->hideAllWindows();
+    {
+        const BusyScope busy (*this);
+        if (activeViewSet != nullptr)
+            activeViewSet->hideAllWindows();
+    }
+    {
+        const juce::ScopedLock sl (queueLock);
+        queuedRecallIds.clear(); // they named sets of the closed project
+    }
     sendChangeMessage();
 
     activeViewSet = nullptr;
@@ -144,8 +323,11 @@ void PluginWindowManager::loadViewSets (const juce::ValueTree& windowManagerTree
 void PluginWindowManager::hideActiveWindows()
 {
     windowsHidden = true;
-    if (activeViewSet != nullptr)
-        activeViewSet->hideAllWindows();
+    {
+        const BusyScope busy (*this);
+        if (activeViewSet != nullptr)
+            activeViewSet->hideAllWindows();
+    }
     sendChangeMessage();
 }
 
@@ -272,12 +454,26 @@ void PluginWindowManager::selectPreviousPlugin()
 //==============================================================================
 void PluginWindowManager::processorRemoved (VrProcessorBase* processor)
 {
+    // A plug-in removed before its window was due opens none: the weak
+    // reference alone would not do, since the plug-in still exists for a
+    // while after this call (the data module pauses before deleting it).
+    if (processor != nullptr && pendingPlugin.get() == processor)
+    {
+        pendingPlugin = nullptr;
+        stopTimer();
+    }
+
     auto* plugin = dynamic_cast<PluginContainer*> (processor);
     if (plugin == nullptr)
         return;
     pluginSelection.deselectAll();
-    for (auto* set : viewSets)
-        set->removePlugin (plugin);
+    {
+        const BusyScope busy (*this);
+        const auto sets = juce::Array<ViewSet*> (viewSets.begin(), viewSets.size());
+        for (auto* set : sets)
+            if (viewSets.contains (set))
+                set->removePlugin (plugin);
+    }
     pluginSelection.deselectAll();
     pluginSelection.sendSynchronousChangeMessage();
 }
@@ -292,6 +488,8 @@ void PluginWindowManager::processorAddedByUser (VrProcessorBase* processor)
 
 void PluginWindowManager::timerCallback()
 {
+    if (isBusy())
+        return; // windows are closing: try again at the next tick
     stopTimer();
     // A plug-in removed during the delay has gone from the weak reference.
     auto* plugin = dynamic_cast<PluginContainer*> (pendingPlugin.get());
@@ -444,8 +642,7 @@ bool PluginWindowManager::perform (const InvocationInfo& info)
         case CommandIDs::showHideSelectedPlugin:
             if (plugin != nullptr && activeViewSet != nullptr)
             {
-                const auto* item = activeViewSet->findItem (plugin);
-                activeViewSet->setPluginWindowVisible (plugin, item == nullptr || ! item->windowShown);
+                activeViewSet->setPluginWindowVisible (plugin, ! plugin->isPluginWindowShown());
                 sendChangeMessage();
             }
             return true;
@@ -456,8 +653,17 @@ bool PluginWindowManager::perform (const InvocationInfo& info)
                 hideActiveWindows();
             return true;
         case CommandIDs::sendAllToBack:
+            if (activeViewSet != nullptr)
+                activeViewSet->sendAllToBack();
+            if (mainWindow != nullptr)
+            {
+                mainWindow->toFront (true);
+                mainWindow->grabKeyboardFocus();
+            }
+            return true;
         case CommandIDs::sendAllToFront:
-            // Plug-in windows come with the plug-in window class.
+            if (activeViewSet != nullptr)
+                activeViewSet->bringAllToFront();
             return true;
         case CommandIDs::updateActivePluginSnapshot:
             if (plugin != nullptr)

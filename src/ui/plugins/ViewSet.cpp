@@ -1,24 +1,22 @@
 #include "ui/plugins/ViewSet.h"
 #include "engine/hosting/PluginContainer.h"
 #include "engine/ids/ProjectIds.h"
+#include "ui/plugins/PluginWindow.h"
 #include "ui/plugins/PluginWindowManager.h"
 
 ViewSet::ViewSet (PluginWindowManager& windowManager) : owner (windowManager) {}
 ViewSet::~ViewSet() = default;
 
-ViewSet::ViewSetItem* ViewSet::findItem (const PluginContainer* plugin) const
-{
-    for (int i = items.size(); --i >= 0;)
-        if (items.getUnchecked (i)->plugin == plugin)
-            return items.getUnchecked (i);
-    return nullptr;
-}
+//==============================================================================
+ViewSet::ViewSetItem::ViewSetItem (PluginWindowManager& windowManager) : owner (windowManager) {}
 
-ViewSet::ViewSetItem* ViewSet::addItem (PluginContainer* plugin)
+ViewSet::ViewSetItem::~ViewSetItem()
 {
-    auto* item = items.add (new ViewSetItem());
-    item->plugin = plugin;
-    return item;
+    // A deleted item takes its window along, without the pause and without
+    // storing the position (sets that go were left or hidden first).
+    if (window != nullptr)
+        window->removeComponentListener (this);
+    window.reset();
 }
 
 void ViewSet::ViewSetItem::showWindow()
@@ -30,21 +28,71 @@ void ViewSet::ViewSetItem::showWindow()
         hideWindow();
         return;
     }
-    windowShown = true;
+
+    if (window == nullptr)
+    {
+        window = std::make_unique<PluginWindow> (plugin, &owner);
+        window->addComponentListener (this);
+        width = window->getWidth();
+        height = window->getHeight();
+    }
+    else if (width <= 0 || height <= 0)
+    {
+        // A window taken over by an item that never had one keeps its size.
+        width = window->getWidth();
+        height = window->getHeight();
+    }
+
+    window->setVisible (true);
+    plugin->setPluginWindowShown (true);
+
+    if (x < 0)
+    {
+        const auto last = plugin->getWindowPosition();
+        x = last.x;
+        y = last.y;
+    }
+    if (x < 0)
+    {
+        window->centreAroundComponent (juce::TopLevelWindow::getActiveTopLevelWindow(), window->getWidth(),
+                                       window->getHeight());
+        return;
+    }
+    window->setBounds (x, y, width, height);
 }
 
 void ViewSet::ViewSetItem::hideWindow()
 {
-    windowShown = false;
+    if (window == nullptr)
+        return;
+
+    plugin->setPluginWindowShown (false);
+    plugin->setWindowPosition (window->getPosition());
+    window->removeComponentListener (this);
+    auto closing = std::move (window);
+    closing.reset();
+    owner.pauseAfterClosingWindow();
 }
 
-void ViewSet::ViewSetItem::restoreFromValueTree (const juce::ValueTree& stored, PluginWindowManager& manager)
+void ViewSet::ViewSetItem::takeWindowFrom (ViewSetItem& other)
+{
+    if (other.window == nullptr || &other == this)
+        return;
+    other.window->removeComponentListener (&other);
+    if (window != nullptr)
+        window->removeComponentListener (this);
+    window = std::move (other.window);
+    window->addComponentListener (this);
+}
+
+void ViewSet::ViewSetItem::restoreFromValueTree (const juce::ValueTree& stored)
 {
     const int id = (int) stored.getProperty (ProjectIds::storedViewSetItemPluginId, 0);
     if (plugin == nullptr || plugin->getProcessorId() != id)
     {
+        auto* found = owner.findLoadedPlugin (id);
         hideWindow();
-        plugin = manager.findLoadedPlugin (id);
+        plugin = found;
     }
 
     x = stored.getProperty (ProjectIds::storedViewSetItemPosX, x);
@@ -52,6 +100,57 @@ void ViewSet::ViewSetItem::restoreFromValueTree (const juce::ValueTree& stored, 
     width = stored.getProperty (ProjectIds::storedViewSetItemWidth, width);
     height = stored.getProperty (ProjectIds::storedViewSetItemHeight, height);
     hidden = stored.getProperty (ProjectIds::storedViewSetItemWindowHidden, hidden);
+
+    const auto clamped = clampToScreen ({ x, y }, { width, height });
+    x = clamped.x;
+    y = clamped.y;
+}
+
+void ViewSet::ViewSetItem::componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized)
+{
+    if (wasMoved)
+    {
+        x = component.getX();
+        y = component.getY();
+    }
+    if (wasResized)
+    {
+        width = component.getWidth();
+        height = component.getHeight();
+    }
+}
+
+juce::Point<int> ViewSet::clampToScreen (juce::Point<int> position, juce::Point<int> size)
+{
+    juce::Rectangle<int> screen;
+    for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+        screen = screen.getUnion (display.totalArea);
+    if (screen.isEmpty())
+        return position;
+
+    if (position.x + size.x > screen.getRight())
+        position.x = screen.getRight() - size.x;
+    if (position.y < 0)
+        position.y = 0;
+    if (position.y + size.y > screen.getBottom())
+        position.y = screen.getBottom() - size.y;
+    return position;
+}
+
+//==============================================================================
+ViewSet::ViewSetItem* ViewSet::findItem (const PluginContainer* plugin) const
+{
+    for (int i = items.size(); --i >= 0;)
+        if (items.getUnchecked (i)->plugin == plugin)
+            return items.getUnchecked (i);
+    return nullptr;
+}
+
+ViewSet::ViewSetItem* ViewSet::addItem (PluginContainer* plugin)
+{
+    auto* item = items.add (new ViewSetItem (owner));
+    item->plugin = plugin;
+    return item;
 }
 
 void ViewSet::showPlugin (PluginContainer* plugin)
@@ -85,8 +184,10 @@ void ViewSet::removePlugin (PluginContainer* plugin)
         rememberedPlugin = nullptr;
     if (auto* item = findItem (plugin))
     {
-        item->hideWindow();
-        items.removeObject (item);
+        // Out of the list before its window closes, so that nothing that
+        // runs while the window goes reaches it.
+        std::unique_ptr<ViewSetItem> removed (items.removeAndReturn (items.indexOf (item)));
+        removed->hideWindow();
     }
 }
 
@@ -94,25 +195,69 @@ void ViewSet::replacePlugin (PluginContainer* oldPlugin, PluginContainer* newPlu
 {
     if (auto* item = findItem (oldPlugin))
     {
+        juce::WeakReference<ViewSet> self (this);
         item->hideWindow();
-        item->plugin = newPlugin;
+        if (self != nullptr && items.contains (item))
+            item->plugin = newPlugin;
     }
 }
 
 void ViewSet::showAllWindows()
 {
     shown = true;
-    for (auto* item : items)
-        item->showWindow();
+    const auto snapshot = juce::Array<ViewSetItem*> (items.begin(), items.size());
+    juce::WeakReference<ViewSet> self (this);
+    for (auto* item : snapshot)
+    {
+        if (self == nullptr)
+            return;
+        if (items.contains (item))
+            item->showWindow();
+    }
 }
 
 void ViewSet::hideAllWindows()
 {
     shown = false;
-    for (auto* item : items)
-        item->hideWindow();
+    const auto snapshot = juce::Array<ViewSetItem*> (items.begin(), items.size());
+    juce::WeakReference<ViewSet> self (this);
+    for (auto* item : snapshot)
+    {
+        if (self == nullptr)
+            return;
+        if (items.contains (item))
+            item->hideWindow();
+    }
 }
 
+void ViewSet::bringAllToFront()
+{
+    for (auto* item : items)
+        if (auto* window = item->getWindow())
+        {
+            window->setAlwaysOnTop (true);
+            window->toFront (false);
+        }
+}
+
+void ViewSet::sendAllToBack()
+{
+    for (auto* item : items)
+        if (auto* window = item->getWindow())
+        {
+            window->setAlwaysOnTop (false);
+            window->toBack();
+        }
+}
+
+void ViewSet::takeOverWindows (ViewSet& previous)
+{
+    for (auto* item : items)
+        if (auto* old = previous.findItem (item->plugin); old != nullptr && item->plugin != nullptr)
+            item->takeWindowFrom (*old);
+}
+
+//==============================================================================
 void ViewSet::writeToValueTree (juce::ValueTree& tree) const
 {
     tree.setProperty (ProjectIds::storedViewSetName, name, nullptr);
@@ -149,12 +294,12 @@ void ViewSet::restoreFromValueTree (const juce::ValueTree& tree, bool showWindow
         const auto stored = storedItems.getChild (i);
         if (i < items.size())
         {
-            items.getUnchecked (i)->restoreFromValueTree (stored, owner);
+            items.getUnchecked (i)->restoreFromValueTree (stored);
             continue;
         }
         const int id = (int) stored.getProperty (ProjectIds::storedViewSetItemPluginId, 0);
         if (auto* plugin = owner.findLoadedPlugin (id))
-            addItem (plugin)->restoreFromValueTree (stored, owner);
+            addItem (plugin)->restoreFromValueTree (stored);
     }
 
     if (showWindows)

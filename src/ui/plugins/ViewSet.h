@@ -1,44 +1,72 @@
 #pragma once
 
-#include <juce_data_structures/juce_data_structures.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
 
 class PluginContainer;
+class PluginWindow;
 class PluginWindowManager;
 
 /** A named layout of plug-in windows: for each plug-in it knows, where its
     window stands, how large it is and whether it is hidden.  Exactly one
     view set of the plug-in window manager is active; only its windows are
-    shown.
+    open.  The items create and delete the plug-in windows.
 
     Stored form (the tree's own type is the caller's: "ViewSet" in the
     project's "WindowManager", "storedViewSet" in workspaces and copies):
     storedViewSetName, storedViewSetId (64-bit), and one child
     storedViewSetItems with one storedViewSetItem per item in order
     (storedViewSetItemPluginId as 64-bit, only for an item with a plug-in;
-    storedViewSetItemPosX/PosY/Width/Height; storedViewSetItemWindowHidden).
+    storedViewSetItemPosX/PosY/Width/Height as 32-bit; and
+    storedViewSetItemWindowHidden).
 
-    The plug-in windows themselves come with the plug-in window class; until
-    then an item only records whether its window is shown.  Message thread
-    only. */
+    Closing a window can reach listeners and plug-in code that change the
+    set: loops over the items work on a copy and check each item again
+    before using it.  Message thread only. */
 class ViewSet
 {
 public:
     explicit ViewSet (PluginWindowManager& owner);
     ~ViewSet();
 
-    struct ViewSetItem
+    /** One plug-in's place in the set; it follows its open window's
+        geometry as the user moves or resizes it. */
+    class ViewSetItem : public juce::ComponentListener
     {
-        int x = -1, y = -1;          // no position yet
+    public:
+        explicit ViewSetItem (PluginWindowManager& owner);
+        ~ViewSetItem() override;
+
+        int x = -1, y = -1; // screen position of the header window; negative: none yet
         int width = 0, height = 0;
         bool hidden = false;
-        bool windowShown = false;    // stands for the open plug-in window
         PluginContainer* plugin = nullptr;
 
+        PluginWindow* getWindow() const noexcept { return window.get(); }
+
+        /** Opens (or places) the window unless the item is hidden, in which
+            case an open window is closed.  New windows stand at the item's
+            position, else at the plug-in's last position, else centred. */
         void showWindow();
+        /** Closes the window, storing its position as the plug-in's last
+            one, then starts the manager's short pause after a close. */
         void hideWindow();
         /** Reads the item from a storedViewSetItem; a missing property keeps
-            the current value; the plug-in is looked up by its id. */
-        void restoreFromValueTree (const juce::ValueTree& stored, PluginWindowManager& owner);
+            the current value; the plug-in is looked up by its id; the
+            position is pulled onto the screen. */
+        void restoreFromValueTree (const juce::ValueTree& stored);
+
+        /** Moves another item's open window to this one (a window this item
+            held is deleted). */
+        void takeWindowFrom (ViewSetItem& other);
+
+        void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+
+    private:
+        PluginWindowManager& owner;
+        std::unique_ptr<PluginWindow> window;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ViewSetItem)
     };
 
     juce::String name;
@@ -51,7 +79,7 @@ public:
     ViewSetItem* findItem (const PluginContainer* plugin) const;
     ViewSetItem* addItem (PluginContainer* plugin);
 
-    /** Whether the set's windows are shown (showAllWindows) or hidden. */
+    /** Whether the set's windows were last shown (showAllWindows) or hidden. */
     bool isShown() const noexcept { return shown; }
 
     void showPlugin (PluginContainer* plugin);
@@ -60,14 +88,25 @@ public:
     void replacePlugin (PluginContainer* oldPlugin, PluginContainer* newPlugin);
     void showAllWindows();
     void hideAllWindows();
+    void bringAllToFront();
+    void sendAllToBack();
+    /** Every plug-in with an item in both sets keeps its open window, which
+        moves from the previous set's item to this set's. */
+    void takeOverWindows (ViewSet& previous);
 
     void writeToValueTree (juce::ValueTree& tree) const;
     void restoreFromValueTree (const juce::ValueTree& tree, bool showWindows, bool restoreId);
+
+    /** Pulls a window's position onto the bounding box of all displays: the
+        right and bottom edges inside, then y not negative (the left edge is
+        not clamped). */
+    static juce::Point<int> clampToScreen (juce::Point<int> position, juce::Point<int> size);
 
 private:
     PluginWindowManager& owner;
     juce::OwnedArray<ViewSetItem> items;
     bool shown = false;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ViewSet)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ViewSet)
 };

@@ -1,7 +1,9 @@
 #include "ui/plugins/ViewSetBar.h"
 #include "ui/look/ColourPalette.h"
 #include "ui/look/EmbeddedImages.h"
+#include "base/PromptService.h"
 #include "ui/plugins/PluginWindowManager.h"
+#include "ui/plugins/ViewSetGrid.h"
 #include "ui/shell/CommandIDs.h"
 #include "ui/shell/CommandManager.h"
 
@@ -66,6 +68,7 @@ void ViewSetBar::updateViewSetButtons()
         auto* button = recallButtons.add (new FlatButton ("button", {}, "Recall View Set, right click for options"));
         button->setColour (juce::TextButton::buttonOnColourId, colourSelectedBlue);
         button->addListener (this);
+        button->addMouseListener (this, false);
         addAndMakeVisible (button);
     }
     for (int i = 0; i < count; ++i)
@@ -94,7 +97,10 @@ void ViewSetBar::updateButtonStates()
 void ViewSetBar::buttonClicked (juce::Button* button)
 {
     if (button == &dropDownButton)
-        return; // the view-set grid comes with its own work
+    {
+        showViewSetGrid();
+        return;
+    }
     if (auto* flat = dynamic_cast<FlatButton*> (button))
         windowManager.recallViewSet (recallButtons.indexOf (flat));
 }
@@ -104,4 +110,88 @@ void ViewSetBar::changeListenerCallback (juce::ChangeBroadcaster*)
     if (recallButtons.size() != windowManager.getNumViewSets())
         updateViewSetButtons();
     updateButtonStates();
+}
+
+//==============================================================================
+bool ViewSetBar::askForNewName (PluginWindowManager& manager, ViewSet& set)
+{
+    auto name = set.name;
+    if (! PromptService::get().askForName (TRANS ("Rename View Set"), TRANS ("View Set Name:"), name))
+        return false;
+    // Through the manager: its change message marks the project changed.
+    manager.renameViewSet (&set, name);
+    return true;
+}
+
+void ViewSetBar::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+    {
+        const int index = recallButtons.indexOf (dynamic_cast<FlatButton*> (e.eventComponent));
+        auto* set = index >= 0 ? windowManager.getViewSet (index) : nullptr;
+
+        juce::PopupMenu menu;
+        menu.addItem (renameItem, TRANS ("Rename View Set"));
+        menu.addItem (renumberItem, TRANS ("Renumber View Set"));
+        menu.addItem (cloneItem, TRANS ("Clone View Set"));
+        menu.addItem (deleteItem, TRANS ("Delete View Set"));
+        const int choice = PromptService::get().showMenu (menu);
+
+        // On the background no view set is concerned: every item does nothing.
+        if (set != nullptr)
+        {
+            switch (choice)
+            {
+                case renameItem:
+                    if (askForNewName (windowManager, *set))
+                        updateButtonStates();
+                    break;
+                case renumberItem:
+                {
+                    auto number = juce::String (index + 1);
+                    if (PromptService::get().askForName (TRANS ("Change View Set Number"), TRANS ("New number:"),
+                                                         number))
+                    {
+                        // The leading number; none, 0 or beyond the count puts the set last.
+                        windowManager.moveViewSet (set, number.trimStart().getIntValue() - 1);
+                        updateViewSetButtons();
+                        updateButtonStates();
+                    }
+                    break;
+                }
+                case cloneItem:
+                    windowManager.cloneViewSet (set);
+                    updateViewSetButtons();
+                    updateButtonStates();
+                    break;
+                case deleteItem:
+                    windowManager.deleteViewSet (set);
+                    updateViewSetButtons();
+                    updateButtonStates();
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+
+    if (e.eventComponent == this)
+        showViewSetGrid();
+}
+
+ViewSetGrid* ViewSetBar::getOpenGrid() const noexcept
+{
+    return openGrid.getComponent();
+}
+
+void ViewSetBar::showViewSetGrid()
+{
+    auto grid = std::make_unique<ViewSetGrid> (windowManager);
+    grid->setBounds (0, 0, getWidth(), 400);
+    grid->updateButtons();
+    const int columns = juce::jmax (1, grid->getWidth() / ViewSetGrid::gridCellWidth);
+    const int rows = juce::jmax (1, (grid->getNumButtons() + columns - 1) / columns);
+    grid->setSize (grid->getWidth(), rows * ViewSetGrid::gridCellHeight);
+    openGrid = grid.get();
+    juce::CallOutBox::launchAsynchronously (std::move (grid), getScreenBounds(), nullptr);
 }

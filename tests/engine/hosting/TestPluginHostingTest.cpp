@@ -62,8 +62,9 @@ TEST_P (TestPluginHosting, EachCopyIsAPluginOfItsOwn)
         ids.insert (description->uniqueId);
         identifiers.insert (description->createIdentifierString());
     }
-    EXPECT_EQ (ids.size(), 5u);
-    EXPECT_EQ (identifiers.size(), 5u);
+    const auto loadable = (size_t) TestPlugins::names().size() - 1;
+    EXPECT_EQ (ids.size(), loadable);
+    EXPECT_EQ (identifiers.size(), loadable);
 }
 
 TEST_P (TestPluginHosting, GainScalesBothChannelsByItsParameterAndPrograms)
@@ -128,6 +129,55 @@ TEST_P (TestPluginHosting, GainHasAnEditor)
     auto other = load ("VelarionTestLatency");
     ASSERT_NE (other, nullptr);
     EXPECT_FALSE (other->hasEditor());
+}
+
+TEST_P (TestPluginHosting, WindowTestVariantsHaveTheirEditorsAndChannels)
+{
+    struct Case
+    {
+        const char* name;
+        int editorWidth, editorHeight; // 0: no editor
+        int inputs, outputs;
+    };
+    const Case cases[] = {
+        { "VelarionTestWideEditor", 600, 300, 2, 2 },
+        { "VelarionTestNarrowEditor", 300, 200, 2, 2 },
+        { "VelarionTestNoEditor", 0, 0, 2, 2 },
+        { "VelarionTestMidiOnly", 0, 0, 0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto plugin = load (c.name);
+        ASSERT_NE (plugin, nullptr);
+        // The VST2 wrapper describes no plug-in without audio: its copy of
+        // the MIDI-only plug-in shows the host two channels each way.
+        const bool noAudio = c.inputs == 0 && c.outputs == 0;
+        if (! noAudio || GetParam() == PluginFormatList::vst3Index)
+        {
+            EXPECT_EQ (plugin->getTotalNumInputChannels(), c.inputs);
+            EXPECT_EQ (plugin->getTotalNumOutputChannels(), c.outputs);
+        }
+        EXPECT_TRUE (plugin->acceptsMidi());
+        EXPECT_EQ (plugin->hasEditor(), c.editorWidth > 0);
+        if (c.editorWidth == 0 || ! TestHelpers::hasDisplay())
+            continue;
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), c.editorWidth);
+        EXPECT_EQ (editor->getHeight(), c.editorHeight);
+    }
+
+    // The MIDI-only plug-in passes MIDI through.
+    auto midiOnly = load ("VelarionTestMidiOnly");
+    ASSERT_NE (midiOnly, nullptr);
+    juce::AudioBuffer<float> none (midiOnly->getTotalNumOutputChannels(), blockSize);
+    none.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 5);
+    midiOnly->processBlock (none, midi);
+    ASSERT_EQ (midi.getNumEvents(), 1);
+    EXPECT_EQ ((*midi.begin()).getMessage().getNoteNumber(), 60);
 }
 
 TEST_P (TestPluginHosting, TransposeMovesNotesUpAnOctaveAndPassesTheRest)

@@ -6,10 +6,13 @@
 #include "library/DataModule.h"
 #include "library/plugins/PluginManager.h"
 #include "plugins/TestPlugins.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
 #include "ui/plugins/PluginWindowManager.h"
+#include "ui/UiTestSupport.h"
 #include "ui/plugins/ViewSetBar.h"
+#include "ui/plugins/ViewSetGrid.h"
 #include "ui/shell/CommandIDs.h"
 #include "ui/shell/CommandManager.h"
 #include <gtest/gtest.h>
@@ -41,7 +44,22 @@ protected:
         return windows.perform (juce::ApplicationCommandTarget::InvocationInfo (id));
     }
 
+    /** Counts the manager's change messages. */
+    struct ChangeCounter : public juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
+        int changes = 0;
+    };
+
+    /** A right click released on a component of the bar or grid. */
+    static juce::MouseEvent rightClickOn (juce::Component& component)
+    {
+        return UiTestSupport::mouseEventAt (component, { 5.0f, 5.0f },
+                                            juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    }
+
     TemporaryAppDataFolder folder;
+    ScriptedPrompts prompts;
     DataModule::Ptr dataModule = new DataModule (std::make_unique<PluginManager>());
     PluginWindowManager windows { dataModule.get() };
 };
@@ -211,4 +229,182 @@ TEST_F (PluginWindowManagerTest, ChainCommandsStepThroughTheChainsInOrder)
     EXPECT_EQ (windows.pluginSelection.getFirst(), static_cast<VrProcessorBase*> (brass));
     ASSERT_TRUE (perform (CommandIDs::selectPreviousChain));
     EXPECT_EQ (windows.pluginSelection.getFirst(), static_cast<VrProcessorBase*> (strings));
+}
+
+TEST_F (PluginWindowManagerTest, ClonesGoLastAndMovesBeyondTheListGoLast)
+{
+    windows.getViewSet (0)->name = "Stage";
+    windows.addNewViewSet (false);
+    windows.cloneViewSet (windows.getViewSet (0));
+    EXPECT_EQ (names(), (juce::StringArray { "Stage", "View Set 2", "Stage Copy*" }));
+
+    // -1 (a renumber to 0) and any index past the end mean the last place;
+    // the active set stays active.
+    windows.moveViewSet (windows.getViewSet (2), -1);
+    EXPECT_EQ (names(), (juce::StringArray { "Stage", "View Set 2", "Stage Copy*" }));
+    windows.moveViewSet (windows.getViewSet (2), 0);
+    EXPECT_EQ (names(), (juce::StringArray { "Stage Copy*", "Stage", "View Set 2" }));
+    windows.moveViewSet (windows.getViewSet (0), 7);
+    EXPECT_EQ (names(), (juce::StringArray { "Stage", "View Set 2", "Stage Copy*" }));
+    ASSERT_TRUE (perform (CommandIDs::recallViewSet1 + 1));
+    EXPECT_EQ (names(), (juce::StringArray { "Stage", "View Set 2*", "Stage Copy" }));
+}
+
+TEST_F (PluginWindowManagerTest, TheBarMenuRenamesRenumbersClonesAndDeletes)
+{
+    if (! TestHelpers::hasDisplay())
+        GTEST_SKIP() << "needs a display (the grid's call-out box)";
+    ViewSetBar bar (windows);
+    bar.setSize (500, 30);
+    windows.addNewViewSet (false);
+    windows.addNewViewSet (false);
+    bar.updateViewSetButtons();
+    ChangeCounter counter;
+    windows.addChangeListener (&counter);
+
+    // A rename tells the manager's listeners (the project marks itself
+    // changed), so the new name is saved.
+    prompts.replyMenu (ViewSetBar::renameItem);
+    prompts.replyName ("Drums");
+    bar.mouseUp (rightClickOn (*bar.getRecallButton (1)));
+    TestHelpers::runMessageLoopUntil ([&] { return counter.changes > 0; }, 2000);
+    EXPECT_EQ (windows.getViewSet (1)->name, "Drums");
+    EXPECT_EQ (bar.getRecallButton (1)->getButtonText(), "Drums");
+    EXPECT_GT (counter.changes, 0);
+    ASSERT_GE (prompts.getAsked().size(), 2u);
+    EXPECT_EQ (prompts.getAsked()[0].buttons,
+               (juce::StringArray { "Rename View Set", "Renumber View Set", "Clone View Set", "Delete View Set" }));
+    EXPECT_EQ (prompts.getAsked()[1].title, "Rename View Set");
+
+    // Renumbering: the leading number; none, 0 or too large puts it last.
+    struct Case
+    {
+        const char* text;
+        int from;
+        juce::StringArray expected;
+    };
+    const Case cases[] = {
+        { "3", 0, { "Drums", "View Set 3", "View Set 1*" } },
+        { "abc", 0, { "View Set 3", "View Set 1*", "Drums" } },
+        { "0", 0, { "View Set 1*", "Drums", "View Set 3" } },
+        { "1 and more", 2, { "View Set 3", "View Set 1*", "Drums" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        prompts.replyMenu (ViewSetBar::renumberItem);
+        prompts.replyName (c.text);
+        bar.mouseUp (rightClickOn (*bar.getRecallButton (c.from)));
+        EXPECT_EQ (names(), c.expected);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (bar.getRecallButton (i)->getButtonText() + (bar.getRecallButton (i)->getToggleState() ? "*" : ""),
+                       c.expected[i]);
+    }
+
+    // Clone and delete update the buttons at once.
+    prompts.replyMenu (ViewSetBar::cloneItem);
+    bar.mouseUp (rightClickOn (*bar.getRecallButton (0)));
+    ASSERT_EQ (bar.getNumRecallButtons(), 4);
+    EXPECT_EQ (bar.getRecallButton (3)->getButtonText(), "View Set 3 Copy");
+    EXPECT_TRUE (bar.getRecallButton (3)->getToggleState());
+    prompts.replyMenu (ViewSetBar::deleteItem);
+    bar.mouseUp (rightClickOn (*bar.getRecallButton (3)));
+    ASSERT_EQ (bar.getNumRecallButtons(), 3);
+    EXPECT_TRUE (bar.getRecallButton (2)->getToggleState()) << "the set before the deleted one";
+
+    // The menu on the background concerns no set; the click opens the grid.
+    prompts.replyMenu (ViewSetBar::deleteItem);
+    bar.mouseUp (rightClickOn (bar));
+    EXPECT_EQ (windows.getNumViewSets(), 3);
+    ASSERT_NE (bar.getOpenGrid(), nullptr);
+    EXPECT_EQ (bar.getOpenGrid()->getNumButtons(), 3);
+    if (auto* box = bar.getOpenGrid()->findParentComponentOfClass<juce::CallOutBox>())
+        box->dismiss();
+    TestHelpers::runMessageLoopUntil ([&] { return bar.getOpenGrid() == nullptr; }, 2000);
+    EXPECT_EQ (prompts.getNumPending(), 0);
+    windows.removeChangeListener (&counter);
+}
+
+TEST_F (PluginWindowManagerTest, TheGridFitsItsRowsAndADragMovesTheSet)
+{
+    if (! TestHelpers::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+    for (int i = 1; i < 12; ++i)
+        windows.addNewViewSet (false);
+    ViewSetBar bar (windows);
+    bar.setSize (500, 30);
+    bar.showViewSetGrid();
+    auto* grid = bar.getOpenGrid();
+    ASSERT_NE (grid, nullptr);
+    ASSERT_EQ (grid->getNumButtons(), 12);
+    EXPECT_EQ (grid->getWidth(), 500);
+    EXPECT_EQ (grid->getHeight(), 3 * 42) << "5 columns of 96, 3 rows";
+    EXPECT_EQ (grid->getButton (5)->getBounds(), juce::Rectangle<int> (1, 42, 96, 42));
+    EXPECT_EQ (grid->getButton (11)->cornerText, "12");
+    EXPECT_TRUE (grid->getButton (0)->getToggleState());
+
+    // The third button dropped on the first makes its set the first one.
+    const int thirdId = windows.getViewSet (2)->ViewSetId;
+    juce::DragAndDropTarget::SourceDetails drop ("GridDrag", grid->getButton (2), { 10, 10 });
+    ASSERT_TRUE (grid->isInterestedInDragSource (drop));
+    grid->itemDropped (drop);
+    EXPECT_EQ (windows.getViewSet (0)->ViewSetId, thirdId);
+    EXPECT_EQ (grid->getButton (0)->viewSetId, thirdId);
+    EXPECT_EQ (grid->getButton (0)->getButtonText(), "View Set 3");
+    EXPECT_TRUE (grid->getButton (1)->getToggleState()) << "the active set moved to the second place";
+
+    // A click recalls its set by id and the box stays open.
+    grid->getButton (7)->triggerClick();
+    TestHelpers::runMessageLoopUntil ([&] { return windows.getActiveViewSet() == windows.getViewSet (7); }, 2000);
+    EXPECT_EQ (windows.getActiveViewSet(), windows.getViewSet (7));
+    ASSERT_EQ (bar.getOpenGrid(), grid);
+    EXPECT_TRUE (grid->getButton (7)->getToggleState());
+
+    // Its menu clones and deletes; rebuilt after each.
+    prompts.replyMenu (ViewSetGrid::cloneItem);
+    grid->mouseUp (rightClickOn (*grid->getButton (7)));
+    EXPECT_EQ (grid->getNumButtons(), 13);
+    EXPECT_TRUE (grid->getButton (12)->getToggleState());
+    prompts.replyMenu (ViewSetGrid::deleteItem);
+    grid->mouseUp (rightClickOn (*grid));
+    EXPECT_EQ (windows.getNumViewSets(), 13);
+
+    if (auto* box = grid->findParentComponentOfClass<juce::CallOutBox>())
+        box->dismiss();
+    TestHelpers::runMessageLoopUntil ([&] { return bar.getOpenGrid() == nullptr; }, 2000);
+}
+
+TEST_F (PluginWindowManagerTest, PluginCommandsStepThroughAChainAndBackToIt)
+{
+    auto& plugins = dataModule->getPluginManager();
+    auto type = TestPlugins::describe (plugins.getFormatManager(), PluginFormatList::vst3Index, "VelarionTestGain");
+    if (type == nullptr)
+        GTEST_SKIP() << "the test plug-ins are not built";
+    auto* chain = dataModule->getAudioCore()->getChainManager().createChain ("Keys", {}, false, {}, false);
+    ASSERT_NE (chain, nullptr);
+    PluginContainer* slots[2] {};
+    for (auto*& slot : slots)
+    {
+        slot = dataModule->addPlugin (*type, true, chain);
+        ASSERT_NE (slot, nullptr);
+        chain->addPlugin (slot, -1);
+    }
+    auto selected = [this] { return windows.pluginSelection.getFirst(); };
+
+    windows.pluginSelection.selectOnly (slots[0]);
+    ASSERT_TRUE (perform (CommandIDs::selectPreviousPlugin));
+    EXPECT_EQ (selected(), static_cast<VrProcessorBase*> (slots[1])) << "from the first, the last of the chain";
+    ASSERT_TRUE (perform (CommandIDs::selectNextPlugin));
+    EXPECT_EQ (selected(), static_cast<VrProcessorBase*> (chain)) << "from the last, the chain";
+    ASSERT_TRUE (perform (CommandIDs::selectNextPlugin));
+    EXPECT_EQ (selected(), static_cast<VrProcessorBase*> (slots[0])) << "from the chain, its first";
+    ASSERT_TRUE (perform (CommandIDs::selectNextPlugin));
+    EXPECT_EQ (selected(), static_cast<VrProcessorBase*> (slots[1]));
+
+    // Removing a plug-in clears the selection, whatever was selected.
+    windows.pluginSelection.selectOnly (chain);
+    dataModule->addProcessorAddRemoveListener (&windows);
+    dataModule->removePlugin (slots[1], false);
+    EXPECT_EQ (selected(), nullptr);
+    dataModule->removeProcessorAddRemoveListener (&windows);
 }
