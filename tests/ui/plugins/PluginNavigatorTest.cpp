@@ -469,3 +469,33 @@ TEST_F (PluginNavigatorTest, RenameButtonRenamesTheSelectedRow)
     navigator->renameButton.triggerClick();
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return strings->getName() == "Violins"; }));
 }
+
+TEST_F (PluginNavigatorTest, EveryAddPluginEntryAddsTheChosenPlugin)
+{
+    auto type = gainType();
+    if (type == nullptr)
+        GTEST_SKIP() << "the test plug-ins are not built";
+    int offers = 0;
+    dataModule->setPluginChooser ([&] (juce::Rectangle<int>) {
+        ++offers;
+        return std::make_unique<juce::PluginDescription> (*type);
+    });
+    auto* strings = chain ("Strings");
+
+    // The chain row's menu: appended to the chain, its row under the chain row.
+    prompts.replyMenu (PluginNavigatorList::addPluginToChainItem);
+    click (strings, rightButton);
+    ASSERT_EQ (strings->getNumPlugins(), 1);
+    EXPECT_EQ (rowOf (strings->getPlugin (0))->getParentItem(), rowOf (strings));
+
+    // The panel's button and the list's menu: a plug-in alone in the graph.
+    navigator->addPluginButton.triggerClick();
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return list().getRootFolder().getNumSubItems() == 2; }));
+
+    TestHelpers::runMessageLoopUntil ([&] { return list().getItemAt (100) == nullptr && list().getItemAt (5) != nullptr; });
+    prompts.replyMenu (PluginNavigatorList::addNewPluginItem);
+    list().mouseDown (mouseEventAt (list(), { 100.0f, 300.0f }, rightButton));
+    EXPECT_EQ (list().getRootFolder().getNumSubItems(), 3);
+    EXPECT_EQ (offers, 3);
+    EXPECT_EQ (rowOf (strings)->getNumSubItems(), 1);
+}
