@@ -10,6 +10,7 @@
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
+#include "ui/look/ColourPalette.h"
 #include "ui/look/VelarionLook.h"
 #include "ui/plugins/NavigatorItemContent.h"
 #include "ui/plugins/PluginNavigator.h"
@@ -218,7 +219,8 @@ TEST_F (PluginNavigatorTest, RowsOutliveTheirProcessorsWithoutReadingThem)
     chains().removeChain (second, false);
     EXPECT_EQ (layout(), "Third");
 
-    EXPECT_EQ (staleRow->getProcessor(), nullptr);
+    // The graph lets go of a removed chain's node in its own time.
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return staleRow->getProcessor() == nullptr; }));
     EXPECT_FALSE (staleRow->isChainRow());
     EXPECT_EQ (staleRow->getProcessorIdText(), "");
     (void) untold.createComponentSnapshot (untold.getLocalBounds());
@@ -498,4 +500,37 @@ TEST_F (PluginNavigatorTest, EveryAddPluginEntryAddsTheChosenPlugin)
     EXPECT_EQ (list().getRootFolder().getNumSubItems(), 3);
     EXPECT_EQ (offers, 3);
     EXPECT_EQ (rowOf (strings)->getNumSubItems(), 1);
+}
+
+TEST_F (PluginNavigatorTest, RowsPaintTheirKindAndSelection)
+{
+    auto* strings = chain ("Strings");
+    auto* gone = chain ("Gone");
+    auto* goneRow = rowOf (gone);
+    auto* stringsRow = rowOf (strings);
+    PluginNavigatorList untold (&windows, dataModule.get());
+    untold.addProcessor (gone);
+    auto* staleRow = dynamic_cast<Row*> (untold.getRootFolder().getSubItem (0));
+    ASSERT_NE (goneRow, nullptr);
+    chains().removeChain (gone, false);
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return staleRow->getProcessor() == nullptr; }));
+
+    struct Case
+    {
+        const char* what;
+        Row* row;
+        bool selected;
+        juce::Colour background;
+    };
+    const Case cases[] = { { "chain row", stringsRow, false, colourTreeItemBackground.brighter (0.2f) },
+                           { "selected chain row", stringsRow, true, colourRowSelected },
+                           { "row without a chain", staleRow, false, colourTreeItemBackground.brighter (0.1f) } };
+    for (const auto& c : cases)
+    {
+        c.row->setSelected (c.selected, true, juce::dontSendNotification);
+        const auto image = paintImage (200, 27, [&] (juce::Graphics& g) { c.row->paintItem (g, 200, 27); });
+        EXPECT_TRUE (pixelIs (image, 150, 3, c.background)) << c.what;
+        EXPECT_TRUE (pixelIs (image, 0, 10, juce::Colours::black)) << c.what << ": the outline";
+        EXPECT_TRUE (pixelIs (image, 199, 26, juce::Colours::black)) << c.what << ": the outline";
+    }
 }
