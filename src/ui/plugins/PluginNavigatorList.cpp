@@ -54,7 +54,6 @@ void PluginNavigatorList::PluginNavigatorFolder::moveItemsHere (juce::Array<juce
     const int firstIndex = first->getParentItem() != nullptr ? first->getIndexInParent() : 0;
     auto* list = dynamic_cast<PluginNavigatorList*> (getOwnerView());
 
-    // Work on weak copies: moving a chain re-sorts the rows under us.
     for (int i = 0; i < items.size(); ++i)
     {
         auto* row = items.getUnchecked (i);
@@ -67,7 +66,11 @@ void PluginNavigatorList::PluginNavigatorFolder::moveItemsHere (juce::Array<juce
             continue;
         }
 
+        // A row travels with a moved parent; and a plug-in of a chain stays
+        // under its chain row (it may be selected along with dragged rows).
         if (items.contains (row->getParentItem()))
+            continue;
+        if (auto* slot = navigatorRow != nullptr ? navigatorRow->getPlugin() : nullptr; slot != nullptr && slot->isInsideChain())
             continue;
 
         detach (*row);

@@ -392,11 +392,17 @@ TEST_F (PluginNavigatorTest, DroppedChainRowsMoveTheirChainsAndPluginRowsInChain
     dropSelected (alone, 0);
     EXPECT_EQ (layout(), "Alone,A,B[Inside],C");
 
+    // A chain's plug-in row selected along with a dragged row stays in its chain.
+    rowOf (alone)->setSelected (true, true);
+    rowOf (inChain)->setSelected (true, false);
+    list().getRootFolder().itemDropped (drag, 4);
+    EXPECT_EQ (layout(), "A,B[Inside],C,Alone");
+
     // A drop from another component moves nothing.
     juce::Component stranger;
     rowOf (c)->setSelected (true, true);
     list().getRootFolder().itemDropped ({ PluginNavigatorList::dragDescription, &stranger, {} }, 0);
-    EXPECT_EQ (layout(), "Alone,A,B[Inside],C");
+    EXPECT_EQ (layout(), "A,B[Inside],C,Alone");
 }
 
 TEST_F (PluginNavigatorTest, RowButtonsSwitchTheProcessorAndFollowItsFlags)
@@ -533,4 +539,23 @@ TEST_F (PluginNavigatorTest, RowsPaintTheirKindAndSelection)
         EXPECT_TRUE (pixelIs (image, 0, 10, juce::Colours::black)) << c.what << ": the outline";
         EXPECT_TRUE (pixelIs (image, 199, 26, juce::Colours::black)) << c.what << ": the outline";
     }
+}
+
+TEST_F (PluginNavigatorTest, MidiMuteWithTheCommandKeyMutesTheOthersInstead)
+{
+    auto* strings = chain ("Strings");
+    auto* brass = chain ("Brass");
+    Content buttons (strings, &windows);
+
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::commandModifier);
+    buttons.buttonClicked (&buttons.midiMuteButton);
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+
+    EXPECT_FALSE (strings->getMidiProperties().midiMute.load());
+    EXPECT_TRUE (brass->getMidiProperties().midiMute.load());
+    EXPECT_FALSE (buttons.midiMuteButton.getToggleState());
+
+    buttons.buttonClicked (&buttons.midiMuteButton);
+    EXPECT_TRUE (strings->getMidiProperties().midiMute.load()) << "without the key, a plain toggle";
+    EXPECT_TRUE (buttons.midiMuteButton.getToggleState());
 }
