@@ -50,7 +50,8 @@ PluginSnapshotComp::PluginSnapshotComp (PluginWindowManager* manager, DataModule
     : PluginEditorBase (*manager, module)
 {
     addAndMakeVisible (listBox);
-    listBox.addMouseListener (this, false);
+    // Nested: a click below the rows lands on the list box's viewport.
+    listBox.addMouseListener (this, true);
 
     labelActive.setText (TRANS ("Active: No Snapshot"), juce::dontSendNotification);
     labelActive.setTooltip (TRANS ("The snapshot that was last recalled or updated"));
@@ -228,9 +229,10 @@ void PluginSnapshotComp::mouseUp (const juce::MouseEvent& event)
     if (! event.mods.isPopupMenu() || plugin == nullptr)
         return;
 
-    // Only clicks on the panel or on the list box itself: the rows open
-    // their own menu.
-    if (event.eventComponent != this && event.eventComponent != &listBox)
+    // The rows open their own menu.
+    auto* clicked = event.eventComponent;
+    if (dynamic_cast<snapshotListItem*> (clicked) != nullptr
+        || (clicked != nullptr && clicked->findParentComponentOfClass<snapshotListItem>() != nullptr))
         return;
 
     juce::PopupMenu menu;

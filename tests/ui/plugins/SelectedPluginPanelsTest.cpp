@@ -5,6 +5,7 @@
 #include "engine/routing/PatchContainer.h"
 #include "engine/routing/Router.h"
 #include "engine/support/FakePlugin.h"
+#include "support/HostedRig.h"
 #include "library/snapshots/PluginSnapshot.h"
 #include "library/snapshots/PluginSnapshotList.h"
 #include "ui/UiTestSupport.h"
@@ -112,12 +113,16 @@ TEST_F (SelectedPluginPanelsTest, SnapshotPanelFollowsTheListAndItsButtons)
     ASSERT_TRUE (runMessageLoopUntil ([&] { return panel.getActiveLabel().getText() == "Active: Alpha"; }));
 
     // Rows are bound to their snapshot; the active one is marked.
-    auto* row = dynamic_cast<PluginSnapshotComp::snapshotListItem*> (panel.refreshComponentForRow (0, false, nullptr));
+    std::unique_ptr<juce::Component> rowHolder (panel.refreshComponentForRow (0, false, nullptr));
+    auto* row = dynamic_cast<PluginSnapshotComp::snapshotListItem*> (rowHolder.get());
     ASSERT_NE (row, nullptr);
     EXPECT_EQ (row->getRowText(), "Alpha");
     EXPECT_TRUE (row->isCurrent);
     EXPECT_EQ (row->getDragDescription(), "PluginSnapshotListItem");
-    EXPECT_EQ (panel.refreshComponentForRow (5, false, row), nullptr); // beyond the list: deleted
+    {
+        std::unique_ptr<juce::Component> spare (panel.refreshComponentForRow (0, false, nullptr));
+        EXPECT_EQ (panel.refreshComponentForRow (5, false, spare.release()), nullptr); // beyond the list: deleted
+    }
 
     // No row selected: delete does nothing, recall leaves no active snapshot.
     deleteButton->triggerClick();
@@ -140,6 +145,16 @@ TEST_F (SelectedPluginPanelsTest, SnapshotPanelFollowsTheListAndItsButtons)
     ASSERT_FALSE (rig.prompts.getAsked().empty());
     EXPECT_EQ (rig.prompts.getAsked().back().kind, "menu");
     EXPECT_EQ (rig.prompts.getAsked().back().buttons, juce::StringArray ("Load From File"));
+
+    // Below the rows of the list box: the same; on a row: the row's menu only.
+    rig.prompts.replyMenu (0);
+    auto* viewport = panel.getListBox().getViewport();
+    panel.mouseUp (UiTestSupport::mouseEventAt (*viewport, { 5.0f, (float) viewport->getHeight() - 2.0f },
+                                                juce::ModifierKeys (rightClick)));
+    EXPECT_EQ (rig.prompts.getAsked().back().buttons, juce::StringArray ("Load From File"));
+    const auto asked = rig.prompts.getAsked().size();
+    panel.mouseUp (UiTestSupport::mouseEventAt (*row, { 5.0f, 5.0f }, juce::ModifierKeys (rightClick)));
+    EXPECT_EQ (rig.prompts.getAsked().size(), asked);
 
     // Deselecting empties the panel.
     select (panel, nullptr);
@@ -429,3 +444,25 @@ TEST_F (SelectedPluginPanelsTest, StoredPatchColumnsEditThePatchWithModifierRule
         EXPECT_NE (router.getConnection (i)->destNodeId, me);
 }
 } // namespace
+
+TEST_F (SelectedPluginPanelsTest, PluginInsideAChainKeepsItsGainsAndShowsTheChainsChannels)
+{
+    ASSERT_NE (HostedRig::gainType(), nullptr) << "the gain test plug-in is not built";
+    auto* slot = rig.dataModule->addPlugin (*HostedRig::gainType(), false, chain);
+    ASSERT_NE (slot, nullptr);
+    chain->addPlugin (slot, -1);
+    ASSERT_TRUE (slot->isInsideChain());
+
+    edPluginAudioRouting panel (&windows, rig.dataModule.get());
+    select (panel, slot);
+
+    // The plug-in routes nothing itself, but its chain does.
+    EXPECT_FALSE (slot->hasRoutableAudioInputs());
+    EXPECT_TRUE (panel.inputGainSlider.isVisible());
+    EXPECT_EQ (panel.audioPatch.inputPatchComponent.getNumRows(), chain->getTotalNumInputChannels());
+    EXPECT_GT (panel.audioPatch.inputPatchComponent.getNumRows(), 0);
+
+    panel.outputGainSlider.setValue (0.5, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (slot->getOutputGain(), 0.5f);
+    EXPECT_FLOAT_EQ (chain->getOutputGain(), 1.0f);
+}
