@@ -466,3 +466,39 @@ TEST_F (SelectedPluginPanelsTest, PluginInsideAChainKeepsItsGainsAndShowsTheChai
     EXPECT_FLOAT_EQ (slot->getOutputGain(), 0.5f);
     EXPECT_FLOAT_EQ (chain->getOutputGain(), 1.0f);
 }
+
+TEST_F (SelectedPluginPanelsTest, LiveColumnsEditTheGraphAndFollowTheRouter)
+{
+    auto& chains = rig.dataModule->getAudioCore()->getChainManager();
+    auto* brass = chains.createChain ("Brass", {}, false, {}, false);
+    TestHelpers::runMessageLoopFor (50);
+    auto& router = *rig.dataModule->getRouter();
+    const auto me = (juce::uint32) chain->getProcessorId();
+
+    edPluginAudioRouting panel (&windows, rig.dataModule.get());
+    select (panel, chain);
+    auto& inputs = panel.audioPatch.inputPatchComponent;
+    ASSERT_GE (inputs.getNumRows(), 1);
+
+    int fromBrass = 0;
+    {
+        juce::PopupMenu menu;
+        router.fillAudioRoutingMenu (menu, me, 0, true, nullptr, false);
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (it.getItem().itemID > 0 && it.getItem().text.startsWith ("Brass"))
+                fromBrass = it.getItem().itemID;
+    }
+    ASSERT_GT (fromBrass, 0);
+
+    rig.prompts.replyMenu (fromBrass);
+    inputs.mouseDown (UiTestSupport::mouseEventAt (*inputs.getRow (0), { 5.0f, 5.0f }));
+    EXPECT_EQ (rig.prompts.getNumPending(), 0);
+
+    bool connected = false;
+    for (int i = 0; i < router.getNumConnections(); ++i)
+        if (auto* c = router.getConnection (i); c->destNodeId == me && c->sourceNodeId == (juce::uint32) brass->getProcessorId())
+            connected = true;
+    EXPECT_TRUE (connected);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return inputs.getRow (0)->getText().startsWith ("01 - Brass"); }))
+        << inputs.getRow (0)->getText();
+}
