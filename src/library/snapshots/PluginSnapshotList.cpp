@@ -236,7 +236,12 @@ void PluginSnapshotList::saveSnapshotToFile (int index)
 
     if (const auto file = PromptService::get().chooseFileToSave (TRANS ("Save Snapshot To File"), {},
                                                                  snapshotFilePattern))
-        saveSnapshotToFile (index, *file);
+    {
+        // The save dialog on Linux keeps the name as typed; without the
+        // extension the load dialog would not show the file.
+        const auto target = file->hasFileExtension (".snp2") ? *file : file->withFileExtension (".snp2");
+        saveSnapshotToFile (index, target);
+    }
 }
 
 bool PluginSnapshotList::saveSnapshotToFile (int index, const juce::File& file)

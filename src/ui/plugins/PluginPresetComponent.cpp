@@ -1,6 +1,63 @@
 #include "ui/plugins/PluginPresetComponent.h"
+#include "engine/hosting/PluginContainer.h"
+#include "ui/look/RowPainters.h"
+#include "ui/plugins/PluginWindowManager.h"
+#include "ui/shell/CommandManager.h"
 
-PluginPresetComponent::PluginPresetComponent (PluginWindowManager*, DataModule*) : PlaceholderPanel ("Plugin Presets")
+namespace
 {
-    setSize (250, 300);
+constexpr int panelWidth = 233;
+constexpr int panelHeight = 184;
+constexpr int rowIndent = 3;
+} // namespace
+
+PluginPresetComponent::PluginPresetComponent (PluginWindowManager* manager, DataModule* module)
+    : PluginEditorBase (*manager, module)
+{
+    addAndMakeVisible (listBox);
+    addKeyListener (CommandManager::get().getKeyMappings());
+    setSize (panelWidth, panelHeight);
+    showEmpty();
+}
+
+PluginPresetComponent::~PluginPresetComponent()
+{
+    detachProcessor();
+}
+
+void PluginPresetComponent::updateContent()
+{
+    setEnabled (true);
+    listBox.updateContent();
+}
+
+void PluginPresetComponent::showEmpty()
+{
+    setEnabled (false);
+    listBox.updateContent();
+}
+
+void PluginPresetComponent::resized()
+{
+    listBox.setBounds (3, 3, getWidth() - 6, getHeight() - 6);
+}
+
+int PluginPresetComponent::getNumRows()
+{
+    return plugin != nullptr ? plugin->getNumPrograms() : 0;
+}
+
+void PluginPresetComponent::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool isRowSelected)
+{
+    if (plugin == nullptr)
+        return;
+
+    paintListRow (plugin->getProgramName (row), g, width, height, isRowSelected, juce::Colour (0x00000000),
+                  juce::Colour (0x00000000), rowIndent);
+}
+
+void PluginPresetComponent::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
+{
+    if (plugin != nullptr && juce::isPositiveAndBelow (row, plugin->getNumPrograms()))
+        plugin->setCurrentProgram (row);
 }

@@ -1,0 +1,110 @@
+// The gain knobs of the audio routing panel on a real audio server (a JACK
+// dummy server started by the test): the test client's counting signal runs
+// through a hosted gain plug-in to the program's outputs, and what the
+// knobs set is what comes back, sample for sample.
+#include "engine/support/JackDummyServer.h"
+#include "engine/support/JackTestClient.h"
+#include "engine/AudioCore.h"
+#include "engine/hosting/PluginContainer.h"
+#include "engine/routing/Router.h"
+#include "support/HostedRig.h"
+#include "ui/plugins/PluginWindowManager.h"
+#include "ui/plugins/edPluginAudioRouting.h"
+#include "ui/shell/PanelTestRig.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr int sampleRate = 48000;
+constexpr int blockSize = 256;
+
+class AudioRoutingPanelJack : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE (HostedRig::gainType(), nullptr) << "the gain test plug-in is not built";
+        ASSERT_TRUE (server.start (sampleRate, blockSize)) << server.getError();
+        ASSERT_NE (server.openDevice (*rig.dataModule->getAudioCore(), 2, 2), nullptr) << server.getError();
+    }
+
+    void TearDown() override
+    {
+        client.close();
+        rig.dataModule->getAudioCore()->closeAudioDevice(); // before its server goes
+        server.stop();
+    }
+
+    /** Records a tenth of a second of output 0 and checks it against the
+        signal at the gain; "skip" when every recording had an xrun. */
+    std::string recordAndCheck (float gain)
+    {
+        auto* core = rig.dataModule->getAudioCore();
+        for (int attempt = 0; attempt < 30; ++attempt)
+        {
+            const int xrunsBefore = core->getXRunCount();
+            client.startRecording (sampleRate / 10);
+            if (! TestHelpers::runMessageLoopUntil ([this] { return client.isRecordingDone(); }, 5000))
+                return "no recording";
+            const auto fault = client.checkContiguous (0, gain);
+            if (core->getXRunCount() == xrunsBefore)
+                return fault;
+        }
+        return "skip";
+    }
+
+    PanelTestRig rig;
+    JackDummyServer server;
+    JackTestClient client;
+    PluginWindowManager windows { rig.dataModule.get() };
+};
+} // namespace
+
+TEST_F (AudioRoutingPanelJack, KnobGainsAreHeardSampleForSample)
+{
+    auto& router = *rig.dataModule->getRouter();
+    auto* gain = rig.dataModule->addPlugin (*HostedRig::gainType(), true, nullptr);
+    ASSERT_NE (gain, nullptr);
+    const auto id = (juce::uint32) gain->getProcessorId();
+    router.disconnectNode (id);
+    ASSERT_TRUE (router.addConnection (Router::hardwareInputNodeId, id, 0, 0, 0));
+    ASSERT_TRUE (router.addConnection (id, Router::hardwareOutputNodeId, 0, 0, 0));
+
+    edPluginAudioRouting panel (&windows, rig.dataModule.get());
+    windows.pluginSelection.selectOnly (gain);
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return panel.getProcessor() == gain; }));
+
+    ASSERT_TRUE (client.open()) << client.getError();
+    ASSERT_TRUE (client.connectTo()) << client.getError();
+
+    const auto soundArrives = [this] {
+        client.startRecording (blockSize * 4);
+        if (! TestHelpers::runMessageLoopUntil ([this] { return client.isRecordingDone(); }, 2000))
+            return false;
+        return client.getRecording (0)[(size_t) client.getNumRecorded() - 1] != 0.0f;
+    };
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil (soundArrives, 10000)) << "no sound through the plug-in";
+
+    const auto heard = [&] (juce::Slider& knob, double value, float expected) {
+        knob.setValue (value, juce::sendNotificationSync);
+        // The audio thread ramps a new gain over one block: let whole blocks pass.
+        const auto blockAtChange = router.getBlockNumber();
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return router.getBlockNumber() - blockAtChange >= 3; }, 5000));
+        const auto fault = recordAndCheck (expected);
+        if (fault == "skip")
+            GTEST_SKIP() << "every recording had an xrun (a busy machine)";
+        EXPECT_EQ (fault, "") << knob.getName() << " at " << value;
+    };
+
+    heard (panel.outputGainSlider, 0.5, 0.5f);
+    heard (panel.inputGainSlider, 0.5, 0.25f);
+
+    // Typed into the value label: 0 dB on the output leaves the input's half.
+    panel.labelOutputGainValue.setText ("0", juce::sendNotificationSync);
+    const auto blockAtChange = router.getBlockNumber();
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return router.getBlockNumber() - blockAtChange >= 3; }, 5000));
+    const auto fault = recordAndCheck (0.5f);
+    if (fault == "skip")
+        GTEST_SKIP() << "every recording had an xrun (a busy machine)";
+    EXPECT_EQ (fault, "");
+}
