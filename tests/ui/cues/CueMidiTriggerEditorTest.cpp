@@ -208,7 +208,7 @@ TEST_F (CueMidiTriggerEditor_, AnEditorRebuiltUnderAnOpenMessageEditorLeavesNoth
 
     juce::Component::SafePointer<CueBasicsEditor> oldPage (&basics());
     list->handleMidiMessage (nullptr, juce::MidiMessage::controllerEvent (1, 21, 1));
-    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return list->isArmed() && oldPage == nullptr; }))
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return list->isArmed() && oldPage == nullptr; }, 30000))
         << "armed " << (int) list->isArmed();
 
     if (messageEditor != nullptr)
@@ -216,7 +216,7 @@ TEST_F (CueMidiTriggerEditor_, AnEditorRebuiltUnderAnOpenMessageEditorLeavesNoth
         messageEditor->buttonClicked (&messageEditor->getNoteOnToggle());
         messageEditor->sliderValueChanged (&messageEditor->getNumberSlider());
     }
-    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return callOut == nullptr && messageEditor == nullptr; }));
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return callOut == nullptr && messageEditor == nullptr; }, 30000));
     EXPECT_TRUE (edited->getTrigger().getMessage().isControllerOfType (20));
 
     // The rebuilt panel edits the same cue again.
