@@ -25,6 +25,14 @@ void setUpSlider (juce::Slider& slider, const juce::String& name)
     slider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 40, 20);
 }
 
+/** The message with one byte replaced, keeping its length and time. */
+void replaceByte (juce::MidiMessage& message, int index, int value)
+{
+    juce::MemoryBlock bytes (message.getRawData(), (size_t) message.getRawDataSize());
+    bytes[(size_t) index] = (char) value;
+    message = juce::MidiMessage (bytes.getData(), (int) bytes.getSize(), message.getTimeStamp());
+}
+
 bool isNote (int status) { return status >= 0x80 && status <= 0x9f; }
 bool isController (int status) { return (status & 0xf0) == 0xb0; }
 bool isProgramChange (int status) { return (status & 0xf0) == 0xc0; }
@@ -175,11 +183,10 @@ void MidiMessageEditor::sliderValueChanged (juce::Slider* slider)
         }
         else if (isNote (status) && message->getRawDataSize() >= 3)
         {
-            auto* data = const_cast<juce::uint8*> (message->getRawData());
             if (slider == &numberSlider)
-                data[1] = (juce::uint8) numberFromSlider();
+                replaceByte (*message, 1, numberFromSlider());
             else if (slider == &valueSlider)
-                data[2] = (juce::uint8) juce::jlimit (0, 127, valueFromSlider());
+                replaceByte (*message, 2, juce::jlimit (0, 127, valueFromSlider()));
             sendChangeMessage();
         }
 
@@ -196,9 +203,9 @@ void MidiMessageEditor::comboBoxChanged (juce::ComboBox*)
     if (message == nullptr)
         return;
 
-    auto* data = const_cast<juce::uint8*> (message->getRawData());
-    if (message->getRawDataSize() > 0 && data[0] < 0xf0)
-        data[0] = (juce::uint8) ((data[0] & 0xf0) | channelNibble());
+    const int status = message->getRawDataSize() > 0 ? message->getRawData()[0] : 0xf0;
+    if (status < 0xf0)
+        replaceByte (*message, 0, (status & 0xf0) | channelNibble());
 
     sendChangeMessage();
 }
