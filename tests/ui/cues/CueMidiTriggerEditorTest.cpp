@@ -57,6 +57,7 @@ protected:
         sender.handleMidiMessage (nullptr, message);
         ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ! editor.isLearning(); }));
         EXPECT_EQ (editor.getLearnButton().getButtonText(), "Learn");
+        EXPECT_EQ (editor.learnType, 11) << "the learn type of a cue trigger";
     }
 
     MidiLearnerSender sender;

@@ -99,6 +99,8 @@ TEST (MidiMessageEditor, EachEditWritesTheseBytesInPlace)
 TEST (MidiMessageEditor, ShowsTheBoundMessage)
 {
     BoundEditor sysex (emptySysex());
+    EXPECT_EQ (sysex.editor.getBounds().getWidth(), 300);
+    EXPECT_EQ (sysex.editor.getBounds().getHeight(), 150);
     EXPECT_FALSE (sysex.editor.getNoteOnToggle().getToggleState());
     EXPECT_FALSE (sysex.editor.getNoteOffToggle().getToggleState());
     EXPECT_FALSE (sysex.editor.getControllerToggle().getToggleState());
