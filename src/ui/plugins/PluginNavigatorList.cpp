@@ -422,7 +422,7 @@ bool PluginNavigatorList::isPluginWindowShowing (PluginWindowManager& manager, P
 {
     auto* set = manager.getActiveViewSet();
     auto* item = set != nullptr && plugin != nullptr ? set->findItem (plugin) : nullptr;
-    return item != nullptr && item->windowShown;
+    return item != nullptr && ! item->hidden && item->getWindow() != nullptr;
 }
 
 void PluginNavigatorList::togglePluginWindow (PluginWindowManager& manager, PluginContainer* plugin)

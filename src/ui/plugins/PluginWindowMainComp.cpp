@@ -5,6 +5,7 @@
 #include "ui/look/ColourPalette.h"
 #include "ui/look/EmbeddedImages.h"
 #include "ui/options/PluginWindowMeter.h"
+#include "ui/plugins/PluginSnapshotComp.h"
 #include "ui/plugins/PluginWindow.h"
 #include "ui/plugins/PluginWindowManager.h"
 
@@ -247,12 +248,19 @@ void PluginWindowMainComp::labelTextChanged (juce::Label* label)
         plugin->setProcessorName (nameLabel.getText(), true);
 }
 
-bool PluginWindowMainComp::isInterestedInDragSource (const SourceDetails&)
+// A plug-in snapshot row dropped on the header copies that snapshot into
+// this window's plug-in (refused with a message for another plug-in type).
+bool PluginWindowMainComp::isInterestedInDragSource (const SourceDetails& details)
 {
-    return false;
+    return plugin != nullptr
+        && dynamic_cast<PluginSnapshotComp::snapshotListItem*> (details.sourceComponent.get()) != nullptr;
 }
 
-void PluginWindowMainComp::itemDropped (const SourceDetails&) {}
+void PluginWindowMainComp::itemDropped (const SourceDetails& details)
+{
+    if (plugin != nullptr)
+        PluginSnapshotComp::dropSnapshotOnto (details.sourceComponent.get(), *plugin);
+}
 
 void PluginWindowMainComp::processorChanged (VrProcessorBase*)
 {

@@ -484,7 +484,7 @@ TEST_F (PluginNavigatorTest, EveryAddPluginEntryAddsTheChosenPlugin)
     if (type == nullptr)
         GTEST_SKIP() << "the test plug-ins are not built";
     int offers = 0;
-    dataModule->setPluginChooser ([&] (juce::Rectangle<int>) {
+    dataModule->setPluginChooser ([&] (juce::Rectangle<int>, juce::Point<int>) {
         ++offers;
         return std::make_unique<juce::PluginDescription> (*type);
     });

@@ -12,6 +12,7 @@
 #include "ui/plugins/AudioPatchComponent.h"
 #include "ui/plugins/PluginPresetComponent.h"
 #include "ui/plugins/PluginSnapshotComp.h"
+#include "ui/plugins/PluginWindowMainComp.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/plugins/edPluginAudioRouting.h"
 #include "ui/shell/PanelTestRig.h"
@@ -285,6 +286,17 @@ TEST_F (SelectedPluginPanelsTest, DropOnAPluginHeaderCopiesOnlyBetweenPluginsOfO
     // Anything else dropped: nothing.
     juce::Label notARow;
     EXPECT_EQ (PluginSnapshotComp::dropSnapshotOnto (&notARow, otherVerb), nullptr);
+
+    // The same through the header of the plug-in's window.
+    PluginWindowMainComp header (nullptr, &otherVerb, &windows, rig.dataModule.get());
+    const juce::DragAndDropTarget::SourceDetails fromRow (PluginSnapshotComp::snapshotListItem::dragDescription,
+                                                          &row, {});
+    const juce::DragAndDropTarget::SourceDetails fromLabel ("PluginSnapshotListItem", &notARow, {});
+    EXPECT_TRUE (header.isInterestedInDragSource (fromRow));
+    EXPECT_FALSE (header.isInterestedInDragSource (fromLabel));
+    header.itemDropped (fromRow);
+    EXPECT_EQ (otherVerb.getSnapshotList().getNumSnapshots(), 3);
+    EXPECT_EQ (otherVerb.getSnapshotList().getSnapshot (2)->name, "Plate");
 }
 
 //==============================================================================
