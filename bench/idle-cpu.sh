@@ -33,7 +33,7 @@ if [ "$mode" = jack ]; then
     export JACK_DEFAULT_SERVER="velarion-idle-$$"
     jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
     jack_pid=$!
-    jack_wait -s "$JACK_DEFAULT_SERVER" -w -t 10 >/dev/null || { echo "jackd did not start" >&2; exit 1; }
+    jack_wait -s "$JACK_DEFAULT_SERVER" -w -t 10 >/dev/null 2>&1 || { echo "jackd did not start" >&2; exit 1; }
 else
     # No server may be found, and ALSA has no cards here.
     export JACK_DEFAULT_SERVER="velarion-idle-none-$$"
@@ -71,7 +71,7 @@ echo "Velarion idle ($mode, empty project, $seconds s): $(awk -v a="$after" -v b
     'BEGIN { printf "%.2f", 100 * (a - b) / t / s }')% of one core"
 echo "busiest threads (% of one core):"
 join "$home/threads-before" "$home/threads-after" | awk -v t="$ticks" -v s="$seconds" \
-    '{ used = 100 * ($4 - $2) / t / s; if (used > 0) printf "  %6.2f  %s\n", used, $3 }' | sort -rn | head -8
+    '{ used = 100 * ($4 - $2) / t / s; if (used > 0) printf "  %6.2f  %s (%s)\n", used, $3, $1 }' | sort -rn | head -8
 
 kill -TERM "$velarion_pid"
 wait "$velarion_pid" || true

@@ -75,7 +75,7 @@ HalvendorLookAndFeel::HalvendorLookAndFeel()
         { GroupComponent::textColourId, colourWhite },
         { KeyMappingEditorComponent::backgroundColourId, colourRowDark },
         { KeyMappingEditorComponent::textColourId, colourWhite },
-        { HyperlinkButton::textColourId, colourHighlightBlue },
+        { HyperlinkButton::textColourId, colourHighlightBlue.brighter (0.6f) },
     };
 
     for (auto& [id, colour] : colours)

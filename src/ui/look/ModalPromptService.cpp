@@ -79,9 +79,12 @@ bool ModalPromptService::askForName (const juce::String& title, const juce::Stri
     window.addButton (TRANS ("OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     window.addButton (TRANS ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
-    // Return in the field takes the typed name at once.
+    // The caret starts in the field (the box itself would take the keys
+    // otherwise), and Return there takes the typed name at once.
     auto& editor = *window.getTextEditor ("NameBox");
     editor.onReturnKey = [&window] { window.exitModalState (1); };
+    window.enterModalState (true);
+    editor.grabKeyboardFocus();
     const CaretWhenShown caret (editor);
 
     if (window.runModalLoop() == 0)

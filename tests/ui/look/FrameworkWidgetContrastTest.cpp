@@ -171,7 +171,10 @@ TEST_F (FrameworkWidgetContrastTest, EveryFrameworkWidgetShowsItsTextReadably)
     } target;
     commands.registerAllCommandsForTarget (&target);
     juce::KeyMappingEditorComponent shortcuts (*commands.getKeyMappings(), true);
-    shortcuts.setSize (500, 300);
+    shortcuts.setBounds (0, 0, 400, 300);
+    Panel shortcutsDialog; // the editor fills its tree once it has a parent
+    shortcutsDialog.setSize (400, 300);
+    shortcutsDialog.addAndMakeVisible (shortcuts);
 
     const Case cases[] = {
         { "file chooser list", [&] {
