@@ -12,7 +12,7 @@
     valid; with a window manager nothing changes, as the atoms exist already.
 
     Call before the framework opens its display (from main); without a
-    display it does nothing. */
+    display it does nothing.  It keeps a connection of its own open. */
 namespace WindowManagerAtoms
 {
 void intern();
