@@ -178,16 +178,18 @@ TEST_F (VelarionFirstMinutes, QuitIsQuickAndStandardErrorCarriesNoXOrJackErrors)
 
     // Ctrl+Q in the window, as a user quits (typed again if the focus was
     // elsewhere as it went out).
-    const auto start = juce::Time::getMillisecondCounterHiRes();
+    // (A wait for the exit kills at its limit, so the retries only look.)
+    double start = 0.0;
     bool exited = false;
     for (int attempt = 0; attempt < 3 && ! exited; ++attempt)
     {
+        start = juce::Time::getMillisecondCounterHiRes();
         ASSERT_TRUE (XWindows::sendKey (mainWindowOf (velarion), XK_q, XK_Control_L));
-        exited = velarion.waitForExit (attempt < 2 ? 5000 : quitLimitMs);
+        exited = VelarionProcess::waitUntil ([&] { return ! velarion.process().isRunning(); }, 5000);
     }
+    ASSERT_TRUE (velarion.waitForExit (quitLimitMs)) << velarion.describe();
     std::cout << "[ quit time ] Ctrl+Q on an empty rig: "
               << juce::String ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0, 3) << " s" << std::endl;
-    ASSERT_TRUE (exited) << velarion.describe();
     EXPECT_TRUE (velarion.process().exitedWith (0)) << velarion.describe();
 
     EXPECT_EQ (errorLines (velarion).joinIntoString ("\n"), "") << velarion.process().getStdErr();
