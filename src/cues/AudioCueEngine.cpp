@@ -2,6 +2,11 @@
 #include "cues/AudioCue.h"
 #include "engine/graph/AudioProcessorGraphMultiThreaded.h"
 
+namespace
+{
+constexpr int eventIntervalMs = 10;
+} // namespace
+
 AudioCueEngine::AudioCueEngine (DataModule& owner, AudioProcessorGraphMultiThreaded* graph)
     : VrProcessorBase (&owner)
 {
@@ -18,7 +23,7 @@ AudioCueEngine::AudioCueEngine (DataModule& owner, AudioProcessorGraphMultiThrea
         graph->addNode (this, (juce::uint32) processorIdOfEngine);
 
     streamingThread.startThread();
-    startTimer (10);
+    startTimer (eventIntervalMs);
 }
 
 AudioCueEngine::~AudioCueEngine()
@@ -72,6 +77,8 @@ bool AudioCueEngine::assignPlayer (AudioCue* cue)
         return false;
 
     cue->attachPlayer (chosen);
+    if (! isTimerRunning())
+        startTimer (eventIntervalMs);
     return true;
 }
 
@@ -85,6 +92,23 @@ void AudioCueEngine::handleAudioThreadEvents()
 {
     for (int i = 0; i < players.size(); ++i)
         players.getUnchecked (i)->handleAudioThreadEvents();
+}
+
+bool AudioCueEngine::anyPlayerInUse() const noexcept
+{
+    for (auto* player : players)
+        if (player->getCue() != nullptr || player->isBusy())
+            return true;
+    return false;
+}
+
+void AudioCueEngine::timerCallback()
+{
+    handleAudioThreadEvents();
+
+    // Nothing can happen on the audio thread until a player is given a cue.
+    if (! anyPlayerInUse())
+        stopTimer();
 }
 
 void AudioCueEngine::prepareToPlay (double sampleRate, int blockSize)

@@ -19,7 +19,8 @@ class AudioProcessorGraphMultiThreaded;
     The engine owns the "AudioFileStreamingThread", on which every player
     reads its file ahead, and a message-thread timer that hands the players'
     audio-thread events (the end of a file, a finished crossfade) on to the
-    message thread. */
+    message thread.  The timer runs only while a player holds a cue or is
+    busy (a player is given a cue on the message thread, which starts it). */
 class AudioCueEngine : public VrProcessorBase,
                        private juce::Timer
 {
@@ -66,7 +67,9 @@ public:
     int getNumPrograms() override { return 0; }
 
 private:
-    void timerCallback() override { handleAudioThreadEvents(); }
+    void timerCallback() override;
+    /** True while a player holds a cue or is still busy. */
+    bool anyPlayerInUse() const noexcept;
     AudioCuePlayer* addPlayer();
 
     juce::TimeSliceThread streamingThread { "AudioFileStreamingThread" };

@@ -30,6 +30,7 @@ CueList* CueListManager::addNewCueList()
         const CueListLock::ScopedEdit edit (&lock);
         cueLists.add (list);
     }
+    updateTickTimer();
 
     list->setCueName ("Cue List " + juce::String (cueLists.size()));
     list->sendChangeMessage();
@@ -100,6 +101,7 @@ void CueListManager::removeCueList (int index, bool confirm)
 
     // Deleted outside the lock: no pass can reach it any more.
     doomed.reset();
+    updateTickTimer();
 
     listNotifier.sendChangeMessage();
     sendChangeMessage();
@@ -176,6 +178,7 @@ void CueListManager::loadFromProject (const juce::ValueTree& parent)
             const CueListLock::ScopedEdit edit (&lock);
             cueLists.add (list.release());
         }
+        updateTickTimer();
 
         added->sendChangeMessage();
 
@@ -195,21 +198,37 @@ void CueListManager::startTick()
     if (tickRunning.load())
         return;
 
-    {
-        // Steps go on from where they stopped: no time is made up for the
-        // pause.
-        const CueListLock::ScopedEdit edit (&lock);
-        stepZeroMs = juce::Time::getMillisecondCounterHiRes() - (double) stepsDone * tickIntervalMs;
-    }
-
-    startTimer (tickIntervalMs);
     tickRunning.store (true);
+    updateTickTimer();
 }
 
 void CueListManager::stopTick()
 {
     if (! tickRunning.exchange (false))
         return;
+
+    updateTickTimer();
+}
+
+void CueListManager::updateTickTimer()
+{
+    // Without lists a pass has nothing to do: the timer (and its thread,
+    // 200 wakes a second) rests until a list comes.
+    const bool wanted = tickRunning.load() && ! cueLists.isEmpty();
+    if (wanted == isTimerRunning())
+        return;
+
+    if (wanted)
+    {
+        {
+            // Steps go on from where they stopped: no time is made up for
+            // the pause.
+            const CueListLock::ScopedEdit edit (&lock);
+            stepZeroMs = juce::Time::getMillisecondCounterHiRes() - (double) stepsDone * tickIntervalMs;
+        }
+        startTimer (tickIntervalMs);
+        return;
+    }
 
     // The timer's thread is waited for: a pass in progress must not wait
     // for this thread meanwhile.

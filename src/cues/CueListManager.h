@@ -100,7 +100,8 @@ public:
     void loadFromProject (const juce::ValueTree& parent);
 
     //==========================================================================
-    /** Starts the 5 ms tick unless it runs. */
+    /** Starts the 5 ms tick unless it runs; its timer rests while there
+        are no lists. */
     void startTick();
     /** Stops the tick; a pass in progress ends first and never waits for
         the calling thread. */
@@ -139,6 +140,8 @@ public:
 
 private:
     void hiResTimerCallback() override;
+    /** Message thread: the timer runs while the tick is on and a list exists. */
+    void updateTickTimer();
     /** The step due at a time of the hi-res millisecond clock. */
     juce::int64 stepDueAt (double timeMs) const;
     /** MIDI Show Control GO in a list; false when its cue could not be

@@ -40,6 +40,22 @@ void runMessageLoopBriefly()
     juce::MessageManager::getInstance()->runDispatchLoopUntil (pauseBeforeGraphChangeMs);
 }
 
+/** Before a plug-in goes: the whole pause while its editor is open (its
+    window closes meanwhile); otherwise only until what is queued now has
+    been delivered, so that closing a rig of many plug-ins does not wait
+    the pause out for each one. */
+void runMessageLoopBeforeRemoving (PluginContainer& plugin)
+{
+    if (auto* instance = plugin.getPlugin(); instance != nullptr && instance->getActiveEditor() != nullptr)
+        return runMessageLoopBriefly();
+
+    auto delivered = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) pauseBeforeGraphChangeMs;
+    while (! *delivered && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+}
+
 bool askYesNo (const juce::String& title, const juce::String& message)
 {
     return PromptService::get().showAlert (
@@ -619,7 +635,8 @@ void DataModule::removePlugin (PluginContainer* plugin, bool ask)
     if (slot.get() != nullptr)
         callProcessorAddRemoveListeners ([plugin] (ProcessorAddRemoveListener& l) { l.processorRemoved (plugin); });
 
-    runMessageLoopBriefly();
+    if (slot.get() != nullptr)
+        runMessageLoopBeforeRemoving (*plugin);
 
     // The pause (or the question) may have let something else delete it:
     // then only the list is tidied up.

@@ -1,5 +1,14 @@
 // Velarion's entry point: JUCE's application start with the program's
-// application object.
+// application object, once the X display knows the window-manager atoms
+// that the framework relies on.
 #include "ui/shell/Velarion2Application.h"
+#include "ui/shell/WindowManagerAtoms.h"
 
-START_JUCE_APPLICATION (Velarion2Application)
+JUCE_CREATE_APPLICATION_DEFINE (Velarion2Application)
+
+int main (int argc, char* argv[])
+{
+    WindowManagerAtoms::intern();
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    return juce::JUCEApplicationBase::main (argc, (const char**) argv);
+}

@@ -536,7 +536,11 @@ void AudioProcessorGraphMultiThreaded::measureParallelWork (const juce::Referenc
         auto* node = ready.back();
         ready.pop_back();
         const int distance = waitingAndDistance[node].second;
-        ++nodesAtDistance[distance];
+        // An input or output node only copies buffers: side by side with
+        // others it is no work worth a worker (an empty project would have
+        // them spin and wake at every block).
+        if (dynamic_cast<AudioGraphIOProcessor*> (node->getProcessor()) == nullptr)
+            ++nodesAtDistance[distance];
 
         for (auto* destination : node->pendingDestinations)
         {

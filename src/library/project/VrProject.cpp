@@ -288,7 +288,7 @@ void VrProject::renameProject()
         return;
 
     auto name = getProjectName();
-    if (! PromptService::get().askForName (TRANS ("Rename Cue List"), TRANS ("New Name"), name))
+    if (! PromptService::get().askForName (TRANS ("Rename Project"), TRANS ("New Name"), name))
         return;
 
     // The name is a name, never a path.
@@ -318,8 +318,8 @@ void VrProject::renameProject()
     if (! currentFile.replaceFileIn (target))
         return fail (TRANS ("The file could not be moved."));
 
-    currentFile = target;
-    addToRecentProjects (target);
+    const auto renamed = std::exchange (currentFile, target);
+    replaceInRecentProjects (renamed, target);
     sendChangeMessage();
 }
 
@@ -520,9 +520,7 @@ void VrProject::loadProjectTree (const juce::ValueTree& root, const juce::File& 
     if (uiHost != nullptr)
         uiHost->stopMeterUpdates();
 
-    if (! (bool) root.getProperty (ProjectIds::isTemplate, false))
-        addToRecentProjects (file);
-    currentFile = file;
+    adoptLoadedFile (root, file);
 
     // "ProjectFileVersion" and "appVersion" are not acted upon.
     description = root.getProperty (ProjectIds::description, juce::String()).toString();
@@ -784,6 +782,19 @@ void VrProject::addToRecentProjects (const juce::File& file)
             juce::Logger::writeToLog ("Recent projects not stored: " + written.getErrorMessage());
 }
 
+void VrProject::replaceInRecentProjects (const juce::File& oldFile, const juce::File& newFile)
+{
+    loadRecentProjects();
+
+    // The renamed file takes the old entry's place (it is gone from disk).
+    const auto oldPath = oldFile.getFullPathName();
+    for (int i = recentProjects.getNumChildren(); --i >= 0;)
+        if (recentProjects.getChild (i)[ProjectIds::file].toString() == oldPath)
+            recentProjects.removeChild (i, nullptr);
+
+    addToRecentProjects (newFile);
+}
+
 juce::File VrProject::getRecentProjectFile (int index)
 {
     loadRecentProjects();
@@ -868,11 +879,35 @@ void VrProject::saveAsTemplate()
               + written.getErrorMessage());
 }
 
-void VrProject::showNewProjectDialog()
+void VrProject::adoptLoadedFile (const juce::ValueTree& root, const juce::File& file)
+{
+    // A template gives its content to a new, untitled project: "Save" then
+    // asks for a file, so the template is never written over, and it is not
+    // listed among the recent projects.
+    if ((bool) root.getProperty (ProjectIds::isTemplate, false))
+    {
+        juce::Logger::writeToLog ("New project from the template " + file.getFullPathName());
+        currentFile = juce::File();
+        return;
+    }
+
+    addToRecentProjects (file);
+    currentFile = file;
+}
+
+bool VrProject::hasTemplates()
 {
     const auto folder = getTemplatesFolder();
-    if (! folder.isDirectory() || templateDialogs == nullptr)
+    return folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles) > 0;
+}
+
+void VrProject::showNewProjectDialog()
+{
+    // Without templates there is nothing to choose: a new empty project.
+    if (! hasTemplates() || templateDialogs == nullptr)
         return newProject();
+
+    const auto folder = getTemplatesFolder();
 
     const auto chosen = templateDialogs->chooseTemplate (folder);
     if (! chosen.has_value())

@@ -154,6 +154,8 @@ public:
     /** The recent projects, newest first ("RecentProjects.xml", at most
         ten; adding one writes the file at once). */
     void addToRecentProjects (const juce::File& file);
+    /** After a rename: the new file in the old one's place, at the top. */
+    void replaceInRecentProjects (const juce::File& oldFile, const juce::File& newFile);
     juce::File getRecentProjectFile (int index);
     int getNumRecentProjects();
     /** Drops the entries whose file is gone (the file on disk is rewritten
@@ -223,6 +225,11 @@ private:
     juce::File offerNewerBackup (const juce::File& file);
     /** The root of a project file already read whole. */
     void loadProjectTree (const juce::ValueTree& root, const juce::File& file);
+    /** The loaded file becomes the project's file and the most recent one,
+        unless it is a template: then the project stays untitled. */
+    void adoptLoadedFile (const juce::ValueTree& root, const juce::File& file);
+    /** True when the templates folder holds a file (hidden files aside). */
+    static bool hasTemplates();
     void readProjectSettings (const juce::ValueTree& settings);
     /** The tree that holds the controller manager's part of a project. */
     static juce::ValueTree controllerPartOf (const juce::ValueTree& root);

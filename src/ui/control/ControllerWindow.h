@@ -7,8 +7,8 @@ class ControllerManager;
 class DataModule;
 
 /** The "Controllers" document window: black, with minimise, maximise and
-    close buttons; put on the desktop at construction but hidden until a
-    controller command shows it.  Its content holds the controller editor.
+    close buttons; hidden until a controller command shows it, and on the
+    desktop only while shown.  Its content holds the controller editor.
     Closing it hides it.  Message thread only. */
 class ControllerWindow : public juce::DocumentWindow
 {
@@ -19,6 +19,7 @@ public:
     ControllerEditor& getEditor() noexcept { return editor; }
 
     void closeButtonPressed() override;
+    void visibilityChanged() override;
 
 private:
     ControllerEditor editor;

@@ -1,6 +1,7 @@
 #include "ui/look/HalvendorLookAndFeel.h"
 #include "ui/look/ColourPalette.h"
 #include "ui/look/EmbeddedImages.h"
+#include <juce_gui_extra/juce_gui_extra.h>
 #include <cmath>
 
 using namespace juce;
@@ -54,6 +55,27 @@ HalvendorLookAndFeel::HalvendorLookAndFeel()
         { Toolbar::buttonMouseDownBackgroundColourId, colourDarkGrey.brighter (0.4f) },
         { iconButtonColourId, Colour (0xff6f798a) },
         { iconButtonOnColourId, Colour (0xff535353) },
+
+        // Framework widgets that would otherwise draw black text on the dark
+        // backgrounds above: the file chooser's list and tree, tree lines,
+        // the text caret, property rows, group boxes, the key-mapping editor
+        // and links.  (Alerts and the file chooser's dialog keep their light
+        // background with black text; tooltips keep theirs.)
+        { DirectoryContentsDisplayComponent::textColourId, colourWhite },
+        { DirectoryContentsDisplayComponent::highlightColourId, colourRowSelected },
+        { DirectoryContentsDisplayComponent::highlightedTextColourId, Colours::black },
+        { TreeView::linesColourId, colourWhite.withAlpha (0.3f) },
+        { CaretComponent::caretColourId, colourWhite },
+        { PropertyComponent::backgroundColourId, colourRowDark },
+        { PropertyComponent::labelTextColourId, colourWhite },
+        { TextPropertyComponent::backgroundColourId, colourControlGrey },
+        { TextPropertyComponent::textColourId, colourWhite },
+        { BooleanPropertyComponent::backgroundColourId, colourControlGrey },
+        { GroupComponent::outlineColourId, colourWhite.withAlpha (0.4f) },
+        { GroupComponent::textColourId, colourWhite },
+        { KeyMappingEditorComponent::backgroundColourId, colourRowDark },
+        { KeyMappingEditorComponent::textColourId, colourWhite },
+        { HyperlinkButton::textColourId, colourHighlightBlue.brighter (0.6f) },
     };
 
     for (auto& [id, colour] : colours)
@@ -528,4 +550,16 @@ void HalvendorLookAndFeel::drawLevelMeter (Graphics& g, int width, int height, f
         g.fillRoundedRectangle (3.0f + (float) i * blockW + blockW * 0.1f, 3.0f, blockW * 0.8f, h - 6.0f,
                                 blockW * 0.1f);
     }
+}
+
+void HalvendorLookAndFeel::layoutFileBrowserComponent (FileBrowserComponent& browser,
+                                                       DirectoryContentsDisplayComponent* fileList,
+                                                       FilePreviewComponent* preview, ComboBox* currentPathBox,
+                                                       TextEditor* filenameBox, Button* goUpButton)
+{
+    LookAndFeel_V3::layoutFileBrowserComponent (browser, fileList, preview, currentPathBox, filenameBox, goUpButton);
+
+    for (auto* child : browser.getChildren())
+        if (auto* label = dynamic_cast<Label*> (child))
+            label->setColour (Label::textColourId, findColour (AlertWindow::textColourId));
 }

@@ -93,6 +93,13 @@ public:
 
     void drawLevelMeter (juce::Graphics&, int width, int height, float level) override;
 
+    /** The framework's layout; the browser's own label ("file:") takes the
+        text colour of alerts, since the file chooser's dialog has their
+        light background. */
+    void layoutFileBrowserComponent (juce::FileBrowserComponent&, juce::DirectoryContentsDisplayComponent*,
+                                     juce::FilePreviewComponent*, juce::ComboBox* currentPathBox,
+                                     juce::TextEditor* filenameBox, juce::Button* goUpButton) override;
+
 protected:
     /** Title-bar background and bottom line, shared with VelarionLook. */
     static void drawTitleBarBackground (juce::DocumentWindow&, juce::Graphics&, int w, int h);

@@ -21,6 +21,40 @@ bool canShowModalBox()
     }
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
+
+/** Puts the caret into a box's editor once the box is on screen.  The box
+    asks for the keyboard as it enters its modal state, before its window is
+    mapped, when X refuses it: the keys would still go to the main window.
+    So the window takes the focus once it can, for up to two seconds. */
+class CaretWhenShown : private juce::Timer
+{
+public:
+    explicit CaretWhenShown (juce::TextEditor& editorToFocus) : editor (editorToFocus) { startTimer (intervalMs); }
+    ~CaretWhenShown() override { stopTimer(); }
+
+private:
+    static constexpr int intervalMs = 20;
+    static constexpr int attempts = 100;
+
+    void timerCallback() override
+    {
+        auto* peer = editor.getPeer();
+        if (++ticks > attempts)
+            return stopTimer();
+        if (peer == nullptr || ! editor.isShowing())
+            return;
+
+        if (! peer->isFocused())
+            peer->grabFocus();
+        if (! editor.hasKeyboardFocus (false))
+            editor.grabKeyboardFocus();
+        if (peer->isFocused() && editor.hasKeyboardFocus (false))
+            stopTimer();
+    }
+
+    juce::TextEditor& editor;
+    int ticks = 0;
+};
 } // namespace
 
 int ModalPromptService::showAlert (const Alert& alert)
@@ -44,6 +78,14 @@ bool ModalPromptService::askForName (const juce::String& title, const juce::Stri
     window.addTextEditor ("NameBox", name, label, false);
     window.addButton (TRANS ("OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     window.addButton (TRANS ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    // The caret starts in the field (the box itself would take the keys
+    // otherwise), and Return there takes the typed name at once.
+    auto& editor = *window.getTextEditor ("NameBox");
+    editor.onReturnKey = [&window] { window.exitModalState (1); };
+    window.enterModalState (true);
+    editor.grabKeyboardFocus();
+    const CaretWhenShown caret (editor);
 
     if (window.runModalLoop() == 0)
         return false;

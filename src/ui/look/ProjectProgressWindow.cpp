@@ -4,7 +4,9 @@ ProjectProgressWindow::ProjectProgressWindow()
 {
     progressBar.setName ("progBar");
     statusLabel.setName ("labelStatus");
-    addAndMakeVisible (progressBar);
+    // The bar animates from a 30 ms timer whenever it is marked visible:
+    // it is shown with the box only.
+    addChildComponent (progressBar);
     addAndMakeVisible (statusLabel);
 
     statusLabel.setText (TRANS ("Please wait"), juce::dontSendNotification);
@@ -25,6 +27,11 @@ void ProjectProgressWindow::showOver (juce::Component& parent, const juce::Strin
     centreWithSize (300, 120);
     statusLabel.setText (statusText, juce::dontSendNotification);
     toFront (true);
+}
+
+void ProjectProgressWindow::visibilityChanged()
+{
+    progressBar.setVisible (isVisible());
 }
 
 void ProjectProgressWindow::resized()

@@ -21,6 +21,8 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    /** The bar's animation timer runs only while the box is shown. */
+    void visibilityChanged() override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectProgressWindow)

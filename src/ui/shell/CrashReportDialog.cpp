@@ -93,6 +93,7 @@ bool offerCrashReport (CrashReportUploader& uploader)
 {
     auto& settings = ProgramSettings::get();
     juce::String description;
+    bool askedUser = false;
 
     switch (CrashReportConsent::decide (settings))
     {
@@ -102,6 +103,7 @@ bool offerCrashReport (CrashReportUploader& uploader)
 
         case CrashReportConsent::Decision::ask:
         {
+            askedUser = true;
             CrashReportDialog dialog;
             const int result = PromptService::get().showDialog ("Crash Report", dialog);
             CrashReportConsent::rememberAnswer (settings, dialog.isDontAskAgainTicked(), result == 1);
@@ -123,7 +125,14 @@ bool offerCrashReport (CrashReportUploader& uploader)
         return false;
     }
 
-    uploader.start (settings.getValue (SettingsKeys::CrashReportUrl), description, archive,
-                    settings.getIntValue (SettingsKeys::CrashCounter, 0));
+    const bool sending = uploader.start (settings.getValue (SettingsKeys::CrashReportUrl), description, archive,
+                                         settings.getIntValue (SettingsKeys::CrashCounter, 0));
+    if (! sending && askedUser)
+        PromptService::get().showMessage (
+            juce::MessageBoxIconType::InfoIcon, TRANS ("Crash report saved"),
+            TRANS ("The crash report was saved to") + "\n" + archive.getFullPathName() + "\n\n"
+                + TRANS ("It was not sent: no report address is set (\"CrashReportUrl\" in") + " "
+                + ProgramSettings::getFile().getFullPathName() + "). "
+                + TRANS ("Please send the file to the maker yourself."));
     return true;
 }

@@ -61,8 +61,17 @@ InstanceChannel::InstanceChannel (const juce::File& f, std::function<void (const
 
 InstanceChannel::~InstanceChannel()
 {
-    // The thread polls with a short timeout and ends once told to.
+    // The thread waits for a connection or the wake-up, and ends once told to.
+    signalThreadShouldExit();
+    if (wakeFds[1] >= 0)
+    {
+        const char byte = 1;
+        [[maybe_unused]] const auto written = ::write (wakeFds[1], &byte, 1);
+    }
     stopThread (-1);
+    for (int& fd : wakeFds)
+        if (fd >= 0)
+            ::close (fd);
 
     if (listenFd >= 0)
     {
@@ -115,6 +124,8 @@ bool InstanceChannel::claim()
     }
 
     ::chmod (folder.getChildFile (socketName).getFullPathName().toRawUTF8(), 0600);
+    if (::pipe2 (wakeFds, O_CLOEXEC) != 0)
+        wakeFds[0] = wakeFds[1] = -1;
     startThread();
     return true;
 }
@@ -123,8 +134,11 @@ void InstanceChannel::run()
 {
     while (! threadShouldExit())
     {
-        pollfd p { listenFd, POLLIN, 0 };
-        if (::poll (&p, 1, 100) <= 0)
+        // Without a wake-up pipe, a short timeout lets the thread see that
+        // it is to end.
+        pollfd p[2] { { listenFd, POLLIN, 0 }, { wakeFds[0], POLLIN, 0 } };
+        const bool canWake = wakeFds[0] >= 0;
+        if (::poll (p, canWake ? 2 : 1, canWake ? -1 : 100) <= 0 || (p[0].revents & POLLIN) == 0)
             continue;
 
         const int connection = ::accept4 (listenFd, nullptr, nullptr, SOCK_CLOEXEC);

@@ -44,6 +44,7 @@ private:
     juce::File folder;
     std::function<void (const juce::String&)> onCommandLine;
     int lockFd = -1, listenFd = -1, folderFd = -1;
+    int wakeFds[2] { -1, -1 }; // written once to end the thread's wait
 
     JUCE_DECLARE_NON_COPYABLE (InstanceChannel)
 };

@@ -1,12 +1,24 @@
 #include "ui/shell/QuitSignalWatcher.h"
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
-std::atomic<int> pendingQuitSignals { 0 };
+// The write end of the current watcher's pipe (-1: none); a signal handler
+// may only do async-signal-safe things, and write is one.
+std::atomic<int> signalPipe { -1 };
 
-extern "C" void noteQuitSignal (int) { pendingQuitSignals.fetch_add (1); }
+extern "C" void noteQuitSignal (int)
+{
+    const int fd = signalPipe.load();
+    if (fd >= 0)
+    {
+        const char byte = 1;
+        [[maybe_unused]] const auto written = ::write (fd, &byte, 1);
+    }
+}
 
 void setHandler (int signal, void (*handler) (int))
 {
@@ -20,9 +32,12 @@ void setHandler (int signal, void (*handler) (int))
 
 QuitSignalWatcher::QuitSignalWatcher (std::function<void()> callback) : onQuitRequested (std::move (callback))
 {
-    pendingQuitSignals = 0;
+    if (::pipe2 (pipeEnds, O_CLOEXEC | O_NONBLOCK) == 0)
+    {
+        signalPipe = pipeEnds[1];
+        juce::LinuxEventLoop::registerFdCallback (pipeEnds[0], [this] (int fd) { readSignals (fd); });
+    }
     installHandlers();
-    startTimer (50);
 }
 
 void QuitSignalWatcher::installHandlers()
@@ -33,13 +48,24 @@ void QuitSignalWatcher::installHandlers()
 
 QuitSignalWatcher::~QuitSignalWatcher()
 {
-    stopTimer();
     setHandler (SIGTERM, SIG_DFL);
     setHandler (SIGINT, SIG_DFL);
+    signalPipe = -1;
+    if (pipeEnds[0] >= 0)
+    {
+        juce::LinuxEventLoop::unregisterFdCallback (pipeEnds[0]);
+        ::close (pipeEnds[0]);
+        ::close (pipeEnds[1]);
+    }
 }
 
-void QuitSignalWatcher::timerCallback()
+void QuitSignalWatcher::readSignals (int fd)
 {
-    if (pendingQuitSignals.exchange (0) > 0 && onQuitRequested != nullptr)
+    char bytes[16];
+    int received = 0;
+    for (ssize_t n; (n = ::read (fd, bytes, sizeof (bytes))) > 0;)
+        received += (int) n;
+
+    if (received > 0 && onQuitRequested != nullptr)
         onQuitRequested();
 }

@@ -5,23 +5,25 @@
 
 /** Turns SIGTERM and SIGINT into a normal quit: the handlers (installed by
     the constructor, in place of JUCE's, which stops the message loop without
-    the quit sequence) only set a flag, and a timer on the message thread
-    calls onQuitRequested once per signal received.  The destructor puts the
-    default handlers back. */
-class QuitSignalWatcher : private juce::Timer
+    the quit sequence) only write a byte into a pipe, and the message loop,
+    which watches the pipe, calls onQuitRequested when signals came.
+    Nothing runs while no signal comes.  The destructor puts the default
+    handlers back. */
+class QuitSignalWatcher
 {
 public:
     explicit QuitSignalWatcher (std::function<void()> onQuitRequested);
-    ~QuitSignalWatcher() override;
+    ~QuitSignalWatcher();
 
     /** Installs the handlers again, over any that a library installed
         meanwhile (the JACK client library sets its own). */
     void installHandlers();
 
 private:
-    void timerCallback() override;
+    void readSignals (int fd);
 
     std::function<void()> onQuitRequested;
+    int pipeEnds[2] { -1, -1 };
 
     JUCE_DECLARE_NON_COPYABLE (QuitSignalWatcher)
 };

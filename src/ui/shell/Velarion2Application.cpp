@@ -20,6 +20,7 @@
 #include "ui/shell/CrashReportDialog.h"
 #include "ui/shell/CrashReportUploader.h"
 #include "ui/shell/InstanceChannel.h"
+#include "ui/shell/JackMessageRoute.h"
 #include "ui/shell/QuitSignalWatcher.h"
 #include "ui/shell/UiComponent.h"
 #include "ui/shell/VrSplashScreen.h"
@@ -90,6 +91,7 @@ void Velarion2Application::initialise (const juce::String& commandLine)
     const bool previousRunCrashed = AppRunState::begin (ProgramSettings::get());
 
     // 7 - 9: the model, the user interface, the key mappings.
+    JackMessageRoute::install();
     buildDataModule();
     buildUserInterface();
     restoreKeyMappings();
@@ -282,12 +284,19 @@ void Velarion2Application::systemRequestedQuit()
     if (meterUpdater != nullptr)
         meterUpdater->stopTimer();
 
-    // The message loop runs on for the grace time so that pending
-    // asynchronous work finishes, then stops.  The quit comes from a message
-    // of its own: JUCE's Linux loop can miss a quit posted from a callback
-    // that ran a nested message loop (as a question about the project does),
-    // and then sleeps for ever, since nothing can be posted after a quit.
-    juce::Timer::callAfterDelay (quitGraceMs, [] {
+    // The message loop delivers what is queued (so that pending asynchronous
+    // work finishes), then stops.  The quit comes from a message of its own:
+    // JUCE's Linux loop can miss a quit posted from a callback that ran a
+    // nested message loop (as a question about the project does), and then
+    // sleeps for ever, since nothing can be posted after a quit.
+    quitAfterQueuedMessages (quitMessageRounds);
+}
+
+void Velarion2Application::quitAfterQueuedMessages (int rounds)
+{
+    juce::MessageManager::callAsync ([rounds] {
+        if (rounds > 1)
+            return quitAfterQueuedMessages (rounds - 1);
         if (auto* app = juce::JUCEApplicationBase::getInstance())
             app->quit();
     });

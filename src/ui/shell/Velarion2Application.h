@@ -59,10 +59,13 @@ public:
         unreadable), read without opening the program's settings file. */
     static bool readAllowMultipleInstances();
 
-    /** The time the message loop keeps running after a quit was accepted. */
-    static constexpr int quitGraceMs = 2000;
+    /** The rounds of queued messages the message loop delivers after a quit
+        was accepted, before it stops: what was posted until then (and what
+        that posts in turn) still runs; nothing is waited for by the clock. */
+    static constexpr int quitMessageRounds = 2;
 
 private:
+    static void quitAfterQueuedMessages (int rounds);
     bool claimInstance (const juce::String& commandLine);
     void buildDataModule();
     void openPreferredDevice (bool hadStoredSetup);

@@ -29,6 +29,8 @@ juce::BorderSize<int> vrMainWindow::getContentComponentBorder()
 
     if (! isKioskMode())
         border.setTop (border.getTop() + (isUsingNativeTitleBar() ? 0 : juce::jmin (titleBarHeight, getHeight() - 4)));
+    else if (getMenuBarComponent() != nullptr)
+        border.setTop (border.getTop() + menuBarY + menuBarHeight);
 
     return border;
 }

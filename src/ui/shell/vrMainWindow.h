@@ -20,7 +20,9 @@ public:
 
     /** The border, plus (outside kiosk mode, with the program's own title
         bar) the title bar's height: the smaller of 23 and the height minus 4.
-        A menu bar adds nothing: it shares the title bar. */
+        A menu bar adds nothing there: it shares the title bar.  In kiosk
+        mode there is no title bar, so a menu bar gets its own strip above
+        the content (instead of covering the top bar). */
     juce::BorderSize<int> getContentComponentBorder() override;
 
     static constexpr int titleBarHeight = 23;

@@ -151,24 +151,42 @@ TEST_F (RecentProjectsAndTemplatesTest, ATemplateIsSavedUnderALegalNameAndANewPr
     ASSERT_EQ (prompts.getAsked().size(), 2u);
     EXPECT_EQ (prompts.getAsked().back().title, "Template not saved");
 
-    // "New Project" from a template: it loads, becomes the current file and
-    // stays out of the recent list.
+    // "New Project" from a template: its content in a new, untitled project
+    // that stays out of the recent list.
     ASSERT_NE (rig->addGain(), nullptr);
     const auto chosen = templates.getChildFile ("abc.RACK2");
+    juce::MemoryBlock templateBytes;
+    ASSERT_TRUE (chosen.loadFileAsData (templateBytes));
     dialogs.chosen = chosen;
     prompts.replyAlert (2); // "Save Project?": No
     project->showNewProjectDialog();
     EXPECT_EQ (dialogs.browsedFolder, templates);
     EXPECT_EQ (rig->numLoadedPlugins(), 1);
-    EXPECT_EQ (project->getCurrentFile(), chosen);
+    EXPECT_EQ (project->getCurrentFile(), juce::File());
+    EXPECT_EQ (project->getProjectName(), "No Project");
     EXPECT_EQ (project->getDescription(), "For the tour");
     EXPECT_EQ (project->getNumRecentProjects(), 0);
+
+    // Changed and saved: "Save" asks for a file; the template stays as it was.
+    ASSERT_NE (rig->addGain(), nullptr);
+    const auto saved = folder.getChildFile ("From Template.rack2");
+    prompts.replyFile (saved);
+    ASSERT_TRUE (project->saveProject());
+    EXPECT_EQ (prompts.getAsked().back().kind, "save");
+    EXPECT_EQ (project->getCurrentFile(), saved);
+    juce::MemoryBlock after;
+    ASSERT_TRUE (chosen.loadFileAsData (after));
+    EXPECT_TRUE (after == templateBytes) << "the template file is never written by Save";
+    juce::ValueTree savedTree;
+    ASSERT_TRUE (VrProject::readProjectFile (saved, savedTree).wasOk());
+    EXPECT_FALSE ((bool) savedTree[ProjectIds::isTemplate]);
+    EXPECT_EQ (project->getRecentProjectNames(), juce::StringArray ({ "From Template" }));
 
     // Cancelled: nothing; "Empty Project" or a template gone meanwhile: a
     // new empty project.
     dialogs.chosen.reset();
     project->showNewProjectDialog();
-    EXPECT_EQ (rig->numLoadedPlugins(), 1);
+    EXPECT_EQ (rig->numLoadedPlugins(), 2);
     for (const auto& empty : { juce::File(), templates.getChildFile ("Gone.RACK2") })
     {
         ASSERT_NE (rig->addGain(), nullptr);
@@ -180,13 +198,27 @@ TEST_F (RecentProjectsAndTemplatesTest, ATemplateIsSavedUnderALegalNameAndANewPr
     }
     EXPECT_EQ (prompts.getNumPending(), 0);
 
-    // Without a templates folder there is no browser at all.
+    // Without templates (an empty or hidden-only folder, or none) there is
+    // no browser at all: the save question, then a new empty project.
     ASSERT_TRUE (templates.deleteRecursively());
-    dialogs.chosen = chosen;
-    ASSERT_NE (rig->addGain(), nullptr);
-    prompts.replyAlert (2);
-    project->showNewProjectDialog();
-    EXPECT_EQ (rig->numLoadedPlugins(), 0);
+    ASSERT_TRUE (templates.createDirectory());
+    ASSERT_TRUE (templates.getChildFile (".hidden").replaceWithText ("x"));
+    for (const bool folderThere : { true, false })
+    {
+        SCOPED_TRACE (folderThere ? "empty folder" : "no folder");
+        if (! folderThere)
+            ASSERT_TRUE (templates.deleteRecursively());
+        dialogs.chosen = chosen;
+        dialogs.browsedFolder = juce::File();
+        ASSERT_NE (rig->addGain(), nullptr);
+        const auto asked = prompts.getAsked().size();
+        prompts.replyAlert (2);
+        project->showNewProjectDialog();
+        EXPECT_EQ (rig->numLoadedPlugins(), 0);
+        EXPECT_EQ (dialogs.browsedFolder, juce::File());
+        ASSERT_EQ (prompts.getAsked().size(), asked + 1);
+        EXPECT_EQ (prompts.getAsked().back().title, "Save Project?");
+    }
     project->setTemplateDialogs (nullptr);
 }
 } // namespace

@@ -393,6 +393,10 @@ TEST_F (VrProjectTest, RenameTakesALegalNameAndAsksBeforeReplacing)
         EXPECT_TRUE (project->getCurrentFile().existsAsFile());
         EXPECT_EQ (project->getCurrentFile().getParentDirectory(), folder) << "a name is never a path";
         EXPECT_EQ (project->getRecentProjectFile (0), project->getCurrentFile());
+        EXPECT_EQ (project->getRecentProjectNames(),
+                   juce::StringArray (project->getCurrentFile().getFileNameWithoutExtension()))
+            << "the new name in the old one's place";
+        EXPECT_EQ (prompts.getAsked()[asked].title, "Rename Project");
     }
 
     EXPECT_FALSE (folder.getChildFile ("Show.rack2").exists());

@@ -87,6 +87,68 @@ TEST_F (ModalPromptServiceTest, NameBoxShowsTheNameAndReturnConfirmsWhatWasTyped
     }
 }
 
+TEST_F (ModalPromptServiceTest, NameBoxTakesTheKeyboardFromTheWindowBehindItAndReturnTakesTheTypedName)
+{
+    // The program's main window has the X keyboard focus when a rename is asked.
+    juce::DocumentWindow mainWindow ("Behind", juce::Colours::black, juce::DocumentWindow::allButtons);
+    mainWindow.setBounds (100, 100, 400, 300);
+    mainWindow.setVisible (true);
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] {
+        if (auto* peer = mainWindow.getPeer(); peer != nullptr && ! peer->isFocused())
+            peer->grabFocus();
+        return mainWindow.getPeer() != nullptr && mainWindow.getPeer()->isFocused();
+    }, 5000));
+
+    // Keys go where X sends them: to the focused window, then to its focused
+    // component.
+    auto typeIntoFocusedWindow = [] (const juce::String& text) {
+        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+            if (auto* peer = juce::ComponentPeer::getPeer (i); peer->isFocused())
+            {
+                for (auto c : text)
+                    peer->handleKeyPress (juce::KeyPress ((int) c, {}, c));
+                peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+                return true;
+            }
+        return false;
+    };
+
+    struct Typist : juce::Timer
+    {
+        std::function<bool()> step;
+        void timerCallback() override
+        {
+            if (step())
+                stopTimer();
+        }
+    } typist;
+    bool typed = false, caretInField = false;
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    typist.step = [&] {
+        auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+        if (juce::Time::getMillisecondCounter() > deadline)
+        {
+            if (box != nullptr)
+                box->exitModalState (0);
+            return true;
+        }
+        if (box == nullptr || box->getPeer() == nullptr || ! box->getPeer()->isFocused())
+            return false;
+        auto* editor = box->getTextEditor ("NameBox");
+        caretInField = editor->hasKeyboardFocus (false);
+        // The old name is selected: typing replaces it.
+        typed = typeIntoFocusedWindow ("Intro");
+        return true;
+    };
+    typist.startTimer (20);
+
+    juce::String name ("Show");
+    EXPECT_TRUE (service.askForName ("Rename Project", "New Name", name));
+    EXPECT_TRUE (typed) << "the box never took the keyboard";
+    EXPECT_TRUE (caretInField);
+    EXPECT_EQ (name, "Intro");
+}
+
 TEST_F (ModalPromptServiceTest, EscapeAndCancelLeaveTheNameUnchanged)
 {
     for (bool useEscape : { true, false })

@@ -21,6 +21,7 @@ TEST (ProjectProgressWindow, BuildsAWaitBoxWithStatusAndEndlessProgress)
     EXPECT_FALSE (window.statusLabel.isEditable());
     EXPECT_EQ (window.statusLabel.findColour (juce::Label::textColourId), juce::Colours::white);
     EXPECT_LT (window.progress, 0.0);
+    EXPECT_FALSE (window.progressBar.isVisible()) << "not shown: no animation timer";
 }
 
 TEST (ProjectProgressWindow, LayoutAndDotsAtTheShownSize)
@@ -60,9 +61,14 @@ TEST (ProjectProgressWindow, ShowsOnTopInTheMiddleOfItsParent)
     EXPECT_EQ (window.statusLabel.getText(), "Loading project");
     EXPECT_EQ (root.getChildComponent (root.getNumChildComponents() - 1), &window);
 
+    // The bar animates from a timer whenever it is marked visible: only
+    // while the box shows.
+    EXPECT_TRUE (window.progressBar.isVisible());
     window.setVisible (false);
+    EXPECT_FALSE (window.progressBar.isVisible());
     window.showOver (root, "Closing project");
     EXPECT_TRUE (window.isVisible());
+    EXPECT_TRUE (window.progressBar.isVisible());
     EXPECT_EQ (window.statusLabel.getText(), "Closing project");
     EXPECT_EQ (root.getNumChildComponents(), 2);
 }

@@ -58,7 +58,11 @@ TEST_F (MainWindowTest, KioskModeMovesTheMenuBarUpAndIsStoredOnClose)
     EXPECT_TRUE (window.isKioskMode());
     window.resized();
     EXPECT_EQ (window.getMenuBarComponent()->getY(), 2);
-    EXPECT_EQ (window.getContentComponentBorder().getTop(), window.getBorderThickness().getTop());
+    // No title bar to share: the menu bar gets a strip of its own and covers
+    // none of the content (the top bar's plug-in label).
+    EXPECT_EQ (window.getContentComponentBorder().getTop(), window.getBorderThickness().getTop() + 22);
+    EXPECT_EQ (content->getY(), window.getContentComponentBorder().getTop());
+    EXPECT_FALSE (window.getMenuBarComponent()->getBounds().intersects (content->getBounds()));
 
     // No application object here: the close only stores the window state.
     window.closeButtonPressed();

@@ -189,9 +189,11 @@ TEST_F (CommandDispatchTest, ControllerCommandsShowTheWindowInTheirMode)
 {
     auto& window = ui->getControllerWindow();
     EXPECT_FALSE (window.isVisible());
+    EXPECT_FALSE (window.isOnDesktop()) << "a hidden window has no native window (nor its repaint timer)";
 
     ASSERT_TRUE (invoke (CommandIDs::mapControllers));
     EXPECT_TRUE (window.isVisible());
+    EXPECT_TRUE (window.isOnDesktop());
     EXPECT_TRUE (window.getEditor().isMapMode());
 
     // Never placed: the hardware set-up centres it around the root component.
@@ -205,7 +207,8 @@ TEST_F (CommandDispatchTest, ControllerCommandsShowTheWindowInTheirMode)
     window.setTopLeftPosition (33, 44);
     ASSERT_TRUE (invoke (CommandIDs::hardwareControllersSetup));
     EXPECT_EQ (window.getPosition(), juce::Point<int> (33, 44));
-    window.setVisible (false);
+    window.closeButtonPressed();
+    EXPECT_FALSE (window.isOnDesktop());
 }
 
 TEST_F (CommandDispatchTest, SelectedPluginCommandsAndMidiPanic)

@@ -105,6 +105,18 @@ protected:
             dialog.getDescriptionEditor().setText (description);
             return result;
         });
+        // Sent with no address to send to: the user is told where the
+        // report was saved.
+        if (result == 1 && ProgramSettings::get().getValue ("CrashReportUrl").isEmpty())
+            prompts.replyAlert (1);
+    }
+
+    size_t dialogsAsked() const
+    {
+        size_t n = 0;
+        for (const auto& question : prompts.getAsked())
+            n += question.kind == "dialog" ? 1 : 0;
+        return n;
     }
 };
 
@@ -136,11 +148,12 @@ TEST_F (CrashReportOffer, TheAnswerGivenWithTheTickDecidesEveryLaterReport)
         EXPECT_EQ (archive().existsAsFile(), c.packedNow);
 
         archive().deleteFile();
-        const auto askedBefore = prompts.getAsked().size();
+        const auto askedBefore = dialogsAsked();
         if (c.askedLater)
             answer (false, 1);
         EXPECT_EQ (offerCrashReport (uploader), c.packedLater);
-        EXPECT_EQ (prompts.getAsked().size() - askedBefore, c.askedLater ? 1u : 0u);
+        EXPECT_EQ (dialogsAsked() - askedBefore, c.askedLater ? 1u : 0u);
+        EXPECT_EQ (prompts.getNumPending(), 0);
         EXPECT_EQ (archive().existsAsFile(), c.packedLater);
     }
 }
@@ -182,10 +195,15 @@ TEST_F (CrashReportOffer, TheDescriptionAndTheArchiveGoToTheNamedAddressOnly)
 {
     LocalHttpServer server;
 
-    // No address: packed, nothing sent.
+    // No address: packed, nothing sent, and the user is told so and where
+    // the report is.
     answer (false, 1, "first");
     EXPECT_TRUE (offerCrashReport (uploader));
     EXPECT_FALSE (server.waitForRequests (1, 300));
+    ASSERT_EQ (prompts.getAsked().size(), 2u);
+    EXPECT_EQ (prompts.getAsked()[1].title, "Crash report saved");
+    EXPECT_TRUE (prompts.getAsked()[1].message.contains (archive().getFullPathName())) << prompts.getAsked()[1].message;
+    EXPECT_TRUE (prompts.getAsked()[1].message.contains ("not sent")) << prompts.getAsked()[1].message;
 
     // Only http(s) addresses are used.
     for (const auto* address : { "ftp://127.0.0.1/x", "file:///tmp/x", "http://" })

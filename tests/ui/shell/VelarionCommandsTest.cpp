@@ -161,13 +161,14 @@ TEST_F (VelarionCommands, F5ToF8SwitchTheViewModeAndCtrlQQuits)
     // The framework's own quit command reaches the application object
     // through the root component.
     // (Typed again if another window took the focus as it went out.)
+    // (A wait for the exit kills at its limit, so the retries only look.)
     bool exited = false;
     for (int attempt = 0; attempt < 3 && ! exited; ++attempt)
     {
         ASSERT_TRUE (XWindows::sendKey (mainWindowOf (velarion), XK_q, XK_Control_L));
-        exited = velarion.waitForExit (quitLimitMs);
+        exited = VelarionProcess::waitUntil ([&] { return ! velarion.process().isRunning(); }, 5000);
     }
-    ASSERT_TRUE (exited) << velarion.describe();
+    ASSERT_TRUE (velarion.waitForExit (quitLimitMs)) << velarion.describe();
     EXPECT_TRUE (velarion.process().exitedWith (0)) << velarion.describe();
     EXPECT_EQ (velarion.setting ("APPRUNNING"), "0");
 }

@@ -216,19 +216,29 @@ void StatusBar::timerCallback()
         dspBar->setColour (juce::Slider::thumbColourId, colourWarningPink);
     }
 
-    labelDSP->setText ("DSP:" + oneDecimal (shown * 100.0) + "%\nBuffer:" + juce::String (bufferSize) + " @ "
-                           + juce::String::formatted ("%g", (double) sampleRateKHz),
-                       juce::dontSendNotification);
+    showLoadText (shown);
     dspBar->setValue (105.0 * shown, juce::dontSendNotification);
 
     dspHistory[(size_t) historyWriteIndex] = shown;
     historyWriteIndex = historyWriteIndex + 1 < historySize ? historyWriteIndex + 1 : 0;
 }
 
+void StatusBar::showLoadText (double shown)
+{
+    const auto format = deviceOpen ? "Buffer:" + juce::String (bufferSize) + " @ "
+                                         + juce::String::formatted ("%g", (double) sampleRateKHz)
+                                   : TRANS ("No audio device");
+    labelDSP->setText ("DSP:" + oneDecimal (shown * 100.0) + "%\n" + format, juce::dontSendNotification);
+}
+
 void StatusBar::readDeviceFormat()
 {
     auto* source = getSource();
     auto* device = source != nullptr ? source->getOpenDevice() : nullptr;
+    deviceOpen = device != nullptr;
+    // Without a device there is no load to wait for: it is told at once.
+    if (! deviceOpen)
+        showLoadText (0.0);
     bufferSize = device != nullptr ? device->getCurrentBufferSizeSamples() : bufferSizeWithoutDevice;
     const auto rate = device != nullptr ? device->getCurrentSampleRate() : sampleRateWithoutDevice;
     sampleRateKHz = (float) (rate / 1000.0);

@@ -43,7 +43,8 @@ public:
     static constexpr int measureIntervalMs = 2000;
     static constexpr double warningOnAbove = 0.9;
     static constexpr double warningOffBelow = 0.75;
-    /** Buffer size and rate shown without a device. */
+    /** Buffer size and rate assumed without a device; the label then says
+        that there is none. */
     static constexpr int bufferSizeWithoutDevice = 512;
     static constexpr double sampleRateWithoutDevice = 48000.0;
 
@@ -83,6 +84,9 @@ public:
 private:
     DeviceLoadSource* getSource() const noexcept;
     void readDeviceFormat();
+    /** The load (0 to 1) with the buffer size and rate, or the note that no
+        device is open. */
+    void showLoadText (double shown);
     void updateCueLabels();
     void showProjectMenu();
 
@@ -95,6 +99,7 @@ private:
     bool dspWarningShown = false;
     int bufferSize = bufferSizeWithoutDevice;
     float sampleRateKHz = (float) (sampleRateWithoutDevice / 1000.0);
+    bool deviceOpen = false;
     VrProject* project = nullptr;
     DataModule* dataModule = nullptr;
     bool showOverruns = false;

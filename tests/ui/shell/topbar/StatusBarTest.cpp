@@ -175,11 +175,12 @@ TEST_F (StatusBarTest, TheRingKeepsTheLastSixHundredValues)
     EXPECT_DOUBLE_EQ (bar->getHistory()[5], 0.05) << "slot 5 still holds the 6th value";
 }
 
-TEST_F (StatusBarTest, TheBufferAndRateComeFromTheDeviceOrTheDefaultsWithoutOne)
+TEST_F (StatusBarTest, TheBufferAndRateComeFromTheDeviceAndTheLackOfOneIsTold)
 {
     makeBar (false);
+    EXPECT_EQ (dspText(), "DSP:0.0%\nNo audio device") << "told at once, before any measure";
     bar->timerCallback();
-    EXPECT_TRUE (dspText().endsWith ("\nBuffer:512 @ 48")) << dspText();
+    EXPECT_EQ (dspText(), "DSP:0.0%\nNo audio device");
 
     FakeAudioDevice device (44100.0, 128, 2, 2);
     figures.device = &device;
@@ -189,8 +190,9 @@ TEST_F (StatusBarTest, TheBufferAndRateComeFromTheDeviceOrTheDefaultsWithoutOne)
 
     figures.device = nullptr;
     rig.dataModule->getAudioCore()->sendSynchronousChangeMessage();
+    EXPECT_EQ (dspText(), "DSP:0.0%\nNo audio device");
     bar->timerCallback();
-    EXPECT_TRUE (dspText().endsWith ("\nBuffer:512 @ 48")) << dspText();
+    EXPECT_EQ (dspText(), "DSP:0.0%\nNo audio device");
 }
 
 TEST_F (StatusBarTest, TheTempoFollowsThePlayerAndTypedTextThatIsNoTempoIsRefused)

@@ -1,0 +1,78 @@
+#!/bin/sh
+# Idle load of Velarion with an empty project: the CPU time the process
+# uses over a stretch of seconds (default 10), as a percentage of one core,
+# with the busiest threads.  Measure a Release build:
+#
+#   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELARION_BUILD_TESTS=OFF
+#   cmake --build build-release -j4 --target Velarion
+#   xvfb-run -a -s "-screen 0 1920x1080x24" bench/idle-cpu.sh build-release/bin/Velarion [seconds] [jack|nodevice]
+#
+# "jack" (the default) starts a JACK dummy server (48 kHz, 256 frames) of its
+# own for the run; "nodevice" runs without any audio device.  Velarion runs
+# with a home folder of its own, so the user's settings are not touched.
+set -eu
+
+velarion=${1:-build-release/bin/Velarion}
+seconds=${2:-10}
+mode=${3:-jack}
+
+[ -x "$velarion" ] || { echo "no program at $velarion" >&2; exit 1; }
+[ -n "${DISPLAY:-}" ] || { echo "needs a display (run it under xvfb-run)" >&2; exit 1; }
+
+home=$(mktemp -d)
+jack_pid=
+velarion_pid=
+cleanup() {
+    [ -n "$velarion_pid" ] && kill "$velarion_pid" 2>/dev/null && wait "$velarion_pid" 2>/dev/null || true
+    [ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null && wait "$jack_pid" 2>/dev/null || true
+    rm -rf "$home"
+}
+trap cleanup EXIT
+
+if [ "$mode" = jack ]; then
+    export JACK_DEFAULT_SERVER="velarion-idle-$$"
+    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
+    jack_pid=$!
+    jack_wait -s "$JACK_DEFAULT_SERVER" -w -t 10 >/dev/null 2>&1 || { echo "jackd did not start" >&2; exit 1; }
+else
+    # No server may be found, and ALSA has no cards here.
+    export JACK_DEFAULT_SERVER="velarion-idle-none-$$"
+fi
+
+HOME="$home" "$velarion" >"$home/stdout.txt" 2>"$home/stderr.txt" &
+velarion_pid=$!
+
+# Start-up is over when the debug log has its header; the splash screen
+# goes after 3 s; then a little more for the first timers to settle.
+log="$home/.config/halvendor/Velarion 2/CrashLogs/debuglog.txt"
+for _ in $(seq 1 300); do
+    grep -q "Log started" "$log" 2>/dev/null && break
+    sleep 0.1
+done
+sleep 5
+
+ticks=$(getconf CLK_TCK)
+# utime + stime of a /proc stat file (the fields after the command's ')').
+cpu_of() { sed 's/.*) //' "$1" 2>/dev/null | awk '{ print $12 + $13 }'; }
+
+snapshot() {
+    for task in /proc/"$velarion_pid"/task/*; do
+        printf '%s %s %s\n' "${task##*/}" "$(cpu_of "$task/stat")" "$(tr ' ' '_' <"$task/comm")"
+    done
+}
+
+before=$(cpu_of /proc/"$velarion_pid"/stat)
+snapshot | sort >"$home/threads-before"
+sleep "$seconds"
+after=$(cpu_of /proc/"$velarion_pid"/stat)
+snapshot | sort >"$home/threads-after"
+
+echo "Velarion idle ($mode, empty project, $seconds s): $(awk -v a="$after" -v b="$before" -v t="$ticks" -v s="$seconds" \
+    'BEGIN { printf "%.2f", 100 * (a - b) / t / s }')% of one core"
+echo "busiest threads (% of one core):"
+join "$home/threads-before" "$home/threads-after" | awk -v t="$ticks" -v s="$seconds" \
+    '{ used = 100 * ($4 - $2) / t / s; if (used > 0) printf "  %6.2f  %s (%s)\n", used, $3, $1 }' | sort -rn | head -8
+
+kill -TERM "$velarion_pid"
+wait "$velarion_pid" || true
+velarion_pid=
