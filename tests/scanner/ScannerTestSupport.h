@@ -91,7 +91,8 @@ inline juce::StringArray crashMarkerLines()
 
 inline juce::StringArray goodNames()
 {
-    return { "VelarionTestGain", "VelarionTestLatency", "VelarionTestRecorder", "VelarionTestSynth",
-             "VelarionTestTranspose" };
+    return { "VelarionTestGain",     "VelarionTestLatency",   "VelarionTestMidiOnly",
+             "VelarionTestNarrowEditor", "VelarionTestNoEditor", "VelarionTestRecorder",
+             "VelarionTestSynth",    "VelarionTestTranspose", "VelarionTestWideEditor" };
 }
 } // namespace ScannerTestSupport
