@@ -166,12 +166,14 @@ UiComponent::~UiComponent()
     patchGridPage.reset();
     liveCueListPage.reset();
     chainsPage.reset();
-    workspaceManager.reset();
     tooltipWindow.reset();
     panelManager->topBar = nullptr;
     viewSetBar.reset();
     viewBar.reset();
+    // The dock panels (the workspace panel among them) listen to the
+    // workspace manager: they go first.
     panelManager.reset();
+    workspaceManager.reset();
 
     // The snapshot list goes before the data module, which only refers to it.
     if (auto* core = data.getAudioCore())
