@@ -8,6 +8,7 @@
 #include "ui/look/ColourPalette.h"
 #include "ui/look/ModalPromptService.h"
 #include "ui/look/VelarionLook.h"
+#include "ui/shell/VelarionProcess.h"
 #include <gtest/gtest.h>
 
 using namespace UiTestSupport;
@@ -89,6 +90,7 @@ TEST_F (ModalPromptServiceTest, NameBoxShowsTheNameAndReturnConfirmsWhatWasTyped
 
 TEST_F (ModalPromptServiceTest, NameBoxTakesTheKeyboardFromTheWindowBehindItAndReturnTakesTheTypedName)
 {
+    const XWindows::KeyboardLock keyboard; // this test types into the shared display
     // The program's main window has the X keyboard focus when a rename is asked.
     juce::DocumentWindow mainWindow ("Behind", juce::Colours::black, juce::DocumentWindow::allButtons);
     mainWindow.setBounds (100, 100, 400, 300);

@@ -9,6 +9,7 @@
 #include "engine/AudioCore.h"
 #include "plugins/TestPlugins.h"
 #include "ui/shell/UiComponentRig.h"
+#include "ui/shell/VelarionProcess.h"
 #include <vector>
 
 namespace
@@ -150,6 +151,7 @@ protected:
 
 TEST_F (PluginChooserCallOutTest, ASearchTheArrowKeysAndReturnAddThePluginToTheChain)
 {
+    const XWindows::KeyboardLock keyboard; // the chooser's window needs the keyboard focus
     auto* chain = dataModule->getAudioCore()->getChainManager().createChain ("Strings", {}, false, {}, false);
     ASSERT_NE (chain, nullptr);
 
