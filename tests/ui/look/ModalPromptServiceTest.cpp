@@ -134,8 +134,20 @@ TEST_F (ModalPromptServiceTest, NameBoxTakesTheKeyboardFromTheWindowBehindItAndR
                 box->exitModalState (0);
             return true;
         }
-        if (box == nullptr || box->getPeer() == nullptr || ! box->getPeer()->isFocused())
+        if (box == nullptr || box->getPeer() == nullptr)
             return false;
+        if (! box->getPeer()->isFocused())
+        {
+            // Another test program's window on the shared display may take
+            // the focus from this one: the box asks again only then.  A
+            // window of this program keeping the focus is the failure.
+            bool ours = false;
+            for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+                ours = ours || juce::ComponentPeer::getPeer (i)->isFocused();
+            if (! ours)
+                box->getPeer()->grabFocus();
+            return false;
+        }
         auto* editor = box->getTextEditor ("NameBox");
         caretInField = editor->hasKeyboardFocus (false);
         // The old name is selected: typing replaces it.
