@@ -202,9 +202,11 @@ void ViewSet::replacePlugin (PluginContainer* oldPlugin, PluginContainer* newPlu
     }
 }
 
-void ViewSet::showAllWindows()
+// Opening or closing a window can run the short pause after a close, in
+// which other message-thread work may remove items or delete this set: the
+// loop walks a copy and checks the set and each item again before using it.
+void ViewSet::forEachItemStillHere (const std::function<void (ViewSetItem&)>& action)
 {
-    shown = true;
     const auto snapshot = juce::Array<ViewSetItem*> (items.begin(), items.size());
     juce::WeakReference<ViewSet> self (this);
     for (auto* item : snapshot)
@@ -212,22 +214,20 @@ void ViewSet::showAllWindows()
         if (self == nullptr)
             return;
         if (items.contains (item))
-            item->showWindow();
+            action (*item);
     }
+}
+
+void ViewSet::showAllWindows()
+{
+    shown = true;
+    forEachItemStillHere ([] (ViewSetItem& item) { item.showWindow(); });
 }
 
 void ViewSet::hideAllWindows()
 {
     shown = false;
-    const auto snapshot = juce::Array<ViewSetItem*> (items.begin(), items.size());
-    juce::WeakReference<ViewSet> self (this);
-    for (auto* item : snapshot)
-    {
-        if (self == nullptr)
-            return;
-        if (items.contains (item))
-            item->hideWindow();
-    }
+    forEachItemStillHere ([] (ViewSetItem& item) { item.hideWindow(); });
 }
 
 void ViewSet::bringAllToFront()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 #include <memory>
 
 class PluginContainer;
@@ -103,6 +104,8 @@ public:
     static juce::Point<int> clampToScreen (juce::Point<int> position, juce::Point<int> size);
 
 private:
+    void forEachItemStillHere (const std::function<void (ViewSetItem&)>& action);
+
     PluginWindowManager& owner;
     juce::OwnedArray<ViewSetItem> items;
     bool shown = false;
