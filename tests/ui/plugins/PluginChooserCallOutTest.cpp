@@ -174,6 +174,7 @@ TEST_F (PluginChooserCallOutTest, ASearchTheArrowKeysAndReturnAddThePluginToTheC
 
 TEST_F (PluginChooserCallOutTest, ClosingWithoutAPickReplacesNothing)
 {
+    const XWindows::KeyboardLock keyboard; // the search field needs the keyboard focus
     auto* slot = dataModule->addPlugin (*gain, true, nullptr);
     ASSERT_NE (slot, nullptr);
     juce::WeakReference<PluginContainer> kept (slot);

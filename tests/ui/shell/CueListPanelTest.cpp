@@ -4,6 +4,7 @@
 #include "ui/shell/CommandIDs.h"
 #include "ui/shell/CommandManager.h"
 #include "ui/shell/PanelTestRig.h"
+#include "ui/shell/VelarionProcess.h"
 #include "ui/shell/WorkspaceManager.h"
 #include "ui/UiTestSupport.h"
 #include <gtest/gtest.h>
@@ -111,6 +112,7 @@ TEST_F (CueListPanelTest, ApplicationShortcutsWorkWhileThePanelHasTheFocus)
     workspaces.addNewWorkspace();
     ASSERT_EQ (workspaces.getActiveWorkspace(), workspaces.getWorkspace (1));
 
+    const XWindows::KeyboardLock keyboard;
     rig.show (panel);
     panel.list.grabKeyboardFocus();
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return panel.list.hasKeyboardFocus (true); }));

@@ -13,10 +13,13 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
+#include "ui/UiTestSupport.h"
+#include "ui/look/VelarionLook.h"
 #include "ui/shell/ApplicationWindow.h"
 #include "ui/shell/CommandManager.h"
 #include "ui/shell/UiComponent.h"
 #include <gtest/gtest.h>
+#include <optional>
 
 class UiComponentTestBase : public ::testing::Test
 {
@@ -27,6 +30,7 @@ protected:
             GTEST_SKIP() << "needs a display";
         ProgramSettings::open();
         seedSettings();
+        look.emplace(); // the program's colours, as at start-up
         CommandManager::get().getKeyMappings()->resetToDefaultMappings();
 
         dataModule = new DataModule (std::make_unique<PluginManager>());
@@ -48,6 +52,7 @@ protected:
             return;
         dataModule = nullptr;
         window = nullptr;
+        look.reset();
         AppUndoManager::get().clearUndoHistory();
         CommandManager::release();
         ProgramSettings::close();
@@ -67,6 +72,7 @@ protected:
 
     TemporaryAppDataFolder folder;
     ScriptedPrompts prompts;
+    std::optional<UiTestSupport::ScopedDefaultLook<VelarionLook>> look;
     DataModule::Ptr dataModule;
     std::unique_ptr<ApplicationWindow> window;
     UiComponent* ui = nullptr;
