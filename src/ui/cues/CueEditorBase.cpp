@@ -28,14 +28,26 @@ juce::StringArray CueEditorBase::getTypeTabNames (int cueTypeId)
     }
 }
 
+std::unique_ptr<juce::Component> CueEditorBase::createTypePage (Cue& cue, int pageIndex, const juce::String& pageName,
+                                                                DataModule& dataModule)
+{
+    juce::ignoreUnused (pageIndex, dataModule);
+    // One case per cue type whose pages have editors.
+    switch (cue.getCueTypeId())
+    {
+        default: break;
+    }
+    return std::make_unique<juce::Component> (pageName);
+}
+
 CueEditorBase::CueEditorBase (Cue& c, DataModule& dataModule)
     : juce::TabbedComponent (juce::TabbedButtonBar::TabsAtTop), cue (&c)
 {
     const auto background = juce::Colour (colourPanelBackground);
 
-    // The type pages are empty until their editors exist.
-    for (const auto& name : getTypeTabNames (cue->getCueTypeId()))
-        addTab (name, background, new juce::Component (name), true);
+    const auto names = getTypeTabNames (cue->getCueTypeId());
+    for (int i = 0; i < names.size(); ++i)
+        addTab (names[i], background, createTypePage (c, i, names[i], dataModule).release(), true);
 
     basicsEditor = std::make_unique<CueBasicsEditor> (c, dataModule);
     addTab ("Cue", background, basicsEditor.get(), false);

@@ -18,6 +18,11 @@ public:
     /** The tab texts of the pages a cue type shows before "Cue". */
     static juce::StringArray getTypeTabNames (int cueTypeId);
 
+    /** The editor of page pageIndex (counted in getTypeTabNames) of the
+        cue's type, or an empty page named pageName where none exists. */
+    static std::unique_ptr<juce::Component> createTypePage (Cue& cue, int pageIndex, const juce::String& pageName,
+                                                            DataModule& dataModule);
+
     CueBasicsEditor& getBasicsEditor() noexcept { return *basicsEditor; }
 
 private:
