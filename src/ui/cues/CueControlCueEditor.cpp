@@ -16,7 +16,8 @@ constexpr int actionsByItem[] = { CueControlCue::fireCue, CueControlCue::goNext,
 CueControlCueEditor::CueControlCueEditor (Cue& c, DataModule& dm)
     : CueEditorContentBase (c, dm)
 {
-    CueEditorControls::setUpPicker (commandPicker, "cmbCommand", "The action that should be performed on the Cue/Cuelist");
+    CueEditorControls::setUpPicker (commandPicker, "cmbCommand",
+                                    "The action that should be performed on the Cue/Cuelist");
     commandPicker.addItem ("Fire Cue", 1);
     commandPicker.addItem ("Fire Next Cue In List", 2);
     commandPicker.addItem ("Go To Cue (Set as \"Next\")", 3);

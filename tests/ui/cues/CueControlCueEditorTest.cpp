@@ -111,7 +111,8 @@ TEST_F (CueControlPage, ListAndCuePickersStoreUidsAndTheOwnGroupCannotBeChosen)
     choose (lists, 2);
     EXPECT_EQ (control->externalListId, other->getCueUid());
     EXPECT_EQ (control->externalCueId, away->getCueUid());
-    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return itemTexts (cues).contains ("10 - " + other->getChild (0)->getDisplayName()); }));
+    const auto firstOfOther = "10 - " + other->getChild (0)->getDisplayName();
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return itemTexts (cues).contains (firstOfOther); }));
     EXPECT_EQ (cues.getSelectedId(), 0);
     for (int item = 1; item <= cues.getNumItems(); ++item)
         EXPECT_TRUE (cues.isItemEnabled (item));

@@ -47,7 +47,12 @@ protected:
 
     CueListManager& manager() { return rig->dataModule->getCueListManager(); }
 
-    void openEditor() { editor = std::make_unique<CueEditorBase> (*cue, *rig->dataModule); }
+    void openEditor()
+    {
+        editor = std::make_unique<CueEditorBase> (*cue, *rig->dataModule);
+        ASSERT_NE (dynamic_cast<PluginSnapshotCueContent*> (editor->getTabContentComponent (0)), nullptr);
+        ASSERT_NE (dynamic_cast<PluginSnapshotFilterEditor*> (editor->getTabContentComponent (1)), nullptr);
+    }
 
     PluginSnapshotCueContent& settings()
     {
@@ -132,7 +137,8 @@ TEST_F (PluginSnapshotPages, PickersFollowThePluginsAndTheirSnapshotsByName)
     EXPECT_EQ (cue->getSnapshotId(), mid->uId);
     EXPECT_EQ (cue->getDisplayName(), "Plugin Snapshot Action") << "a new cue carries a name of its own";
     EXPECT_EQ (cue->getDefaultName(), "Recall Mid on " + alone->getName());
-    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return filter().getNumRows() == alone->getNumParameters(); }));
+    ASSERT_TRUE (
+        TestHelpers::runMessageLoopUntil ([&] { return filter().getNumRows() == alone->getNumParameters(); }));
     for (int row = 0; row < alone->getNumParameters(); ++row)
         EXPECT_TRUE (UiTestSupport::near (rowColour (row), PluginSnapshotFilterEditor::recallColour)) << row;
 
@@ -152,7 +158,8 @@ TEST_F (PluginSnapshotPages, PickersFollowThePluginsAndTheirSnapshotsByName)
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return page.getSnapshotCombo().getNumItems() == 1; }))
         << "the page moved to the new plug-in's snapshot list";
     choose (page.getSnapshotCombo(), (int) chained->uId);
-    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return filter().getNumRows() == inChain->getNumParameters(); }));
+    ASSERT_TRUE (
+        TestHelpers::runMessageLoopUntil ([&] { return filter().getNumRows() == inChain->getNumParameters(); }));
 }
 
 TEST_F (PluginSnapshotPages, FilterRowsToggleAndTheButtonsMarkAllOrNone)
@@ -227,7 +234,8 @@ TEST_F (PluginSnapshotPages, ChunkOptionAndFadeTimeAreWrittenAndShownOnBothTabs)
     page.getFadeTimeField().setText ("4", false);
     page.getFadeTimeField().focusLost (juce::Component::focusChangedByMouseClick);
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return cue->getDuration() == 4000; }));
-    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return page.getFadeTimeField().getText() == formatCueTime (4000); }));
+    EXPECT_TRUE (
+        TestHelpers::runMessageLoopUntil ([&] { return page.getFadeTimeField().getText() == formatCueTime (4000); }));
 }
 
 TEST_F (PluginSnapshotPages, AFiredCueRecallsThroughItsFilter)
