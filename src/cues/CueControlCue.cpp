@@ -44,6 +44,24 @@ void CueControlCue::updateDefaultName()
         setDefaultName (names[controlAction]);
 }
 
+bool CueControlCue::wouldRestartItself (const Cue* target) const
+{
+    // A group starts its children when it is fired, except the sub-groups
+    // of a step-in group.
+    for (const Cue* c = this; c != nullptr;)
+    {
+        if (c == target)
+            return true;
+
+        const auto* parent = c->getParent();
+        if (parent == nullptr || (parent->isStepInMode() && c->isGroup()))
+            return false;
+        c = parent;
+    }
+
+    return false;
+}
+
 bool CueControlCue::perform (CueListHost& host, DataModule& dataModule)
 {
     setChanged();
@@ -72,10 +90,18 @@ bool CueControlCue::perform (CueListHost& host, DataModule& dataModule)
     switch (controlAction)
     {
         case goNext:
-            list->fireNextCue();
+        {
+            // What fireNextCue would fire: the next cue, else the first one.
+            auto* next = list->getNextCue();
+            if (next == nullptr && list->getNumChildren() > 0)
+                next = list->getChild (0);
+            if (! wouldRestartItself (next))
+                list->fireNextCue();
             break;
+        }
         case fireCue:
-            list->fireCue (cue, true);
+            if (! wouldRestartItself (cue))
+                list->fireCue (cue, true);
             break;
         case setNextCue:
             list->setNextCue (cue);

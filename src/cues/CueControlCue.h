@@ -5,7 +5,9 @@
 /** Acts on another cue list of the cue list manager, named by its CueUid:
     fires its next cue, fires one of its cues, makes one of its cues the
     next one, or arms it.  The cue is named by its CueUid among the list's
-    direct children (cues inside its groups are not searched). */
+    direct children (cues inside its groups are not searched).  It never
+    fires itself or a group that would start it again, which would make it
+    fire itself over and over. */
 class CueControlCue : public CueAction
 {
 public:
@@ -29,6 +31,11 @@ public:
         List"); another action leaves the name as it is. */
     void updateDefaultName() override;
     bool perform (CueListHost& host, DataModule& dataModule) override;
+
+    /** Whether firing the target would start this cue again: the target is
+        this cue or a group that starts it when fired.  Such a cue would fire itself at
+        every step of the tick, so the action leaves it alone. */
+    bool wouldRestartItself (const Cue* target) const;
 
     int controlAction = goNext;
     juce::uint32 externalListId = 0;

@@ -20,6 +20,10 @@ public:
     int getRecallId() const noexcept { return recallId; }
     void setRecallId (int id) noexcept { recallId = id; }
 
+    /** The editors name the cue after what it recalls; the name is stored
+        with the cue, and updateDefaultName gives the plain one back. */
+    void setRecalledName (const juce::String& name) { setDefaultName (name); }
+
 protected:
     /** Recalls the thing with this id; the message thread is held. */
     virtual void recall (DataModule& dataModule, int id) = 0;

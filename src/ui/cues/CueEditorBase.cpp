@@ -1,6 +1,15 @@
 #include "ui/cues/CueEditorBase.h"
 
+#include "ui/cues/CommentCueEditor.h"
+#include "ui/cues/ControllerMapCueEditor.h"
 #include "ui/cues/CueBasicsEditor.h"
+#include "ui/cues/CueControlCueEditor.h"
+#include "ui/cues/GlobalsnapshotCueEditor.h"
+#include "ui/cues/PluginSnapshotCueContent.h"
+#include "ui/cues/PluginSnapshotFilterEditor.h"
+#include "ui/cues/TempoCueContent.h"
+#include "ui/cues/ViewSetCueEditor.h"
+#include "ui/cues/WorkspaceCueEditor.h"
 #include "ui/look/ColourPalette.h"
 
 juce::StringArray CueEditorBase::getTypeTabNames (int cueTypeId)
@@ -35,6 +44,17 @@ std::unique_ptr<juce::Component> CueEditorBase::createTypePage (Cue& cue, int pa
     // One case per cue type whose pages have editors.
     switch (cue.getCueTypeId())
     {
+        case 17:
+            if (pageIndex == 0)
+                return std::make_unique<PluginSnapshotCueContent> (cue, dataModule);
+            return std::make_unique<PluginSnapshotFilterEditor> (cue, dataModule);
+        case 18: return std::make_unique<GlobalsnapshotCueEditor> (cue, dataModule);
+        case 22: return std::make_unique<TempoCueContent> (cue, dataModule);
+        case 26: return std::make_unique<CueControlCueEditor> (cue, dataModule);
+        case 27: return std::make_unique<CommentCueEditor> (cue, dataModule);
+        case 28: return std::make_unique<WorkspaceCueEditor> (cue, dataModule);
+        case 29: return std::make_unique<ViewSetCueEditor> (cue, dataModule);
+        case 30: return std::make_unique<ControllerMapCueEditor> (cue, dataModule);
         default: break;
     }
     return std::make_unique<juce::Component> (pageName);

@@ -1,0 +1,42 @@
+#include "ui/cues/CueEditorControls.h"
+
+#include "library/DataModule.h"
+#include "library/snapshots/GlobalSnapshotList.h"
+#include "ui/shell/UiComponent.h"
+
+void CueEditorControls::setUpCaption (juce::Label& label, const juce::String& name, const juce::String& text)
+{
+    label.setName (name);
+    label.setComponentID (name);
+    label.setText (text, juce::dontSendNotification);
+    label.setFont (juce::Font (15.0f, juce::Font::plain));
+    label.setJustificationType (juce::Justification::centredLeft);
+    label.setEditable (false, false, false);
+}
+
+void CueEditorControls::setUpPicker (juce::ComboBox& combo, const juce::String& name, const juce::String& tooltip,
+                                     const juce::String& textWhenNothingSelected)
+{
+    combo.setName (name);
+    combo.setComponentID (name);
+    combo.setEditableText (false);
+    combo.setJustificationType (juce::Justification::centredLeft);
+    combo.setTextWhenNothingSelected (textWhenNothingSelected);
+    combo.setTextWhenNoChoicesAvailable ("(no choices)");
+    if (tooltip.isNotEmpty())
+        combo.setTooltip (tooltip);
+}
+
+void CueEditorControls::setUpField (juce::TextEditor& field, const juce::String& name)
+{
+    field.setName (name);
+    field.setComponentID (name);
+    field.setMultiLine (false);
+    field.setReturnKeyStartsNewLine (false);
+}
+
+UiComponent* CueEditorControls::findUiComponent (const DataModule& dataModule)
+{
+    auto* snapshots = dataModule.getGlobalSnapshotList();
+    return snapshots != nullptr ? dynamic_cast<UiComponent*> (snapshots->getUiHost()) : nullptr;
+}
