@@ -1,6 +1,13 @@
 #include "ui/cues/CueEditorBase.h"
 
+#include "ui/cues/AudioRouteEditor.h"
 #include "ui/cues/CueBasicsEditor.h"
+#include "ui/cues/GainCueEditor.h"
+#include "ui/cues/MidiMuteCueEditor.h"
+#include "ui/cues/MidiRouteEditor.h"
+#include "ui/cues/MidiRouteKeyFilter.h"
+#include "ui/cues/MidiSendCueEditor.h"
+#include "ui/cues/StateChangeEditor.h"
 #include "ui/look/ColourPalette.h"
 
 juce::StringArray CueEditorBase::getTypeTabNames (int cueTypeId)
@@ -35,6 +42,15 @@ std::unique_ptr<juce::Component> CueEditorBase::createTypePage (Cue& cue, int pa
     // One case per cue type whose pages have editors.
     switch (cue.getCueTypeId())
     {
+        case 19: return std::make_unique<AudioRouteEditor> (cue, dataModule);
+        case 20: return std::make_unique<GainCueEditor> (cue, dataModule);
+        case 21: return std::make_unique<StateChangeEditor> (cue, dataModule);
+        case 23: return std::make_unique<MidiSendCueEditor> (cue, dataModule);
+        case 24:
+            if (pageIndex == 0)
+                return std::make_unique<MidiRouteEditor> (cue, dataModule);
+            return std::make_unique<MidiRouteKeyFilter> (cue, dataModule);
+        case 25: return std::make_unique<MidiMuteCueEditor> (cue, dataModule);
         default: break;
     }
     return std::make_unique<juce::Component> (pageName);
