@@ -14,6 +14,7 @@ namespace
 {
 constexpr int midiChannel = AudioProcessorGraphMultiThreaded::midiChannelIndex;
 constexpr int allChannelsItem = 99;
+constexpr int deletedCueCheckMs = 200;
 
 /** Read once the menu has closed: the keys held as the item was chosen. */
 bool modifierHeld()
@@ -110,6 +111,16 @@ MidiRouteEditor::MidiRouteEditor (Cue& c, DataModule& dm) : PluginCueEditorConte
 
     comboPlugin.addListener (this);
     setSize (600, 400);
+    refreshFromCue();
+    startTimer (deletedCueCheckMs);
+}
+
+void MidiRouteEditor::timerCallback()
+{
+    if (getCue() != nullptr)
+        return;
+
+    stopTimer();
     refreshFromCue();
 }
 

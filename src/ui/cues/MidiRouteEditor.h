@@ -17,10 +17,14 @@ class PatchContainer;
     copies its present MIDI properties and connections into the cue.
 
     The page listens to the cue's MIDI properties, so edits made in the
-    modifiers panel show at once.  Message thread only. */
+    modifiers panel show at once.  A deleted cue sends nothing: the page
+    looks for it a few times a second and then unbinds the modifiers panel,
+    which would otherwise write into freed properties.  Message thread
+    only. */
 class MidiRouteEditor : public PluginCueEditorContentBase,
                         public juce::Button::Listener,
-                        public juce::ComboBox::Listener
+                        public juce::ComboBox::Listener,
+                        private juce::Timer
 {
 public:
     MidiRouteEditor (Cue& cue, DataModule& dataModule);
@@ -51,6 +55,7 @@ public:
 
 private:
     MidiRouteCue* getRouteCue() const;
+    void timerCallback() override;
     void showInputMenu (MidiRouteCue& cue, juce::uint32 target);
     void showOutputMenu (MidiRouteCue& cue, juce::uint32 target);
     void showChannelMenu (MidiRouteCue& cue);

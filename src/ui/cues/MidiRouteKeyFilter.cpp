@@ -24,6 +24,24 @@ MidiRouteKeyFilter::MidiRouteKeyFilter (Cue& c, DataModule& dm) : CueEditorConte
 
     refreshFromCue();
     setSize (600, 400);
+    startTimer (200);
+}
+
+void MidiRouteKeyFilter::timerCallback()
+{
+    if (getCue() != nullptr)
+        return;
+
+    stopTimer();
+    refreshFromCue();
+}
+
+void MidiRouteKeyFilter::unbindPanels()
+{
+    keyZoneTab.midiProperties = nullptr;
+    keyZoneTab.refresh();
+    filterTab.midiProperties = nullptr;
+    filterTab.refresh();
 }
 
 MidiRouteKeyFilter::~MidiRouteKeyFilter()
@@ -36,9 +54,7 @@ MidiRouteKeyFilter::~MidiRouteKeyFilter()
 
     // The cue is gone with its properties: the panels, while they are
     // destroyed, must not reach for them.
-    keyZoneTab.midiProperties = nullptr;
-    keyZoneTab.refresh();
-    filterTab.midiProperties = nullptr;
+    unbindPanels();
 }
 
 MidiRouteCue* MidiRouteKeyFilter::getRouteCue() const
@@ -50,7 +66,10 @@ void MidiRouteKeyFilter::refreshFromCue()
 {
     auto* cue = getRouteCue();
     if (cue == nullptr)
+    {
+        unbindPanels();
         return;
+    }
 
     filterTab.midiProperties = &cue->midiProps;
     filterTab.refresh();

@@ -10,10 +10,13 @@ class MidiRouteCue;
     filter panels bound to the cue's stored MIDI properties, and the
     "Key-Zones" and "Filter" recall toggles (the same flags as on the
     routing page).  The key zone panel learns its limits from every MIDI
-    input, since the stored properties never see MIDI.  Message thread
-    only. */
+    input, since the stored properties never see MIDI.  A deleted cue sends
+    nothing: the page looks for it a few times a second and then unbinds
+    the panels, which would otherwise write into freed properties.  Message
+    thread only. */
 class MidiRouteKeyFilter : public CueEditorContentBase,
-                           public juce::Button::Listener
+                           public juce::Button::Listener,
+                           private juce::Timer
 {
 public:
     MidiRouteKeyFilter (Cue& cue, DataModule& dataModule);
@@ -31,6 +34,8 @@ public:
 
 private:
     MidiRouteCue* getRouteCue() const;
+    void timerCallback() override;
+    void unbindPanels();
 
     juce::WeakReference<Cue> listenedCue; // whose MIDI properties this page listens to
 

@@ -6,6 +6,7 @@
 // change messages, and catch the MIDI a cue sends in a node of its own.
 
 #include "cues/CueEngineRig.h"
+#include "engine/midi/MidiHandler.h"
 #include "engine/processors/PlainAudioProcessor.h"
 #include "ui/UiTestSupport.h"
 #include <array>
@@ -127,6 +128,25 @@ protected:
     {
         prompts.replyMenu (itemId);
         juce::ModifierKeys::currentModifiers = keys;
+    }
+
+    /** A stand-alone VelarionTestMidiOnly (MIDI in and out, no audio). */
+    PluginContainer* addMidiOnly()
+    {
+        static const auto description = [] {
+            juce::AudioPluginFormatManager formats;
+            PluginFormatList::addFormatsTo (formats);
+            return TestPlugins::describe (formats, PluginFormatList::vst3Index, "VelarionTestMidiOnly");
+        }();
+        return description != nullptr ? dataModule->addPlugin (*description, true, nullptr) : nullptr;
+    }
+
+    MidiHandler& midiHandler() { return core->getMidiHandler(); }
+
+    /** The item texts of the last menu asked. */
+    juce::StringArray lastMenu() const
+    {
+        return prompts.getAsked().empty() ? juce::StringArray() : prompts.getAsked().back().buttons;
     }
 
     static constexpr juce::uint32 catcherId = 150;
