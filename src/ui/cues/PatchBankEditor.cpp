@@ -5,6 +5,8 @@
 
 namespace
 {
+constexpr int patchBankFormat = 2;
+
 void setUpNumberBox (juce::Slider& slider, double minimum, double maximum)
 {
     slider.setComponentID (slider.getName());
@@ -73,7 +75,9 @@ void PatchBankEditor::showCueMessages()
 
 void PatchBankEditor::updateCueMessages()
 {
-    if (cue == nullptr)
+    // The channel box reports a change shown by a refresh asynchronously:
+    // by then the cue may have been switched to another format.
+    if (cue == nullptr || cue->messageFormat != patchBankFormat)
         return;
 
     const auto channel = (juce::uint8) juce::jlimit (0, 15, comboCh.getSelectedItemIndex());
