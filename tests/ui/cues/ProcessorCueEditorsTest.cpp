@@ -104,6 +104,8 @@ TEST_F (ProcessorCuePages, GainPageCopiesTheProcessorAndItsKnobsWriteTheCueWitho
     EXPECT_DOUBLE_EQ (knob.getDoubleClickReturnValue(), 1.0);
 
     ChangeCounter changes (*cue);
+    TestHelpers::runMessageLoopFor (50); // the choices' own change messages
+    changes.count = 0;
     for (const auto& [value, text] : std::vector<std::pair<double, juce::String>> {
              { 0.0, "-oodB" }, { 1.0, "0.00dB" }, { 4.0, "12.04dB" }, { 0.5, "-6.02dB" } })
     {
