@@ -1,6 +1,7 @@
 #include "ui/cues/MidiSendCueEditor.h"
 
 #include "base/PromptService.h"
+#include "cues/CueListLock.h"
 #include "cues/MidiSendCue.h"
 #include "engine/AudioCore.h"
 #include "engine/midi/MidiDeviceProcessor.h"
@@ -221,6 +222,9 @@ void MidiSendCueEditor::midiLearned (const juce::MidiMessage& message, int)
     if (cue == nullptr)
         return;
 
+    // One edit, so the cue list's pass never sends the new message with the
+    // old extra messages.
+    const CueListLock::ScopedEdit edit (cue->findCueListLock());
     cue->messageFormat = isStandardMessage (message) ? standardFormat : rawFormat;
     cue->clearExtraMessages();
     cue->sendChangeMessage();

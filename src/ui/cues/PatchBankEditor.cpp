@@ -1,5 +1,6 @@
 #include "ui/cues/PatchBankEditor.h"
 
+#include "cues/CueListLock.h"
 #include "cues/MidiSendCue.h"
 #include "ui/cues/ProcessorCueEditorParts.h"
 
@@ -85,10 +86,15 @@ void PatchBankEditor::updateCueMessages()
     const auto lsb = (juce::uint8) ((int) sliderLSB.getValue() & 0x7f);
     const auto program = (juce::uint8) (((int) sliderPRG.getValue() - 1) & 0x7f);
 
-    cue->setMidiData (juce::MidiMessage ((juce::uint8) (0xb0 + channel), 0, msb));
-    cue->sendChangeMessage();
-    cue->setExtraMessage (std::make_unique<juce::MidiMessage> ((juce::uint8) (0xb0 + channel), 0x20, lsb), 0);
-    cue->setExtraMessage (std::make_unique<juce::MidiMessage> ((juce::uint8) (0xc0 + channel), program), 1);
+    {
+        // One edit for all three, so the cue list's pass never sends a new
+        // bank with an old program.
+        const CueListLock::ScopedEdit edit (cue->findCueListLock());
+        cue->setMidiData (juce::MidiMessage ((juce::uint8) (0xb0 + channel), 0, msb));
+        cue->sendChangeMessage();
+        cue->setExtraMessage (std::make_unique<juce::MidiMessage> ((juce::uint8) (0xb0 + channel), 0x20, lsb), 0);
+        cue->setExtraMessage (std::make_unique<juce::MidiMessage> ((juce::uint8) (0xc0 + channel), program), 1);
+    }
     sendChangeMessage();
 }
 
