@@ -17,6 +17,16 @@ AudioRouteEditor::AudioRouteEditor (Cue& c, DataModule& dm)
     comboPlugin.addListener (this);
     setSize (600, 400);
     refreshFromCue();
+    startTimer (200);
+}
+
+void AudioRouteEditor::timerCallback()
+{
+    if (getCue() != nullptr)
+        return;
+
+    stopTimer();
+    refreshFromCue();
 }
 
 AudioRouteEditor::~AudioRouteEditor()

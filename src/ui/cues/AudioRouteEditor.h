@@ -9,10 +9,13 @@ class AudioRouteCue;
     plug-ins and chains) and the audio patch component bound to the cue's
     stored patch, so the columns show and edit what the cue will recall,
     not the live routing.  Choosing a processor makes it the target and
-    captures its present audio connections into the cue.  Message thread
-    only. */
+    captures its present audio connections into the cue.  A deleted cue
+    sends nothing: the page looks for it a few times a second and then lets
+    the columns go, which would otherwise edit the freed patch.  Message
+    thread only. */
 class AudioRouteEditor : public PluginCueEditorContentBase,
-                         public juce::ComboBox::Listener
+                         public juce::ComboBox::Listener,
+                         private juce::Timer
 {
 public:
     AudioRouteEditor (Cue& cue, DataModule& dataModule);
@@ -30,6 +33,7 @@ public:
 
 private:
     AudioRouteCue* getRouteCue() const;
+    void timerCallback() override;
 
     juce::ComboBox comboPlugin;
     juce::Label processorLabel { "new label", "Processor:" };

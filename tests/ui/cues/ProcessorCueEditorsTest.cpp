@@ -231,4 +231,14 @@ TEST_F (ProcessorCuePages, RoutePageCapturesTheStandAloneProcessorsConnectionsIn
     EXPECT_EQ (page.getProcessorCombo().getSelectedId(), 0);
     EXPECT_FALSE (page.getPatchComponent().inputPatchComponent.isVisible());
     EXPECT_TRUE (cue->audioPatch.containsConnection (g, 0, Router::hardwareOutputNodeId, 0));
+
+    // Once the cue is deleted the page lets its patch go on its own.
+    auto* other = addWiredGain();
+    ASSERT_NE (other, nullptr);
+    page.refreshFromCue();
+    choose (page.getProcessorCombo(), id (other));
+    ASSERT_TRUE (page.getPatchComponent().inputPatchComponent.isVisible());
+    list->removeCue (cue, true);
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil (
+        [&page] { return ! page.getPatchComponent().inputPatchComponent.isVisible(); }));
 }
