@@ -22,8 +22,8 @@ Cue* GainChangeCue::createCopy() const
 void GainChangeCue::saveToTree (juce::ValueTree& tree) const
 {
     PluginCueAction::saveToTree (tree);
-    tree.setProperty (inputGainKey, (double) inputGain, nullptr);
-    tree.setProperty (outputGainKey, (double) outputGain, nullptr);
+    tree.setProperty (inputGainKey, (double) inputGain.load(), nullptr);
+    tree.setProperty (outputGainKey, (double) outputGain.load(), nullptr);
     tree.setProperty (audioMuteKey, audioMute, nullptr);
 }
 
@@ -47,8 +47,8 @@ void GainChangeCue::onStart (DataModule& dataModule)
 
     if (auto* target = getTargetProcessor())
     {
-        inputStep = CueFade::getStep (target->getInputGain(), inputGain, getFadeTime());
-        outputStep = CueFade::getStep (target->getOutputGain(), outputGain, getFadeTime());
+        inputStep = CueFade::getStep (target->getInputGain(), inputGain.load(), getFadeTime());
+        outputStep = CueFade::getStep (target->getOutputGain(), outputGain.load(), getFadeTime());
     }
 }
 
@@ -72,12 +72,12 @@ bool GainChangeCue::perform (CueListHost& host, DataModule&)
     if (getActionElapsed() < getFadeTime())
     {
         const bool last = advanceFade();
-        report ((float) CueFade::applyStep (target->getInputGain(), inputStep, inputGain, last),
-                (float) CueFade::applyStep (target->getOutputGain(), outputStep, outputGain, last));
+        report ((float) CueFade::applyStep (target->getInputGain(), inputStep, inputGain.load(), last),
+                (float) CueFade::applyStep (target->getOutputGain(), outputStep, outputGain.load(), last));
         return false;
     }
 
-    report (inputGain, outputGain);
+    report (inputGain.load(), outputGain.load());
     target->setAudioMuted (audioMute, true);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cues/PluginCueAction.h"
+#include <atomic>
 
 /** Sets a processor's input and output gain, ramped in 5 ms steps over the
     fade time, and at the end of the ramp its audio mute.  Gains are linear
@@ -22,7 +23,9 @@ public:
     void onStart (DataModule& dataModule) override;
     bool perform (CueListHost& host, DataModule& dataModule) override;
 
-    float inputGain = 0.0f, outputGain = 0.0f;
+    // Atomic: the cue editor writes them while a knob is dragged, and the
+    // cue list's pass may be reading them for a ramp at the same time.
+    std::atomic<float> inputGain { 0.0f }, outputGain { 0.0f };
     bool audioMute = false;
     double inputStep = 0.0, outputStep = 0.0;
 };

@@ -55,6 +55,22 @@ void MidiMuteCue::setMidiMute (int processorId, bool mute, bool notify)
         sendChangeMessage();
 }
 
+void MidiMuteCue::removeEntry (int processorId, bool notify)
+{
+    muteStates.remove (processorId);
+
+    if (notify)
+        sendChangeMessage();
+}
+
+void MidiMuteCue::clearEntries (bool notify)
+{
+    muteStates.clear();
+
+    if (notify)
+        sendChangeMessage();
+}
+
 bool MidiMuteCue::getMidiMute (int processorId) const
 {
     return muteStates.contains (processorId) && muteStates[processorId];

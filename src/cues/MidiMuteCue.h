@@ -24,6 +24,12 @@ public:
     /** The stored flag; false for a processor without an entry. */
     bool getMidiMute (int processorId) const;
     int getNumEntries() const { return muteStates.size(); }
+    /** True when the processor has an entry (muted or un-muted). */
+    bool hasEntry (int processorId) const { return muteStates.contains (processorId); }
+    /** Removes the processor's entry; with notify a change message. */
+    void removeEntry (int processorId, bool notify);
+    /** Removes every entry; with notify a change message. */
+    void clearEntries (bool notify);
 
 private:
     juce::HashMap<int, bool> muteStates { 101 };

@@ -1,4 +1,5 @@
 #include "cues/MidiSendCue.h"
+#include "cues/CueListLock.h"
 #include "engine/routing/Router.h"
 #include "library/DataModule.h"
 
@@ -37,7 +38,7 @@ void MidiSendCue::saveToTree (juce::ValueTree& tree) const
 {
     CueAction::saveToTree (tree);
     tree.setProperty (messageFormatKey, messageFormat, nullptr);
-    tree.setProperty (outputIdKey, (juce::int64) outputId, nullptr);
+    tree.setProperty (outputIdKey, (juce::int64) outputId.load(), nullptr);
     tree.setProperty (midiDataKey, rawBytes (midiData), nullptr);
 
     juce::ValueTree extras (extraMessagesKey);
@@ -73,10 +74,23 @@ void MidiSendCue::setExtraMessage (std::unique_ptr<juce::MidiMessage> message, i
     if (message == nullptr || index < 0)
         return;
 
+    const CueListLock::ScopedEdit edit (findCueListLock());
     if (index >= extraMessages.size())
         extraMessages.add (message.release());
     else
         extraMessages.set (index, message.release(), true);
+}
+
+void MidiSendCue::setMidiData (const juce::MidiMessage& message)
+{
+    const CueListLock::ScopedEdit edit (findCueListLock());
+    midiData = message;
+}
+
+void MidiSendCue::clearExtraMessages()
+{
+    const CueListLock::ScopedEdit edit (findCueListLock());
+    extraMessages.clear();
 }
 
 bool MidiSendCue::perform (CueListHost&, DataModule& dataModule)
@@ -84,7 +98,8 @@ bool MidiSendCue::perform (CueListHost&, DataModule& dataModule)
     setChanged();
     auto* router = dataModule.getRouter();
 
-    if (router == nullptr || outputId <= 0)
+    const int destination = outputId.load();
+    if (router == nullptr || destination <= 0)
         return true;
 
     // The counted reference is taken while the graph's node list, which
@@ -94,7 +109,7 @@ bool MidiSendCue::perform (CueListHost&, DataModule& dataModule)
     AudioProcessorGraphMultiThreaded::Node::Ptr node;
     {
         const juce::ScopedLock nodeList (router->getListLock());
-        node = router->getNodeForId ((juce::uint32) outputId);
+        node = router->getNodeForId ((juce::uint32) destination);
     }
 
     if (node == nullptr)

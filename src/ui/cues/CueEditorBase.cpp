@@ -1,12 +1,19 @@
 #include "ui/cues/CueEditorBase.h"
 
+#include "ui/cues/AudioRouteEditor.h"
 #include "ui/cues/CommentCueEditor.h"
 #include "ui/cues/ControllerMapCueEditor.h"
 #include "ui/cues/CueBasicsEditor.h"
 #include "ui/cues/CueControlCueEditor.h"
+#include "ui/cues/GainCueEditor.h"
 #include "ui/cues/GlobalsnapshotCueEditor.h"
+#include "ui/cues/MidiMuteCueEditor.h"
+#include "ui/cues/MidiRouteEditor.h"
+#include "ui/cues/MidiRouteKeyFilter.h"
+#include "ui/cues/MidiSendCueEditor.h"
 #include "ui/cues/PluginSnapshotCueContent.h"
 #include "ui/cues/PluginSnapshotFilterEditor.h"
+#include "ui/cues/StateChangeEditor.h"
 #include "ui/cues/TempoCueContent.h"
 #include "ui/cues/ViewSetCueEditor.h"
 #include "ui/cues/WorkspaceCueEditor.h"
@@ -49,7 +56,16 @@ std::unique_ptr<juce::Component> CueEditorBase::createTypePage (Cue& cue, int pa
                 return std::make_unique<PluginSnapshotCueContent> (cue, dataModule);
             return std::make_unique<PluginSnapshotFilterEditor> (cue, dataModule);
         case 18: return std::make_unique<GlobalsnapshotCueEditor> (cue, dataModule);
+        case 19: return std::make_unique<AudioRouteEditor> (cue, dataModule);
+        case 20: return std::make_unique<GainCueEditor> (cue, dataModule);
+        case 21: return std::make_unique<StateChangeEditor> (cue, dataModule);
         case 22: return std::make_unique<TempoCueContent> (cue, dataModule);
+        case 23: return std::make_unique<MidiSendCueEditor> (cue, dataModule);
+        case 24:
+            if (pageIndex == 0)
+                return std::make_unique<MidiRouteEditor> (cue, dataModule);
+            return std::make_unique<MidiRouteKeyFilter> (cue, dataModule);
+        case 25: return std::make_unique<MidiMuteCueEditor> (cue, dataModule);
         case 26: return std::make_unique<CueControlCueEditor> (cue, dataModule);
         case 27: return std::make_unique<CommentCueEditor> (cue, dataModule);
         case 28: return std::make_unique<WorkspaceCueEditor> (cue, dataModule);
