@@ -29,8 +29,10 @@ GlobalSnapshotsPanel::GlobalSnapshotsPanel (DataModule* module)
     createButton.setCommandToTrigger (&CommandManager::get(), CommandIDs::addNewGlobalSnapshot, true);
 
     snapshotTree.setName ("snapshotTree");
+    snapshotTree.setComponentID ("snapshotTree");
     addAndMakeVisible (snapshotTree);
     buttonBar.setName ("buttonBar");
+    buttonBar.setComponentID ("buttonBar");
     addAndMakeVisible (buttonBar);
     setSize (200, 200);
 }
