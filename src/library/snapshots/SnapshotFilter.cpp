@@ -15,6 +15,11 @@ namespace
 juce::Identifier processorKey (int processorId) { return juce::Identifier (juce::String (processorId)); }
 } // namespace
 
+bool SnapshotFilter::isStoredFilter (const juce::ValueTree& parent)
+{
+    return parent.getChild (0).hasType (ids::SnapshotFilter);
+}
+
 SnapshotFilter::SnapshotFilter() : tree (ids::SnapshotFilter)
 {
     // Building a filter is not an edit the user can undo.
@@ -143,6 +148,11 @@ void SnapshotFilter::readFromValueTree (const juce::ValueTree& parent)
 
     name = parent.getProperty (ProjectIds::name, "Filter").toString();
     auto first = parent.getChild (0);
-    tree = first.isValid() ? first.createCopy() : juce::ValueTree (ids::SnapshotFilter);
+    tree = first.hasType (ids::SnapshotFilter) ? first.createCopy() : juce::ValueTree (ids::SnapshotFilter);
+    // A stored filter without one of its flag lists would ignore every edit
+    // of those flags: give it the missing list.
+    for (auto list : { ids::GlobalFilter, ids::PluginFilter })
+        if (! tree.getChildWithName (list).isValid())
+            tree.appendChild (juce::ValueTree (list), nullptr);
     announce();
 }

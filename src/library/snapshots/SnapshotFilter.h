@@ -51,8 +51,14 @@ public:
         flag tree to it. */
     void writeToValueTree (juce::ValueTree& parent) const;
     /** Reads the name ("Filter" when missing) and takes a copy of the parent's
-        first child.  An invalid parent changes nothing. */
+        first child when it is a "SnapshotFilter" tree (an empty filter
+        otherwise), adding a flag list it lacks.  An invalid parent changes
+        nothing. */
     void readFromValueTree (const juce::ValueTree& parent);
+
+    /** True when the parent's first child is a "SnapshotFilter" tree, as
+        writeToValueTree leaves it. */
+    static bool isStoredFilter (const juce::ValueTree& parent);
 
     const juce::ValueTree& getTree() const { return tree; }
 

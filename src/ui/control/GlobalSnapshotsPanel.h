@@ -1,14 +1,16 @@
 #pragma once
 
 #include "ui/control/GlobalSnapshotTree.h"
-#include <juce_gui_basics/juce_gui_basics.h>
-
-class DataModule;
+#include "ui/look/IconButton.h"
+#include "ui/look/LiquidButtonBar.h"
+#include "ui/shell/PropertiesPanelBase.h"
 
 /** The content of the "Global Snapshots" dock panel: the snapshot tree
-    (component name "snapshotTree").  The button bar comes with the panel's
-    own work.  Message thread only. */
-class GlobalSnapshotsPanel : public juce::Component
+    ("snapshotTree") over a bar of six buttons: create (through the
+    application command), update, recall, rename and delete the selected
+    snapshot, and add a folder.  Message thread only. */
+class GlobalSnapshotsPanel : public PropertiesPanelBase,
+                             public juce::Button::Listener
 {
 public:
     explicit GlobalSnapshotsPanel (DataModule* dataModule);
@@ -16,12 +18,18 @@ public:
 
     GlobalSnapshotTree& getSnapshotTree() noexcept { return snapshotTree; }
 
-    void paint (juce::Graphics&) override;
+    void buttonClicked (juce::Button* button) override;
     void resized() override;
 
 private:
-    DataModule* dataModule;
+    IconButton createButton { "createbutton", {} };
+    IconButton updateButton { "updateButton", "Update the selected snapshot" };
+    IconButton recallButton { "recallButton", "Recall the selected snapshot" };
+    IconButton renameButton { "renameButton", "Rename the selected snapshot" };
+    IconButton deleteButton { "deleteButton", "Delete the selected snapshot" };
+    IconButton folderButton { "folderButton", "Add folder" };
     GlobalSnapshotTree snapshotTree;
+    LiquidButtonBar buttonBar;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalSnapshotsPanel)
 };

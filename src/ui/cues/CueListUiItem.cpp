@@ -277,12 +277,7 @@ void CueListUiItem::itemDropped (const juce::DragAndDropTarget::SourceDetails& d
         made.reset (CueFactory::createCueOfType (18));
         if (auto* snapshotCue = dynamic_cast<GlobalSnapshotCue*> (made.get()))
         {
-            GlobalSnapshot* snapshot = nullptr;
-            auto* list = target->getCueList();
-            auto* snapshots = list != nullptr ? list->getDataModule().getGlobalSnapshotList() : nullptr;
-            if (auto* row = tree->getSelectedItem (0); row != nullptr && snapshots != nullptr)
-                snapshot = snapshots->findSnapshotById (row->getUniqueName().getIntValue());
-            snapshotCue->setGlobalSnapshot (snapshot, true);
+            snapshotCue->setGlobalSnapshot (tree->getFirstSelectedSnapshot(), true);
         }
     }
 

@@ -179,7 +179,7 @@ TEST_F (UiComponentTest, SavingAndLoadingAProjectKeepsTheViewSetsAndTheGlobalSna
     ASSERT_EQ (root.getNumSubItems(), 2);
     auto* live = root.createSubFolder ("Live");
     juce::Array<juce::TreeViewItem*> moved;
-    moved.add (root.findItemByName (juce::String (secondId)));
+    moved.add (root.findItemByName (GlobalSnapshotTree::rowNameFor (secondId)));
     live->moveItemsHere (moved, -1);
 
     // "First" and the folder "Live" holding "Second", as the project stores it.
@@ -200,8 +200,8 @@ TEST_F (UiComponentTest, SavingAndLoadingAProjectKeepsTheViewSetsAndTheGlobalSna
     ASSERT_NE (restored, nullptr);
     EXPECT_EQ (restored->name, "Live");
     ASSERT_EQ (restored->getNumSubItems(), 1);
-    EXPECT_EQ (restored->getSubItem (0)->getUniqueName(), juce::String (secondId));
-    EXPECT_EQ (root.getSubItem (0)->getUniqueName(), juce::String (list->getSnapshot (0)->getId()));
+    EXPECT_EQ (restored->getSubItem (0)->getUniqueName(), GlobalSnapshotTree::rowNameFor (secondId));
+    EXPECT_EQ (root.getSubItem (0)->getUniqueName(), GlobalSnapshotTree::rowNameFor (list->getSnapshot (0)->getId()));
 
     // The view sets come back with their names and ids; the live state's
     // workspace makes the set that was active at the save active again.

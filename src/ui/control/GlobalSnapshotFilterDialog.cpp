@@ -1,0 +1,37 @@
+#include "ui/control/GlobalSnapshotFilterDialog.h"
+#include "base/ProgramSettings.h"
+#include "ui/look/ColourPalette.h"
+
+namespace
+{
+/** Program setting: hide the dialog when it stops being the active window
+    (false by default). */
+const juce::String hideWhenInactiveKey { "HideFilterDialogWhenInactive" };
+} // namespace
+
+GlobalSnapshotFilterDialog::GlobalSnapshotFilterDialog (DataModule* dataModule)
+    : juce::DialogWindow ("Global Snapshot Filter", colourDarkGrey, true, true), editor (dataModule)
+{
+    setName ("Global Snapshot Filter");
+    setTitleBarButtonsRequired (juce::DocumentWindow::closeButton, false);
+    setUsingNativeTitleBar (false);
+    setContentNonOwned (&editor, true);
+    setResizable (false, false);
+}
+
+GlobalSnapshotFilterDialog::~GlobalSnapshotFilterDialog()
+{
+    clearContentComponent();
+}
+
+void GlobalSnapshotFilterDialog::closeButtonPressed()
+{
+    setVisible (false);
+}
+
+void GlobalSnapshotFilterDialog::activeWindowStatusChanged()
+{
+    juce::DialogWindow::activeWindowStatusChanged();
+    if (! isActiveWindow() && isVisible() && ProgramSettings::get().getBoolValue (hideWhenInactiveKey, false))
+        setVisible (false);
+}
