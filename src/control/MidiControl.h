@@ -29,6 +29,12 @@ public:
 
     const juce::MidiMessage& getLearnedMessage() const noexcept { return learnedMessage; }
 
+    /** The learned message for an editor that writes it in place.  It is
+        the same object for the control's whole life (learning and loading
+        assign into it), so the reference stays valid while the control
+        lives. */
+    juce::MidiMessage& getEditableMessage() noexcept { return learnedMessage; }
+
     /** Stores a copy of the message as the learned one. */
     void setLearnedMessage (const juce::MidiMessage& message) { learnedMessage = message; }
 
