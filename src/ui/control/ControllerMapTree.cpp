@@ -110,6 +110,11 @@ void ControllerMapTree::showTransformEditor (ControllerTransformOptions& options
     startTimer (100);
 }
 
+ControlTransformationEditor* ControllerMapTree::getTransformEditor() const
+{
+    return transformEditor.getComponent();
+}
+
 void ControllerMapTree::timerCallback()
 {
     // The binding may go while its transform is open (a project loaded, a

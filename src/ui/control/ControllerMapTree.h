@@ -54,7 +54,7 @@ public:
     void showTransformEditor (ControllerTransformOptions& options, juce::Rectangle<int> screenArea);
 
     /** The transform editor shown in a call-out now, or null. */
-    ControlTransformationEditor* getTransformEditor() const noexcept { return transformEditor.getComponent(); }
+    ControlTransformationEditor* getTransformEditor() const;
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 

@@ -1,6 +1,7 @@
 #include "ui/control/ControllerMapTreeItem.h"
 #include "control/ControlAssignment.h"
 #include "control/ControllerMap.h"
+#include "control/VrControl.h"
 #include "control/ProgramActionControl.h"
 #include "engine/ids/ControllableIds.h"
 #include "ui/control/ControllerMapParentItem.h"
