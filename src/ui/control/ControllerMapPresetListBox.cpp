@@ -15,6 +15,7 @@ ControllerMapPresetListBox::ControllerMapPresetListBox (VrController& owner, con
     });
 
     headLabel = std::make_unique<juce::Label> ("headLabel", TRANS ("Map Presets:"));
+    headLabel->setComponentID ("headLabel");
     headLabel->setFont (juce::Font (17.0f));
     headLabel->setColour (juce::Label::textColourId, colourWhite);
     headLabel->setJustificationType (juce::Justification::centredLeft);
@@ -27,6 +28,7 @@ ControllerMapPresetListBox::ControllerMapPresetListBox (VrController& owner, con
 
     buttonBar = std::make_unique<LiquidButtonBar>();
     buttonBar->setName ("buttonBar");
+    buttonBar->setComponentID ("buttonBar");
     addAndMakeVisible (*buttonBar);
 
     setSize (300, 350);
