@@ -304,3 +304,39 @@ TEST (ControllerMapPresetListBoxAlone, ABoxStillOpenWhenItsControllerGoesShowsNo
     box.getListBox().updateContent();
     box.createComponentSnapshot (box.getLocalBounds());
 }
+
+TEST_F (ControlMapEditorTest, AProjectLoadedUnderTheOpenWindowLeavesNothingBehind)
+{
+    clickRow (tree(), paramRow (gainId), 20);
+    ASSERT_TRUE (bound (knob, gainId));
+    juce::ValueTree project ("Project");
+    manager.saveToProject (project);
+    project.removeProperty ("ActiveMap", nullptr); // the loaded project has no active map
+
+    // The binding's transform and the presets are open when the project goes.
+    const int right = tree().getWidth() - paramRow (gainId).getItemPosition (true).getX() - 20;
+    clickRow (tree(), paramRow (gainId), right);
+    settle();
+    buttonsOf (pluginRow())->getLoadButton().triggerClick();
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([] {
+        return findCallOut<ControlTransformationEditor>() != nullptr && findCallOut<ControllerMapPresetListBox>() != nullptr;
+    }));
+
+    manager.loadFromProject (project);
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([] { return findCallOut<ControlTransformationEditor>() == nullptr; }));
+    EXPECT_EQ (findCallOut<ControllerMapPresetListBox>()->getNumRows(), 0) << "its controller has gone";
+    settle();
+
+    EXPECT_EQ (editor().getCurrentController(), nullptr);
+    EXPECT_FALSE (editor().isEnabled());
+    EXPECT_EQ (mapEditor().getHeader().getText(), "No Control Selected");
+    EXPECT_EQ (editor().getMapListButton().getButtonText(), "No Map Selected");
+    ASSERT_EQ (strip().getNumButtons(), 1);
+    EXPECT_EQ (strip().getButton (0)->getController(), manager.getControllers()[0]);
+    EXPECT_EQ (strip().getButton (0)->getButtonText(), "Pad");
+
+    // The loaded controller is picked from the strip and mapped as before.
+    strip().getButton (0)->triggerClick();
+    settle();
+    EXPECT_EQ (mapEditor().getHeader().getText(), "Mapping For Knob");
+}
