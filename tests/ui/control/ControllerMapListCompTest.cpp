@@ -163,7 +163,7 @@ TEST_F (ControllerMapListCompLook, TheActiveMapIsBlueAndFollowsADoubleClick)
     EXPECT_TRUE (UiTestSupport::near (rowColour (*list, 2), colourRowSelected, 2));
 }
 
-TEST_F (ControllerMapListCompLook, OpenMapEditorInvokesItsCommandAndClosesTheCallOut)
+TEST_F (ControllerMapListCompLook, QuickAssignAndOpenMapEditorInvokeTheirCommands)
 {
     if (! TestHelpers::hasDisplay())
         GTEST_SKIP() << "needs a display";
@@ -179,11 +179,23 @@ TEST_F (ControllerMapListCompLook, OpenMapEditorInvokesItsCommandAndClosesTheCal
     juce::CallOutBox::launchAsynchronously (std::move (owned), { 100, 100, 20, 20 }, nullptr);
     juce::Component::SafePointer<ControllerMapListComp> watch (shown);
 
-    auto* button = dynamic_cast<juce::Button*> (shown->findChildWithID ("mapEditorButton"));
-    if (button == nullptr)
+    const auto findButton = [shown] (const char* id) -> juce::Button* {
         for (auto* child : shown->getChildren())
-            if (auto* found = child->findChildWithID ("mapEditorButton"))
-                button = dynamic_cast<juce::Button*> (found);
+            if (auto* found = child->findChildWithID (id))
+                return dynamic_cast<juce::Button*> (found);
+        return nullptr;
+    };
+
+    // Quick assign is the command's, with the command's description.
+    auto* quickAssign = findButton ("quickAssignButton");
+    ASSERT_NE (quickAssign, nullptr);
+    EXPECT_TRUE (quickAssign->getTooltip().startsWith ("Quick Assign"));
+    quickAssign->triggerClick();
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ! target.performed.empty(); }));
+    EXPECT_EQ (target.performed.back().commandID, CommandIDs::quickAssign);
+    target.performed.clear();
+
+    auto* button = findButton ("mapEditorButton");
     ASSERT_NE (button, nullptr);
     EXPECT_EQ (button->getTooltip(), "Open Map Editor");
     button->triggerClick();
