@@ -2,6 +2,7 @@
 #include "control/VrControl.h"
 #include "ui/control/ControllerEditor.h"
 #include "ui/control/ControllerMapTree.h"
+#include <utility>
 
 ControlMapEditor::ControlMapEditor (ControllerEditor& editor) : owner (editor)
 {
@@ -51,7 +52,19 @@ void ControlMapEditor::changeListenerCallback (juce::ChangeBroadcaster*)
     if (control == nullptr)
         return;
     updateHeader();
-    tree->rebuild();
+
+    // Every keystroke of a rename in hardware mode ends here: a hidden
+    // editor rebuilds its tree only when it is shown again.
+    if (isVisible())
+        tree->rebuild();
+    else
+        treeIsStale = true;
+}
+
+void ControlMapEditor::visibilityChanged()
+{
+    if (isVisible() && std::exchange (treeIsStale, false))
+        tree->rebuild();
 }
 
 void ControlMapEditor::resized()

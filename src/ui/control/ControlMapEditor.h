@@ -34,6 +34,7 @@ public:
     void buttonClicked (juce::Button*) override {}
     void paint (juce::Graphics&) override {}
     void resized() override;
+    void visibilityChanged() override;
 
 private:
     void updateHeader();
@@ -42,6 +43,7 @@ private:
     juce::WeakReference<VrControl> control;
     std::unique_ptr<ControllerMapTree> tree;
     std::unique_ptr<juce::Label> header;
+    bool treeIsStale = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControlMapEditor)
 };
