@@ -147,13 +147,17 @@ TEST_F (ControllersWindowTest, TheControllerMenuOpensItsSettingsAndSavesIt)
 
 TEST_F (ControllersWindowTest, AControllerFileLoadsAsANewControllerAndABadOneIsRefusedWithItsReason)
 {
-    // A controller with two controls saved to a file.
-    MidiController original (*rig.dataModule);
-    original.setName ("Keys");
-    original.createControl (VrControl::knob);
-    original.createControl (VrControl::button);
+    // A controller with two controls saved from its menu.
+    auto* original = addMidiController ("Keys");
+    original->createControl (VrControl::knob);
+    original->createControl (VrControl::button);
     const auto file = rig.appData.getHome().getChildFile ("keys.ctrl2");
-    ASSERT_TRUE (original.saveToFile (file).wasOk());
+    rig.prompts.replyMenu (3);
+    rig.prompts.replyFile (file);
+    auto& button = *strip().getButton (0);
+    button.mouseDown (UiTestSupport::mouseEventAt (button, { 5.0f, 5.0f },
+                                                   juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)));
+    ASSERT_TRUE (file.existsAsFile());
 
     for (int i = 0; i < 2; ++i)
     {
@@ -162,14 +166,15 @@ TEST_F (ControllersWindowTest, AControllerFileLoadsAsANewControllerAndABadOneIsR
         settle();
     }
     EXPECT_EQ (rig.prompts.getAsked().back().title, "Load Controller From File");
-    ASSERT_EQ (manager.getControllers().size(), 2);
-    auto* first = manager.getControllers()[0];
-    auto* second = manager.getControllers()[1];
+    ASSERT_EQ (manager.getControllers().size(), 3);
+    auto* first = manager.getControllers()[1];
+    auto* second = manager.getControllers()[2];
     EXPECT_EQ (first->getName(), "Keys");
     EXPECT_EQ (first->getControls().size(), 2);
     EXPECT_NE (first->getUid(), second->getUid()) << "each load is a controller of its own";
-    EXPECT_NE (first->getUid(), original.getUid());
+    EXPECT_NE (first->getUid(), original->getUid());
     EXPECT_EQ (editor().getCurrentController(), second);
+    EXPECT_EQ (stripTexts(), "Keys,Keys,Keys,+");
 
     // Files that cannot be read: each is reported, and nothing is made.
     juce::MemoryBlock wrongKind;
@@ -179,7 +184,11 @@ TEST_F (ControllersWindowTest, AControllerFileLoadsAsANewControllerAndABadOneIsR
         tree.setProperty ("ControllerType", "Theremin", nullptr);
         tree.writeToStream (out);
     }
-    std::vector<std::pair<juce::String, juce::MemoryBlock>> bad = { { "kind", wrongKind } };
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (file.loadFileAsData (saved));
+    const juce::MemoryBlock halfOfTheSavedFile (saved.getData(), saved.getSize() / 2);
+    std::vector<std::pair<juce::String, juce::MemoryBlock>> bad = { { "kind", wrongKind },
+                                                                    { "half of the saved file", halfOfTheSavedFile } };
     for (auto& hostile : HostileValueTrees::all ("VRController"))
         bad.emplace_back (hostile.label, hostile.bytes);
     bad.emplace_back ("empty", juce::MemoryBlock());
@@ -199,14 +208,14 @@ TEST_F (ControllersWindowTest, AControllerFileLoadsAsANewControllerAndABadOneIsR
         EXPECT_EQ (message.kind, "alert");
         EXPECT_EQ (message.title, "Load Controller From File");
         EXPECT_TRUE (message.message.contains (badFile.getFullPathName()));
-        EXPECT_EQ (manager.getControllers().size(), 2);
+        EXPECT_EQ (manager.getControllers().size(), 3);
     }
-    EXPECT_EQ (strip().getNumButtons(), 2);
+    EXPECT_EQ (strip().getNumButtons(), 3);
 
     // Cancelling the chooser does nothing.
     rig.prompts.replyCancel();
     menu.loadFromFile();
-    EXPECT_EQ (manager.getControllers().size(), 2);
+    EXPECT_EQ (manager.getControllers().size(), 3);
 }
 
 TEST_F (ControllersWindowTest, CloseOnlyHidesTheWindowAndItsStateStays)
@@ -241,6 +250,23 @@ TEST_F (ControllersWindowTest, TheWindowAndItsPartsSitAndPaintWhereTheyShould)
     EXPECT_EQ (menu.getWidth(), 490);
     EXPECT_EQ (menu.getLoadButton().getBounds(), juce::Rectangle<int> (333, 7, 152, 32));
     EXPECT_EQ (strip().getAddButton().getTooltip(), "Click to add a new controller");
+
+    struct Place
+    {
+        const char* name;
+        juce::Component* part;
+        juce::Rectangle<int> bounds;
+    };
+    const auto* tools = "editor's tool row";
+    for (const auto& p : { Place { "settings", &editor().getSettingsButton(), { 0, 0, 96, 32 } },
+                           Place { "mode", &editor().getModeButton(), { 98, 0, 96, 32 } },
+                           Place { "add button", &editor().getAddButtonButton(), { 198, 0, 64, 32 } },
+                           Place { "add knob", &editor().getAddKnobButton(), { 262, 0, 64, 32 } },
+                           Place { "add fader", &editor().getAddFaderButton(), { 326, 0, 64, 32 } },
+                           Place { "control list", &editor().getListBox(), { 0, 32, 225, 671 } },
+                           Place { "control editor", &editor().getControlEditor(), { 225, 32, 675, 671 } },
+                           Place { "map editor", &editor().getMapEditor(), { 225, 32, 675, 671 } } })
+        EXPECT_EQ (p.part->getBounds(), p.bounds) << tools << ": " << p.name;
 
     const auto image = content().createComponentSnapshot (content().getLocalBounds());
     struct Case
