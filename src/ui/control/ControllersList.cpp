@@ -64,7 +64,12 @@ void ControllersList::ControllerListButton::mouseDown (const juce::MouseEvent& e
     {
         case 1:
             if (auto* manager = owner.manager.get())
+            {
+                // The editors let go of its controls before they are deleted.
+                if (owner.editor.getCurrentController() == c)
+                    owner.editor.setController (nullptr);
                 manager->removeController (c);
+            }
             break;
         case 2:
             if (owner.dataModule != nullptr)

@@ -5,6 +5,7 @@
 // controller menu, and "Close", which only hides the window.
 #include "ControllerWindowRig.h"
 #include "support/HostileValueTrees.h"
+#include "ui/control/ControlTransformationEditor.h"
 #include "ui/control/MidiControllerSettings.h"
 #include "ui/control/NewControllerMenu.h"
 #include "ui/control/OSCcontrollerSettings.h"
@@ -106,9 +107,16 @@ TEST_F (ControllersWindowTest, TheStripFollowsTheControllersAndSelectsTheNewestO
     EXPECT_EQ (toggles(), "10");
 
     // Removing the selected controller from its menu: one button less,
-    // relabelled in order, nothing in the editor.
+    // relabelled in order, nothing in the editor.  The editors let go of
+    // its knob's transform before the knob is deleted.
+    editor().getAddKnobButton().triggerClick();
+    settle();
+    editor().getListBox().selectRow (0);
+    ASSERT_NE (editor().getControlEditor().getTransformEditor().getOptions(), nullptr);
     rig.prompts.replyMenu (1);
     strip().getButton (0)->mouseDown (UiTestSupport::mouseEventAt (*strip().getButton (0), { 5.0f, 5.0f }, rightButton));
+    EXPECT_EQ (editor().getControlEditor().getTransformEditor().getOptions(), nullptr);
+    EXPECT_EQ (editor().getInputEditor(), nullptr);
     settle();
     EXPECT_EQ (rig.prompts.getAsked().back().buttons,
                juce::StringArray ({ "Remove controller", "Controller settings", "Save controller to file" }));
