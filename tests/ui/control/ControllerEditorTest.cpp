@@ -9,6 +9,7 @@
 #include "ui/control/ControllerMapListComp.h"
 #include "ui/control/MidiControllerInputEditor.h"
 #include "ui/control/MidiControllerSettings.h"
+#include "ui/control/OSCcontrollerInputEditor.h"
 #include "ui/look/ColourPalette.h"
 #include "ui/look/IconButton.h"
 
@@ -279,4 +280,29 @@ TEST_F (ControllerEditorTest, SettingsAndMapListOpenInCallOutBoxes)
     editor().getSettingsButton().triggerClick();
     settle();
     EXPECT_EQ (countCallOuts(), 0);
+}
+
+TEST_F (ControllerEditorTest, TheInputEditorIsOfTheShownControllersKind)
+{
+    auto* pad = padWithThreeControls();
+    auto* tablet = new OSCcontroller (*rig.dataModule);
+    tablet->setName ("Tablet");
+    manager.getControllers().add (tablet);
+    tablet->createControl (VrControl::fader);
+
+    // Chosen in map mode, where the input editor is left alone, then shown
+    // in hardware mode: the editor of the right kind, bound to the control.
+    for (auto* controller : { (VrController*) tablet, (VrController*) pad, (VrController*) tablet })
+    {
+        editor().setMapMode (true);
+        editor().setController (controller);
+        editor().setMapMode (false);
+        settle();
+        auto* input = editor().getInputEditor();
+        ASSERT_NE (input, nullptr);
+        EXPECT_EQ (dynamic_cast<OSCcontrollerInputEditor*> (input) != nullptr, controller == tablet);
+        EXPECT_EQ (dynamic_cast<MidiControllerInputEditor*> (input) != nullptr, controller == pad);
+        EXPECT_EQ (input->getControl(), controller->getControls()[0]);
+        EXPECT_EQ (editor().getControlEditor().getTransformEditor().isMidiControl, controller == pad);
+    }
 }
