@@ -15,6 +15,7 @@ void setUpLabel (juce::Label& label, const juce::String& name, const juce::Strin
                  juce::Justification justification)
 {
     label.setName (name);
+    label.setComponentID (name);
     label.setText (text, juce::dontSendNotification);
     label.setFont (labelFont (fontHeight));
     label.setJustificationType (justification);

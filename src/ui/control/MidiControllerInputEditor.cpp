@@ -4,6 +4,7 @@
 MidiControllerInputEditor::MidiControllerInputEditor()
 {
     messageEditor.setName ("midiMessageEditor");
+    messageEditor.setComponentID ("midiMessageEditor");
     messageEditor.hideValue = true;
     messageEditor.getValueSlider().setVisible (false);
     // The editor points into the control's message: once the control is

@@ -11,6 +11,7 @@ namespace
 void setUpCaption (juce::Label& label, const juce::String& name, const juce::String& text)
 {
     label.setName (name);
+    label.setComponentID (name);
     label.setText (text, juce::dontSendNotification);
     label.setFont (juce::Font (15.0f, juce::Font::plain));
     label.setJustificationType (juce::Justification::centredLeft);

@@ -6,6 +6,7 @@
 OSCcontrollerInputEditor::OSCcontrollerInputEditor()
 {
     addressLabel.setName ("addressLabel");
+    addressLabel.setComponentID ("addressLabel");
     addressLabel.setText ("OSC Address:", juce::dontSendNotification);
     addressLabel.setFont (juce::Font (15.0f, juce::Font::plain));
     addressLabel.setJustificationType (juce::Justification::centredLeft);
