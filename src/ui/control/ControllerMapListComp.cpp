@@ -14,6 +14,7 @@
 ControllerMapListComp::ControllerMapListComp (ControllerManager& manager) : controllerManager (&manager)
 {
     headLabel = std::make_unique<juce::Label> ("headLabel", TRANS ("Controller Maps:"));
+    headLabel->setComponentID ("headLabel");
     headLabel->setFont (juce::Font (17.0f));
     headLabel->setColour (juce::Label::textColourId, colourWhite);
     headLabel->setJustificationType (juce::Justification::centredLeft);
@@ -21,14 +22,17 @@ ControllerMapListComp::ControllerMapListComp (ControllerManager& manager) : cont
     addAndMakeVisible (*headLabel);
 
     listBox = std::make_unique<juce::ListBox> ("listBox", this);
+    listBox->setComponentID ("listBox");
     addAndMakeVisible (*listBox);
 
     buttonBar = std::make_unique<LiquidButtonBar>();
     buttonBar->setName ("buttonBar");
+    buttonBar->setComponentID ("buttonBar");
     addAndMakeVisible (*buttonBar);
 
     const auto makeButton = [this] (const char* name, const juce::String& tooltip, const EmbeddedImage& image) {
         auto button = std::make_unique<IconButton> (name, tooltip);
+        button->setComponentID (name);
         const auto drawing = image.createDrawable();
         button->setImages (drawing.get(), nullptr, nullptr);
         button->addListener (this);

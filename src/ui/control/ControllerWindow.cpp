@@ -1,11 +1,11 @@
 #include "ui/control/ControllerWindow.h"
+#include "ui/control/ControllersWindow.h"
 
 ControllerWindow::ControllerWindow (ControllerManager* manager, DataModule* module)
-    : juce::DocumentWindow ("Controllers", juce::Colours::black, juce::DocumentWindow::allButtons, false),
-      editor (module, manager)
+    : juce::DocumentWindow ("Controllers", juce::Colours::black, juce::DocumentWindow::allButtons, false)
 {
-    editor.setSize (900, 800);
-    setContentNonOwned (&editor, true);
+    content = new ControllersWindow (manager, module);
+    setContentOwned (content, true);
     setResizable (true, false);
     setVisible (false);
 }
@@ -13,6 +13,11 @@ ControllerWindow::ControllerWindow (ControllerManager* manager, DataModule* modu
 ControllerWindow::~ControllerWindow()
 {
     clearContentComponent();
+}
+
+ControllerEditor& ControllerWindow::getEditor() noexcept
+{
+    return content->getEditor();
 }
 
 void ControllerWindow::closeButtonPressed()

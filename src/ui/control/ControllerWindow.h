@@ -4,25 +4,30 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class ControllerManager;
+class ControllersWindow;
 class DataModule;
 
 /** The "Controllers" document window: black, with minimise, maximise and
-    close buttons; hidden until a controller command shows it, and on the
-    desktop only while shown.  Its content holds the controller editor.
-    Closing it hides it.  Message thread only. */
+    close buttons; made once by the root component and hidden until a
+    controller command shows it.  It is on the desktop only while shown, so
+    that a hidden window keeps no native window (nor its repaint timer).
+    Its content is a ControllersWindow (900 x 800), which the window fits.
+    Closing it only hides it: every controller, the selection and the mode
+    stay.  Message thread only. */
 class ControllerWindow : public juce::DocumentWindow
 {
 public:
     ControllerWindow (ControllerManager* controllerManager, DataModule* dataModule);
     ~ControllerWindow() override;
 
-    ControllerEditor& getEditor() noexcept { return editor; }
+    ControllersWindow& getContent() noexcept { return *content; }
+    ControllerEditor& getEditor() noexcept;
 
     void closeButtonPressed() override;
     void visibilityChanged() override;
 
 private:
-    ControllerEditor editor;
+    ControllersWindow* content = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControllerWindow)
 };

@@ -1,9 +1,15 @@
 // The controller map list: create, rename, delete (never the last map;
-// the first becomes active), duplicate, activate by double click.
+// the first becomes active), duplicate, activate by double click, the
+// active map's row in blue, and "Open Map Editor".
 #include "ui/control/ControllerMapListComp.h"
 #include "control/ControllerManager.h"
 #include "control/ControllerMap.h"
+#include "control/TestCommandTarget.h"
+#include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
+#include "ui/look/ColourPalette.h"
+#include "ui/look/VelarionLook.h"
+#include "ui/shell/CommandIDs.h"
 #include "ui/shell/CommandManager.h"
 #include "ui/shell/ShellModelRig.h"
 #include <gtest/gtest.h>
@@ -122,5 +128,81 @@ TEST (ControllerMapListCompAlone, AListStillOpenWhenItsManagerGoesDoesNothing)
     list->listBoxItemDoubleClicked (0, UiTestSupport::mouseEventAt (*list, { 5.0f, 5.0f }));
     list.reset(); // unregisters from nothing
     CommandManager::release();
+}
+} // namespace
+
+namespace
+{
+using ControllerMapListCompLook = ControllerMapListCompTest;
+
+/** The row's colour at a point right of its text. */
+juce::Colour rowColour (ControllerMapListComp& list, int row)
+{
+    auto& box = list.getListBox();
+    const auto image = box.createComponentSnapshot (box.getLocalBounds());
+    return image.getPixelAt (box.getWidth() - 30, row * box.getRowHeight() + box.getRowHeight() / 2);
+}
+
+TEST_F (ControllerMapListCompLook, TheActiveMapIsBlueAndFollowsADoubleClick)
+{
+    if (! TestHelpers::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+    list->setSize (300, 340);
+    list->getListBox().deselectAllRows();
+
+    EXPECT_TRUE (UiTestSupport::near (rowColour (*list, 0), colourSelectedBlue)) << "A is active";
+    EXPECT_FALSE (UiTestSupport::near (rowColour (*list, 1), colourSelectedBlue));
+
+    list->listBoxItemDoubleClicked (1, UiTestSupport::mouseEventAt (*list, { 5.0f, 40.0f }));
+    TestHelpers::runMessageLoopFor (20);
+    EXPECT_TRUE (UiTestSupport::near (rowColour (*list, 1), colourSelectedBlue)) << "B now";
+    EXPECT_FALSE (UiTestSupport::near (rowColour (*list, 0), colourSelectedBlue));
+
+    // A selected row that is not active: the selection colour.
+    select (2);
+    EXPECT_TRUE (UiTestSupport::near (rowColour (*list, 2), colourRowSelected, 2));
+}
+
+TEST_F (ControllerMapListCompLook, QuickAssignAndOpenMapEditorInvokeTheirCommands)
+{
+    if (! TestHelpers::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+    UiTestSupport::ScopedDefaultLook<VelarionLook> look; // the icon buttons' colours
+    TestCommandTarget target ({ { CommandIDs::mapControllers, "Map Controllers", "Controllers" },
+                                { CommandIDs::quickAssign, "Quick Assign", "Controllers" } });
+    auto& commands = CommandManager::get();
+    commands.registerAllCommandsForTarget (&target);
+    commands.setFirstCommandTarget (&target);
+
+    auto owned = std::make_unique<ControllerMapListComp> (manager);
+    auto* shown = owned.get();
+    juce::CallOutBox::launchAsynchronously (std::move (owned), { 100, 100, 20, 20 }, nullptr);
+    juce::Component::SafePointer<ControllerMapListComp> watch (shown);
+
+    const auto findButton = [shown] (const char* id) -> juce::Button* {
+        for (auto* child : shown->getChildren())
+            if (auto* found = child->findChildWithID (id))
+                return dynamic_cast<juce::Button*> (found);
+        return nullptr;
+    };
+
+    // Quick assign is the command's, with the command's description.
+    auto* quickAssign = findButton ("quickAssignButton");
+    ASSERT_NE (quickAssign, nullptr);
+    EXPECT_TRUE (quickAssign->getTooltip().startsWith ("Quick Assign"));
+    quickAssign->triggerClick();
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ! target.performed.empty(); }));
+    EXPECT_EQ (target.performed.back().commandID, CommandIDs::quickAssign);
+    target.performed.clear();
+
+    auto* button = findButton ("mapEditorButton");
+    ASSERT_NE (button, nullptr);
+    EXPECT_EQ (button->getTooltip(), "Open Map Editor");
+    button->triggerClick();
+
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return watch == nullptr && ! target.performed.empty(); }));
+    ASSERT_FALSE (target.performed.empty());
+    EXPECT_EQ (target.performed.back().commandID, CommandIDs::mapControllers);
+    commands.setFirstCommandTarget (nullptr);
 }
 } // namespace
