@@ -79,8 +79,17 @@ CueList* LiveCueList::findList (int cueUid) const
 
 void LiveCueList::comboBoxChanged (juce::ComboBox* box)
 {
-    if (box == &comboList)
-        showCueList (findList (comboList.getSelectedId()));
+    if (box != &comboList)
+        return;
+
+    auto* list = findList (comboList.getSelectedId());
+    // Nothing selected comes only from a refresh.  A shown list that still
+    // exists was only left out of the box (its name was erased, perhaps
+    // while it is being typed again): it stays on the page.
+    if (list == nullptr)
+        if (auto* shown = cueUi.getCueList(); shown != nullptr && cueListManager->indexOfCueList (shown) >= 0)
+            return;
+    showCueList (list);
 }
 
 void LiveCueList::changeListenerCallback (juce::ChangeBroadcaster* source)
