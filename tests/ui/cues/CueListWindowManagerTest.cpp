@@ -1,7 +1,9 @@
+#include "base/ProgramSettings.h"
 #include "cues/CommentCue.h"
 #include "cues/CueGroup.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
+#include "engine/ids/SettingsKeys.h"
 #include "library/DataModule.h"
 #include "support/TemporaryAppDataFolder.h"
 #include "support/ScriptedPrompts.h"
@@ -12,6 +14,7 @@
 #include "ui/cues/CueListUi.h"
 #include "ui/cues/CueListUiItem.h"
 #include "ui/cues/CueListWindowManager.h"
+#include "ui/look/FloatingToolWindows.h"
 #include "ui/look/VelarionLook.h"
 #include "ui/shell/CommandManager.h"
 #include <gtest/gtest.h>
@@ -225,4 +228,21 @@ TEST_F (CueListWindows, DeletingAListClosesItsWindowAndItsSettings)
     lists.removeCueList (lists.indexOfCueList (second), false);
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return windows.getNumWindows() == 1 && box == nullptr; }));
     EXPECT_NE (windows.findWindow (first), nullptr);
+}
+
+TEST_F (CueListWindows, HidingWhileTheProgramIsInactiveIsASettingOffByDefault)
+{
+    ProgramSettings::close();
+    EXPECT_FALSE (FloatingToolWindows::isHidingWanted()) << "the poll never opens the settings";
+    EXPECT_FALSE (ProgramSettings::isOpen());
+
+    ProgramSettings::open();
+    EXPECT_FALSE (FloatingToolWindows::isHidingWanted());
+    windows.showCueListWindow (first);
+    EXPECT_TRUE (FloatingToolWindows::getInstance()->isRegistered (*windows.findWindow (first)));
+    EXPECT_TRUE (windows.findWindow (first)->isAlwaysOnTop());
+
+    ProgramSettings::get().setValue (SettingsKeys::HideToolWindowsWhenInactive, true);
+    EXPECT_TRUE (FloatingToolWindows::isHidingWanted());
+    ProgramSettings::close();
 }
