@@ -100,8 +100,15 @@ CueListPropertiesWindow::CueListPropertiesWindow (CueList* list, DataModule& mod
 
 CueListPropertiesWindow::~CueListPropertiesWindow()
 {
-    cueListManager.removeChangeListener (this);
+    stopFollowingModel();
     lblDeviceName.removeMouseListener (this);
+}
+
+void CueListPropertiesWindow::stopFollowingModel()
+{
+    if (followingModel)
+        cueListManager.removeChangeListener (this);
+    followingModel = false;
 }
 
 CueList* CueListPropertiesWindow::getCueList() const

@@ -48,6 +48,10 @@ public:
 
     CueList* getCueList() const;
 
+    /** Stops listening to the cue list manager, for a panel whose call-out
+        box may be deleted after the model. */
+    void stopFollowingModel();
+
     static constexpr int notConnectedId = -1;
 
     // Top to bottom (open to the tests).
@@ -65,6 +69,7 @@ private:
     juce::WeakReference<CueList> cueList;
     DataModule& dataModule;
     CueListManager& cueListManager;
+    bool followingModel = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CueListPropertiesWindow)
 };

@@ -67,6 +67,10 @@ CueListStatusBar::CueListStatusBar (CueListUi& cueTree, CueListManager& lists, D
 CueListStatusBar::~CueListStatusBar()
 {
     cueListManager.removeChangeListener (this);
+    // The box goes asynchronously, perhaps after the model (the whole view
+    // goes at shut-down): its panel stops listening to the model first.
+    if (auto* panel = settingsPanel.getComponent())
+        panel->stopFollowingModel();
     closeSettings();
 }
 
@@ -126,8 +130,12 @@ void CueListStatusBar::openSettings()
 {
     closeSettings();
     if (auto* list = tree.getCueList())
-        settingsCallOut = &juce::CallOutBox::launchAsynchronously (
-            std::make_unique<CueListPropertiesWindow> (list, dataModule), settingsButton.getScreenBounds(), nullptr);
+    {
+        auto panel = std::make_unique<CueListPropertiesWindow> (list, dataModule);
+        settingsPanel = panel.get();
+        settingsCallOut = &juce::CallOutBox::launchAsynchronously (std::move (panel), settingsButton.getScreenBounds(),
+                                                                   nullptr);
+    }
 }
 
 void CueListStatusBar::closeSettings()
@@ -135,4 +143,5 @@ void CueListStatusBar::closeSettings()
     if (auto* box = settingsCallOut.getComponent())
         box->dismiss();
     settingsCallOut = nullptr;
+    settingsPanel = nullptr;
 }

@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class CueListManager;
+class CueListPropertiesWindow;
 class CueListUi;
 class DataModule;
 
@@ -54,6 +55,7 @@ private:
     CueListManager& cueListManager;
     DataModule& dataModule;
     juce::Component::SafePointer<juce::CallOutBox> settingsCallOut;
+    juce::Component::SafePointer<CueListPropertiesWindow> settingsPanel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CueListStatusBar)
 };
