@@ -18,6 +18,7 @@
 #include "ui/cues/CueListStatusBar.h"
 #include "ui/look/VelarionLook.h"
 #include "ui/shell/CommandManager.h"
+#include "ui/shell/VelarionProcess.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -244,6 +245,8 @@ TEST_F (CueListPropertiesWindow_, TheDeviceMenuOffersEnabledInputsAndConnectsThe
 
 TEST_F (CueListPropertiesWindow_, DeletingTheListClosesItsCallOutAndAClosedViewClosesItsOwn)
 {
+    // A call-out box closes itself when another program takes the X focus.
+    const XWindows::KeyboardLock keyboard;
     CueListComponent view (lists, *dataModule);
     view.setCueList (second);
     auto& bar = view.getStatusBar();
@@ -259,9 +262,12 @@ TEST_F (CueListPropertiesWindow_, DeletingTheListClosesItsCallOutAndAClosedViewC
     bar.settingsButton.triggerClick();
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return box == nullptr && bar.getSettingsCallOut() != nullptr; }));
     box = bar.getSettingsCallOut();
+    ASSERT_NE (box, nullptr);
     panel = dynamic_cast<CueListPropertiesWindow*> (box->getChildComponent (0));
     ASSERT_NE (panel, nullptr);
 
+    TestHelpers::runMessageLoopFor (20);
+    ASSERT_NE (box, nullptr) << "open until the list goes";
     lists.removeCueList (1, false);
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return box == nullptr && panel == nullptr; }));
 
@@ -296,5 +302,6 @@ TEST_F (CueListPropertiesWindow_, DeletingTheListClosesItsCallOutAndAClosedViewC
     }
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return box == nullptr; }));
     EXPECT_NE (bar.getSettingsCallOut(), nullptr) << "another view's call-out stays";
-    bar.getSettingsCallOut()->dismiss();
+    if (auto* open = bar.getSettingsCallOut())
+        open->dismiss();
 }

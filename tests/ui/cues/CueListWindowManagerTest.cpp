@@ -16,6 +16,7 @@
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/look/FloatingToolWindows.h"
 #include "ui/look/VelarionLook.h"
+#include "ui/shell/VelarionProcess.h"
 #include "ui/shell/CommandManager.h"
 #include <gtest/gtest.h>
 
@@ -218,12 +219,16 @@ TEST_F (CueListWindows, AStoredStateWithoutAPlaceOrWithDamagedOpennessCentresAnd
 
 TEST_F (CueListWindows, DeletingAListClosesItsWindowAndItsSettings)
 {
+    // A call-out box closes itself when another program takes the X focus.
+    const XWindows::KeyboardLock keyboard;
     windows.showCueListWindow (first);
     windows.showCueListWindow (second);
     auto& bar = windows.findWindow (second)->getView().getStatusBar();
     bar.settingsButton.triggerClick();
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return bar.getSettingsCallOut() != nullptr; }));
     juce::Component::SafePointer<juce::CallOutBox> box (bar.getSettingsCallOut());
+    TestHelpers::runMessageLoopFor (20);
+    ASSERT_NE (box, nullptr) << "open until the list goes";
 
     lists.removeCueList (lists.indexOfCueList (second), false);
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return windows.getNumWindows() == 1 && box == nullptr; }));

@@ -139,7 +139,7 @@ TEST_F (LiveCueListJack, GoNextIsHeardAndStopAllSilencesIt)
         ASSERT_TRUE (router.addConnection (AudioCueEngine::processorIdOfEngine, Router::hardwareOutputNodeId, c, c, 0));
     ASSERT_TRUE (client.open()) << client.getError();
     ASSERT_TRUE (client.connectTo()) << client.getError();
-    ASSERT_TRUE (silent()) << "nothing plays before the cue";
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return silent(); }, 5000)) << "nothing plays before the cue";
 
     auto* list = lists().addNewCueList();
     auto* cue = new AudioCue();
