@@ -17,6 +17,7 @@
 #include "ui/shell/CommandIDs.h"
 #include "ui/shell/WorkspaceManager.h"
 #include "ui/shell/UiComponentRig.h"
+#include "ui/shell/VelarionProcess.h"
 
 namespace
 {
@@ -53,6 +54,24 @@ TEST_F (LiveCueListInRoot, AWorkspaceBringsBackTheWindowsAndTheLiveList)
     EXPECT_EQ (windows().findWindow (b), nullptr);
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return page().cueUi.getCueList() == b; }));
     EXPECT_EQ (windows().selectedLiveListId, (int) b->getCueUid());
+}
+
+// The program closes with a list's settings open: the root component and the
+// model go first, the call-out box only afterwards, and its panel touches
+// nothing of the model then.
+TEST_F (LiveCueListInRoot, SettingsLeftOpenAtShutDownTouchNothingAfterTheModelWent)
+{
+    const XWindows::KeyboardLock keyboard; // a call-out box closes itself when another program takes the focus
+    auto* list = lists().addNewCueList();
+    ui->setViewMode (2);
+    page().showCueList (list);
+    auto& bar = page().cueUi.getStatusBar();
+    bar.settingsButton.triggerClick();
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return bar.getSettingsCallOut() != nullptr; }));
+    juce::Component::SafePointer<juce::CallOutBox> box (bar.getSettingsCallOut());
+
+    TearDown(); // the root component holds the last reference to the model
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return box == nullptr; }));
 }
 
 //==============================================================================
