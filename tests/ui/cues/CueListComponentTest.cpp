@@ -52,6 +52,8 @@ TEST_F (CueListComponent_, ANewViewShowsTheEditLayoutAtSeventyThirty)
         EXPECT_EQ (child->isVisible(), shown) << name;
     }
     EXPECT_TRUE (view.getDivider().isVisible());
+    // Drags of tool items and rows run in the view.
+    EXPECT_EQ (juce::DragAndDropContainer::findParentDragContainerFor (&view.getTree()), &view);
     EXPECT_EQ (bar (view).showModeButton.getButtonText(), "Edit Mode");
     EXPECT_FALSE (bar (view).showModeButton.getToggleState());
     EXPECT_FALSE (bar (view).armButton.getToggleState());
