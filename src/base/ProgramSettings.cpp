@@ -61,6 +61,7 @@ const ValueRule valueRules[] = {
     { "APPRUNNING", Kind::boolean },
     { "AskForCrashInfo", Kind::boolean },
     { "SendCrashReportsWithoutAsking", Kind::boolean },
+    { "HideToolWindowsWhenInactive", Kind::boolean },
 };
 
 void tellUser (const juce::String& title, const juce::String& message)

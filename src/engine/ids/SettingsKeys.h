@@ -59,6 +59,11 @@ inline const juce::String CrashReportUrl { "CrashReportUrl" };
 /** The address of the plug-in image service (e.g. "http://host:8080"); empty,
     as by default, sends nothing. */
 inline const juce::String PluginDbServiceUrl { "PluginDbServiceUrl" };
+/** Whether floating tool windows (cue list windows, floating dock panels,
+    floating plug-in windows) hide while another application is active
+    (default false: X11 has no such window flag, and a window that hides
+    when the focus leaves vanishes at once where no window manager runs). */
+inline const juce::String HideToolWindowsWhenInactive { "HideToolWindowsWhenInactive" };
 
 /** The values of "defaultGsFilterState"; anything else counts as "UnFiltered". */
 inline const juce::String gsFilterUnFiltered { "UnFiltered" };
@@ -84,6 +89,7 @@ constexpr bool forceSnapshots = true;
 inline const juce::String defaultGsFilterState { "UnFiltered" };
 constexpr bool gsDoBypassWhenNoData = false;
 constexpr bool UseMoreThreads = false;
+constexpr bool HideToolWindowsWhenInactive = false;
 
 /** The logical processor count minus one, at least one. */
 inline int numberOfThreads() { return juce::jmax (1, juce::SystemStats::getNumCpus() - 1); }

@@ -1,5 +1,8 @@
 #include "ui/cues/CueListWindow.h"
+#include "base/XmlFileReader.h"
 #include "cues/CueList.h"
+#include "ui/cues/CueListComponent.h"
+#include "ui/cues/CueListUi.h"
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/shell/CommandManager.h"
 
@@ -7,37 +10,44 @@ namespace
 {
 const juce::Identifier windowStateType { "CueListWindowState" };
 const juce::Identifier windowStateProperty { "WindowState" };
+const juce::Identifier opennessStateProperty { "CueListOpennessState" };
 } // namespace
 
-CueListWindow::CueListWindow (CueListWindowManager& owner, CueList& list)
-    : ToolBoxStyleWindow ("Cue List"), manager (owner), cueList (&list), view ("Cue List")
+CueListWindow::CueListWindow (CueListWindowManager& owner, CueListManager& cueListManager, DataModule& dataModule,
+                              CueList& list)
+    : ToolBoxStyleWindow ("Cue List"), manager (owner)
 {
-    view.setSize (600, 750);
-    setContentNonOwned (&view, true);
-    setResizable (true, false);
     setResizeLimits (minimumSize, minimumSize, std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
+    view = std::make_unique<CueListComponent> (cueListManager, dataModule);
+    setContentNonOwned (view.get(), true);
+    setResizable (true, false);
     addKeyListener (CommandManager::get().getKeyMappings());
-    setName (list.getDisplayName());
+    // Binding renames the window after the list.
+    view->setCueList (&list);
 }
 
 CueListWindow::~CueListWindow()
 {
     clearContentComponent();
+    view.reset();
 }
 
 CueList* CueListWindow::getCueList() const
 {
-    return cueList.get();
+    return view->getCueList();
 }
 
 void CueListWindow::saveWindowState()
 {
-    if (auto* list = getCueList())
-    {
-        juce::ValueTree state (windowStateType);
-        state.setProperty (windowStateProperty, getWindowStateAsString(), nullptr);
-        list->setWindowState (state);
-    }
+    auto* list = getCueList();
+    if (list == nullptr)
+        return;
+
+    juce::ValueTree state (windowStateType);
+    state.setProperty (windowStateProperty, getWindowStateAsString(), nullptr);
+    if (auto openness = view->getTree().getOpennessState (true))
+        state.setProperty (opennessStateProperty, openness->toString(), nullptr);
+    list->setWindowState (state);
 }
 
 void CueListWindow::restoreWindowState()
@@ -45,9 +55,17 @@ void CueListWindow::restoreWindowState()
     auto* list = getCueList();
     if (list == nullptr)
         return;
-    const auto stored = list->getWindowState()[windowStateProperty].toString();
-    if (stored.isEmpty() || ! restoreWindowStateFromString (stored))
+
+    const auto& state = list->getWindowState();
+    const auto place = state[windowStateProperty].toString();
+    if (place.isEmpty() || ! restoreWindowStateFromString (place))
         centreWithSize (getWidth(), getHeight());
+
+    // A damaged openness text leaves the tree as it is.
+    const auto openness = state[opennessStateProperty].toString();
+    std::unique_ptr<juce::XmlElement> xml;
+    if (openness.isNotEmpty() && XmlFileReader::readText (openness, xml).wasOk() && xml != nullptr)
+        view->getTree().restoreOpennessState (*xml, true);
 }
 
 void CueListWindow::closeButtonPressed()

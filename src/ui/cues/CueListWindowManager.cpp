@@ -14,10 +14,12 @@ const juce::Identifier selectedLiveListProperty { "SelectedLiveListId" };
 CueListWindowManager::CueListWindowManager (DataModule& module, CueListManager& lists)
     : dataModule (module), cueListManager (lists)
 {
+    cueListManager.addChangeListener (this);
 }
 
 CueListWindowManager::~CueListWindowManager()
 {
+    cueListManager.removeChangeListener (this);
     windows.clear();
 }
 
@@ -35,7 +37,7 @@ void CueListWindowManager::showCueListWindow (CueList* list)
         return;
     auto* window = findWindow (list);
     if (window == nullptr)
-        window = windows.add (new CueListWindow (*this, *list));
+        window = windows.add (new CueListWindow (*this, cueListManager, dataModule, *list));
     if (! window->isVisible())
     {
         window->restoreWindowState();

@@ -9,8 +9,9 @@ class DataModule;
 
 /** The floating cue-list windows, at most one per list, in opening order,
     and the list shown on the live cue list page (its CueUid, 0 for none).
-    A change listener of the cue list manager (the owner registers it):
-    windows of deleted lists go.  Sends a change message after a restore.
+    A change listener of the cue list manager for its whole life: windows of
+    deleted lists go.  Sends a change message after a restore, on which the
+    live cue list page shows the list of selectedLiveListId.
 
     Stored form (a workspace's "CueListWindows"): one "CueListWorkspaceEntry"
     per cue list in list order ("CueListId", "ListVisible" and a copy of the

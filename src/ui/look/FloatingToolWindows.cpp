@@ -1,4 +1,6 @@
 #include "ui/look/FloatingToolWindows.h"
+#include "base/ProgramSettings.h"
+#include "engine/ids/SettingsKeys.h"
 #include <algorithm>
 
 JUCE_IMPLEMENT_SINGLETON (FloatingToolWindows)
@@ -84,7 +86,7 @@ void FloatingToolWindows::timerCallback()
         return;
     }
 
-    const bool active = juce::Process::isForegroundProcess();
+    const bool active = ! isHidingWanted() || juce::Process::isForegroundProcess();
     if (active)
     {
         inactivePolls = 0;
@@ -102,6 +104,14 @@ void FloatingToolWindows::timerCallback()
         inactivePolls = 0;
         applicationActivityChanged (false);
     }
+}
+
+bool FloatingToolWindows::isHidingWanted()
+{
+    // Read only from a settings file that is open: the poll never opens one.
+    return ProgramSettings::isOpen()
+           && ProgramSettings::get().getBoolValue (SettingsKeys::HideToolWindowsWhenInactive,
+                                                   SettingsKeys::Defaults::HideToolWindowsWhenInactive);
 }
 
 void FloatingToolWindows::prune()

@@ -7,7 +7,10 @@
     panels, their icon pop-ups, plug-in windows) above its normal windows and
     out of sight while another application is active.
 
-    X11 has no "hide on deactivation" flag, so this watcher polls whether the
+    Hiding is the user's choice, the setting "HideToolWindowsWhenInactive"
+    (off by default); while it is off the poll counts the program as active,
+    so nothing hides, and windows hidden before it was switched off come
+    back.  X11 has no "hide on deactivation" flag, so this watcher polls whether the
     program is the active application (JUCE follows the X focus events) and
     acts on changes only: when the program loses the focus, the native windows
     of every registered component that is on the desktop and visible are
@@ -46,6 +49,10 @@ public:
     /** True while the component's window is hidden because the program is
         inactive. */
     bool isHiddenForInactivity (const juce::Component& component) const;
+
+    /** Whether the user wants the windows hidden while the program is
+        inactive (read from the open settings file; false without one). */
+    static bool isHidingWanted();
 
 private:
     FloatingToolWindows() = default;

@@ -184,8 +184,9 @@ UiComponent::~UiComponent()
     data.setGlobalSnapshotList (nullptr);
     globalSnapshotList.reset();
 
-    dataModule = nullptr;
+    // The cue-list window manager listens to the data module's cue lists.
     cueListWindowManager.reset();
+    dataModule = nullptr;
     pluginWindowManager.reset();
     programActions.reset();
 

@@ -1,9 +1,22 @@
+#include "base/ProgramSettings.h"
+#include "cues/CommentCue.h"
+#include "cues/CueGroup.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
+#include "engine/ids/SettingsKeys.h"
 #include "library/DataModule.h"
 #include "support/TemporaryAppDataFolder.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TestHelpers.h"
+#include "ui/UiTestSupport.h"
+#include "ui/cues/CueListComponent.h"
+#include "ui/cues/CueListStatusBar.h"
+#include "ui/cues/CueListUi.h"
+#include "ui/cues/CueListUiItem.h"
 #include "ui/cues/CueListWindowManager.h"
+#include "ui/look/FloatingToolWindows.h"
+#include "ui/look/VelarionLook.h"
+#include "ui/shell/VelarionProcess.h"
 #include "ui/shell/CommandManager.h"
 #include <gtest/gtest.h>
 
@@ -18,13 +31,12 @@ protected:
             GTEST_SKIP() << "needs a display";
         first = lists.addNewCueList();
         second = lists.addNewCueList();
-        lists.addChangeListener (&windows);
     }
 
     void TearDown() override
     {
-        lists.removeChangeListener (&windows);
         windows.closeAllWindows();
+        TestHelpers::runMessageLoopFor (20); // dismissed call-outs delete themselves
         CommandManager::release();
     }
 
@@ -91,4 +103,151 @@ TEST_F (CueListWindowManagerTest, SavedStateReopensMovesAndClosesTheWindows)
     stale.appendChild (entry, nullptr);
     windows.restoreState (stale);
     EXPECT_EQ (windows.getNumWindows(), 1);
+}
+
+//==============================================================================
+// The windows with their cue list views.
+namespace
+{
+class CueListWindows : public CueListWindowManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        CueListWindowManagerTest::SetUp();
+        if (IsSkipped())
+            return;
+        group = new CueGroup();
+        first->insertCue (group, -1, false);
+        for (int i = 0; i < 3; ++i)
+            group->insertCue (new CommentCue(), -1, false);
+        for (int i = 0; i < 100; ++i)
+        {
+            auto* cue = new CommentCue();
+            first->insertCue (cue, -1, false);
+            cues.add (cue);
+        }
+    }
+
+    CueListUi& treeOf (CueList* list) { return windows.findWindow (list)->getView().getTree(); }
+
+    /** Waits until the list's window shows a row for the cue. */
+    bool rowShown (CueList* list, Cue* cue)
+    {
+        return TestHelpers::runMessageLoopUntil ([&] { return treeOf (list).findItemFor (cue) != nullptr; });
+    }
+
+    UiTestSupport::ScopedDefaultLook<VelarionLook> look;
+    ScriptedPrompts prompts;
+    CueGroup* group = nullptr;
+    juce::Array<Cue*> cues;
+};
+} // namespace
+
+TEST_F (CueListWindows, ANewWindowShowsTheListsViewCentredAndTakesItsName)
+{
+    windows.showCueListWindow (first);
+    auto* window = windows.findWindow (first);
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getContentComponent(), &window->getView());
+    EXPECT_EQ (window->getView().getCueList(), first);
+    EXPECT_EQ (window->getView().getBounds().getWidth(), 600);
+    EXPECT_EQ (window->getView().getBounds().getHeight(), 750);
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    EXPECT_LE (window->getBounds().getCentre().getDistanceFrom (screen.getCentre()), 2);
+    EXPECT_EQ (window->getName(), "Cue List 1");
+
+    // A new name shows at once in the title.
+    first->setCueName ("Act One");
+    first->sendChangeMessage();
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return window->getName() == "Act One"; }));
+
+    // The window cannot be made smaller than 480 x 480.
+    window->setBoundsConstrained ({ 10, 10, 100, 100 });
+    EXPECT_EQ (window->getWidth(), 480);
+    EXPECT_EQ (window->getHeight(), 480);
+}
+
+TEST_F (CueListWindows, ClosedAndReopenedItComesBackWithItsGroupsSelectionAndScroll)
+{
+    windows.showCueListWindow (first);
+    auto* window = windows.findWindow (first);
+    window->setBounds (80, 90, 620, 700);
+    ASSERT_TRUE (rowShown (first, cues.getLast()));
+    auto& tree = treeOf (first);
+    tree.findItemFor (group)->setOpen (false);
+    tree.findItemFor (cues[30])->setSelected (true, true);
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] {
+        tree.getViewport()->setViewPosition (0, 200);
+        return tree.getViewport()->getViewPositionY() > 0;
+    }));
+    const int scrolled = tree.getViewport()->getViewPositionY();
+
+    window->closeButtonPressed();
+    EXPECT_EQ (windows.findWindow (first), nullptr);
+    const auto stored = first->getWindowState();
+    EXPECT_TRUE (stored["WindowState"].toString().isNotEmpty());
+    EXPECT_TRUE (stored["CueListOpennessState"].toString().contains ("\n")) << "a readable XML document";
+
+    windows.showCueListWindow (first);
+    window = windows.findWindow (first);
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (80, 90, 620, 700));
+    ASSERT_TRUE (rowShown (first, cues[30]));
+    TestHelpers::runMessageLoopFor (20);
+    auto& again = treeOf (first);
+    EXPECT_FALSE (again.findItemFor (group)->isOpen());
+    EXPECT_TRUE (again.findItemFor (cues[30])->isSelected());
+    EXPECT_EQ (again.getNumSelectedItems(), 1);
+    EXPECT_EQ (again.getViewport()->getViewPositionY(), scrolled);
+}
+
+TEST_F (CueListWindows, AStoredStateWithoutAPlaceOrWithDamagedOpennessCentresAndLeavesTheTree)
+{
+    juce::ValueTree state ("CueListWindowState");
+    state.setProperty ("CueListOpennessState", "<OPEN id=\"", nullptr);
+    first->setWindowState (state);
+    windows.showCueListWindow (first);
+    auto* window = windows.findWindow (first);
+    ASSERT_NE (window, nullptr);
+    ASSERT_TRUE (rowShown (first, cues[0]));
+    EXPECT_TRUE (treeOf (first).findItemFor (group)->isOpen());
+    EXPECT_EQ (treeOf (first).getNumSelectedItems(), 0);
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    EXPECT_LE (window->getBounds().getCentre().getDistanceFrom (screen.getCentre()), 2);
+}
+
+TEST_F (CueListWindows, DeletingAListClosesItsWindowAndItsSettings)
+{
+    // A call-out box closes itself when another program takes the X focus.
+    const XWindows::KeyboardLock keyboard;
+    windows.showCueListWindow (first);
+    windows.showCueListWindow (second);
+    auto& bar = windows.findWindow (second)->getView().getStatusBar();
+    bar.settingsButton.triggerClick();
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return bar.getSettingsCallOut() != nullptr; }));
+    juce::Component::SafePointer<juce::CallOutBox> box (bar.getSettingsCallOut());
+    TestHelpers::runMessageLoopFor (20);
+    ASSERT_NE (box, nullptr) << "open until the list goes";
+
+    lists.removeCueList (lists.indexOfCueList (second), false);
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return windows.getNumWindows() == 1 && box == nullptr; }));
+    EXPECT_NE (windows.findWindow (first), nullptr);
+}
+
+TEST_F (CueListWindows, HidingWhileTheProgramIsInactiveIsASettingOffByDefault)
+{
+    ProgramSettings::close();
+    EXPECT_FALSE (FloatingToolWindows::isHidingWanted()) << "the poll never opens the settings";
+    EXPECT_FALSE (ProgramSettings::isOpen());
+
+    ProgramSettings::open();
+    EXPECT_FALSE (FloatingToolWindows::isHidingWanted());
+    windows.showCueListWindow (first);
+    EXPECT_TRUE (FloatingToolWindows::getInstance()->isRegistered (*windows.findWindow (first)));
+    EXPECT_TRUE (windows.findWindow (first)->isAlwaysOnTop());
+
+    ProgramSettings::get().setValue (SettingsKeys::HideToolWindowsWhenInactive, true);
+    EXPECT_TRUE (FloatingToolWindows::isHidingWanted());
+    ProgramSettings::close();
 }
