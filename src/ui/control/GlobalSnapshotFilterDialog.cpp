@@ -1,13 +1,7 @@
 #include "ui/control/GlobalSnapshotFilterDialog.h"
 #include "base/ProgramSettings.h"
+#include "engine/ids/SettingsKeys.h"
 #include "ui/look/ColourPalette.h"
-
-namespace
-{
-/** Program setting: hide the dialog when it stops being the active window
-    (false by default). */
-const juce::String hideWhenInactiveKey { "HideFilterDialogWhenInactive" };
-} // namespace
 
 GlobalSnapshotFilterDialog::GlobalSnapshotFilterDialog (DataModule* dataModule)
     : juce::DialogWindow ("Global Snapshot Filter", colourDarkGrey, true, true), editor (dataModule)
@@ -32,6 +26,7 @@ void GlobalSnapshotFilterDialog::closeButtonPressed()
 void GlobalSnapshotFilterDialog::activeWindowStatusChanged()
 {
     juce::DialogWindow::activeWindowStatusChanged();
-    if (! isActiveWindow() && isVisible() && ProgramSettings::get().getBoolValue (hideWhenInactiveKey, false))
+    if (! isActiveWindow() && isVisible() && ProgramSettings::get().getBoolValue (SettingsKeys::HideToolWindowsWhenInactive,
+                                                                                 SettingsKeys::Defaults::HideToolWindowsWhenInactive))
         setVisible (false);
 }

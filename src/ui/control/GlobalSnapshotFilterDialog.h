@@ -6,7 +6,7 @@
 /** The window "Global Snapshot Filter" around the filter editor.  It is
     built once with the snapshot tree and only shown and hidden: the close
     button and the escape key hide it, and, when the program setting
-    "HideFilterDialogWhenInactive" is on, so does losing the focus (off by
+    "HideToolWindowsWhenInactive" is on, so does losing the focus (off by
     default: without a window manager the focus wanders off at once).
     Message thread only. */
 class GlobalSnapshotFilterDialog : public juce::DialogWindow
