@@ -1,6 +1,9 @@
 #include "ui/cues/CueEditorBase.h"
 
+#include "ui/cues/AudioCueLevelsEditor.h"
+#include "ui/cues/AudioCueSourceEditor.h"
 #include "ui/cues/CueBasicsEditor.h"
+#include "ui/cues/StopAudioCueEditor.h"
 #include "ui/look/ColourPalette.h"
 
 juce::StringArray CueEditorBase::getTypeTabNames (int cueTypeId)
@@ -35,6 +38,12 @@ std::unique_ptr<juce::Component> CueEditorBase::createTypePage (Cue& cue, int pa
     // One case per cue type whose pages have editors.
     switch (cue.getCueTypeId())
     {
+        case 31:
+            if (pageIndex == 0)
+                return std::make_unique<AudioCueSourceEditor> (cue, dataModule);
+            return std::make_unique<AudioCueLevelsEditor> (cue, dataModule, false);
+        case 32: return std::make_unique<StopAudioCueEditor> (cue, dataModule);
+        case 33: return std::make_unique<AudioCueLevelsEditor> (cue, dataModule, true);
         default: break;
     }
     return std::make_unique<juce::Component> (pageName);
