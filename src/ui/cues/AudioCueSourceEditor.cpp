@@ -88,6 +88,11 @@ AudioCueSourceEditor::AudioCueSourceEditor (Cue& c, DataModule& dm)
     addAndMakeVisible (playStopButton);
 
     addAndMakeVisible (thumbnail);
+    // A player that the cue list starts, or that ends, is seen at the next tick.
+    thumbnail.onTick = [this] {
+        if (auto* audioCue = getAudioCue())
+            playStopButton.setToggleState (isPreviewPlaying (*audioCue), juce::dontSendNotification);
+    };
 
     setUpLabel (startCaption, "Start:", false);
     addAndMakeVisible (startCaption);

@@ -285,6 +285,8 @@ void AudioCueThumbnail::mouseDown (const juce::MouseEvent& e)
 void AudioCueThumbnail::timerCallback()
 {
     updateMarkerPositions();
+    if (onTick != nullptr)
+        onTick();
 }
 
 void AudioCueThumbnail::changeListenerCallback (juce::ChangeBroadcaster*)

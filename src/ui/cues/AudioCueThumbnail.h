@@ -3,6 +3,7 @@
 #include "cues/Cue.h"
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 
 class AudioCue;
 class DataModule;
@@ -102,6 +103,10 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     juce::AudioThumbnail& getThumbnail() noexcept { return thumbnail; }
+
+    /** Called at every tick after the markers moved (the source tab shows
+        the player's state with it: a player starts without a broadcast). */
+    std::function<void()> onTick;
 
 private:
     AudioCue* getAudioCue() const;
