@@ -42,11 +42,17 @@ protected:
                                           [&thumbnail] (juce::Graphics& g) { thumbnail.paint (g); });
     }
 
-    static void click (juce::Button& button)
+    /** Clicks as the user does (the click arrives through the message
+        loop) and waits until it shows. */
+    static ::testing::AssertionResult click (juce::Button& button, const std::function<bool()>& done)
     {
         button.triggerClick();
-        TestHelpers::runMessageLoopFor (20);
+        if (TestHelpers::runMessageLoopUntil (done))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the click on " << button.getName() << " did not show";
     }
+
+    size_t asked() const { return prompts.getAsked().size(); }
 };
 
 TEST_F (AudioCueSourceEditor_, TheFileChooserAsksForAudioFilesAndARefusedOrCancelledChoiceKeepsTheCue)
@@ -57,7 +63,7 @@ TEST_F (AudioCueSourceEditor_, TheFileChooserAsksForAudioFilesAndARefusedOrCance
     EXPECT_EQ (editor->getPathLabel().getText(), "No Audio File Selected");
 
     prompts.replyFile (tone);
-    click (editor->getFileButton());
+    ASSERT_TRUE (click (editor->getFileButton(), [&] { return asked() == 1; }));
     ASSERT_EQ (prompts.getAsked().size(), 1u);
     EXPECT_EQ (prompts.getAsked()[0].kind, "open");
     EXPECT_EQ (prompts.getAsked()[0].title, "Please Select Audio File");
@@ -70,7 +76,7 @@ TEST_F (AudioCueSourceEditor_, TheFileChooserAsksForAudioFilesAndARefusedOrCance
 
     // Cancelled: nothing changes.
     prompts.replyCancel();
-    click (editor->getFileButton());
+    ASSERT_TRUE (click (editor->getFileButton(), [&] { return asked() == 2; }));
     EXPECT_EQ (cue->getAudioFileName(), tone.getFullPathName());
 
     // A file that is not audio: a message, and the cue keeps its file and name.
@@ -78,7 +84,7 @@ TEST_F (AudioCueSourceEditor_, TheFileChooserAsksForAudioFilesAndARefusedOrCance
     ASSERT_TRUE (notAudio.replaceWithText ("this is not a sound"));
     prompts.replyFile (notAudio);
     prompts.replyAlert (1);
-    click (editor->getFileButton());
+    ASSERT_TRUE (click (editor->getFileButton(), [&] { return asked() == 4; }));
     ASSERT_EQ (prompts.getAsked().size(), 4u);
     EXPECT_EQ (prompts.getAsked()[3].kind, "alert");
     EXPECT_TRUE (prompts.getAsked()[3].message.contains (notAudio.getFullPathName()));
@@ -270,18 +276,15 @@ TEST_F (AudioCueSourceEditor_, TogglesWriteTheCueAndFollowItsChanges)
     auto* cue = addAudioCue (writeTone ("tone35.wav", 3.5));
     auto editor = openEditor (*cue);
 
-    click (editor->getLoopToggle());
-    click (editor->getStopOthersToggle());
-    EXPECT_TRUE (cue->isLooping());
-    EXPECT_TRUE (cue->getStopOthers());
+    EXPECT_TRUE (click (editor->getLoopToggle(), [&] { return cue->isLooping(); }));
+    EXPECT_TRUE (click (editor->getStopOthersToggle(), [&] { return cue->getStopOthers(); }));
 
     cue->setLooping (false);
     cue->sendChangeMessage();
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ! editor->getLoopToggle().getToggleState(); }));
     EXPECT_TRUE (editor->getStopOthersToggle().getToggleState());
 
-    click (editor->getLoopToggle());
-    EXPECT_TRUE (cue->isLooping());
+    EXPECT_TRUE (click (editor->getLoopToggle(), [&] { return cue->isLooping(); }));
 }
 
 TEST_F (AudioCueSourceEditor_, PlayFiresACueWithoutAPlayerPausesAPlayingOneAndResumesWhereItStopped)
@@ -295,15 +298,13 @@ TEST_F (AudioCueSourceEditor_, PlayFiresACueWithoutAPlayerPausesAPlayingOneAndRe
 
     // No player: the cue is fired in its list, which gives it one.
     ASSERT_EQ (cue->getPlayer(), nullptr);
-    click (play);
-    EXPECT_TRUE (cue->isRunning());
+    ASSERT_TRUE (click (play, [&] { return cue->isRunning(); }));
     auto* player = cue->getPlayer();
     ASSERT_NE (player, nullptr);
     ASSERT_TRUE (player->isLoaded());
 
     // Played from the in point.
-    click (play);
-    ASSERT_TRUE (player->isTransportPlaying());
+    ASSERT_TRUE (click (play, [&] { return player->isTransportPlaying(); }));
     render (20);
     const double playedTo = 1.0 + 20 * 256 / rate;
     EXPECT_NEAR (player->getPositionSeconds(), playedTo, 1.0e-9);
@@ -311,15 +312,13 @@ TEST_F (AudioCueSourceEditor_, PlayFiresACueWithoutAPlayerPausesAPlayingOneAndRe
     EXPECT_NE (play.getCurrentImage(), playImage); // the pause symbol
 
     // Paused: the position stays.
-    click (play);
-    EXPECT_TRUE (player->isPaused());
+    ASSERT_TRUE (click (play, [&] { return player->isPaused(); }));
     render (10);
     EXPECT_NEAR (player->getPositionSeconds(), playedTo, 1.0e-9);
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ! play.getToggleState(); }));
 
     // Resumed from there, not from the in point.
-    click (play);
-    EXPECT_TRUE (player->isTransportPlaying());
+    ASSERT_TRUE (click (play, [&] { return player->isTransportPlaying(); }));
     EXPECT_NEAR (player->getPositionSeconds(), playedTo, 1.0e-9);
     render (10);
     EXPECT_NEAR (player->getPositionSeconds(), playedTo + 10 * 256 / rate, 1.0e-9);
