@@ -248,8 +248,13 @@ void AudioCueThumbnail::paint (juce::Graphics& g)
     {
         g.setColour (colourDarkGrey);
         const int aw = waveformArea.getWidth();
+        int lastX = -1; // a long file puts many seconds on one pixel: drawn once
         for (int m = 0; m < totalLength; ++m)
-            g.fillRect (juce::roundToInt (m * aw / totalLength), 0, 1, h);
+            if (const int x = juce::roundToInt (m * aw / totalLength); x != lastX)
+            {
+                g.fillRect (x, 0, 1, h);
+                lastX = x;
+            }
     }
 
     auto* audioCue = getAudioCue();
@@ -284,6 +289,12 @@ void AudioCueThumbnail::mouseDown (const juce::MouseEvent& e)
 
 void AudioCueThumbnail::timerCallback()
 {
+    if (getAudioCue() == nullptr) // the cue is gone
+    {
+        stopTimer();
+        return;
+    }
+
     updateMarkerPositions();
     if (onTick != nullptr)
         onTick();

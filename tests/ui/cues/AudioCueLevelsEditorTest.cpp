@@ -214,3 +214,36 @@ TEST_F (AudioCueLevels, TheStopTabListsEachGroupBeforeItsCuesAndStoresTheChoice)
     EXPECT_EQ (stop->getDisplayName(), "Stop Gale");
 }
 } // namespace
+
+namespace
+{
+TEST_F (AudioCueLevels, EditorsOfADeletedCueStayInert)
+{
+    auto* audio = addAudioCue (writeTone ("tone35.wav", 3.5));
+    auto* fade = add (new AudioFadeCue());
+    auto* stop = add (new AudioStopCue());
+
+    AudioCueSourceEditor source (*audio, *dataModule);
+    source.setSize (708, 459);
+    AudioCueLevelsEditor levels (*audio, *dataModule, false);
+    AudioCueLevelsEditor fadeLevels (*fade, *dataModule, true);
+    StopAudioCueEditor stopEditor (*stop, *dataModule);
+
+    for (Cue* cue : { (Cue*) audio, (Cue*) fade, (Cue*) stop })
+        list->removeCue (cue, true);
+
+    // Nothing is written anywhere, and the timers run on without a cue.
+    levels.getChannelStrip (0).getFader().setValue (0.5, juce::sendNotificationSync);
+    fadeLevels.getMasterStrip().getFader().setValue (0.5, juce::sendNotificationSync);
+    fadeLevels.getStopAfterFadeButton().setToggleState (true, juce::sendNotificationSync);
+    source.getStartTimeLabel().setText ("1", juce::sendNotificationSync);
+    source.getLoopToggle().triggerClick();
+    source.getPlayStopButton().triggerClick();
+    auto& thumbnail = source.getThumbnail();
+    thumbnail.mouseDown (UiTestSupport::mouseEventAt (thumbnail, { 100.0f, 100.0f }));
+    EXPECT_FALSE (thumbnail.moveInPoint (1.0));
+    TestHelpers::runMessageLoopFor (120);
+    EXPECT_FALSE (thumbnail.isTimerRunning());
+    EXPECT_EQ (prompts.getAsked().size(), 0u);
+}
+} // namespace
