@@ -151,6 +151,24 @@ TEST_F (AudioCueSourceEditor_, ShadingCoversTheFileBeforeTheStartAndAfterTheEnd)
     EXPECT_EQ (middleOf (editor->getThumbnail().getMarker (Marker::outMarker)), 400);
 }
 
+TEST_F (AudioCueSourceEditor_, WithoutAnOutPointTheEndIsTheFilesEndWhateverTheStoredLength)
+{
+    // As saved after a run: the stored length is the play length from the
+    // in point (2.5 s of a 3.5 s file played from 1 s), not the end.
+    const auto file = writeTone ("tone35.wav", 3.5);
+    juce::ValueTree saved ("Cue");
+    saved.setProperty ("AudioFileName", file.getFullPathName(), nullptr);
+    saved.setProperty ("AudioFileDuration", 2500, nullptr);
+    saved.setProperty ("AudioInPoint", 1.0, nullptr);
+    auto* cue = add (new AudioCue());
+    cue->loadFromTree (saved, true);
+
+    auto editor = openEditor (*cue);
+    EXPECT_EQ (editor->getEndTimeLabel().getText(), "00:00:03:50");
+    EXPECT_EQ (middleOf (editor->getThumbnail().getMarker (Marker::outMarker)), 700);
+    EXPECT_EQ (cue->getOutPoint(), 0.0);
+}
+
 TEST_F (AudioCueSourceEditor_, ACueWithoutAReadableFileDrawsNothingAndTakesNoMarker)
 {
     const auto notAudio = folder.getChildFile ("notes.wav");
