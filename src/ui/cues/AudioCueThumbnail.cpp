@@ -248,13 +248,18 @@ void AudioCueThumbnail::paint (juce::Graphics& g)
     {
         g.setColour (colourDarkGrey);
         const int aw = waveformArea.getWidth();
-        int lastX = -1; // a long file puts many seconds on one pixel: drawn once
-        for (int m = 0; m < totalLength; ++m)
-            if (const int x = juce::roundToInt (m * aw / totalLength); x != lastX)
-            {
-                g.fillRect (x, 0, 1, h);
-                lastX = x;
-            }
+        const int lastSecond = (int) std::ceil (totalLength) - 1;
+        if (totalLength >= aw)
+        {
+            // A second or less a pixel: every column up to the last second
+            // has its line, so one fill draws them all.
+            g.fillRect (0, 0, juce::roundToInt (lastSecond * aw / totalLength) + 1, h);
+        }
+        else
+        {
+            for (int m = 0; m <= lastSecond; ++m)
+                g.fillRect (juce::roundToInt (m * aw / totalLength), 0, 1, h);
+        }
     }
 
     auto* audioCue = getAudioCue();
@@ -265,7 +270,7 @@ void AudioCueThumbnail::paint (juce::Graphics& g)
     if (totalLength > 0.0)
     {
         g.setColour (colourSelectedBlue);
-        thumbnail.drawChannels (g, waveformArea, 0.0, totalLength, 1.0f);
+        paintWaveform (g);
     }
 
     const int aw = waveformArea.getWidth();
@@ -274,6 +279,38 @@ void AudioCueThumbnail::paint (juce::Graphics& g)
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0xb3));
     g.fillRect (0, 0, inX, h);
     g.fillRect (outX, 0, w - outX, h);
+}
+
+void AudioCueThumbnail::paintWaveform (juce::Graphics& g) const
+{
+    // What juce::AudioThumbnail::drawChannels draws (each channel in a band
+    // of its own, zoom 1.0), one whole-pixel column at a time: the
+    // framework's fractional rectangles cost most of a frame for a long
+    // file, these a fraction of a millisecond.
+    const int numChannels = thumbnail.getNumChannels();
+    const auto clip = g.getClipBounds().getIntersection (waveformArea);
+    if (numChannels <= 0 || clip.isEmpty())
+        return;
+
+    const int aw = waveformArea.getWidth();
+    const double secondsPerPixel = totalLength / aw;
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const int top = waveformArea.getY() + waveformArea.getHeight() * channel / numChannels;
+        const int bottom = waveformArea.getY() + waveformArea.getHeight() * (channel + 1) / numChannels;
+        const float middle = (float) (top + bottom) * 0.5f, half = (float) (bottom - top) * 0.5f;
+
+        for (int x = clip.getX(); x < clip.getRight(); ++x)
+        {
+            const double start = (x - waveformArea.getX()) * secondsPerPixel;
+            float low = 0.0f, high = 0.0f;
+            thumbnail.getApproximateMinMax (start, start + secondsPerPixel, channel, low, high);
+            const int y0 = juce::jmax (top, (int) std::floor (middle - high * half));
+            const int y1 = juce::jmin (bottom, (int) std::ceil (middle - low * half));
+            if (y1 > y0)
+                g.fillRect (x, y0, 1, y1 - y0);
+        }
+    }
 }
 
 void AudioCueThumbnail::resized()

@@ -111,6 +111,7 @@ public:
 private:
     AudioCue* getAudioCue() const;
     void markerDragged (MarkerHead& marker);
+    void paintWaveform (juce::Graphics& g) const;
 
     juce::WeakReference<Cue> cue;
     DataModule* dataModule;
