@@ -217,6 +217,34 @@ void AudioCuePlayer::pause()
     loaded = readAhead != nullptr;
 }
 
+void AudioCuePlayer::seek (double seconds)
+{
+    if (readAhead == nullptr || readAhead->getFileSampleRate() <= 0.0 || ! std::isfinite (seconds))
+        return;
+
+    // As in start: the streaming thread lets go of the ring first, and the
+    // audio thread is kept out while the stream restarts.
+    const bool streaming = isBusy();
+    if (streamingThread != nullptr)
+        streamingThread->removeTimeSliceClient (readAhead.get());
+
+    {
+        const juce::SpinLock::ScopedLockType sl (audioLock);
+        const auto clamped = juce::jlimit (0.0, getFileLengthSeconds(), seconds);
+        readAhead->seek ((juce::int64) (readAhead->getFileSampleRate() * clamped));
+        if (resampler != nullptr)
+            resampler->flushBuffers();
+        endReached = false;
+    }
+
+    if (streaming)
+    {
+        readAhead->fill();
+        if (streamingThread != nullptr)
+            streamingThread->addTimeSliceClient (readAhead.get());
+    }
+}
+
 void AudioCuePlayer::stop (bool detachCue)
 {
     requestStop();

@@ -56,6 +56,12 @@ public:
     /** The editor's pause: the transport stops where it is. */
     void pause();
 
+    /** The editor's seek (message thread): the next sample played is the
+        file's sample at seconds, held inside the cue's play range (in point
+        to end); a loop still goes back to the in point.  Nothing without an
+        open file. */
+    void seek (double seconds);
+
     bool isLoaded() const noexcept { return loaded.load(); }
     bool isReady() const noexcept { return ready.load(); }
     bool isPaused() const noexcept { return paused.load(); }

@@ -18,14 +18,14 @@ AudioFileReadAhead::~AudioFileReadAhead() = default;
 
 juce::int64 AudioFileReadAhead::streamLength() const noexcept
 {
-    return rangeLooping ? -1 : rangeLength;
+    return rangeLooping ? -1 : rangeLength - streamOffset;
 }
 
 juce::int64 AudioFileReadAhead::fileSampleAt (juce::int64 streamIndex) const noexcept
 {
     if (rangeLooping)
-        return rangeStart + streamIndex % rangeLength;
-    return rangeStart + streamIndex;
+        return rangeStart + (streamIndex + streamOffset) % rangeLength;
+    return rangeStart + streamOffset + streamIndex;
 }
 
 void AudioFileReadAhead::setRange (juce::int64 start, juce::int64 end, bool looping)
@@ -34,6 +34,16 @@ void AudioFileReadAhead::setRange (juce::int64 start, juce::int64 end, bool loop
     rangeStart = juce::jlimit ((juce::int64) 0, reader->lengthInSamples, start);
     rangeLength = juce::jmax ((juce::int64) 0, juce::jmin (end, reader->lengthInSamples) - rangeStart);
     rangeLooping = looping && rangeLength > 0;
+    streamOffset = 0;
+    written.store (0, std::memory_order_release);
+    consumed.store (0, std::memory_order_release);
+}
+
+void AudioFileReadAhead::seek (juce::int64 position)
+{
+    const juce::ScopedLock sl (readLock);
+    const auto last = juce::jmax ((juce::int64) 0, rangeLength - 1);
+    streamOffset = juce::jlimit ((juce::int64) 0, last, position - rangeStart);
     written.store (0, std::memory_order_release);
     consumed.store (0, std::memory_order_release);
 }
@@ -60,7 +70,7 @@ bool AudioFileReadAhead::fill()
         const int ringIndex = (int) (w % capacity);
         n = juce::jmin (n, capacity - ringIndex);
         if (rangeLooping)
-            n = (int) juce::jmin ((juce::int64) n, rangeLength - w % rangeLength);
+            n = (int) juce::jmin ((juce::int64) n, rangeLength - (w + streamOffset) % rangeLength);
 
         reader->read (&ring, ringIndex, n, fileSampleAt (w), true, true);
         w += n;

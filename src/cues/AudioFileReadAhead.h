@@ -39,6 +39,11 @@ public:
         to the file), looping or not.  Empties the ring. */
     void setRange (juce::int64 start, juce::int64 end, bool looping);
 
+    /** Restarts the stream at file sample position, held inside the range,
+        keeping the range and its looping (a loop still goes back to the
+        range's start).  Empties the ring; the same rules as setRange. */
+    void seek (juce::int64 position);
+
     /** Producer: reads from the file into the ring's free room.  True when
         something was read. */
     bool fill();
@@ -75,6 +80,7 @@ private:
 
     juce::CriticalSection readLock;
     juce::int64 rangeStart = 0, rangeLength = 0;
+    juce::int64 streamOffset = 0; // where stream sample 0 lies past rangeStart (after a seek)
     bool rangeLooping = false;
 
     std::atomic<juce::int64> written { 0 };  // stream samples in the ring, published by fill

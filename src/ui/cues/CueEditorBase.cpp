@@ -1,5 +1,7 @@
 #include "ui/cues/CueEditorBase.h"
 
+#include "ui/cues/AudioCueLevelsEditor.h"
+#include "ui/cues/AudioCueSourceEditor.h"
 #include "ui/cues/AudioRouteEditor.h"
 #include "ui/cues/CommentCueEditor.h"
 #include "ui/cues/ControllerMapCueEditor.h"
@@ -14,6 +16,7 @@
 #include "ui/cues/PluginSnapshotCueContent.h"
 #include "ui/cues/PluginSnapshotFilterEditor.h"
 #include "ui/cues/StateChangeEditor.h"
+#include "ui/cues/StopAudioCueEditor.h"
 #include "ui/cues/TempoCueContent.h"
 #include "ui/cues/ViewSetCueEditor.h"
 #include "ui/cues/WorkspaceCueEditor.h"
@@ -71,6 +74,12 @@ std::unique_ptr<juce::Component> CueEditorBase::createTypePage (Cue& cue, int pa
         case 28: return std::make_unique<WorkspaceCueEditor> (cue, dataModule);
         case 29: return std::make_unique<ViewSetCueEditor> (cue, dataModule);
         case 30: return std::make_unique<ControllerMapCueEditor> (cue, dataModule);
+        case 31:
+            if (pageIndex == 0)
+                return std::make_unique<AudioCueSourceEditor> (cue, dataModule);
+            return std::make_unique<AudioCueLevelsEditor> (cue, dataModule, false);
+        case 32: return std::make_unique<StopAudioCueEditor> (cue, dataModule);
+        case 33: return std::make_unique<AudioCueLevelsEditor> (cue, dataModule, true);
         default: break;
     }
     return std::make_unique<juce::Component> (pageName);
