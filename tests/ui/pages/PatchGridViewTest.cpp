@@ -321,8 +321,8 @@ TEST_F (PatchGridFixture, HeadersFollowProcessorsAndARemovedChainLeavesNothingBe
         void processorAddedByUser (VrProcessorBase*) override {}
         void processorRemoved (VrProcessorBase* p) override
         {
-            toldWhileInGraph = p != nullptr && router->getNodeForId ((juce::uint32) p->getProcessorId()) != nullptr
-                            && p->getName() == "Bass";
+            if (p != nullptr && p->getName() == "Bass")
+                toldWhileInGraph = router->getNodeForId ((juce::uint32) p->getProcessorId()) != nullptr;
         }
         Router* router = nullptr;
         bool toldWhileInGraph = false;
