@@ -8,6 +8,7 @@
 #include "ui/pages/routing/IOpinComp.h"
 #include "ui/pages/routing/PatchGirdHWProcessorNode.h"
 #include "ui/pages/routing/RoutingPageRig.h"
+#include "ui/shell/CommandManager.h"
 
 TEST (RoutingPagesJack, TheGridAndTheWireViewPatchAChainBetweenTheInterfacesChannels)
 {
@@ -82,5 +83,6 @@ TEST (RoutingPagesJack, TheGridAndTheWireViewPatchAChainBetweenTheInterfacesChan
 
         rig.core->closeAudioDevice();
     }
+    CommandManager::release(); // the wire view's zoom buttons made it
     server.stop();
 }

@@ -10,6 +10,7 @@
 #include "ui/pages/routing/IOpinComp.h"
 #include "ui/pages/routing/ProcessorView.h"
 #include "ui/pages/routing/RoutingPageRig.h"
+#include "ui/shell/CommandManager.h"
 
 namespace
 {
@@ -26,7 +27,11 @@ struct WireViewFixture : ::testing::Test, RoutingPageRig
         page->setSize (1000, 700);
     }
 
-    void TearDown() override { page.reset(); }
+    void TearDown() override
+    {
+        page.reset();
+        CommandManager::release(); // the zoom buttons made it
+    }
 
     GraphView& view() { return page->getGraphView(); }
 
