@@ -1,10 +1,12 @@
 // The two routing pages with 64 stereo chains, each fed by the one before
 // (126 connections): how long a router change takes to reach the screen,
 // and how long the pages take to build.  A router change is one connection
-// broken and made again; for each page it is timed from the change to one
-// painted frame of the whole page (1600 x 1000): the patch grid re-reads the
-// router's connections and repaints, the wire view fits its wires again and
-// repaints.  Median and worst of the runs, and the share of a 60 Hz frame
+// broken or made again; for each page it is timed from the change to one
+// painted frame of the whole page (1600 x 1000, in software): the patch grid
+// re-reads the router's connections and repaints, the wire view fits its
+// wires again and repaints.  The wire view's row "wire's area" paints only
+// what the change marks dirty (the wire that went or came), as the screen
+// does.  Median and worst of the runs, and the share of a 60 Hz frame
 // (16.7 ms) the median takes.
 //
 // The program runs in a temporary home folder, so no settings of the user
@@ -123,15 +125,33 @@ int main (int argc, char** argv)
                 connected = ! connected;
             };
 
-            printRow ("patch grid: router change to frame", timeRuns (runs, [&] {
+            printRow ("patch grid: router change, full frame", timeRuns (runs, [&] {
                           change();
                           grid->getCrosspointArea().changeListenerCallback (&router);
                           paintFrame (*grid);
                       }));
-            printRow ("wire view: router change to frame", timeRuns (runs, [&] {
+            printRow ("wire view: router change, full frame", timeRuns (runs, [&] {
                           change();
                           wires->getGraphView().changeListenerCallback (&router);
                           paintFrame (*wires);
+                      }));
+
+            // What the screen redraws: the area of the wire that went or came.
+            auto& view = wires->getGraphView();
+            const auto wireArea = [&]
+            {
+                auto* wire = view.findWire ((int) first, 0, (int) second, 0);
+                return wire != nullptr ? wires->getLocalArea (&view, wire->getBounds()) : juce::Rectangle<int>();
+            };
+            printRow ("wire view: router change, wire's area", timeRuns (runs, [&] {
+                          auto dirty = wireArea();
+                          change();
+                          view.changeListenerCallback (&router);
+                          dirty = dirty.getUnion (wireArea());
+                          juce::Image image (juce::Image::RGB, wires->getWidth(), wires->getHeight(), false);
+                          juce::Graphics g (image);
+                          g.reduceClipRegion (dirty);
+                          wires->paintEntireComponent (g, false);
                       }));
 
             grid.reset();

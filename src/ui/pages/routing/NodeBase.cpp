@@ -9,6 +9,9 @@
 NodeBase::NodeBase (int id, Router* graphRouter, GraphView* owner) : router (graphRouter), view (owner), nodeId (id)
 {
     setName ("node" + juce::String (id));
+    // A rig of many boxes redraws from cached pictures; a box draws itself
+    // again only when it changed.
+    setBufferedToImage (true);
     refreshProcessor();
     setSize (nodeWidth, nodeWidth);
     updatePins();
