@@ -384,3 +384,23 @@ TEST_F (PatchGridFixture, AProcessorWithoutChannelsTakesOneEmptyCellThatConnects
     pressAndRelease (columnOf (hwOut, 0), rowOf (idOf (plugin), 0));
     EXPECT_EQ (router->getNumConnections(), before);
 }
+
+TEST_F (PatchGridFixture, TheHoveredCellBandsItsRowAndColumnHeadersOnly)
+{
+    auto* gain = addGain();
+    auto& matrix = page->getCrosspointArea();
+    const int row = rowOf (hwIn, 1), column = columnOf (idOf (gain), 1);
+    auto* rowHeader = page->getSourceArea().findNode ((int) hwIn);
+    auto* columnHeader = page->getDestinationArea().findNode (gain->getProcessorId());
+    auto* otherRow = page->getSourceArea().findNode (gain->getProcessorId());
+
+    const juce::Point<float> at ((float) column * cell + 3.0f, (float) row * cell + 3.0f);
+    matrix.mouseMove (dragEvent (matrix, at, at));
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return rowHeader->getHighlightOffset() == cell; }, 2000));
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return columnHeader->getHighlightOffset() == cell; }, 2000));
+    EXPECT_EQ (otherRow->getHighlightOffset(), -1);
+
+    matrix.mouseExit (dragEvent (matrix, at, at));
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil (
+        [&] { return rowHeader->getHighlightOffset() == -1 && columnHeader->getHighlightOffset() == -1; }, 2000));
+}
