@@ -5,6 +5,7 @@
 #include "engine/hosting/PluginContainer.h"
 #include "engine/midi/MidiHandler.h"
 #include "library/plugins/PluginManager.h"
+#include "ui/look/ColourPalette.h"
 #include "ui/pages/WireView.h"
 #include "ui/pages/routing/HardwareNode.h"
 #include "ui/pages/routing/IOpinComp.h"
@@ -557,4 +558,73 @@ TEST_F (WireViewFixture, MidiDevicesGetBoxesWhileTheyAreEnabled)
     keys->setEnabled (true);
     midi.sendChangeMessage();
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return view().findNode (keysId) != nullptr; }, 2000));
+}
+
+TEST_F (WireViewFixture, BoxesPinsAndWiresPaintInTheirColours)
+{
+    auto* chain = addChain ("Keys");
+    auto* synthChain = addChain ("Pads");
+    const auto c = idOf (chain), p = idOf (synthChain);
+    ASSERT_TRUE (router->addConnection (c, p, 0, 0, 1));
+    auto* box = view().findNode ((int) c);
+    auto* below = view().findNode ((int) p);
+
+    // The destination's input pins straight below the source's output pins:
+    // a vertical wire, 8 px wide, its arrow pointing down.
+    box->setTopLeftPosition (100, 100);
+    below->setTopLeftPosition (100 + 160 - 26, 400);
+    view().updateConnectorPositions();
+    ASSERT_TRUE (settle());
+    auto* audioWire = view().findWire ((int) c, 0, (int) p, 0);
+    ASSERT_NE (audioWire, nullptr);
+    EXPECT_EQ (audioWire->getWidth(), 8);
+
+    const auto paintView = [this]
+    {
+        return UiTestSupport::paintImage (view().getWidth(), view().getHeight(),
+                                          [this] (juce::Graphics& g) { view().paintEntireComponent (g, false); });
+    };
+    const auto at = [&] (juce::Component& component, juce::Point<int> local)
+    { return view().getLocalPoint (&component, local); };
+    const auto pinCentre = [&] (IOpinComp* pin) { return at (*pin, pin->getLocalBounds().getCentre()); };
+
+    struct Sample
+    {
+        const char* what;
+        juce::Point<int> point;
+        juce::Colour colour;
+    };
+    auto image = paintView();
+    const Sample samples[] = {
+        { "audio input pin", pinCentre (box->getInputPin (0)), colourInputBlue },
+        { "audio output pin", pinCentre (below->getOutputPin (1)), colourOutputOrange },
+        { "MIDI pin", pinCentre (below->getOutputPin (2)), colourPurple },
+        { "box body", at (*box, { 40, box->getHeight() - 4 }), juce::Colour (175, 175, 175) },
+        { "output strip", at (*box, { 160 - 20, box->getHeight() - 4 }), juce::Colour (125, 125, 125) },
+        { "audio wire", audioWire->getLastEndPoints().getPointAlongLineProportionally (0.3f).roundToInt(),
+          juce::Colour (ConnectorComponent::audioWireColour) },
+        { "canvas", { 700, 580 }, colourRowDark },
+    };
+    for (const auto& s : samples)
+        EXPECT_TRUE (UiTestSupport::pixelIs (image, s.point.x, s.point.y, s.colour, 3)) << s.what;
+
+    // The arrow at the middle points down: wider above its tip than below.
+    const auto tip = audioWire->getLastEndPoints().getPointAlongLineProportionally (0.5f).roundToInt();
+    const auto wireColour = juce::Colour (ConnectorComponent::audioWireColour);
+    EXPECT_GT (UiTestSupport::countPixels (image, { tip.x - 5, tip.y - 3, 11, 1 }, wireColour, 30),
+               UiTestSupport::countPixels (image, { tip.x - 5, tip.y + 3, 11, 1 }, wireColour, 30));
+
+    // A MIDI wire is purple; a box selected in the view is the lighter grey.
+    below->setTopLeftPosition (600, 300);
+    ASSERT_TRUE (router->addConnection (c, p, midiChannel, midiChannel, 1));
+    view().getNodeSelection().selectOnly (box);
+    ASSERT_TRUE (settle());
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return box->isNodeSelected(); }, 2000));
+    auto* midiWire = view().findWire ((int) c, midiChannel, (int) p, midiChannel);
+    ASSERT_NE (midiWire, nullptr);
+    image = paintView();
+    const auto middle = midiWire->getLastEndPoints().getPointAlongLineProportionally (0.5f).roundToInt();
+    EXPECT_TRUE (UiTestSupport::pixelIs (image, middle.x, middle.y, colourPurple, 3));
+    const auto body = at (*box, { 40, box->getHeight() - 4 });
+    EXPECT_TRUE (UiTestSupport::pixelIs (image, body.x, body.y, juce::Colour (212, 212, 212), 3));
 }
