@@ -635,7 +635,12 @@ void GraphView::processorRemoved (VrProcessorBase* processor)
 
     const int id = processor->getProcessorId();
     if (auto* node = findNode (id))
+    {
+        // A replaced plug-in is removed first and announced as replaced
+        // afterwards: its box comes back where this one was.
+        pendingPositions[id] = node->getPosition();
         retireNode (node);
+    }
     updateConnectors();
     removeWiresAt (id);
 }
@@ -652,6 +657,10 @@ void GraphView::processorReplaced (VrProcessorBase* processor)
             node->updatePins();
             node->setTypeText (typeTextFor (processor));
         }
+
+    // The old plug-in's box went when it was removed: a new one takes its place.
+    processorAdded (processor);
+    pendingPositions.erase (processor->getProcessorId());
     updateConnectors();
 }
 

@@ -134,8 +134,9 @@ private:
     /** Boxes and wires taken off the canvas, deleted after the event that
         took them off. */
     juce::OwnedArray<juce::Component> retired;
-    /** Saved places of boxes that did not exist yet when a project was
-        loaded (MIDI devices appear a moment later). */
+    /** Places for boxes that do not exist yet: MIDI devices of a loaded
+        project appear a moment later, and a replaced plug-in's box comes
+        back where the old one was. */
     std::map<int, juce::Point<int>> pendingPositions;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GraphView)

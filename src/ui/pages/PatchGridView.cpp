@@ -189,12 +189,12 @@ bool PatchGridView::isGraphNode (VrProcessorBase* processor) const
     return node != nullptr && node->getProcessor() == processor;
 }
 
-void PatchGridView::addNodesFor (VrProcessorBase* processor)
+void PatchGridView::addNodesFor (VrProcessorBase* processor, int sourcePlace, int destinationPlace)
 {
     if (! isGraphNode (processor) || sourceArea.findNode (processor->getProcessorId()) != nullptr)
         return;
-    sourceArea.addProcessorNode (processor);
-    destinationArea.addProcessorNode (processor);
+    sourceArea.addProcessorNode (processor, sourcePlace);
+    destinationArea.addProcessorNode (processor, destinationPlace);
 }
 
 void PatchGridView::processorAdded (VrProcessorBase* processor)
@@ -212,14 +212,24 @@ void PatchGridView::processorRemoved (VrProcessorBase* processor)
     }
 
     const int id = processor->getProcessorId();
-    sourceArea.removeProcessorNode (id);
-    destinationArea.removeProcessorNode (id);
+    lastRemoved = { id, sourceArea.removeProcessorNode (id), destinationArea.removeProcessorNode (id) };
 }
 
 void PatchGridView::processorReplaced (VrProcessorBase* processor)
 {
+    if (processor == nullptr)
+        return;
+
     sourceArea.rebindProcessorNodes (processor);
     destinationArea.rebindProcessorNodes (processor);
+
+    // The old plug-in's headers went when it was removed: the new one takes
+    // their places.
+    if (processor->getProcessorId() == lastRemoved.nodeId)
+        addNodesFor (processor, lastRemoved.sourcePlace, lastRemoved.destinationPlace);
+    else
+        addNodesFor (processor);
+    lastRemoved = {};
 }
 
 //==============================================================================

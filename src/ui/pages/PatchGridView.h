@@ -68,9 +68,16 @@ private:
     /** A graph node of its own: chains and stand-alone plug-ins, not the
         plug-ins inside chains. */
     bool isGraphNode (VrProcessorBase* processor) const;
-    void addNodesFor (VrProcessorBase* processor);
+    void addNodesFor (VrProcessorBase* processor, int sourcePlace = -1, int destinationPlace = -1);
 
     DataModule* const dataModule;
+
+    /** The headers last removed and their places: a replaced plug-in, which
+        is removed and then announced as replaced, takes them over. */
+    struct RemovedPlace
+    {
+        int nodeId = 0, sourcePlace = -1, destinationPlace = -1;
+    } lastRemoved;
 
     LinkedViewport rowViewport { "rowViewport" };
     LinkedViewport columnViewport { "columnViewport" };

@@ -6,7 +6,9 @@
 #include "engine/midi/MidiHandler.h"
 #include "library/plugins/PluginManager.h"
 #include "ui/look/ColourPalette.h"
+#include "ui/pages/PatchGridView.h"
 #include "ui/pages/WireView.h"
+#include "ui/pages/routing/PatchGirdProcessorNode.h"
 #include "ui/pages/routing/HardwareNode.h"
 #include "ui/pages/routing/IOpinComp.h"
 #include "ui/pages/routing/ProcessorView.h"
@@ -627,4 +629,33 @@ TEST_F (WireViewFixture, BoxesPinsAndWiresPaintInTheirColours)
     EXPECT_TRUE (UiTestSupport::pixelIs (image, middle.x, middle.y, colourPurple, 3));
     const auto body = at (*box, { 40, box->getHeight() - 4 });
     EXPECT_TRUE (UiTestSupport::pixelIs (image, body.x, body.y, juce::Colour (212, 212, 212), 3));
+}
+
+TEST_F (WireViewFixture, AReplacedPluginKeepsItsBoxAndItsGridHeadersInPlace)
+{
+    PatchGridView grid (dataModule.get());
+    auto* first = addGain();
+    auto* second = addGain();
+    const int id = first->getProcessorId();
+    view().findNode (id)->setTopLeftPosition (333, 222);
+    const int sourcePlace = grid.getSourceArea().getNumNodes() - 2;
+    ASSERT_EQ (grid.getSourceArea().getNode (sourcePlace)->getNodeId(), id);
+
+    prompts.replyAlert (1); // "Do you want to replace the selected plugin?"
+    dataModule->replacePlugin (first, gainType());
+    auto* replacement = dynamic_cast<PluginContainer*> (router->getNodeForId ((juce::uint32) id)->getProcessor());
+    ASSERT_NE (replacement, nullptr);
+    ASSERT_NE (replacement, first);
+
+    auto* box = dynamic_cast<ProcessorView*> (view().findNode (id));
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getPosition(), juce::Point<int> (333, 222));
+    EXPECT_EQ (box->getPlugin(), replacement);
+
+    auto* header = dynamic_cast<PatchGirdProcessorNode*> (grid.getSourceArea().getNode (sourcePlace));
+    ASSERT_NE (header, nullptr);
+    EXPECT_EQ (header->getNodeId(), id);
+    EXPECT_EQ (header->getProcessor(), replacement);
+    EXPECT_EQ (grid.getSourceArea().getNode (sourcePlace + 1)->getNodeId(), second->getProcessorId());
+    EXPECT_NE (grid.getDestinationArea().findNode (id), nullptr);
 }

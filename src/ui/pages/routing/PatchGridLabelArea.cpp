@@ -53,7 +53,7 @@ void PatchGridLabelArea::addHardwareNode()
     layoutNodes();
 }
 
-void PatchGridLabelArea::addProcessorNode (VrProcessorBase* processor)
+void PatchGridLabelArea::addProcessorNode (VrProcessorBase* processor, int place)
 {
     if (processor == nullptr)
         return;
@@ -61,7 +61,7 @@ void PatchGridLabelArea::addProcessorNode (VrProcessorBase* processor)
     auto* core = dataModule != nullptr ? dataModule->getAudioCore() : nullptr;
     const int id = processor->getProcessorId();
     auto* node = new PatchGirdProcessorNode (id, side, core);
-    nodes.add (node);
+    nodes.insert (place, node);
 
     if (core != nullptr && core->getRouter().getNodeForId ((juce::uint32) id) != nullptr)
         node->bindTo (processor);
@@ -77,15 +77,16 @@ void PatchGridLabelArea::addProcessorNode (VrProcessorBase* processor)
     layoutNodes();
 }
 
-void PatchGridLabelArea::removeProcessorNode (int nodeId)
+int PatchGridLabelArea::removeProcessorNode (int nodeId)
 {
-    for (auto* node : nodes)
-        if (node != hardwareNode && node->getNodeId() == nodeId)
+    for (int i = 0; i < nodes.size(); ++i)
+        if (auto* node = nodes.getUnchecked (i); node != hardwareNode && node->getNodeId() == nodeId)
         {
-            nodes.removeObject (node);
-            break;
+            nodes.remove (i);
+            layoutNodes();
+            return i;
         }
-    layoutNodes();
+    return -1;
 }
 
 void PatchGridLabelArea::removeStaleNodes()

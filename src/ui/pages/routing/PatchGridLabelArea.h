@@ -28,10 +28,12 @@ public:
     void addHardwareNode();
     /** Appends a header for the processor; it binds to the processor when
         the graph has a node of its id.  Chains and the audio-cue engine
-        start shown or hidden as the settings say. */
-    void addProcessorNode (VrProcessorBase* processor);
-    /** Deletes the first header with that id; nothing when there is none. */
-    void removeProcessorNode (int nodeId);
+        start shown or hidden as the settings say.  A place below 0 (or
+        past the end) appends. */
+    void addProcessorNode (VrProcessorBase* processor, int place = -1);
+    /** Deletes the first header with that id and returns the place it had;
+        -1, and nothing happens, when there is none. */
+    int removeProcessorNode (int nodeId);
     /** Deletes every processor header whose processor is gone or is no
         longer a node of the graph. */
     void removeStaleNodes();
