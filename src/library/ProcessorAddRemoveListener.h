@@ -18,8 +18,9 @@ public:
     /** Every processor that was loaded or created: user adds, project and
         chain loads, replacements, duplicates. */
     virtual void processorAdded (VrProcessorBase* processor) = 0;
-    /** Before the processor leaves its chain or the graph (or, for a chain
-        that is already gone, null). */
+    /** Before the processor leaves its chain or the graph, while it still
+        exists.  A listener also copes with null (nothing it can name), by
+        dropping whatever refers to a processor that is gone. */
     virtual void processorRemoved (VrProcessorBase* processor) = 0;
     /** After a plug-in the user added has been given its default routing. */
     virtual void processorAddedByUser (VrProcessorBase* processor) = 0;

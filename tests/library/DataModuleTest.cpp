@@ -281,7 +281,8 @@ TEST_F (DataModuleTest, AddedPluginsGetTheDefaultRouting)
 }
 
 // Chain events of the chain manager reach the data module's listeners, last
-// to first; removing a chain removes its slots through the data module.
+// to first; removing a chain is told while the chain is whole, then its
+// slots are removed through the data module.
 TEST_F (DataModuleTest, ChainEventsReachTheDataModulesListeners)
 {
     auto* chain = makeChain ("Bass");
@@ -292,11 +293,8 @@ TEST_F (DataModuleTest, ChainEventsReachTheDataModulesListeners)
     log.clear();
 
     dataModule->getAudioCore()->getChainManager().removeChain (chain, false);
-    ASSERT_EQ (log.size(), 4);
-    EXPECT_EQ (log[0], "second removed VelarionTestGain");
-    EXPECT_EQ (log[1], "first removed VelarionTestGain");
-    EXPECT_TRUE (log[2].startsWith ("second removed ")); // the chain, or null once deleted
-    EXPECT_TRUE (log[3].startsWith ("first removed "));
+    EXPECT_EQ (log, juce::StringArray ({ "second removed Bass", "first removed Bass", "second removed VelarionTestGain",
+                                         "first removed VelarionTestGain" }));
     EXPECT_TRUE (dataModule->getPluginManager().getLoadedPlugins().isEmpty());
 }
 

@@ -228,6 +228,10 @@ void ChainManager::removeChain (juce::WeakReference<ProcessorChain> chainReferen
     const int removedOrder = chain->getOrderIndex();
     const auto removedId = (juce::uint32) chain->getProcessorId();
 
+    // Listeners hear of the chain while it is still whole, before anything
+    // of it goes (as the data module tells them of plug-ins).
+    tellListeners ([chainReference] (ProcessorAddRemoveListener& l) { l.processorRemoved (chainReference.get()); });
+
     // Pending user-interface work (closing plug-in windows) finishes first.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
@@ -250,7 +254,6 @@ void ChainManager::removeChain (juce::WeakReference<ProcessorChain> chainReferen
             other->setOrderIndex (other->getOrderIndex() - 1);
 
     sendChangeMessage();
-    tellListeners ([chainReference] (ProcessorAddRemoveListener& l) { l.processorRemoved (chainReference.get()); });
 }
 
 void ChainManager::duplicateChain (ProcessorChain* chain)

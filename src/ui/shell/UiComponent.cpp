@@ -129,7 +129,7 @@ UiComponent::UiComponent (DataModule::Ptr module)
     liveCueListPage = std::make_unique<LiveCueList> (cueListWindowManager.get(), &data.getCueListManager(),
                                                      dataModule.get());
     patchGridPage = std::make_unique<PatchGridView> (dataModule.get());
-    wirePage = std::make_unique<WireView> (dataModule.get());
+    wirePage = std::make_unique<WireView> (dataModule.get(), pluginWindowManager.get());
 
     programActions = std::make_unique<ProgramActionControl> (CommandManager::get(), pluginWindowManager.get(),
                                                              data.getControllerManager());
@@ -775,6 +775,11 @@ bool UiComponent::writeProjectChild (juce::ValueTree& child)
         saveGlobalSnapshotFolders (getGlobalSnapshotsContent(), child);
         return true;
     }
+    if (child.hasType (ProjectIds::WireView))
+    {
+        wirePage->getGraphView().saveNodePositions (child);
+        return true;
+    }
     return false;
 }
 
@@ -793,6 +798,11 @@ bool UiComponent::readProjectChild (const juce::Identifier& type, const juce::Va
     if (type == ProjectIds::uiComp)
     {
         restoreGlobalSnapshotFolders (getGlobalSnapshotsContent(), child);
+        return true;
+    }
+    if (type == ProjectIds::WireView)
+    {
+        wirePage->getGraphView().restoreNodePositions (child);
         return true;
     }
     return false;

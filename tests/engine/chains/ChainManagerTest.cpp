@@ -169,8 +169,9 @@ TEST (ChainManager, AChainThatGoesDuringThePauseIsOnlyTakenOffTheList)
     ASSERT_EQ (bRef.get(), nullptr) << "the fixture did not delete the chain during the pause";
     ASSERT_EQ (rig.manager.getNumChains(), 1);
     EXPECT_EQ (rig.manager.getChain (0), a);
+    // Listeners were told before the pause, while the chain still existed.
     ASSERT_EQ (rig.listener.removed.size(), 1u);
-    EXPECT_EQ (rig.listener.removed.front(), nullptr);
+    EXPECT_EQ (rig.listener.removed.front(), static_cast<VrProcessorBase*> (b));
 }
 
 TEST (ChainManager, NextAndPreviousFollowTheOrderAndWrap)

@@ -211,8 +211,8 @@ TEST_F (UiComponentTest, SavingAndLoadingAProjectKeepsTheViewSetsAndTheGlobalSna
     EXPECT_EQ (windows.getViewSet (1)->ViewSetId, stageId);
     EXPECT_EQ (windows.getActiveViewSet(), windows.getViewSet (1));
 
-    // The children the interface does not keep yet go back to the project.
-    EXPECT_FALSE (ui->readProjectChild ("WireView", {}));
+    // The wire view's node positions are the interface's too.
+    EXPECT_TRUE (ui->readProjectChild ("WireView", {}));
 }
 
 TEST_F (UiComponentTest, TheShortcutDialogSavesOnlyWhatTheUserChangedAndAFailedWriteIsShown)
