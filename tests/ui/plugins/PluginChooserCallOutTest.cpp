@@ -109,6 +109,15 @@ StepsInTheBox::Step type (const juce::String& text)
     };
 }
 
+/** Puts the text into the search field as if typed, without keys. */
+StepsInTheBox::Step search (const juce::String& text)
+{
+    return [text] (juce::CallOutBox&, PluginMenuComponent& chooser) {
+        chooser.getSearchField().setText (text, true);
+        return true;
+    };
+}
+
 /** Waits until the named plug-in's row is the selected one. */
 StepsInTheBox::Step waitForTheSelected (const juce::String& name)
 {
@@ -174,7 +183,7 @@ TEST_F (PluginChooserCallOutTest, ASearchTheArrowKeysAndReturnAddThePluginToTheC
 
 TEST_F (PluginChooserCallOutTest, ClosingWithoutAPickReplacesNothing)
 {
-    const XWindows::KeyboardLock keyboard; // the search field needs the keyboard focus
+    const XWindows::KeyboardLock keyboard; // Escape goes to the focused search field
     auto* slot = dataModule->addPlugin (*gain, true, nullptr);
     ASSERT_NE (slot, nullptr);
     juce::WeakReference<PluginContainer> kept (slot);
@@ -192,7 +201,7 @@ TEST_F (PluginChooserCallOutTest, ClosingWithoutAPickReplacesNothing)
     {
         OnScreenCallOuts screen (prompts);
         StepsInTheBox steps (
-            { waitForTheSearchField(), type ("transp"), waitForTheSelected ("VelarionTestTranspose"), close });
+            { waitForTheSearchField(), search ("transp"), waitForTheSelected ("VelarionTestTranspose"), close });
         slot->performContextMenuItem (PluginContainer::replaceItem, ui);
 
         EXPECT_TRUE (steps.allDone());
