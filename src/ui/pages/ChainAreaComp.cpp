@@ -58,7 +58,13 @@ void ChainAreaComp::syncBoxes()
             addAddButton();
         }
 
-        // The buttons keep their names; only the order counts for inserting.
+        // Surplus buttons go from the front: the names follow the places.
+        for (int k = 0; k < addButtons.size(); ++k)
+        {
+            addButtons.getUnchecked (k)->setName ("add" + juce::String (k));
+            addButtons.getUnchecked (k)->setComponentID ("add" + juce::String (k));
+        }
+
         setSize (addButtonSize + n * boxPitch + 4, getHeight());
         fitHeightToViewport();
         resized();
