@@ -40,30 +40,44 @@ struct ChainPageRig : ShellModelRig
         CommandManager::release();
     }
 
-    /** The VST3 test plug-in of that name, described once. */
+    /** The VST3 test plug-in of that name (of those used here), described
+        once; null when it is not built. */
     static const juce::PluginDescription* type (const juce::String& name)
     {
-        static std::map<juce::String, std::unique_ptr<juce::PluginDescription>> described;
-        auto& entry = described[name];
-        if (entry == nullptr)
-        {
-            juce::AudioPluginFormatManager formats;
-            PluginFormatList::addFormatsTo (formats);
-            entry = TestPlugins::describe (formats, PluginFormatList::vst3Index, name);
-        }
-        return entry.get();
+        // Each is a static of its own, made after the framework's count of
+        // descriptions, so it goes before that count is checked at exit.
+        static const auto wide = describe ("VelarionTestWideEditor");
+        static const auto midiOnly = describe ("VelarionTestMidiOnly");
+        static const auto latency = describe ("VelarionTestLatency");
+        if (name == "VelarionTestWideEditor")
+            return wide.get();
+        if (name == "VelarionTestMidiOnly")
+            return midiOnly.get();
+        if (name == "VelarionTestLatency")
+            return latency.get();
+        return name == "VelarionTestGain" ? gainType() : nullptr;
     }
 
-    /** A new chain, wired from hardware inputs 0 and 1 to outputs 0 and 1,
-        once the page shows its row. */
-    ProcessorChain* addChain (const juce::String& name)
+    static std::unique_ptr<juce::PluginDescription> describe (const juce::String& name)
+    {
+        juce::AudioPluginFormatManager formats;
+        PluginFormatList::addFormatsTo (formats);
+        return TestPlugins::describe (formats, PluginFormatList::vst3Index, name);
+    }
+
+    /** A new chain, fed from hardware inputs 0 and 1 and (when heard)
+        feeding outputs 0 and 1, once the page shows its row. */
+    ProcessorChain* addChain (const juce::String& name, bool heard = true)
     {
         auto* chain = chains->createChain (name, {}, false, {}, false);
         const auto id = idOf (chain);
         router->addConnection (Router::hardwareInputNodeId, id, 0, 0, 0);
         router->addConnection (Router::hardwareInputNodeId, id, 1, 1, 0);
-        router->addConnection (id, Router::hardwareOutputNodeId, 0, 0, 0);
-        router->addConnection (id, Router::hardwareOutputNodeId, 1, 1, 0);
+        if (heard)
+        {
+            router->addConnection (id, Router::hardwareOutputNodeId, 0, 0, 0);
+            router->addConnection (id, Router::hardwareOutputNodeId, 1, 1, 0);
+        }
         waitForRows();
         return chain;
     }
