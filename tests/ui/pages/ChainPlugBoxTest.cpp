@@ -475,7 +475,8 @@ TEST (ChainPlugBox, ARealDragStartsAtTwentyOnePixelsAndMovesThePlugin)
 
     XWindows::KeyboardLock inputLock;
     auto& page = *rig.page;
-    page.setBounds (700, 500, 900, 300);
+    // Low on the right, out of the way of the windows other tests open.
+    page.setBounds (1010, 770, 900, 300);
     page.addToDesktop (0);
     page.setVisible (true);
     page.toFront (true);
@@ -483,6 +484,7 @@ TEST (ChainPlugBox, ARealDragStartsAtTwentyOnePixelsAndMovesThePlugin)
     TestHelpers::runMessageLoopFor (100);
 
     auto& box = rig.box (0, 0);
+    page.toFront (false);
     const auto press = box.localPointToGlobal (juce::Point<int> (60, 90));
     const auto target = rig.row (1).header.getScreenBounds().getCentre();
 
