@@ -34,6 +34,7 @@ void ChainAreaComp::addAddButton()
     button->roundStyle = true;
     button->setOpaque (false);
     button->addListener (this);
+    button->setBufferedToImage (true); // drawn once, then copied
     addAndMakeVisible (button);
 }
 

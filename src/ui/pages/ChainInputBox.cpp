@@ -92,6 +92,7 @@ ChainInputBox::ChainInputBox (ChainManager* chains, PluginWindowManager* windows
     {
         button->setComponentID (button->getName());
         button->addListener (this);
+        button->setBufferedToImage (true); // drawn once, then copied
     }
 
     setSize (130, 111);

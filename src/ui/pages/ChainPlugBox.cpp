@@ -90,7 +90,12 @@ ChainPlugBox::ChainPlugBox (PluginWindowManager* windows)
 
     for (auto* button : { &powerButton, &bypassButton, &audioMuteButton, &midiMuteButton, &optionsButton,
                           &viewPluginButton, &isolateButton, &listenButton })
+    {
         button->addListener (this);
+        // A page holds hundreds of these icons: each is drawn once and then
+        // copied, so scrolling and exposing the page stay cheap.
+        button->setBufferedToImage (true);
+    }
 
     setSize (188, 100);
 
