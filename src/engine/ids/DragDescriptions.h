@@ -14,4 +14,7 @@ inline const juce::String GridDrag { "GridDrag" };
 
 /** A folder of a folder tree: this text followed by the folder's id. */
 inline const juce::String ListFolder { "ListFolder" };
+
+/** A plug-in box of the chains page, dropped on another box or chain row. */
+inline const juce::String chainPlugin { "chainPlugin" };
 } // namespace DragDescriptions

@@ -2,11 +2,10 @@
 #include "ui/cues/CueListToolFactory.h"
 #include "ui/cues/CueListToolItem.h"
 #include "ui/cues/CuelistToolbar.h"
+#include "ui/FakeMouse.h"
 #include "ui/UiTestSupport.h"
 #include "ui/cues/CueTreeRig.h"
 #include "ui/shell/VelarionProcess.h"
-#include <X11/Xlib.h>
-#include <dlfcn.h>
 #include <memory>
 
 namespace
@@ -33,52 +32,6 @@ struct ToolbarAndTree : juce::Component,
     CueListUi tree;
 };
 
-/** Moves the pointer and presses or releases the left button through the
-    XTest extension, as a person would; false without it. */
-class FakeMouse
-{
-public:
-    FakeMouse()
-    {
-        display = XOpenDisplay (nullptr);
-        library = dlopen ("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (library != nullptr)
-        {
-            motion = reinterpret_cast<Motion> (dlsym (library, "XTestFakeMotionEvent"));
-            button = reinterpret_cast<Button> (dlsym (library, "XTestFakeButtonEvent"));
-        }
-    }
-
-    ~FakeMouse()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-        if (library != nullptr)
-            dlclose (library);
-    }
-
-    bool isAvailable() const { return display != nullptr && motion != nullptr && button != nullptr; }
-
-    void moveTo (juce::Point<int> screen)
-    {
-        motion (display, -1, screen.x, screen.y, CurrentTime);
-        XSync (display, False);
-    }
-
-    void setButton (bool down)
-    {
-        button (display, 1, down ? True : False, CurrentTime);
-        XSync (display, False);
-    }
-
-private:
-    using Motion = int (*) (Display*, int, int, int, unsigned long);
-    using Button = int (*) (Display*, unsigned int, int, unsigned long);
-    Display* display = nullptr;
-    void* library = nullptr;
-    Motion motion = nullptr;
-    Button button = nullptr;
-};
 } // namespace
 
 TEST (CuelistToolbar, HoldsTheEighteenCueTypesInOrderAsSquareItemsWithTwoLineTooltips)
