@@ -148,7 +148,7 @@ void SnapshotFilter::readFromValueTree (const juce::ValueTree& parent)
 
     name = parent.getProperty (ProjectIds::name, "Filter").toString();
     auto first = parent.getChild (0);
-    tree = first.hasType (ids::SnapshotFilter) ? first.createCopy() : juce::ValueTree (ids::SnapshotFilter);
+    tree = first.isValid() ? first.createCopy() : juce::ValueTree (ids::SnapshotFilter);
     // A stored filter without one of its flag lists would ignore every edit
     // of those flags: give it the missing list.
     for (auto list : { ids::GlobalFilter, ids::PluginFilter })

@@ -51,9 +51,8 @@ public:
         flag tree to it. */
     void writeToValueTree (juce::ValueTree& parent) const;
     /** Reads the name ("Filter" when missing) and takes a copy of the parent's
-        first child when it is a "SnapshotFilter" tree (an empty filter
-        otherwise), adding a flag list it lacks.  An invalid parent changes
-        nothing. */
+        first child, adding a flag list it lacks (so every flag can still be
+        set).  An invalid parent changes nothing. */
     void readFromValueTree (const juce::ValueTree& parent);
 
     /** True when the parent's first child is a "SnapshotFilter" tree, as

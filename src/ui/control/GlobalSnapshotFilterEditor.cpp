@@ -148,7 +148,9 @@ void GlobalSnapshotFilterEditor::writePresets() const
     {
         const auto written = SafeFileWriter::writeXml (getPresetsFile(), *xml);
         if (written.failed())
+        {
             DBG ("Filter presets not saved: " + written.getErrorMessage());
+        }
     }
 }
 

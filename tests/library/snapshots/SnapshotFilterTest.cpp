@@ -100,7 +100,7 @@ TEST (SnapshotFilter, ReadingOddTrees)
     EXPECT_EQ (owner.changes, 0);
 
     // No name: "Filter"; a first child of another type is taken whatever it is;
-    // a missing "PluginFilter" answers false and ignores setters.
+    // a missing "PluginFilter" answers false and is added, so setters work.
     juce::ValueTree node ("Preset");
     juce::ValueTree odd ("Whatever");
     odd.appendChild (juce::ValueTree (SnapshotFilterIds::GlobalFilter).setProperty (SnapshotFilterIds::viewSet, true, nullptr), nullptr);
@@ -110,8 +110,9 @@ TEST (SnapshotFilter, ReadingOddTrees)
     EXPECT_EQ (filter.getName(), "Filter");
     EXPECT_TRUE (filter.isAspectFiltered (SnapshotFilterIds::viewSet));
     EXPECT_FALSE (filter.isAspectFiltered (SnapshotFilterIds::audioMute));
-    filter.setProcessorFiltered (5, true);
     EXPECT_FALSE (filter.isProcessorFiltered (5));
+    filter.setProcessorFiltered (5, true);
+    EXPECT_TRUE (filter.isProcessorFiltered (5));
 }
 
 TEST (SnapshotFilter, AnnouncesEveryChangeToItsOwner)
