@@ -4,7 +4,7 @@
 #include "ui/look/ColourPalette.h"
 
 GlobalSnapshotFilterDialog::GlobalSnapshotFilterDialog (DataModule* dataModule)
-    : juce::DialogWindow ("Global Snapshot Filter", colourDarkGrey, true, true), editor (dataModule)
+    : juce::DialogWindow ("Global Snapshot Filter", colourDarkGrey, true, false), editor (dataModule)
 {
     setName ("Global Snapshot Filter");
     setTitleBarButtonsRequired (juce::DocumentWindow::closeButton, false);
@@ -18,9 +18,25 @@ GlobalSnapshotFilterDialog::~GlobalSnapshotFilterDialog()
     clearContentComponent();
 }
 
-void GlobalSnapshotFilterDialog::closeButtonPressed()
+void GlobalSnapshotFilterDialog::show()
+{
+    // A window on the desktop keeps a repaint timer of its own running: the
+    // dialog is there only while it is shown.
+    if (! isOnDesktop())
+        addToDesktop();
+    setVisible (true);
+}
+
+void GlobalSnapshotFilterDialog::hide()
 {
     setVisible (false);
+    if (isOnDesktop())
+        removeFromDesktop();
+}
+
+void GlobalSnapshotFilterDialog::closeButtonPressed()
+{
+    hide();
 }
 
 void GlobalSnapshotFilterDialog::activeWindowStatusChanged()
@@ -28,5 +44,5 @@ void GlobalSnapshotFilterDialog::activeWindowStatusChanged()
     juce::DialogWindow::activeWindowStatusChanged();
     if (! isActiveWindow() && isVisible() && ProgramSettings::get().getBoolValue (SettingsKeys::HideToolWindowsWhenInactive,
                                                                                  SettingsKeys::Defaults::HideToolWindowsWhenInactive))
-        setVisible (false);
+        hide();
 }

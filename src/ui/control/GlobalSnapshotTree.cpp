@@ -99,7 +99,7 @@ void GlobalSnapshotTree::openFilterDialog (GlobalSnapshot* snapshot)
 {
     auto& dialog = *filterDialog;
     dialog.getEditor().setSnapshot (snapshot);
-    dialog.setVisible (true);
+    dialog.show();
     dialog.repaint();
 
     const auto topLeft = getScreenPosition();
