@@ -23,6 +23,7 @@
 #include "library/plugins/PluginManager.h"
 #include "library/project/VrProject.h"
 #include "library/snapshots/GlobalSnapshotList.h"
+#include "engine/hosting/RemovalPause.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -30,31 +31,7 @@ namespace
 {
 constexpr double sampleRateWithoutDevice = 48000.0;
 constexpr int blockSizeWithoutDevice = 512;
-constexpr int pauseBeforeGraphChangeMs = 50;
 constexpr int thumbnailCacheEntries = 50;
-
-/** Lets pending work (closing windows, async calls) finish before the
-    graph or a chain changes. */
-void runMessageLoopBriefly()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (pauseBeforeGraphChangeMs);
-}
-
-/** Before a plug-in goes: the whole pause while its editor is open (its
-    window closes meanwhile); otherwise only until what is queued now has
-    been delivered, so that closing a rig of many plug-ins does not wait
-    the pause out for each one. */
-void runMessageLoopBeforeRemoving (PluginContainer& plugin)
-{
-    if (auto* instance = plugin.getPlugin(); instance != nullptr && instance->getActiveEditor() != nullptr)
-        return runMessageLoopBriefly();
-
-    auto delivered = std::make_shared<bool> (false);
-    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) pauseBeforeGraphChangeMs;
-    while (! *delivered && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-}
 
 bool askYesNo (const juce::String& title, const juce::String& message)
 {
@@ -636,7 +613,7 @@ void DataModule::removePlugin (PluginContainer* plugin, bool ask)
         callProcessorAddRemoveListeners ([plugin] (ProcessorAddRemoveListener& l) { l.processorRemoved (plugin); });
 
     if (slot.get() != nullptr)
-        runMessageLoopBeforeRemoving (*plugin);
+        RemovalPause::before (*plugin);
 
     // The pause (or the question) may have let something else delete it:
     // then only the list is tidied up.
@@ -707,7 +684,7 @@ void DataModule::replacePlugin (PluginContainer* oldPlugin, const juce::PluginDe
                        TRANS ("Do you want to replace the selected plugin?")))
         return;
 
-    runMessageLoopBriefly();
+    RemovalPause::full(); // pending work (closing windows, async calls) finishes first
     if (old.get() == nullptr)
         return;
 

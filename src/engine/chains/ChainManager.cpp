@@ -3,6 +3,7 @@
 #include "engine/chains/ChainSettingsEditor.h"
 #include "engine/hosting/PluginContainer.h"
 #include "engine/hosting/PluginSettingsContainer.h"
+#include "engine/hosting/RemovalPause.h"
 #include "engine/chains/ProcessorChain.h"
 #include "engine/ids/ProjectIds.h"
 #include "engine/routing/Router.h"
@@ -233,7 +234,8 @@ void ChainManager::removeChain (juce::WeakReference<ProcessorChain> chainReferen
     tellListeners ([chainReference] (ProcessorAddRemoveListener& l) { l.processorRemoved (chainReference.get()); });
 
     // Pending user-interface work (closing plug-in windows) finishes first.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    if (auto* stillWhole = chainReference.get())
+        RemovalPause::before (*stillWhole);
 
     // ... and may have deleted the chain: then only the list is tidied up.
     if (auto* stillThere = chainReference.get())
