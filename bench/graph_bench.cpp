@@ -660,14 +660,22 @@ int main (int argc, char** argv)
                     verdict ("single-queue <= 1.05 x JUCE's time (" + where + ")", median / juceMedian,
                              median <= 1.05 * juceMedian);
                 if (mode.workers == 4 && topologyName == "16 lanes x 4")
-                    verdict ("4 workers >= 3 x faster than single-queue (" + where + ")", singleMedian / median,
-                             singleMedian >= 3.0 * median);
+                {
+                    const double goal = blockSize == 64 ? 3.7 : 3.0;
+                    verdict ("4 workers >= " + juce::String (goal, 1) + " x faster than single-queue (" + where + ")",
+                             singleMedian / median, singleMedian >= goal * median);
+                }
+                // Workers must never cost time: many light nodes are no
+                // slower with any number of them (to two decimals).
+                if (mode.workers > 0 && topologyName == "256 tiny")
+                    verdict (mode.name + " <= 1.00 x single-queue's time (" + where + ")", median / singleMedian,
+                             median / singleMedian < 1.005);
                 if (mode.workers == 4 && topologyName == "fan 1-32-1")
                     verdict ("4 workers >= 2.5 x faster than single-queue (" + where + ")", singleMedian / median,
                              singleMedian >= 2.5 * median);
                 if (mode.workers > 0 && topologyName == "serial 16")
-                    verdict (mode.name + " <= 1.10 x single-queue's time (" + where + ")", median / singleMedian,
-                             median <= 1.10 * singleMedian);
+                    verdict (mode.name + " <= 1.05 x single-queue's time (" + where + ")", median / singleMedian,
+                             median <= 1.05 * singleMedian);
             }
 
             std::printf ("%-14s %5d  a lone node %.2f us (%.1f ns per sample and channel; tiny %.2f us), total work %.1f us,\n"
