@@ -188,6 +188,10 @@ class Renderer
 public:
     virtual ~Renderer() = default;
     virtual void render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) = 0;
+
+    /** The share of blocks with workers that the audio thread rendered
+        alone; negative where that does not apply. */
+    virtual double shareRenderedAlone() const { return -1.0; }
 };
 
 class JuceRenderer : public Renderer
@@ -219,7 +223,18 @@ public:
         graph.prepareToPlay (sampleRate, blockSize);
     }
 
-    void render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override { graph.processBlock (buffer, midi); }
+    void render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
+    {
+        graph.processBlock (buffer, midi);
+        ++blocksRendered;
+    }
+
+    double shareRenderedAlone() const override
+    {
+        if (graph.isSingleQueueMode() || blocksRendered == 0)
+            return -1.0;
+        return (double) graph.getNumBlocksRenderedAlone() / (double) blocksRendered;
+    }
 
 private:
     juce::AudioProcessorGraph graph;
@@ -259,7 +274,18 @@ public:
 
     ~EngineRenderer() override { graph.stopWorkers(); }
 
-    void render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override { graph.processBlock (buffer, midi); }
+    void render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
+    {
+        graph.processBlock (buffer, midi);
+        ++blocksRendered;
+    }
+
+    double shareRenderedAlone() const override
+    {
+        if (graph.isSingleQueueMode() || blocksRendered == 0)
+            return -1.0;
+        return (double) graph.getNumBlocksRenderedAlone() / (double) blocksRendered;
+    }
 
 private:
     struct Graph : public AudioProcessorGraphMultiThreaded
@@ -271,6 +297,7 @@ private:
     };
 
     Graph graph;
+    long long blocksRendered = 0;
 };
 
 //==============================================================================
@@ -596,8 +623,9 @@ int main (int argc, char** argv)
         std::printf ("waking 4 sleeping threads with one call takes %.1f us (median), %.1f us (p99) on this machine\n",
                      wakeMedian, wakeP99);
     }
-    std::printf ("%-14s %5s  %-13s %9s %9s %8s %9s %8s %8s %7s\n",
-                 "topology", "block", "mode", "median us", "p99 us", "vs JUCE", "vs single", "vs ideal", "allocs", "output");
+    std::printf ("%-14s %5s  %-13s %9s %9s %8s %9s %8s %8s %7s %6s\n",
+                 "topology", "block", "mode", "median us", "p99 us", "vs JUCE", "vs single", "vs ideal", "allocs", "output",
+                 "alone");
 
     bool allMatch = true, noAllocations = true;
     juce::StringArray verdicts;
@@ -631,6 +659,9 @@ int main (int argc, char** argv)
 
             double normalCost = 0, tinyCost = 0;
             const auto results = measureInBursts (order, blockSize, measured, 25, 3, normalCost, tinyCost);
+            std::vector<double> aloneShares;
+            for (auto& r : renderers)
+                aloneShares.push_back (r->shareRenderedAlone());
             renderers.clear();
 
             const auto [work, critical] = workAndCriticalPath (topology, normalCost, tinyCost);
@@ -646,11 +677,13 @@ int main (int argc, char** argv)
                 const double ideal = std::max (work / renderersOfMode, critical);
                 const bool matches = run.fingerprints == results[0].fingerprints;
 
-                std::printf ("%-14s %5d  %-13s %9.1f %9.1f %8.3f %9.3f %8.2f %8.2f %7s\n",
+                const double alone = aloneShares[m];
+                std::printf ("%-14s %5d  %-13s %9.1f %9.1f %8.3f %9.3f %8.2f %8.2f %7s %6s\n",
                              name, blockSize, mode.name.toRawUTF8(), median, run.percentile (0.99),
                              median / juceMedian, median / singleMedian, median / ideal,
                              (double) run.allocations / (double) run.times.size(),
-                             m == 0 ? "ref" : (matches ? "same" : "DIFFERS"));
+                             m == 0 ? "ref" : (matches ? "same" : "DIFFERS"),
+                             alone < 0 ? "" : (juce::String (juce::roundToInt (100.0 * alone)) + "%").toRawUTF8());
 
                 allMatch = allMatch && matches;
                 noAllocations = noAllocations && run.allocations == 0;
@@ -686,6 +719,8 @@ int main (int argc, char** argv)
         }
     }
 
+    std::printf ("\n\"alone\": the share of blocks with workers that the audio thread rendered on its own, as the\n"
+                 "measured times chose\n");
     std::printf ("\nrender thread: %s; each renderer played in bursts of 25 blocks at the pace of a 48 kHz device (the\n"
                  "first 3 of each burst not measured), bursts rotating over the renderers; ideal bound: max (total work /\n"
                  "renderers, critical path), the renderers of a mode with workers being the workers and the audio thread\n",

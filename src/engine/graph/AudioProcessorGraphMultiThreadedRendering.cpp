@@ -218,6 +218,10 @@ void AudioProcessorGraphMultiThreaded::renderBlock (juce::AudioBuffer<float>& au
 
 void AudioProcessorGraphMultiThreaded::renderAlone (juce::uint32 block) noexcept
 {
+    // The workers follow the audio thread's scheduling even while they
+    // sleep, so that they wake with it.
+    publishAudioThreadScheduling();
+
     // Workers may still be on their way out of an earlier block.  This
     // block has no jobs left for any that comes in (it leaves at once), and
     // the workers sleep until a block with workers wakes them.
@@ -515,6 +519,10 @@ void AudioProcessorGraphMultiThreaded::publishAudioThreadScheduling() noexcept
     audioThreadPolicy.store (policy, std::memory_order_relaxed);
     audioThreadPriority.store (param.sched_priority, std::memory_order_relaxed);
     schedulingGeneration.fetch_add (1, std::memory_order_release);
+
+    // Sleeping workers take it at once, not when work next wakes them.
+    if (sleepingWorkers.load (std::memory_order_relaxed) > 0)
+        wakeAllWorkers();
 }
 
 //==============================================================================
