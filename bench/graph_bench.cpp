@@ -223,18 +223,7 @@ public:
         graph.prepareToPlay (sampleRate, blockSize);
     }
 
-    void render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
-    {
-        graph.processBlock (buffer, midi);
-        ++blocksRendered;
-    }
-
-    double shareRenderedAlone() const override
-    {
-        if (graph.isSingleQueueMode() || blocksRendered == 0)
-            return -1.0;
-        return (double) graph.getNumBlocksRenderedAlone() / (double) blocksRendered;
-    }
+    void render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override { graph.processBlock (buffer, midi); }
 
 private:
     juce::AudioProcessorGraph graph;
