@@ -64,14 +64,15 @@ TEST (SoloBlockChooser, TheFirstBlockOfATryOnlySettlesAndTheChoiceIsMadeAgain)
     SoloBlockChooser chooser;
     chooser.reset (3);
 
-    // The workers' first block (woken from sleep) is slow; it does not count.
+    // The first block of each try (workers woken from sleep, cold caches)
+    // is slow; it does not count.
     std::string ways;
     for (int b = 0; b < 2 * n; ++b)
     {
         const bool alone = chooser.shouldRenderAlone (period);
         ways += alone ? 'A' : 'W';
         const bool first = b == 0 || b == n;
-        chooser.blockRendered (alone ? (first ? 900000 : 150000) : (first ? 600000 : 100000));
+        chooser.blockRendered (alone ? (first ? 600000 : 150000) : (first ? 600000 : 100000));
     }
     EXPECT_EQ (ways, repeat ('W', n) + repeat ('A', n));
     EXPECT_TRUE (chooser.isSettled());
