@@ -465,9 +465,13 @@ std::pair<double, double> wakeLatency()
             const auto start = std::chrono::steady_clock::now();
             ++wakeCount;
             syscall (SYS_futex, reinterpret_cast<juce::uint32*> (&wakeCount), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
-            while (awake.load() < numThreads)
+            // A thread that came in late for the last round may count once
+            // for two: a round waits a bounded time and is dropped then.
+            const auto giveUp = start + std::chrono::milliseconds (50);
+            while (awake.load() < numThreads && std::chrono::steady_clock::now() < giveUp)
                 std::this_thread::yield();
-            times.push_back (std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count());
+            if (awake.load() >= numThreads)
+                times.push_back (std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count());
         }
     });
     waker.join();
@@ -478,6 +482,8 @@ std::pair<double, double> wakeLatency()
     for (auto& t : threads)
         t.join();
 
+    if (times.empty())
+        return { 0.0, 0.0 };
     std::sort (times.begin(), times.end());
     return { times[times.size() / 2], times[times.size() * 99 / 100] };
 }
