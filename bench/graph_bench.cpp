@@ -188,6 +188,10 @@ class Renderer
 public:
     virtual ~Renderer() = default;
     virtual void render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) = 0;
+
+    /** The share of blocks with workers that the audio thread rendered
+        alone; negative where that does not apply. */
+    virtual double shareRenderedAlone() const { return -1.0; }
 };
 
 class JuceRenderer : public Renderer
@@ -259,7 +263,18 @@ public:
 
     ~EngineRenderer() override { graph.stopWorkers(); }
 
-    void render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override { graph.processBlock (buffer, midi); }
+    void render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
+    {
+        graph.processBlock (buffer, midi);
+        ++blocksRendered;
+    }
+
+    double shareRenderedAlone() const override
+    {
+        if (graph.isSingleQueueMode() || blocksRendered == 0)
+            return -1.0;
+        return (double) graph.getNumBlocksRenderedAlone() / (double) blocksRendered;
+    }
 
 private:
     struct Graph : public AudioProcessorGraphMultiThreaded
@@ -271,6 +286,7 @@ private:
     };
 
     Graph graph;
+    long long blocksRendered = 0;
 };
 
 //==============================================================================
@@ -449,9 +465,13 @@ std::pair<double, double> wakeLatency()
             const auto start = std::chrono::steady_clock::now();
             ++wakeCount;
             syscall (SYS_futex, reinterpret_cast<juce::uint32*> (&wakeCount), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
-            while (awake.load() < numThreads)
+            // A thread that came in late for the last round may count once
+            // for two: a round waits a bounded time and is dropped then.
+            const auto giveUp = start + std::chrono::milliseconds (50);
+            while (awake.load() < numThreads && std::chrono::steady_clock::now() < giveUp)
                 std::this_thread::yield();
-            times.push_back (std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count());
+            if (awake.load() >= numThreads)
+                times.push_back (std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count());
         }
     });
     waker.join();
@@ -462,6 +482,8 @@ std::pair<double, double> wakeLatency()
     for (auto& t : threads)
         t.join();
 
+    if (times.empty())
+        return { 0.0, 0.0 };
     std::sort (times.begin(), times.end());
     return { times[times.size() / 2], times[times.size() * 99 / 100] };
 }
@@ -596,8 +618,9 @@ int main (int argc, char** argv)
         std::printf ("waking 4 sleeping threads with one call takes %.1f us (median), %.1f us (p99) on this machine\n",
                      wakeMedian, wakeP99);
     }
-    std::printf ("%-14s %5s  %-13s %9s %9s %8s %9s %8s %8s %7s\n",
-                 "topology", "block", "mode", "median us", "p99 us", "vs JUCE", "vs single", "vs ideal", "allocs", "output");
+    std::printf ("%-14s %5s  %-13s %9s %9s %8s %9s %8s %8s %7s %6s\n",
+                 "topology", "block", "mode", "median us", "p99 us", "vs JUCE", "vs single", "vs ideal", "allocs", "output",
+                 "alone");
 
     bool allMatch = true, noAllocations = true;
     juce::StringArray verdicts;
@@ -631,6 +654,9 @@ int main (int argc, char** argv)
 
             double normalCost = 0, tinyCost = 0;
             const auto results = measureInBursts (order, blockSize, measured, 25, 3, normalCost, tinyCost);
+            std::vector<double> aloneShares;
+            for (auto& r : renderers)
+                aloneShares.push_back (r->shareRenderedAlone());
             renderers.clear();
 
             const auto [work, critical] = workAndCriticalPath (topology, normalCost, tinyCost);
@@ -646,11 +672,13 @@ int main (int argc, char** argv)
                 const double ideal = std::max (work / renderersOfMode, critical);
                 const bool matches = run.fingerprints == results[0].fingerprints;
 
-                std::printf ("%-14s %5d  %-13s %9.1f %9.1f %8.3f %9.3f %8.2f %8.2f %7s\n",
+                const double alone = aloneShares[m];
+                std::printf ("%-14s %5d  %-13s %9.1f %9.1f %8.3f %9.3f %8.2f %8.2f %7s %6s\n",
                              name, blockSize, mode.name.toRawUTF8(), median, run.percentile (0.99),
                              median / juceMedian, median / singleMedian, median / ideal,
                              (double) run.allocations / (double) run.times.size(),
-                             m == 0 ? "ref" : (matches ? "same" : "DIFFERS"));
+                             m == 0 ? "ref" : (matches ? "same" : "DIFFERS"),
+                             alone < 0 ? "" : (juce::String (juce::roundToInt (100.0 * alone)) + "%").toRawUTF8());
 
                 allMatch = allMatch && matches;
                 noAllocations = noAllocations && run.allocations == 0;
@@ -660,14 +688,22 @@ int main (int argc, char** argv)
                     verdict ("single-queue <= 1.05 x JUCE's time (" + where + ")", median / juceMedian,
                              median <= 1.05 * juceMedian);
                 if (mode.workers == 4 && topologyName == "16 lanes x 4")
-                    verdict ("4 workers >= 3 x faster than single-queue (" + where + ")", singleMedian / median,
-                             singleMedian >= 3.0 * median);
+                {
+                    const double goal = blockSize == 64 ? 3.7 : 3.0;
+                    verdict ("4 workers >= " + juce::String (goal, 1) + " x faster than single-queue (" + where + ")",
+                             singleMedian / median, singleMedian >= goal * median);
+                }
+                // Workers must never cost time: many light nodes are no
+                // slower with any number of them (to two decimals).
+                if (mode.workers > 0 && topologyName == "256 tiny")
+                    verdict (mode.name + " <= 1.00 x single-queue's time (" + where + ")", median / singleMedian,
+                             median / singleMedian < 1.005);
                 if (mode.workers == 4 && topologyName == "fan 1-32-1")
                     verdict ("4 workers >= 2.5 x faster than single-queue (" + where + ")", singleMedian / median,
                              singleMedian >= 2.5 * median);
                 if (mode.workers > 0 && topologyName == "serial 16")
-                    verdict (mode.name + " <= 1.10 x single-queue's time (" + where + ")", median / singleMedian,
-                             median <= 1.10 * singleMedian);
+                    verdict (mode.name + " <= 1.05 x single-queue's time (" + where + ")", median / singleMedian,
+                             median <= 1.05 * singleMedian);
             }
 
             std::printf ("%-14s %5d  a lone node %.2f us (%.1f ns per sample and channel; tiny %.2f us), total work %.1f us,\n"
@@ -678,6 +714,8 @@ int main (int argc, char** argv)
         }
     }
 
+    std::printf ("\n\"alone\": the share of blocks with workers that the audio thread rendered on its own, as the\n"
+                 "measured times chose\n");
     std::printf ("\nrender thread: %s; each renderer played in bursts of 25 blocks at the pace of a 48 kHz device (the\n"
                  "first 3 of each burst not measured), bursts rotating over the renderers; ideal bound: max (total work /\n"
                  "renderers, critical path), the renderers of a mode with workers being the workers and the audio thread\n",

@@ -74,6 +74,7 @@ AudioProcessorGraphMultiThreaded::~AudioProcessorGraphMultiThreaded()
         forgetConnections (*node);
 
     ownQueue.jobs.clear();
+    soloQueue.jobs.clear();
     renderList.clear();
     nodes.clear();
     connections.clear();
@@ -498,13 +499,18 @@ void AudioProcessorGraphMultiThreaded::dealJobs (const juce::ReferenceCountedArr
 {
     // Deal the nodes: round-robin to the workers, or all to the own queue.
     ownQueue.pendingJobs.clearQuick();
+    soloQueue.pendingJobs.clearQuick();
     for (auto* worker : workers)
         worker->pendingJobs.clearQuick();
 
     if (multiThreaded)
     {
         for (int i = 0; i < newRenderList.size(); ++i)
-            workers.getUnchecked (i % workers.size())->pendingJobs.add (newRenderList.getObjectPointerUnchecked (i));
+        {
+            auto* node = newRenderList.getObjectPointerUnchecked (i);
+            workers.getUnchecked (i % workers.size())->pendingJobs.add (node);
+            soloQueue.pendingJobs.add (node); // the audio thread's order when it renders alone
+        }
     }
     else
     {
@@ -611,8 +617,11 @@ void AudioProcessorGraphMultiThreaded::swapInRenderState (juce::ReferenceCounted
     };
 
     installJobs (ownQueue);
+    installJobs (soloQueue);
     for (auto* worker : workers)
         installJobs (*worker);
+
+    soloChooser.reset (workers.size() + 1);
 
     numSourceJobs = pendingNumSourceJobs;
     parallelWork.store (multiThreaded && pendingParallelWork, std::memory_order_relaxed);
@@ -653,6 +662,7 @@ void AudioProcessorGraphMultiThreaded::letGoOfOldRenderState (juce::ReferenceCou
     }
 
     ownQueue.pendingJobs.clearQuick();
+    soloQueue.pendingJobs.clearQuick();
     for (auto* worker : workers)
         worker->pendingJobs.clearQuick();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/graph/SoloBlockChooser.h"
 #include "engine/midi/MidiMessageFifo.h"
 #include "engine/processors/PlainAudioProcessor.h"
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -38,6 +39,11 @@
       jobs from other queues, so no renderer waits for a late one.  A job is
       claimed in one atomic step, so every node runs exactly once per block,
       and only once its sources have finished.
+    - A graph with workers keeps every node in a second order too, for
+      the audio thread alone: a graph without side-by-side work (a chain)
+      is always rendered that way, and others whenever the measured times
+      say that one thread is faster than handing jobs over (many light
+      nodes); see SoloBlockChooser.  Workers stay out of such blocks.
     - Workers take the audio thread's scheduling: a real-time priority no
       higher than its own, a normal one when it has none or when real-time
       is refused.  Between blocks they sleep until shortly before the next
@@ -346,6 +352,12 @@ public:
     const DSPjobQueue* getWorkerQueue (int index) const noexcept;
     WorkerThread* getWorker (int index) const noexcept { return workers[index]; }
     const DSPjobQueue& getOwnQueue() const noexcept { return ownQueue; }
+    /** With workers, every node in the order the audio thread renders them
+        in a block it renders alone; empty in single-queue mode. */
+    const DSPjobQueue& getSoloQueue() const noexcept { return soloQueue; }
+    /** The number of blocks with workers that the audio thread rendered
+        alone (read it between blocks). */
+    juce::uint32 getNumBlocksRenderedAlone() const noexcept { return blocksRenderedAlone.load (std::memory_order_relaxed); }
     int getRenderListSize() const noexcept { return renderList.size(); }
 
     /** The number of the block being rendered, or of the last one between
@@ -432,7 +444,10 @@ private:
     void runQueue (DSPjobQueue& queue) noexcept;
 
     // With workers: the audio thread's part of a block, and the jobs.
-    void renderWithWorkers (juce::uint32 block, int numSamples) noexcept;
+    void renderWithWorkers (juce::uint32 block, juce::int64 periodNs) noexcept;
+    /** A block of a graph with workers that the audio thread renders on
+        its own, from the solo queue; the workers stay out. */
+    void renderAlone (juce::uint32 block) noexcept;
     void probeWhileIdle (BlockWaits& waits) const noexcept;
     void wakeAndMeasure (int readyJobs, BlockWaits& waits) noexcept;
     /** Workers may still be on their way out of a finished block: the next
@@ -525,6 +540,10 @@ private:
     std::atomic<bool> singleQueueMode { true };
     bool workerStartFailed = false;
     DSPjobQueue ownQueue;
+    DSPjobQueue soloQueue;
+    SoloBlockChooser soloChooser;              // audio thread; reset by the rebuild
+    std::atomic<bool> renderingAlone { false }; // the open block is the audio thread's alone
+    std::atomic<juce::uint32> blocksRenderedAlone { 0 };
 
     juce::AudioBuffer<float>* currentInput = nullptr;
     juce::AudioBuffer<float> outputBuffer { 1, 1 };

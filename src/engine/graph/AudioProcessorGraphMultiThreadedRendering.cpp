@@ -41,7 +41,8 @@
 //   due, spins for a bounded time (a small share of the period, so that the
 //   system's limit on real-time threads is never reached), then sleeps until
 //   woken.  A graph without parallel work (a chain) is rendered by the audio
-//   thread alone and wakes nobody.
+//   thread alone and wakes nobody, and so is any block that the measured
+//   times give to the audio thread alone (SoloBlockChooser).
 
 namespace
 {
@@ -183,7 +184,24 @@ void AudioProcessorGraphMultiThreaded::renderBlock (juce::AudioBuffer<float>& au
     }
     else
     {
-        renderWithWorkers (block, numSamples);
+        const auto period = (juce::int64) (1.0e9 * numSamples / juce::jmax (1.0, getSampleRate()));
+
+        if (! parallelWork.load (std::memory_order_relaxed))
+        {
+            renderAlone (block);
+        }
+        else
+        {
+            // Timed as a whole, waits included: what the choice is about.
+            const auto start = nowNs();
+
+            if (soloChooser.shouldRenderAlone (period))
+                renderAlone (block);
+            else
+                renderWithWorkers (block, period);
+
+            soloChooser.blockRendered (nowNs() - start);
+        }
     }
 
     // Each node has set its ready count back to 0 and marked itself done in
@@ -198,7 +216,31 @@ void AudioProcessorGraphMultiThreaded::renderBlock (juce::AudioBuffer<float>& au
     currentMidiInput = nullptr;
 }
 
-void AudioProcessorGraphMultiThreaded::renderWithWorkers (juce::uint32 block, int numSamples) noexcept
+void AudioProcessorGraphMultiThreaded::renderAlone (juce::uint32 block) noexcept
+{
+    // The workers follow the audio thread's scheduling even while they
+    // sleep, so that they wake with it.
+    publishAudioThreadScheduling();
+
+    // Workers may still be on their way out of an earlier block.  This
+    // block has no jobs left for any that comes in (it leaves at once), and
+    // the workers sleep until a block with workers wakes them.
+    waitUntilNoRendererInBlock();
+    jobsLeft.store (0, std::memory_order_relaxed);
+    nextBlockDueNs.store (0, std::memory_order_relaxed);
+    renderingAlone.store (true, std::memory_order_relaxed);
+
+    blockNumber.store (block, std::memory_order_relaxed);
+    isProcessing.store (true, std::memory_order_seq_cst);
+    soloQueue.cursor = 0;
+    soloQueue.doneCount.store (0, std::memory_order_relaxed);
+    runQueue (soloQueue);
+    isProcessing.store (false, std::memory_order_seq_cst);
+
+    blocksRenderedAlone.store (blocksRenderedAlone.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+void AudioProcessorGraphMultiThreaded::renderWithWorkers (juce::uint32 block, juce::int64 period) noexcept
 {
     publishAudioThreadScheduling();
 
@@ -212,12 +254,12 @@ void AudioProcessorGraphMultiThreaded::renderWithWorkers (juce::uint32 block, in
     const bool parallel = parallelWork.load (std::memory_order_relaxed);
     const auto start = nowNs();
     waits.enterWaitNs = start - waitStart;
-    const auto period = (juce::int64) (1.0e9 * numSamples / juce::jmax (1.0, getSampleRate()));
 
     // When the next block is due, for the workers' sleep between blocks; a
     // graph without parallel work lets them sleep until woken.
     blockPeriodNs.store (period, std::memory_order_relaxed);
     nextBlockDueNs.store (parallel ? start + period : 0, std::memory_order_relaxed);
+    renderingAlone.store (false, std::memory_order_relaxed);
 
     // The block waits only for the jobs that are in the queues now: after
     // the workers were stopped, and until a rebuild deals the nodes again,
@@ -477,13 +519,17 @@ void AudioProcessorGraphMultiThreaded::publishAudioThreadScheduling() noexcept
     audioThreadPolicy.store (policy, std::memory_order_relaxed);
     audioThreadPriority.store (param.sched_priority, std::memory_order_relaxed);
     schedulingGeneration.fetch_add (1, std::memory_order_release);
+
+    // Sleeping workers take it at once, not when work next wakes them.
+    if (sleepingWorkers.load (std::memory_order_relaxed) > 0)
+        wakeAllWorkers();
 }
 
 //==============================================================================
 bool AudioProcessorGraphMultiThreaded::findBlockToJoin (juce::uint32 finishedBlock, juce::uint32& block) const noexcept
 {
     if (! isProcessing.load (std::memory_order_acquire) || singleQueueMode.load (std::memory_order_relaxed)
-        || ! parallelWork.load (std::memory_order_relaxed))
+        || ! parallelWork.load (std::memory_order_relaxed) || renderingAlone.load (std::memory_order_relaxed))
         return false;
 
     block = blockNumber.load (std::memory_order_relaxed);

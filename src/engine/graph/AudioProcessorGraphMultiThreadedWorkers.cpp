@@ -77,6 +77,11 @@ void AudioProcessorGraphMultiThreaded::destroyWorkers()
             ownQueue.cursor = 0;
         }
 
+        soloQueue.jobs.clearQuick();
+        soloQueue.total.store (0);
+        soloQueue.doneCount.store (0);
+        soloQueue.cursor = 0;
+
         numSourceJobs = 0;
         parallelWork.store (false, std::memory_order_relaxed);
     }
@@ -132,6 +137,7 @@ void AudioProcessorGraphMultiThreaded::stopWorkers()
         };
 
         emptyQueue (ownQueue);
+        emptyQueue (soloQueue);
         for (auto* worker : workers)
             emptyQueue (*worker);
 

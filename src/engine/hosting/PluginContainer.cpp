@@ -204,7 +204,9 @@ void PluginContainer::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         else
             plugin->processBlock (buffer, midi);
 
-        pluginBlocksRun.fetch_add (1, std::memory_order_release); // see ProgramChangeFollowUp
+        // See ProgramChangeFollowUp.  Only the slot's renderer writes the
+        // count, one block after another, so no locked increment is needed.
+        pluginBlocksRun.store (pluginBlocksRun.load (std::memory_order_relaxed) + 1, std::memory_order_release);
 
         if (state.bypassed)
             changed = false;

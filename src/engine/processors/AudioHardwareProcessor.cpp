@@ -11,7 +11,7 @@ void AudioHardwareProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 {
     AudioGraphIOProcessor::processBlock (buffer, midi);
 
-    if (hardwareKind != audioInputNode)
+    if (hardwareKind != audioInputNode || ! hasOutputMeters())
         return;
 
     const int numSamples = buffer.getNumSamples();

@@ -33,6 +33,13 @@ void MeterSource::add (juce::Array<LevelMeterTarget*>& meters, LevelMeterTarget*
 
     const juce::ScopedLock scopedLock (lock);
     meters.addIfNotAlreadyThere (meter);
+    publishCounts();
+}
+
+void MeterSource::publishCounts() noexcept
+{
+    numInputMeters.store (inputMeters.size(), std::memory_order_relaxed);
+    numOutputMeters.store (outputMeters.size(), std::memory_order_relaxed);
 }
 
 void MeterSource::addInputMeter (LevelMeterTarget* meter) { add (inputMeters, meter); }
@@ -45,6 +52,7 @@ void MeterSource::removeMeter (LevelMeterTarget* meter)
     // removeFirstMatchingValue also shrinks the storage once less than half is used.
     inputMeters.removeFirstMatchingValue (meter);
     outputMeters.removeFirstMatchingValue (meter);
+    publishCounts();
 }
 
 int MeterSource::getNumInputMeters() const

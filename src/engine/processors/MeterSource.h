@@ -2,6 +2,7 @@
 
 #include "engine/processors/LevelMeterTarget.h"
 #include <juce_core/juce_core.h>
+#include <atomic>
 
 /** The meter channel of the MIDI activity light: the same number as the
     graph's MIDI channel index.  Processors push level 1.0 on this input
@@ -41,12 +42,20 @@ public:
     int getNumInputMeters() const;
     int getNumOutputMeters() const;
 
+    /** Any thread, without waiting: whether a meter is registered.  The
+        processors measure a block's levels only while one is (a meter
+        being added may miss the block that is running). */
+    bool hasInputMeters() const noexcept { return numInputMeters.load (std::memory_order_relaxed) > 0; }
+    bool hasOutputMeters() const noexcept { return numOutputMeters.load (std::memory_order_relaxed) > 0; }
+
 private:
     void push (const juce::Array<LevelMeterTarget*>& meters, int channel, float level) noexcept;
     void add (juce::Array<LevelMeterTarget*>& meters, LevelMeterTarget* meter);
+    void publishCounts() noexcept; // lock held
 
     juce::CriticalSection lock;
     juce::Array<LevelMeterTarget*> inputMeters, outputMeters;
+    std::atomic<int> numInputMeters { 0 }, numOutputMeters { 0 }; // the list sizes, for the audio side
 
     JUCE_DECLARE_NON_COPYABLE (MeterSource)
 };

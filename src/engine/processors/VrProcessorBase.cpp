@@ -174,7 +174,12 @@ void VrProcessorBase::setOutputGain (float gain, bool notify) { setGainTarget (o
 //==============================================================================
 VrProcessorBase::ProcessingState VrProcessorBase::takeProcessingState() noexcept
 {
-    const auto bits = stateBits.fetch_and (~stateChangedBit);
+    // Most blocks find no change: a plain load spares them the locked
+    // read-modify-write.  A change stored after the load sets the mark and
+    // is taken, flags and mark together, by the next block.
+    auto bits = stateBits.load (std::memory_order_acquire);
+    if ((bits & stateChangedBit) != 0)
+        bits = stateBits.fetch_and (~stateChangedBit);
 
     ProcessingState state;
     state.enabled = (bits & enabledBit) != 0;
@@ -192,9 +197,17 @@ void VrProcessorBase::applyGainRamp (juce::AudioBuffer<float>& buffer, const std
         return;
 
     // Read once: the ramp ends exactly where the next block starts.
-    const float endGain = target.load();
-    buffer.applyGainRamp (0, numSamples, applied.load(), endGain);
-    applied.store (endGain);
+    const float endGain = target.load (std::memory_order_relaxed);
+    const float startGain = applied.load (std::memory_order_relaxed);
+
+    // Unity that does not move: nothing to do, not even a store.
+    if (startGain == 1.0f && endGain == 1.0f)
+        return;
+
+    buffer.applyGainRamp (0, numSamples, startGain, endGain);
+
+    if (startGain != endGain)
+        applied.store (endGain, std::memory_order_relaxed);
 }
 
 void VrProcessorBase::applyInputGainRamp (juce::AudioBuffer<float>& buffer) noexcept
@@ -209,6 +222,10 @@ void VrProcessorBase::applyOutputGainRamp (juce::AudioBuffer<float>& buffer) noe
 
 void VrProcessorBase::pushInputLevels (const juce::AudioBuffer<float>& buffer, int numChannels, float scale) noexcept
 {
+    // Levels are measured only while a meter shows them.
+    if (! hasInputMeters())
+        return;
+
     const int count = juce::jmin (numChannels, buffer.getNumChannels());
     for (int channel = 0; channel < count; ++channel)
         setInputLevel (channel, buffer.getMagnitude (channel, 0, buffer.getNumSamples()) * scale);
@@ -216,6 +233,9 @@ void VrProcessorBase::pushInputLevels (const juce::AudioBuffer<float>& buffer, i
 
 void VrProcessorBase::pushOutputLevels (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept
 {
+    if (! hasOutputMeters())
+        return;
+
     const int count = juce::jmin (numChannels, buffer.getNumChannels());
     for (int channel = 0; channel < count; ++channel)
         setOutputLevel (channel, buffer.getMagnitude (channel, 0, buffer.getNumSamples()));
@@ -223,7 +243,7 @@ void VrProcessorBase::pushOutputLevels (const juce::AudioBuffer<float>& buffer, 
 
 void VrProcessorBase::pushMidiActivity (const juce::MidiBuffer& midi) noexcept
 {
-    if (! midi.isEmpty())
+    if (! midi.isEmpty() && hasInputMeters())
         setInputLevel (midiActivityChannel, 1.0f);
 }
 

@@ -186,12 +186,14 @@ public:
     /** Audio thread: ramps every channel of the whole block linearly from
         the applied gain to the gain target (a plain gain when they are
         equal: untouched at 1, cleared at 0) and stores the target as the
-        applied gain.  An empty block changes nothing. */
+        applied gain.  An empty block changes nothing; unity that does not
+        move costs nothing. */
     void applyInputGainRamp (juce::AudioBuffer<float>& buffer) noexcept;
     void applyOutputGainRamp (juce::AudioBuffer<float>& buffer) noexcept;
 
     /** Audio thread: pushes the block's magnitude of each of the first
-        numChannels channels (times scale) to the input or output meters. */
+        numChannels channels (times scale) to the input or output meters.
+        Nothing is measured while no meter of that side is registered. */
     void pushInputLevels (const juce::AudioBuffer<float>& buffer, int numChannels, float scale = 1.0f) noexcept;
     void pushOutputLevels (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
 

@@ -632,6 +632,79 @@ TEST_F (GraphThreads, AChainHasNoParallelWorkAndIsRenderedByTheAudioThreadAlone)
     }
 }
 
+namespace
+{
+/** A node that takes a fixed while: heavy enough that side by side such
+    nodes need the workers. */
+class HeavyNode : public TestProcessor
+{
+public:
+    explicit HeavyNode (int microsecondsToTake) : TestProcessor (2, 2, 1.0f, 1.0f), microseconds (microsecondsToTake) {}
+
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds (microseconds);
+        while (std::chrono::steady_clock::now() < until) {}
+        TestProcessor::processBlock (buffer, midi);
+    }
+
+private:
+    const int microseconds;
+};
+} // namespace
+
+TEST_F (GraphThreads, LightNodesAreRenderedAloneHeavyOnesWithTheWorkersAndBothSoundTheSame)
+{
+    useWorkers (2);
+
+    // Many light side-by-side nodes, each counting its blocks into its
+    // output: whichever way a block goes, every node runs once, in order.
+    {
+        GraphRig rig;
+        std::vector<TestProcessor*> lanes;
+        for (juce::uint32 id = 40000; id < 40032; ++id)
+        {
+            TestProcessor::Options options;
+            options.stepping = true;
+            lanes.push_back (rig.add (id, options));
+            rig.connectAll (1, id, 2);
+            rig.connectAll (id, 2, 2);
+        }
+        rig.graph.rebuildRenderingOrder();
+        ASSERT_FALSE (rig.graph.isSingleQueueMode());
+        ASSERT_EQ (rig.graph.getSoloQueue().getJobs().size(), rig.graph.getNumNodes());
+
+        for (int block = 0; block < 60; ++block)
+        {
+            // 32 lanes of input + (the lane's block count) % 8.
+            const float expected = 32.0f * (1.0f + (float) ((block + 1) % 8));
+            ASSERT_EQ (samplesOf (rig.render (rig.constant (1.0f)), 1), std::vector<float> (64, expected)) << block;
+        }
+
+        for (auto* lane : lanes)
+            EXPECT_EQ (lane->blocksProcessed.load(), 60);
+        EXPECT_GT (rig.graph.getNumBlocksRenderedAlone(), 0u);
+    }
+
+    // Four nodes of 300 us side by side: alone could take 1.2 ms of a
+    // 1.33 ms period, so no block is ever given to the audio thread alone.
+    {
+        GraphRig rig;
+        for (juce::uint32 id = 41000; id < 41004; ++id)
+        {
+            rig.graph.addNode (new HeavyNode (300), id);
+            rig.connectAll (1, id, 2);
+            rig.connectAll (id, 2, 2);
+        }
+        rig.graph.rebuildRenderingOrder();
+
+        for (int block = 0; block < 20; ++block)
+            ASSERT_EQ (samplesOf (rig.render (rig.constant (1.0f)), 0), std::vector<float> (64, 8.0f)) << block;
+
+        EXPECT_EQ (rig.graph.getNumBlocksRenderedAlone(), 0u);
+    }
+}
+
 TEST_F (GraphThreads, WorkersTakeTheAudioThreadsPriorityAndNeverMore)
 {
     if (! canStartRealTimeThreads())

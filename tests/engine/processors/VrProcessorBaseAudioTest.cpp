@@ -223,6 +223,38 @@ TEST (VrProcessorBaseAudio, MetersShowLevelsAfterTheInputGainAndTheMidiLight)
         processor.removeMeter (m);
 }
 
+TEST (VrProcessorBaseAudio, LevelsAreMeasuredWhileAMeterIsRegisteredFromItsFirstBlock)
+{
+    TestProcessor processor;
+    auto block = constantBlock (2, 32, 0.5f);
+    auto midi = MidiTest::makeBlock ({ MidiTest::noteOn (1, 60) });
+
+    processor.processBlock (block, midi); // nobody looks: nothing is measured
+    EXPECT_FALSE (processor.hasInputMeters());
+    EXPECT_FALSE (processor.hasOutputMeters());
+
+    Meter in0 (0), out1 (1), light (midiActivityChannel);
+    processor.addInputMeter (&in0);
+    processor.addInputMeter (&light);
+    processor.addOutputMeter (&out1);
+    EXPECT_TRUE (processor.hasInputMeters());
+    EXPECT_TRUE (processor.hasOutputMeters());
+
+    block = constantBlock (2, 32, 0.5f);
+    midi = MidiTest::makeBlock ({ MidiTest::noteOn (1, 62) });
+    processor.processBlock (block, midi);
+    EXPECT_FLOAT_EQ (in0.getLevel(), 0.5f);
+    EXPECT_FLOAT_EQ (out1.getLevel(), 0.5f);
+    EXPECT_EQ (light.getLevel(), 1.0f);
+
+    processor.removeMeter (&in0);
+    processor.removeMeter (&light);
+    EXPECT_FALSE (processor.hasInputMeters());
+    EXPECT_TRUE (processor.hasOutputMeters());
+    processor.removeMeter (&out1);
+    EXPECT_FALSE (processor.hasOutputMeters());
+}
+
 // The whole audio side of a processor, on a busy block with every rule on,
 // a release of every note on every channel and the thru copy, allocates
 // nothing.

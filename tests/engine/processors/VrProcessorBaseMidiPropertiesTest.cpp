@@ -480,6 +480,42 @@ TEST (MidiRules, ThruSendsOnTheIncomingMidiAndSwitchingItOffReleasesWhatItSent)
     EXPECT_FALSE (rules.keyState.isNoteOn (1, 71));
 }
 
+// Blocks without MIDI take a short way through the rules: what must still
+// happen in them does.
+TEST (MidiRules, AnEmptyBlockStillFlushesThruAndServesAPendingRelease)
+{
+    TestProcessor processor;
+    auto& rules = processor.getMidiProperties();
+    juce::AudioBuffer<float> audio (2, 64);
+
+    auto process = [&] (std::vector<Event> events)
+    {
+        auto midi = makeBlock (events);
+        processor.processBlock (audio, midi);
+        return eventsOf (midi);
+    };
+
+    rules.midiThru = true;
+    EXPECT_EQ (process ({ noteOn (1, 60, 100, 5) }), (std::vector<Event> { noteOn (1, 60, 100, 5) }));
+    processor.produced = makeBlock ({ cc (1, 20, 20) });
+    EXPECT_EQ (process ({}), (std::vector<Event> {})); // thru: the processor's own MIDI stays in
+
+    // Thru switched off: an empty block sends the note off of what thru sent.
+    rules.thruReleased = true;
+    rules.midiThru = false;
+    EXPECT_EQ (process ({}), (std::vector<Event> { noteOff (1, 60, 0) }));
+    EXPECT_FALSE (rules.thruReleased.load());
+    EXPECT_EQ (process ({}), (std::vector<Event> { cc (1, 20, 20) }));
+
+    // A release asked for between blocks is served by the next empty one.
+    processor.produced.clear();
+    process ({ noteOn (2, 64) });
+    rules.allNotesOffPending = true;
+    EXPECT_EQ (process ({}), (std::vector<Event> { noteOff (2, 64, 0) }));
+    EXPECT_FALSE (rules.allNotesOffPending.load());
+    EXPECT_FALSE (rules.keyState.isNoteOn (2, 64));
+}
+
 TEST (MidiRules, KeyZoneLearnsFromTheProcessorsOwnMidi)
 {
     Rules rules;

@@ -1,0 +1,94 @@
+#include "engine/graph/SoloBlockChooser.h"
+
+namespace
+{
+void keepShortest (juce::int64& best, juce::int64 nanoseconds) noexcept
+{
+    if (best == 0 || nanoseconds < best)
+        best = nanoseconds;
+}
+} // namespace
+
+void SoloBlockChooser::reset (int numRenderers) noexcept
+{
+    renderers = juce::jmax (1, numRenderers);
+    settledAlone = false;
+    startCycle();
+}
+
+void SoloBlockChooser::startCycle() noexcept
+{
+    phase = Phase::tryingWorkers;
+    blocksInPhase = 0;
+    bestWorkersNs = 0;
+    bestAloneNs = 0;
+}
+
+void SoloBlockChooser::settle (bool alone) noexcept
+{
+    phase = Phase::settled;
+    settledAlone = alone;
+    blocksInPhase = 0;
+}
+
+bool SoloBlockChooser::shouldRenderAlone (juce::int64 period) noexcept
+{
+    periodNs = period;
+
+    switch (phase)
+    {
+        case Phase::tryingWorkers: aloneNow = false; break;
+        case Phase::tryingAlone:   aloneNow = true; break;
+        case Phase::settled:       aloneNow = settledAlone; break;
+    }
+
+    return aloneNow;
+}
+
+void SoloBlockChooser::blockRendered (juce::int64 nanoseconds) noexcept
+{
+    const auto halfPeriod = periodNs / 2;
+    ++blocksInPhase;
+
+    switch (phase)
+    {
+        case Phase::tryingWorkers:
+            if (blocksInPhase > 1)
+                keepShortest (bestWorkersNs, nanoseconds);
+
+            if (blocksInPhase >= probeBlocks)
+            {
+                // The work is at most what every renderer did in that time.
+                if (periodNs > 0 && bestWorkersNs * renderers < halfPeriod)
+                {
+                    phase = Phase::tryingAlone;
+                    blocksInPhase = 0;
+                }
+                else
+                {
+                    settle (false);
+                }
+            }
+            break;
+
+        case Phase::tryingAlone:
+            if (nanoseconds > halfPeriod)
+            {
+                settle (false);
+                break;
+            }
+
+            if (blocksInPhase > 1)
+                keepShortest (bestAloneNs, nanoseconds);
+
+            // Alone unless the workers are clearly faster.
+            if (blocksInPhase >= probeBlocks)
+                settle (bestAloneNs * 20 <= bestWorkersNs * 21);
+            break;
+
+        case Phase::settled:
+            if ((settledAlone && nanoseconds > halfPeriod) || blocksInPhase >= cycleInterval)
+                startCycle();
+            break;
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Decides, block by block, whether the audio thread renders a block of a
+    graph with workers alone or shares it with the workers, from the
+    measured times of both.  Handing a job to another thread costs more
+    than running a light one, so a graph of many light nodes renders faster
+    on one thread, while heavy side-by-side nodes gain from every worker.
+
+    A cycle first tries the workers for probeBlocks blocks, then the audio
+    thread alone for as many, and keeps whichever took less time (the
+    shortest measured block of each try; the first block of a try only
+    settles caches and wakes the workers).  Alone wins unless the workers
+    are clearly faster: it leaves the other processors free.  A new cycle
+    starts every cycleInterval blocks, so a graph whose load changes is
+    followed, and at once when a block rendered alone took more than half
+    its period.
+
+    Alone is tried only when that is safe for the deadline: when the
+    workers' time times the number of renderers (a bound on the work) is
+    below half the block's period; a try that meets a block longer than
+    that ends at once.  So a rig that needs its workers to keep up never
+    loses them, not even for one block.
+
+    Audio thread only, without allocating or waiting; the rebuild resets it
+    under the render lock. */
+class SoloBlockChooser
+{
+public:
+    static constexpr int probeBlocks = 4;
+    static constexpr int cycleInterval = 1000;
+
+    /** Starts a new cycle; numRenderers counts the workers and the audio
+        thread. */
+    void reset (int numRenderers) noexcept;
+
+    /** For the coming block: true to render it alone.  Call
+        blockRendered once it has been rendered. */
+    bool shouldRenderAlone (juce::int64 periodNs) noexcept;
+
+    /** The time the block decided by the last shouldRenderAlone took. */
+    void blockRendered (juce::int64 nanoseconds) noexcept;
+
+    bool isSettled() const noexcept { return phase == Phase::settled; }
+
+private:
+    enum class Phase
+    {
+        tryingWorkers,
+        tryingAlone,
+        settled
+    };
+
+    void startCycle() noexcept;
+    void settle (bool alone) noexcept;
+
+    Phase phase = Phase::tryingWorkers;
+    int renderers = 1;
+    int blocksInPhase = 0;
+    bool aloneNow = false, settledAlone = false;
+    juce::int64 periodNs = 0;
+    juce::int64 bestWorkersNs = 0, bestAloneNs = 0; // 0: none measured yet
+};

@@ -1,0 +1,89 @@
+#include "engine/graph/SoloBlockChooser.h"
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr juce::int64 period = 1333333; // 64 frames at 48 kHz
+
+/** Plays blocks through the chooser, each taking the time the case gives
+    for the way it was rendered; returns the ways, 'A' alone, 'W' workers. */
+std::string play (SoloBlockChooser& chooser, int blocks, juce::int64 aloneNs, juce::int64 workersNs)
+{
+    std::string ways;
+    for (int b = 0; b < blocks; ++b)
+    {
+        const bool alone = chooser.shouldRenderAlone (period);
+        ways += alone ? 'A' : 'W';
+        chooser.blockRendered (alone ? aloneNs : workersNs);
+    }
+    return ways;
+}
+
+std::string repeat (char c, int n) { return std::string ((size_t) n, c); }
+} // namespace
+
+TEST (SoloBlockChooser, KeepsWhicheverWayWasFasterAndNeverRisksTheDeadlineToFindOut)
+{
+    constexpr int n = SoloBlockChooser::probeBlocks;
+    const auto tries = repeat ('W', n) + repeat ('A', n);
+
+    struct Case
+    {
+        const char* what;
+        int renderers;
+        juce::int64 aloneNs, workersNs;
+        std::string expected; // the first 20 blocks
+    };
+
+    const Case cases[] = {
+        { "many light nodes: handing over costs more", 5, 70000, 120000, tries + repeat ('A', 12) },
+        { "a near tie goes to the audio thread alone", 3, 103000, 100000, tries + repeat ('A', 12) },
+        { "side-by-side work gains from the workers", 3, 200000, 100000, tries + repeat ('W', 12) },
+        // 5 x 220 us is more than half the period: alone might miss it.
+        { "heavy work is never tried alone", 5, 830000, 220000, repeat ('W', 20) },
+        // The bound allowed a try, but the block took too long: no second one.
+        { "a try alone that comes near the deadline ends at once", 2, 700000, 300000,
+          repeat ('W', n) + "A" + repeat ('W', 15) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SoloBlockChooser chooser;
+        chooser.reset (c.renderers);
+        EXPECT_EQ (play (chooser, 20, c.aloneNs, c.workersNs), c.expected);
+        EXPECT_TRUE (chooser.isSettled());
+    }
+}
+
+TEST (SoloBlockChooser, TheFirstBlockOfATryOnlySettlesAndTheChoiceIsMadeAgain)
+{
+    constexpr int n = SoloBlockChooser::probeBlocks;
+    SoloBlockChooser chooser;
+    chooser.reset (3);
+
+    // The first block of each try (workers woken from sleep, cold caches)
+    // is slow; it does not count.
+    std::string ways;
+    for (int b = 0; b < 2 * n; ++b)
+    {
+        const bool alone = chooser.shouldRenderAlone (period);
+        ways += alone ? 'A' : 'W';
+        const bool first = b == 0 || b == n;
+        chooser.blockRendered (alone ? (first ? 600000 : 150000) : (first ? 600000 : 100000));
+    }
+    EXPECT_EQ (ways, repeat ('W', n) + repeat ('A', n));
+    EXPECT_TRUE (chooser.isSettled());
+    EXPECT_FALSE (chooser.shouldRenderAlone (period)); // 100 us beat 150 us
+    chooser.blockRendered (100000);
+
+    // A graph whose load changes is followed at the next cycle.
+    play (chooser, SoloBlockChooser::cycleInterval - 1, 150000, 100000);
+    EXPECT_EQ (play (chooser, 2 * n + 3, 50000, 100000), repeat ('W', n) + repeat ('A', n) + "AAA");
+
+    // Alone, a block that comes near the deadline brings the workers back
+    // to be measured at once.
+    EXPECT_EQ (play (chooser, 2, 700000, 100000), "AW");
+}
