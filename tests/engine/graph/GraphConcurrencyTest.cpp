@@ -683,7 +683,11 @@ TEST_F (GraphThreads, LightNodesAreRenderedAloneHeavyOnesWithTheWorkersAndBothSo
 
         for (auto* lane : lanes)
             EXPECT_EQ (lane->blocksProcessed.load(), 60);
+#if ! defined(__SANITIZE_THREAD__)
+        // Under ThreadSanitizer every node is many times slower, and the
+        // chooser rightly keeps the workers: only the sound is checked there.
         EXPECT_GT (rig.graph.getNumBlocksRenderedAlone(), 0u);
+#endif
     }
 
     // Four nodes of 300 us side by side: alone could take 1.2 ms of a
