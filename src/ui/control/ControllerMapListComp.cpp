@@ -1,7 +1,7 @@
 #include "ui/control/ControllerMapListComp.h"
 #include "base/PromptService.h"
 #include "control/ControllerManager.h"
-#include "control/ControllerMap.h"
+#include "control/maps/ControllerMap.h"
 #include "ui/look/AskForName.h"
 #include "ui/look/ColourPalette.h"
 #include "ui/look/EmbeddedImages.h"

@@ -1,6 +1,6 @@
 #include "ui/cues/CueListStatusBar.h"
-#include "cues/CueList.h"
-#include "cues/CueListManager.h"
+#include "cues/list/CueList.h"
+#include "cues/list/CueListManager.h"
 #include "ui/cues/CueListPropertiesWindow.h"
 #include "ui/cues/CueListUi.h"
 #include "ui/look/EmbeddedImages.h"

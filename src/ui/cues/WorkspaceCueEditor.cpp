@@ -1,6 +1,6 @@
 #include "ui/cues/WorkspaceCueEditor.h"
 
-#include "cues/WorkspaceCue.h"
+#include "cues/actions/WorkspaceCue.h"
 #include "ui/cues/CueEditorControls.h"
 #include "ui/shell/UiComponent.h"
 #include "ui/shell/WorkspaceManager.h"

@@ -7,9 +7,9 @@
 
 #include "base/ProgramSettings.h"
 #include "control/ControllerManager.h"
-#include "control/ControllerMap.h"
-#include "cues/CueList.h"
-#include "cues/CueListManager.h"
+#include "control/maps/ControllerMap.h"
+#include "cues/list/CueList.h"
+#include "cues/list/CueListManager.h"
 #include "engine/AudioCore.h"
 #include "engine/chains/ChainManager.h"
 #include "engine/chains/ProcessorChain.h"

@@ -3,7 +3,7 @@
 // active map's row in blue, and "Open Map Editor".
 #include "ui/control/ControllerMapListComp.h"
 #include "control/ControllerManager.h"
-#include "control/ControllerMap.h"
+#include "control/maps/ControllerMap.h"
 #include "control/TestCommandTarget.h"
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"

@@ -6,9 +6,9 @@
 // opens.  Window tests skip without a display.
 
 #include "control/ControllerManager.h"
-#include "control/ControllerMap.h"
-#include "control/MidiController.h"
-#include "control/OSCcontroller.h"
+#include "control/maps/ControllerMap.h"
+#include "control/midi/MidiController.h"
+#include "control/osc/OSCcontroller.h"
 #include "control/VrControl.h"
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"

@@ -1,4 +1,4 @@
-#include "cues/CueListManager.h"
+#include "cues/list/CueListManager.h"
 #include "ui/shell/CueListPanel.h"
 #include "ui/look/ColourPalette.h"
 #include "ui/shell/CommandIDs.h"

@@ -1,4 +1,4 @@
-#include "cues/CueListManager.h"
+#include "cues/list/CueListManager.h"
 #include "engine/AudioCore.h"
 #include "engine/ids/DockLayoutIds.h"
 #include "engine/ids/SnapshotFilterIds.h"

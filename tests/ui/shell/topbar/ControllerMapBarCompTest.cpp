@@ -3,7 +3,7 @@
 // call-out box on a left click.
 #include "ui/shell/topbar/ControllerMapBarComp.h"
 #include "control/ControllerManager.h"
-#include "control/ControllerMap.h"
+#include "control/maps/ControllerMap.h"
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
 #include "ui/control/ControllerMapListComp.h"
