@@ -2,7 +2,7 @@
 #include "cues/list/CueList.h"
 #include "cues/list/CueListHost.h"
 #include "cues/list/CueListLock.h"
-#include "engine/ids/CueIds.h"
+#include "cues/list/CueIds.h"
 
 Cue::Cue (int typeId)
     : cueUid (drawCueUid()),

@@ -4,7 +4,7 @@
 #include "cues/list/CueListHost.h"
 #include "cues/list/CueListLock.h"
 #include "engine/ids/ControllableIds.h"
-#include "engine/ids/CueIds.h"
+#include "cues/list/CueIds.h"
 
 CueGroup::CueGroup() : Cue (CueFactory::groupTypeId)
 {

@@ -2,7 +2,7 @@
 #include "base/PromptService.h"
 #include "cues/list/CueListHost.h"
 #include "cues/list/CueListLock.h"
-#include "engine/ids/CueIds.h"
+#include "cues/list/CueIds.h"
 #include "engine/midi/MidiInputDevice.h"
 #include "engine/midi/MidiTriggerMatch.h"
 

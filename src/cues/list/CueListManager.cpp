@@ -4,7 +4,7 @@
 #include "engine/chains/ChainManager.h"
 #include "engine/chains/ProcessorChain.h"
 #include "engine/hosting/PluginContainer.h"
-#include "engine/ids/CueIds.h"
+#include "cues/list/CueIds.h"
 #include "engine/midi/MidiHandler.h"
 #include "engine/midi/MidiInputDeviceList.h"
 #include "library/DataModule.h"

@@ -1,6 +1,6 @@
 #include "ui/shell/Workspace.h"
 
-#include "engine/ids/DockLayoutIds.h"
+#include "ui/shell/DockLayoutIds.h"
 #include "engine/ids/ProjectIds.h"
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/plugins/PluginWindowManager.h"

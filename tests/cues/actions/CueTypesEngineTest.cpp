@@ -22,7 +22,7 @@
 #include "cues/actions/WorkspaceCue.h"
 #include "engine/chains/ChainManager.h"
 #include "engine/chains/ProcessorChain.h"
-#include "engine/ids/CueIds.h"
+#include "cues/list/CueIds.h"
 #include "engine/ids/ProjectIds.h"
 #include "engine/support/GraphTestSupport.h"
 #include "library/snapshots/GlobalSnapshot.h"

@@ -6,7 +6,7 @@
 #include "cues/actions/MidiMuteCue.h"
 #include "cues/actions/MidiRouteCue.h"
 #include "cues/actions/PluginStateCue.h"
-#include "engine/ids/CueIds.h"
+#include "cues/list/CueIds.h"
 #include "engine/ids/ProjectIds.h"
 #include "engine/support/ProcessorTestSupport.h"
 

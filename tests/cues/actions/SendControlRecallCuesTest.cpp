@@ -20,7 +20,7 @@
 #include "cues/actions/TempoChangeCue.h"
 #include "cues/actions/ViewSetCue.h"
 #include "cues/actions/WorkspaceCue.h"
-#include "engine/ids/CueIds.h"
+#include "cues/list/CueIds.h"
 #include "engine/support/GraphTestSupport.h"
 
 namespace

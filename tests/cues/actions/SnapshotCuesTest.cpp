@@ -5,7 +5,7 @@
 #include "cues/actions/PluginSnapshotCue.h"
 #include "cues/actions/TempoChangeCue.h"
 #include "engine/AudioCore.h"
-#include "engine/ids/CueIds.h"
+#include "cues/list/CueIds.h"
 #include "engine/hosting/PluginContainer.h"
 #include "engine/player/GraphProcessor.h"
 #include "library/plugins/PluginManager.h"

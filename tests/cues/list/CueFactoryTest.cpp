@@ -1,6 +1,6 @@
 #include "cues/list/CueFactory.h"
 #include "cues/CueTestSupport.h"
-#include "engine/ids/CueIds.h"
+#include "cues/list/CueIds.h"
 #include "engine/ids/ProjectIds.h"
 
 TEST (CueFactory, MakesEveryTypeInTheTableAndNothingElse)

@@ -2,7 +2,7 @@
 #include "cues/CueTestSupport.h"
 #include "cues/actions/CueFade.h"
 #include "engine/hosting/PluginFormatList.h"
-#include "engine/ids/CueIds.h"
+#include "cues/list/CueIds.h"
 #include "plugins/TestPlugins.h"
 #include "support/Deadline.h"
 #include "support/ScriptedPrompts.h"

@@ -1,7 +1,7 @@
 #include "cues/list/CueFactory.h"
 #include "cues/CueTestSupport.h"
 #include "engine/ids/ControllableIds.h"
-#include "engine/ids/CueIds.h"
+#include "cues/list/CueIds.h"
 #include "engine/midi/MidiInputDevice.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestHelpers.h"

@@ -1,5 +1,5 @@
 #include "cues/CueTestSupport.h"
-#include "engine/ids/CueIds.h"
+#include "cues/list/CueIds.h"
 #include "engine/ids/ProjectIds.h"
 #include "cues/actions/PluginCueAction.h"
 #include "engine/support/ProcessorTestSupport.h"

@@ -14,7 +14,7 @@
 #include "engine/chains/ChainManager.h"
 #include "engine/chains/ProcessorChain.h"
 #include "engine/hosting/PluginContainer.h"
-#include "engine/ids/CueIds.h"
+#include "cues/list/CueIds.h"
 #include "engine/ids/PluginSnapshotIds.h"
 #include "engine/ids/ProjectIds.h"
 #include "engine/ids/SettingsKeys.h"

@@ -3,7 +3,7 @@
 // manager, and a shown list that keeps its tree across refreshes.
 #include "cues/list/CueList.h"
 #include "cues/list/CueListManager.h"
-#include "engine/ids/CueIds.h"
+#include "cues/list/CueIds.h"
 #include "library/DataModule.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"

@@ -1,4 +1,4 @@
-#include "engine/ids/DockLayoutIds.h"
+#include "ui/shell/DockLayoutIds.h"
 #include "engine/ids/ProjectIds.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestHelpers.h"

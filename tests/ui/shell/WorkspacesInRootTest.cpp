@@ -1,6 +1,6 @@
 #include "cues/list/CueListManager.h"
 #include "engine/AudioCore.h"
-#include "engine/ids/DockLayoutIds.h"
+#include "ui/shell/DockLayoutIds.h"
 #include "engine/ids/SnapshotFilterIds.h"
 #include "engine/ids/ProjectIds.h"
 #include "engine/player/GraphProcessor.h"
