@@ -8,8 +8,8 @@
 #include "ui/look/IconButton.h"
 #include "ui/look/LiquidButtonBar.h"
 #include "ui/look/RowPainters.h"
-#include "ui/shell/CommandIDs.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandIDs.h"
+#include "ui/commands/CommandManager.h"
 
 ControllerMapListComp::ControllerMapListComp (ControllerManager& manager) : controllerManager (&manager)
 {

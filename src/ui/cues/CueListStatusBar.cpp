@@ -4,8 +4,8 @@
 #include "ui/cues/CueListPropertiesWindow.h"
 #include "ui/cues/CueListUi.h"
 #include "ui/look/EmbeddedImages.h"
-#include "ui/shell/CommandIDs.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandIDs.h"
+#include "ui/commands/CommandManager.h"
 
 namespace
 {

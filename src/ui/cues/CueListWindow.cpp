@@ -4,7 +4,7 @@
 #include "ui/cues/CueListComponent.h"
 #include "ui/cues/CueListUi.h"
 #include "ui/cues/CueListWindowManager.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include "cues/actions/WorkspaceCue.h"
 #include "ui/cues/CueEditorControls.h"
 #include "ui/shell/UiComponent.h"
-#include "ui/shell/WorkspaceManager.h"
+#include "ui/shell/workspaces/WorkspaceManager.h"
 
 WorkspaceCueEditor::WorkspaceCueEditor (Cue& c, DataModule& dm)
     : RecallComboCueEditor (c, dm, WorkspaceCue::typeId, "Workspace to recall:", "Recall Workspace ", { 5, 28 })

@@ -41,9 +41,9 @@
 #include "ui/shell/AboutBox.h"
 #include "ui/shell/AppGlobals.h"
 #include "ui/shell/ApplicationWindow.h"
-#include "ui/shell/CommandIDs.h"
-#include "ui/shell/CommandManager.h"
-#include "ui/shell/WorkspaceManager.h"
+#include "ui/commands/CommandIDs.h"
+#include "ui/commands/CommandManager.h"
+#include "ui/shell/workspaces/WorkspaceManager.h"
 #include "ui/shell/docking/VRPanelManager.h"
 #include "ui/shell/topbar/ViewBar.h"
 

@@ -9,8 +9,8 @@
 #include "ui/UiTestSupport.h"
 #include "ui/look/ColourPalette.h"
 #include "ui/look/VelarionLook.h"
-#include "ui/shell/CommandIDs.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandIDs.h"
+#include "ui/commands/CommandManager.h"
 #include "ui/shell/ShellModelRig.h"
 #include <gtest/gtest.h>
 

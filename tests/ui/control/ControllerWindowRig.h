@@ -22,7 +22,7 @@
 #include "ui/control/ControllersList.h"
 #include "ui/control/ControllersWindow.h"
 #include "ui/look/VelarionLook.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 #include "ui/shell/ShellModelRig.h"
 #include <gtest/gtest.h>
 #include <memory>

@@ -17,7 +17,7 @@
 #include "ui/cues/CueListPropertiesWindow.h"
 #include "ui/cues/CueListStatusBar.h"
 #include "ui/look/VelarionLook.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 #include "ui/shell/VelarionProcess.h"
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 #include "ui/cues/CueListStatusBar.h"
 #include "ui/cues/CueListUi.h"
 #include "ui/look/VelarionLook.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>

@@ -17,7 +17,7 @@
 #include "ui/look/FloatingToolWindows.h"
 #include "ui/look/VelarionLook.h"
 #include "ui/shell/VelarionProcess.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 #include <gtest/gtest.h>
 
 namespace

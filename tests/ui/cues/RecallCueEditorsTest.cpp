@@ -20,7 +20,7 @@
 #include "ui/look/ColourPalette.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/shell/UiComponentRig.h"
-#include "ui/shell/WorkspaceManager.h"
+#include "ui/shell/workspaces/WorkspaceManager.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 #include "ui/look/DragDescriptions.h"
-#include "ui/shell/DockLayoutIds.h"
+#include "ui/shell/workspaces/DockLayoutIds.h"
 #include <gtest/gtest.h>
 
 // Stored workspaces and drags depend on these texts letter for

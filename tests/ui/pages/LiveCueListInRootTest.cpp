@@ -14,8 +14,8 @@
 #include "ui/cues/CueListStatusBar.h"
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/pages/LiveCueList.h"
-#include "ui/shell/CommandIDs.h"
-#include "ui/shell/WorkspaceManager.h"
+#include "ui/commands/CommandIDs.h"
+#include "ui/shell/workspaces/WorkspaceManager.h"
 #include "ui/shell/UiComponentRig.h"
 #include "ui/shell/VelarionProcess.h"
 

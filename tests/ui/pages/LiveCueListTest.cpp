@@ -14,7 +14,7 @@
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/look/VelarionLook.h"
 #include "ui/pages/LiveCueList.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 #include "cues/actions/CommentCue.h"
 #include <gtest/gtest.h>
 #include <optional>

@@ -20,7 +20,7 @@
 #include "ui/pages/WireView.h"
 #include "ui/plugins/PluginListTableListBox.h"
 #include "ui/plugins/PluginWindowManager.h"
-#include "ui/shell/CommandIDs.h"
+#include "ui/commands/CommandIDs.h"
 #include "ui/shell/docking/VRPanelManager.h"
 #include "UiComponentRig.h"
 

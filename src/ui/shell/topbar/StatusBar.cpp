@@ -11,8 +11,8 @@
 #include "library/DataModule.h"
 #include "library/project/VrProject.h"
 #include "ui/look/ColourPalette.h"
-#include "ui/shell/CommandIDs.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandIDs.h"
+#include "ui/commands/CommandManager.h"
 #include "ui/shell/topbar/ControllerMapBarComp.h"
 #include "ui/shell/topbar/DSPlogComp.h"
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "ui/control/ControllerMapListComp.h"
 #include "ui/look/ColourPalette.h"
 #include "ui/look/VelarionLook.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 #include "ui/shell/ShellModelRig.h"
 #include <gtest/gtest.h>
 

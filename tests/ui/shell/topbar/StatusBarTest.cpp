@@ -15,7 +15,7 @@
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
 #include "ui/look/ColourPalette.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 #include "ui/shell/ShellModelRig.h"
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -7,9 +7,9 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
 #include "ui/shell/AppRunState.h"
-#include "ui/shell/CrashReportArchive.h"
-#include "ui/shell/CrashReportDialog.h"
-#include "ui/shell/CrashReportUploader.h"
+#include "ui/shell/crash/CrashReportArchive.h"
+#include "ui/shell/crash/CrashReportDialog.h"
+#include "ui/shell/crash/CrashReportUploader.h"
 #include <gtest/gtest.h>
 
 namespace

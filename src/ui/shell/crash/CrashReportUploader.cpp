@@ -1,4 +1,4 @@
-#include "ui/shell/CrashReportUploader.h"
+#include "ui/shell/crash/CrashReportUploader.h"
 #include "library/plugins/PluginDbRequest.h"
 
 CrashReportUploader::CrashReportUploader() : juce::Thread ("CrashReportUpload") {}

@@ -1,4 +1,4 @@
-#include "ui/shell/CrashReportArchive.h"
+#include "ui/shell/crash/CrashReportArchive.h"
 #include "base/AppData.h"
 #include "base/SafeFileWriter.h"
 #include <fcntl.h>

@@ -1,11 +1,11 @@
-#include "ui/shell/CrashReportDialog.h"
+#include "ui/shell/crash/CrashReportDialog.h"
 #include "base/AppData.h"
 #include "base/ProgramSettings.h"
 #include "base/PromptService.h"
 #include "engine/ids/SettingsKeys.h"
-#include "ui/shell/CrashReportArchive.h"
-#include "ui/shell/CrashReportConsent.h"
-#include "ui/shell/CrashReportUploader.h"
+#include "ui/shell/crash/CrashReportArchive.h"
+#include "ui/shell/crash/CrashReportConsent.h"
+#include "ui/shell/crash/CrashReportUploader.h"
 
 namespace
 {

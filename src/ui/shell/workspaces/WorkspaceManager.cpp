@@ -1,9 +1,9 @@
-#include "ui/shell/WorkspaceManager.h"
+#include "ui/shell/workspaces/WorkspaceManager.h"
 
 #include "base/PromptService.h"
 #include "engine/ids/ProjectIds.h"
 #include "ui/look/AskForName.h"
-#include "ui/shell/CommandIDs.h"
+#include "ui/commands/CommandIDs.h"
 
 WorkspaceManager::WorkspaceManager (UiComponent* ownerToUse) : owner (ownerToUse) {}
 

@@ -1,4 +1,4 @@
-#include "ui/shell/CrashReportConsent.h"
+#include "ui/shell/crash/CrashReportConsent.h"
 #include "engine/ids/SettingsKeys.h"
 
 CrashReportConsent::Decision CrashReportConsent::decide (const juce::PropertiesFile& settings)

@@ -4,7 +4,7 @@
 #include "ui/look/IconButton.h"
 #include "ui/look/LiquidButtonBar.h"
 #include "ui/shell/PropertiesPanelBase.h"
-#include "ui/shell/Workspace.h"
+#include "ui/shell/workspaces/Workspace.h"
 
 class WorkspaceManager;
 

@@ -1,10 +1,10 @@
-#include "ui/shell/WorkspacePanel.h"
+#include "ui/shell/workspaces/WorkspacePanel.h"
 
 #include "base/PromptService.h"
 #include "ui/look/EmbeddedImages.h"
-#include "ui/shell/CommandIDs.h"
-#include "ui/shell/CommandManager.h"
-#include "ui/shell/WorkspaceManager.h"
+#include "ui/commands/CommandIDs.h"
+#include "ui/commands/CommandManager.h"
+#include "ui/shell/workspaces/WorkspaceManager.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "cues/list/CueListManager.h"
 #include "engine/AudioCore.h"
-#include "ui/shell/DockLayoutIds.h"
+#include "ui/shell/workspaces/DockLayoutIds.h"
 #include "engine/ids/SnapshotFilterIds.h"
 #include "engine/ids/ProjectIds.h"
 #include "engine/player/GraphProcessor.h"
@@ -9,14 +9,14 @@
 #include "library/snapshots/GlobalSnapshotList.h"
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/plugins/PluginWindowManager.h"
-#include "ui/shell/CommandIDs.h"
+#include "ui/commands/CommandIDs.h"
 #include "ui/shell/CueListPanel.h"
 #include "ui/shell/TransportPanel.h"
-#include "ui/shell/WorkspaceManager.h"
-#include "ui/shell/WorkspacePanel.h"
+#include "ui/shell/workspaces/WorkspaceManager.h"
+#include "ui/shell/workspaces/WorkspacePanel.h"
 #include "ui/shell/docking/VRPanelManager.h"
 #include "ui/UiTestSupport.h"
-#include "UiComponentRig.h"
+#include "ui/shell/UiComponentRig.h"
 
 // The panels and workspaces in a running root component: what the user does
 // in them reaches the model, and a recalled layout comes back.

@@ -1,7 +1,7 @@
-#include "ui/shell/ProjectTemplateDialogs.h"
+#include "ui/shell/templates/ProjectTemplateDialogs.h"
 #include "base/PromptService.h"
-#include "ui/shell/NewTemplateComponent.h"
-#include "ui/shell/TemplateBrowser.h"
+#include "ui/shell/templates/NewTemplateComponent.h"
+#include "ui/shell/templates/TemplateBrowser.h"
 
 std::optional<TemplateDialogs::NewTemplate> ProjectTemplateDialogs::askForNewTemplate()
 {

@@ -1,9 +1,9 @@
-#include "ui/shell/DockLayoutIds.h"
+#include "ui/shell/workspaces/DockLayoutIds.h"
 #include "engine/ids/ProjectIds.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestHelpers.h"
-#include "ui/shell/CommandIDs.h"
-#include "ui/shell/WorkspaceManager.h"
+#include "ui/commands/CommandIDs.h"
+#include "ui/shell/workspaces/WorkspaceManager.h"
 #include <gtest/gtest.h>
 
 // The manager's list, commands and tree on their own, without a root

@@ -1,8 +1,8 @@
-#include "ui/shell/TemplateBrowser.h"
+#include "ui/shell/templates/TemplateBrowser.h"
 #include "engine/ids/ProjectIds.h"
 #include "library/project/VrProject.h"
 #include "ui/look/ColourPalette.h"
-#include "ui/shell/NewTemplateComponent.h"
+#include "ui/shell/templates/NewTemplateComponent.h"
 
 namespace TemplateListIds
 {

@@ -1,4 +1,4 @@
-#include "ui/shell/CommandIDs.h"
+#include "ui/commands/CommandIDs.h"
 
 void fillCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
 {

@@ -2,15 +2,15 @@
 // with a description, "New Project" lists the templates folder (scanned on
 // its own thread) with the descriptions and starts a project from the
 // chosen entry.
-#include "ui/shell/ProjectTemplateDialogs.h"
+#include "ui/shell/templates/ProjectTemplateDialogs.h"
 #include "engine/AudioCore.h"
 #include "engine/ids/ProjectIds.h"
 #include "engine/player/GraphProcessor.h"
 #include "library/project/VrProject.h"
 #include "support/TestHelpers.h"
-#include "ui/shell/NewTemplateComponent.h"
+#include "ui/shell/templates/NewTemplateComponent.h"
 #include "ui/shell/ShellModelRig.h"
-#include "ui/shell/TemplateBrowser.h"
+#include "ui/shell/templates/TemplateBrowser.h"
 #include <gtest/gtest.h>
 
 namespace

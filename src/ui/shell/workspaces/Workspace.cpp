@@ -1,10 +1,10 @@
-#include "ui/shell/Workspace.h"
+#include "ui/shell/workspaces/Workspace.h"
 
-#include "ui/shell/DockLayoutIds.h"
+#include "ui/shell/workspaces/DockLayoutIds.h"
 #include "engine/ids/ProjectIds.h"
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/plugins/PluginWindowManager.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 #include "ui/shell/UiComponent.h"
 #include "ui/shell/docking/VRPanelManager.h"
 

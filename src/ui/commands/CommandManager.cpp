@@ -1,4 +1,4 @@
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 
 namespace
 {

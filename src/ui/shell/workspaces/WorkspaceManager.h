@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/Workspace.h"
+#include "ui/shell/workspaces/Workspace.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class UiComponent;

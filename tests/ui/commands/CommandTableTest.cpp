@@ -1,7 +1,7 @@
 #include "ui/plugins/PluginWindowManager.h"
-#include "ui/shell/CommandIDs.h"
-#include "ui/shell/WorkspaceManager.h"
-#include "UiComponentRig.h"
+#include "ui/commands/CommandIDs.h"
+#include "ui/shell/workspaces/WorkspaceManager.h"
+#include "ui/shell/UiComponentRig.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "ui/shell/NewTemplateComponent.h"
+#include "ui/shell/templates/NewTemplateComponent.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 #include "ui/UiTestSupport.h"
-#include "ui/shell/CommandIDs.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandIDs.h"
+#include "ui/commands/CommandManager.h"
 #include "ui/shell/PanelTestRig.h"
-#include "ui/shell/WorkspaceManager.h"
-#include "ui/shell/WorkspacePanel.h"
+#include "ui/shell/workspaces/WorkspaceManager.h"
+#include "ui/shell/workspaces/WorkspacePanel.h"
 #include <gtest/gtest.h>
 
 namespace
