@@ -10,6 +10,7 @@
 #include "library/plugins/PluginManager.h"
 #include "library/project/VrProject.h"
 #include "scanner/ReplyFilePrompts.h"
+#include "ui/look/ModalPromptService.h"
 #include "ui/look/SpecialLooks.h"
 #include "ui/options/MeterUpdater.h"
 #include "ui/shell/AppGlobals.h"
@@ -57,6 +58,10 @@ bool Velarion2Application::readAllowMultipleInstances()
 //==============================================================================
 void Velarion2Application::initialise (const juce::String& commandLine)
 {
+    // The program's questions are asked in modal windows, from the start.
+    static ModalPromptService modalPrompts;
+    PromptService::install (&modalPrompts);
+
     if (! claimInstance (commandLine))
     {
         quit();
@@ -342,8 +347,7 @@ void Velarion2Application::shutdown()
         debugLog.deleteFile();
 
     instanceChannel.reset();
-    if (scriptedPrompts != nullptr)
-        PromptService::install (nullptr);
+    PromptService::install (nullptr);
     scriptedPrompts.reset();
 }
 
