@@ -8,8 +8,8 @@
 #include "BenchSupport.h"
 #include "AllocationCounter.h"
 #include "control/ControllerManager.h"
-#include "cues/AudioCue.h"
-#include "cues/AudioCueEngine.h"
+#include "cues/audio/AudioCue.h"
+#include "cues/audio/AudioCueEngine.h"
 #include "library/DataModule.h"
 #include <cstdio>
 #include <thread>

@@ -31,7 +31,7 @@
 #include "ui/pages/ChainViewComp.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/shell/AppGlobals.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <chrono>
 #include <cstdio>

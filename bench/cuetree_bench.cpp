@@ -7,10 +7,10 @@
 // under 2 ms for the timer pass.  With a display (run it under xvfb-run)
 // the tree is on the desktop, so repaints reach a real window.
 #include "BenchSupport.h"
-#include "cues/CommentCue.h"
-#include "cues/CueGroup.h"
-#include "cues/CueList.h"
-#include "cues/CueListManager.h"
+#include "cues/actions/CommentCue.h"
+#include "cues/list/CueGroup.h"
+#include "cues/list/CueList.h"
+#include "cues/list/CueListManager.h"
 #include "library/DataModule.h"
 #include "ui/cues/CueListUi.h"
 #include "ui/look/HalvendorLookAndFeel.h"

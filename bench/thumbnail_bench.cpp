@@ -9,9 +9,9 @@
 // The file is written once into the temporary folder and kept for later
 // runs (delete thumbnail_bench_60min.wav there to make it again).
 #include "BenchSupport.h"
-#include "cues/AudioCue.h"
-#include "cues/CueList.h"
-#include "cues/CueListManager.h"
+#include "cues/audio/AudioCue.h"
+#include "cues/list/CueList.h"
+#include "cues/list/CueListManager.h"
 #include "library/DataModule.h"
 #include "ui/cues/AudioCueSourceEditor.h"
 #include "ui/look/HalvendorLookAndFeel.h"

@@ -1,6 +1,6 @@
 # velarion_core: all of the program's own code (every subsystem folder under
 # src/), without the two programs' entry points in src/main/.  Headers are
-# included by their path under src/, e.g. "engine/MidiMessageFifo.h".
+# included by their path under src/, e.g. "engine/midi/MidiMessageFifo.h".
 
 file(GLOB_RECURSE VELARION_CORE_SOURCES CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/src/*.cpp" "${PROJECT_SOURCE_DIR}/src/*.h")

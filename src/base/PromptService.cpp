@@ -4,7 +4,57 @@
 namespace
 {
 std::atomic<PromptService*> installedService { nullptr };
-}
+
+/** Answers every question as cancelled and logs it, without a window:
+    what the base layer can do before the user interface has installed its
+    modal service (or after it has taken it away). */
+class UnansweredPrompts final : public PromptService
+{
+public:
+    int showAlert (const Alert& alert) override { return unanswered ("alert", alert.title + ": " + alert.message); }
+
+    bool askForName (const juce::String& title, const juce::String&, juce::String&) override
+    {
+        return unanswered ("name", title) != 0;
+    }
+
+    std::optional<juce::File> chooseFileToOpen (const juce::String& title, const juce::File&,
+                                                const juce::String&) override
+    {
+        unanswered ("file to open", title);
+        return {};
+    }
+
+    std::optional<juce::File> chooseFileToSave (const juce::String& title, const juce::File&,
+                                                const juce::String&) override
+    {
+        unanswered ("file to save", title);
+        return {};
+    }
+
+    std::optional<juce::Array<juce::File>> chooseFolders (const juce::String& title,
+                                                          const juce::Array<juce::File>&) override
+    {
+        unanswered ("folders", title);
+        return {};
+    }
+
+    int showMenu (const juce::PopupMenu&) override { return unanswered ("menu", {}); }
+    int showDialog (const juce::String& name, juce::Component&) override { return unanswered ("dialog", name); }
+
+    int showCallOut (const juce::String& name, juce::Component&, juce::Rectangle<int>) override
+    {
+        return unanswered ("call-out", name);
+    }
+
+private:
+    static int unanswered (const char* kind, const juce::String& text)
+    {
+        juce::Logger::writeToLog ("Unanswered " + juce::String (kind) + " (no prompt service installed): " + text);
+        return 0;
+    }
+};
+} // namespace
 
 int PromptService::showCallOut (const juce::String& name, juce::Component& content, juce::Rectangle<int> screenArea)
 {
@@ -57,8 +107,8 @@ PromptService& PromptService::get()
     if (auto* service = installedService.load())
         return *service;
 
-    static std::unique_ptr<PromptService> modal = createModal();
-    return *modal;
+    static UnansweredPrompts fallback;
+    return fallback;
 }
 
 void PromptService::install (PromptService* service)

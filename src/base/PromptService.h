@@ -8,9 +8,9 @@
 
 /** Every modal question the program asks (alerts, name entry, file and
     folder choosers, menus, custom dialogs) goes through this one service.
-    The program installs the real one, which shows modal windows; tests
-    install a scripted one that answers from a list and records what was
-    asked, so no test ever waits on a dialog.
+    The user interface installs the real one, which shows modal windows,
+    when the program starts; tests install a scripted one that answers from
+    a list and records what was asked, so no test ever waits on a dialog.
 
     All calls are made on the message thread and return the user's answer. */
 class PromptService
@@ -82,13 +82,11 @@ public:
         manager it is only logged. */
     static void postMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message);
 
-    /** The service in use.  Until one is installed, the real modal one. */
+    /** The service in use.  Until one is installed, a fallback that shows
+        nothing: it logs each question and answers it as cancelled. */
     static PromptService& get();
 
-    /** Installs a service (nullptr puts the real one back).  The caller keeps
+    /** Installs a service (nullptr puts the fallback back).  The caller keeps
         ownership and removes it before deleting it. */
     static void install (PromptService* service);
-
-    /** The real service that shows modal windows. */
-    static std::unique_ptr<PromptService> createModal();
 };

@@ -1,7 +1,7 @@
 #include "control/VrControllable.h"
 #include "control/ControlAssignment.h"
 #include "control/ControllerManager.h"
-#include "control/ControllerMap.h"
+#include "control/maps/ControllerMap.h"
 #include "engine/ids/ControllableIds.h"
 #include <atomic>
 

@@ -1,5 +1,6 @@
 // Tamblin's entry point: the plug-in scanner program.
 #include "scanner/NewScannerApplication.h"
+#include "ui/look/ModalPromptService.h"
 
 namespace
 {
@@ -10,5 +11,12 @@ int main (int argc, char* argv[])
 {
     NewScannerApplication::closeInheritedHandles();
     juce::JUCEApplicationBase::createInstance = &createTamblin;
-    return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
+
+    // The folder dialog is asked in a modal window (tests answer it from a
+    // file instead).
+    ModalPromptService modalPrompts;
+    PromptService::install (&modalPrompts);
+    const int result = juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
+    PromptService::install (nullptr);
+    return result;
 }

@@ -9,7 +9,7 @@
 #include "control/ControlAssignment.h"
 #include "control/ControlListener.h"
 #include "control/ControllerManager.h"
-#include "control/ControllerMap.h"
+#include "control/maps/ControllerMap.h"
 #include "control/ControllerTransformOptions.h"
 #include "control/VrControl.h"
 #include "control/VrControllable.h"

@@ -4,8 +4,8 @@
 // and the feedback values come back to the controller.
 #include "ControlTestDoubles.h"
 #include "support/HostedRig.h"
-#include "control/ControllerMapPresetList.h"
-#include "control/ProgramActionControl.h"
+#include "control/maps/ControllerMapPresetList.h"
+#include "control/program/ProgramActionControl.h"
 #include "engine/AudioCore.h"
 #include "engine/chains/ChainManager.h"
 #include "engine/chains/ProcessorChain.h"

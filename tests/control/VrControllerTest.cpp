@@ -1,6 +1,6 @@
 #include "ControlTestDoubles.h"
 #include "base/BinaryValueTreeReader.h"
-#include "control/ControllerMapPresetList.h"
+#include "control/maps/ControllerMapPresetList.h"
 #include "engine/ids/ControllableIds.h"
 #include "engine/ids/ProjectIds.h"
 #include "support/HostileValueTrees.h"

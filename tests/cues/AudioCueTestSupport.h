@@ -3,9 +3,9 @@
 // Audio files that the audio-cue tests write for themselves, and an engine
 // without a device whose blocks a test renders by hand.
 
-#include "cues/AudioCue.h"
-#include "cues/AudioCueEngine.h"
-#include "cues/AudioCuePlayer.h"
+#include "cues/audio/AudioCue.h"
+#include "cues/audio/AudioCueEngine.h"
+#include "cues/audio/AudioCuePlayer.h"
 #include "library/DataModule.h"
 #include <gtest/gtest.h>
 #include <functional>

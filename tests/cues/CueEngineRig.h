@@ -8,7 +8,7 @@
 // loop meanwhile, because cue actions take the message thread.
 
 #include "base/ProgramSettings.h"
-#include "cues/CueListManager.h"
+#include "cues/list/CueListManager.h"
 #include "engine/AudioCore.h"
 #include "engine/hosting/PluginContainer.h"
 #include "engine/ids/SettingsKeys.h"

@@ -5,13 +5,13 @@
 // lookups), a cue whose action takes a set number of ticks, and a small
 // fixture with a data module, a host and a list.
 
-#include "cues/Cue.h"
-#include "cues/CueAction.h"
-#include "cues/CueGroup.h"
-#include "cues/CueList.h"
-#include "cues/CommentCue.h"
-#include "cues/CueListHost.h"
-#include "cues/CueListLock.h"
+#include "cues/list/Cue.h"
+#include "cues/actions/CueAction.h"
+#include "cues/list/CueGroup.h"
+#include "cues/list/CueList.h"
+#include "cues/actions/CommentCue.h"
+#include "cues/list/CueListHost.h"
+#include "cues/list/CueListLock.h"
 #include "control/ControllerManager.h"
 #include "library/DataModule.h"
 #include <gtest/gtest.h>

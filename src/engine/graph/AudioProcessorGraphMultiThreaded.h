@@ -73,8 +73,8 @@ public:
         destination channels are both this value carries MIDI. */
     static constexpr int midiChannelIndex = 4096;
 
-    class AudioGraphIOProcessor; // engine/AudioGraphIOProcessor.h
-    class WorkerThread;          // engine/WorkerThread.h
+    class AudioGraphIOProcessor; // engine/graph/AudioGraphIOProcessor.h
+    class WorkerThread;          // engine/graph/WorkerThread.h
 
     //==============================================================================
     /** One connection: a source channel of one node feeding a destination

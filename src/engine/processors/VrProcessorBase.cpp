@@ -1,6 +1,6 @@
 #include "engine/processors/VrProcessorBase.h"
 #include "control/ControllerTransformOptions.h"
-#include "cues/CueAction.h"
+#include "cues/actions/CueAction.h"
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
 #include "library/DataModule.h"
 #include "base/PromptService.h"

@@ -22,7 +22,7 @@ class ListenProcessor;
     to its graph node id), name and colour, its processing state (enabled,
     bypassed, audio mute, MIDI mute, isolate, listen), input and output
     gains with click-free ramps, its MIDI rules (MidiProperties, declared in
-    "engine/VrProcessorBaseMidiProperties.h"), its meter feed, its listeners
+    "engine/processors/VrProcessorBaseMidiProperties.h"), its meter feed, its listeners
     and its parameters for controller maps ("Processor" + id).
 
     Message side (message thread, or a thread holding the message-manager

@@ -6,7 +6,7 @@
 #include "base/SafeFileWriter.h"
 #include "base/XmlFileReader.h"
 #include "control/ControllerManager.h"
-#include "cues/CueListManager.h"
+#include "cues/list/CueListManager.h"
 #include "engine/AudioCore.h"
 #include "engine/chains/ChainManager.h"
 #include "engine/chains/ProcessorChain.h"

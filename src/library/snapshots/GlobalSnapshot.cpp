@@ -1,6 +1,6 @@
 #include "library/snapshots/GlobalSnapshot.h"
 #include "control/ControllerManager.h"
-#include "control/ControllerMap.h"
+#include "control/maps/ControllerMap.h"
 #include "engine/AudioCore.h"
 #include "engine/chains/ChainManager.h"
 #include "engine/chains/ProcessorChain.h"

@@ -1,6 +1,6 @@
 #include "library/snapshots/PluginSnapshotList.h"
 #include "base/PromptService.h"
-#include "cues/Cue.h"
+#include "cues/list/Cue.h"
 #include "engine/hosting/PluginContainer.h"
 #include "engine/ids/PluginSnapshotIds.h"
 

@@ -1,6 +1,6 @@
 #include "ui/control/ControlListItem.h"
 #include "control/ControllerManager.h"
-#include "control/ControllerMap.h"
+#include "control/maps/ControllerMap.h"
 #include "control/VrControl.h"
 #include "ui/control/ControllerEditor.h"
 #include "ui/look/ColourPalette.h"

@@ -1,5 +1,5 @@
 #include "ui/control/ControlTransformationEditor.h"
-#include "control/MidiController.h"
+#include "control/midi/MidiController.h"
 #include "control/VrControl.h"
 #include <cmath>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "ui/control/ControllerEditor.h"
 #include "base/PromptService.h"
 #include "control/ControllerManager.h"
-#include "control/ControllerMap.h"
+#include "control/maps/ControllerMap.h"
 #include "control/VrControl.h"
 #include "control/VrController.h"
 #include "ui/control/ControlEditor.h"

@@ -1,15 +1,15 @@
 #include "ui/control/ControllerMapListComp.h"
 #include "base/PromptService.h"
 #include "control/ControllerManager.h"
-#include "control/ControllerMap.h"
+#include "control/maps/ControllerMap.h"
 #include "ui/look/AskForName.h"
 #include "ui/look/ColourPalette.h"
 #include "ui/look/EmbeddedImages.h"
 #include "ui/look/IconButton.h"
 #include "ui/look/LiquidButtonBar.h"
 #include "ui/look/RowPainters.h"
-#include "ui/shell/CommandIDs.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandIDs.h"
+#include "ui/commands/CommandManager.h"
 
 ControllerMapListComp::ControllerMapListComp (ControllerManager& manager) : controllerManager (&manager)
 {

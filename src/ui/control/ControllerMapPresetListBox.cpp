@@ -1,5 +1,5 @@
 #include "ui/control/ControllerMapPresetListBox.h"
-#include "control/ControllerMapPresetList.h"
+#include "control/maps/ControllerMapPresetList.h"
 #include "control/VrController.h"
 #include "ui/look/ColourPalette.h"
 #include "ui/look/LiquidButtonBar.h"

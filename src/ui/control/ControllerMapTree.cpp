@@ -1,6 +1,6 @@
 #include "ui/control/ControllerMapTree.h"
 #include "control/ControllerManager.h"
-#include "control/ControllerMap.h"
+#include "control/maps/ControllerMap.h"
 #include "control/ControllerTransformOptions.h"
 #include "control/VrControl.h"
 #include "ui/control/ControlTransformationEditor.h"

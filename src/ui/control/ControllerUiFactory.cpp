@@ -1,6 +1,6 @@
 #include "ui/control/ControllerUiFactory.h"
-#include "control/MidiController.h"
-#include "control/OSCcontroller.h"
+#include "control/midi/MidiController.h"
+#include "control/osc/OSCcontroller.h"
 #include "ui/control/MidiControllerInputEditor.h"
 #include "ui/control/MidiControllerSettings.h"
 #include "ui/control/OSCcontrollerInputEditor.h"

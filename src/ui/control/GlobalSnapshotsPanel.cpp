@@ -3,8 +3,8 @@
 #include "library/snapshots/GlobalSnapshot.h"
 #include "library/snapshots/GlobalSnapshotList.h"
 #include "ui/look/EmbeddedImages.h"
-#include "ui/shell/CommandIDs.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandIDs.h"
+#include "ui/commands/CommandManager.h"
 
 GlobalSnapshotsPanel::GlobalSnapshotsPanel (DataModule* module)
     : PropertiesPanelBase (module),

@@ -1,5 +1,5 @@
 #include "ui/control/MidiControllerInputEditor.h"
-#include "control/MidiControl.h"
+#include "control/midi/MidiControl.h"
 
 MidiControllerInputEditor::MidiControllerInputEditor()
 {

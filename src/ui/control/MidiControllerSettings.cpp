@@ -1,5 +1,5 @@
 #include "ui/control/MidiControllerSettings.h"
-#include "control/MidiController.h"
+#include "control/midi/MidiController.h"
 #include "engine/AudioCore.h"
 #include "engine/midi/MidiHandler.h"
 #include "engine/midi/MidiOutputDevice.h"

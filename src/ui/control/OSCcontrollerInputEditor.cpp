@@ -1,6 +1,6 @@
 #include "ui/control/OSCcontrollerInputEditor.h"
 #include "base/ProgramSettings.h"
-#include "control/OSCcontrol.h"
+#include "control/osc/OSCcontrol.h"
 #include "engine/ids/SettingsKeys.h"
 
 OSCcontrollerInputEditor::OSCcontrollerInputEditor()

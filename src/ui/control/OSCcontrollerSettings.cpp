@@ -1,5 +1,5 @@
 #include "ui/control/OSCcontrollerSettings.h"
-#include "control/OSCcontroller.h"
+#include "control/osc/OSCcontroller.h"
 #include "ui/look/ColourPalette.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "ui/cues/AudioCueLevelChannel.h"
 
-#include "cues/AudioCue.h"
-#include "cues/AudioFadeCue.h"
+#include "cues/audio/AudioCue.h"
+#include "cues/audio/AudioFadeCue.h"
 #include "ui/cues/levelToDbText.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cues/Cue.h"
+#include "cues/list/Cue.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class AudioCueLevelMatrix;

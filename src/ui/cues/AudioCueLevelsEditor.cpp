@@ -1,8 +1,8 @@
 #include "ui/cues/AudioCueLevelsEditor.h"
 
-#include "cues/AudioCue.h"
-#include "cues/AudioFadeCue.h"
-#include "cues/CueList.h"
+#include "cues/audio/AudioCue.h"
+#include "cues/audio/AudioFadeCue.h"
+#include "cues/list/CueList.h"
 
 AudioCueLevelsEditor::AudioCueLevelsEditor (Cue& c, DataModule& dm, bool fadeCue)
     : CueEditorContentBase (c, dm),

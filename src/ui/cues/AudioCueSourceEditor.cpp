@@ -1,9 +1,9 @@
 #include "ui/cues/AudioCueSourceEditor.h"
 
 #include "base/PromptService.h"
-#include "cues/AudioCue.h"
-#include "cues/AudioCuePlayer.h"
-#include "cues/CueList.h"
+#include "cues/audio/AudioCue.h"
+#include "cues/audio/AudioCuePlayer.h"
+#include "cues/list/CueList.h"
 #include "ui/cues/TimecodeEditor.h"
 #include "ui/look/EmbeddedImages.h"
 

@@ -1,6 +1,6 @@
 #include "ui/cues/AudioCueTargetPicker.h"
 
-#include "cues/CueList.h"
+#include "cues/list/CueList.h"
 
 namespace
 {

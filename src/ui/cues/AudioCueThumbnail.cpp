@@ -1,7 +1,7 @@
 #include "ui/cues/AudioCueThumbnail.h"
 
-#include "cues/AudioCue.h"
-#include "cues/AudioCuePlayer.h"
+#include "cues/audio/AudioCue.h"
+#include "cues/audio/AudioCuePlayer.h"
 #include "library/DataModule.h"
 #include "ui/look/ColourPalette.h"
 #include "ui/look/EmbeddedImages.h"

@@ -1,6 +1,6 @@
 #include "ui/cues/AudioRouteEditor.h"
 
-#include "cues/AudioRouteCue.h"
+#include "cues/actions/AudioRouteCue.h"
 #include "engine/routing/Router.h"
 #include "library/DataModule.h"
 #include "ui/cues/ProcessorCueEditorParts.h"

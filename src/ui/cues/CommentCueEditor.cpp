@@ -1,6 +1,6 @@
 #include "ui/cues/CommentCueEditor.h"
 
-#include "cues/CommentCue.h"
+#include "cues/actions/CommentCue.h"
 #include "ui/cues/CueEditorControls.h"
 
 CommentCueEditor::CommentCueEditor (Cue& c, DataModule& dm)

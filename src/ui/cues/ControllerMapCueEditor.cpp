@@ -1,8 +1,8 @@
 #include "ui/cues/ControllerMapCueEditor.h"
 
 #include "control/ControllerManager.h"
-#include "control/ControllerMap.h"
-#include "cues/ControllerMapCue.h"
+#include "control/maps/ControllerMap.h"
+#include "cues/actions/ControllerMapCue.h"
 #include "library/DataModule.h"
 #include "ui/look/RowPainters.h"
 

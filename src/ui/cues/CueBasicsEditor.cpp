@@ -1,7 +1,7 @@
 #include "ui/cues/CueBasicsEditor.h"
 
-#include "cues/CueAction.h"
-#include "cues/CueGroup.h"
+#include "cues/actions/CueAction.h"
+#include "cues/list/CueGroup.h"
 
 namespace
 {

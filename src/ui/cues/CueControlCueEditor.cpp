@@ -1,8 +1,8 @@
 #include "ui/cues/CueControlCueEditor.h"
 
-#include "cues/CueControlCue.h"
-#include "cues/CueList.h"
-#include "cues/CueListManager.h"
+#include "cues/actions/CueControlCue.h"
+#include "cues/list/CueList.h"
+#include "cues/list/CueListManager.h"
 #include "library/DataModule.h"
 #include "ui/cues/CueEditorControls.h"
 

@@ -1,5 +1,5 @@
 #include "ui/cues/CueListComponent.h"
-#include "cues/CueList.h"
+#include "cues/list/CueList.h"
 #include "library/DataModule.h"
 #include "ui/cues/CueEditorArea.h"
 #include "ui/cues/CueListStatusBar.h"

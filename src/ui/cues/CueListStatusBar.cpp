@@ -1,11 +1,11 @@
 #include "ui/cues/CueListStatusBar.h"
-#include "cues/CueList.h"
-#include "cues/CueListManager.h"
+#include "cues/list/CueList.h"
+#include "cues/list/CueListManager.h"
 #include "ui/cues/CueListPropertiesWindow.h"
 #include "ui/cues/CueListUi.h"
 #include "ui/look/EmbeddedImages.h"
-#include "ui/shell/CommandIDs.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandIDs.h"
+#include "ui/commands/CommandManager.h"
 
 namespace
 {

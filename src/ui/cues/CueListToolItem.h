@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cues/CueFactory.h"
+#include "cues/list/CueFactory.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** One item of the cue tool bar: the icon of a cue type that the user drags

@@ -1,8 +1,8 @@
 #include "ui/cues/CueListUi.h"
 #include "base/PromptService.h"
-#include "cues/Cue.h"
-#include "cues/CueGroup.h"
-#include "cues/CueList.h"
+#include "cues/list/Cue.h"
+#include "cues/list/CueGroup.h"
+#include "cues/list/CueList.h"
 #include "ui/cues/CueListUiItem.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "ui/cues/CueListUiItemContent.h"
-#include "cues/Cue.h"
-#include "cues/CueList.h"
+#include "cues/list/Cue.h"
+#include "cues/list/CueList.h"
 #include "ui/cues/CueListToolFactory.h"
 #include "ui/cues/CueListUiItem.h"
 #include "ui/cues/DropDownTimeEditor.h"

@@ -1,10 +1,10 @@
 #include "ui/cues/CueListWindow.h"
 #include "base/XmlFileReader.h"
-#include "cues/CueList.h"
+#include "cues/list/CueList.h"
 #include "ui/cues/CueListComponent.h"
 #include "ui/cues/CueListUi.h"
 #include "ui/cues/CueListWindowManager.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "ui/cues/CueListWindowManager.h"
-#include "cues/CueList.h"
-#include "cues/CueListManager.h"
+#include "cues/list/CueList.h"
+#include "cues/list/CueListManager.h"
 
 namespace
 {

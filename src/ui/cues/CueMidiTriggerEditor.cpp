@@ -1,7 +1,7 @@
 #include "ui/cues/CueMidiTriggerEditor.h"
 
 #include "base/PromptService.h"
-#include "cues/CueList.h"
+#include "cues/list/CueList.h"
 #include "engine/AudioCore.h"
 #include "engine/midi/MidiHandler.h"
 #include "library/DataModule.h"

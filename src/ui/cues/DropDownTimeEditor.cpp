@@ -1,6 +1,6 @@
 #include "ui/cues/DropDownTimeEditor.h"
-#include "cues/Cue.h"
-#include "cues/CueAction.h"
+#include "cues/list/Cue.h"
+#include "cues/actions/CueAction.h"
 
 DropDownTimeEditor::DropDownTimeEditor (Cue* c, int editMode) : cue (c), mode (editMode)
 {

@@ -1,6 +1,6 @@
 #include "ui/cues/GainCueEditor.h"
 
-#include "cues/GainChangeCue.h"
+#include "cues/actions/GainChangeCue.h"
 #include "engine/processors/VrProcessorBase.h"
 #include "ui/cues/ProcessorCueEditorParts.h"
 #include "ui/look/ColourPalette.h"

@@ -1,6 +1,6 @@
 #include "ui/cues/GlobalsnapshotCueEditor.h"
 
-#include "cues/GlobalSnapshotCue.h"
+#include "cues/actions/GlobalSnapshotCue.h"
 #include "library/DataModule.h"
 #include "library/snapshots/GlobalSnapshot.h"
 #include "library/snapshots/GlobalSnapshotList.h"

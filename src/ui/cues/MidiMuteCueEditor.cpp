@@ -1,6 +1,6 @@
 #include "ui/cues/MidiMuteCueEditor.h"
 
-#include "cues/MidiMuteCue.h"
+#include "cues/actions/MidiMuteCue.h"
 #include "engine/AudioCore.h"
 #include "engine/chains/ChainManager.h"
 #include "engine/chains/ProcessorChain.h"

@@ -1,7 +1,7 @@
 #include "ui/cues/MidiRouteEditor.h"
 
 #include "base/PromptService.h"
-#include "cues/MidiRouteCue.h"
+#include "cues/actions/MidiRouteCue.h"
 #include "engine/AudioCore.h"
 #include "engine/midi/MidiDeviceProcessor.h"
 #include "engine/midi/MidiHandler.h"

@@ -1,6 +1,6 @@
 #include "ui/cues/MidiRouteKeyFilter.h"
 
-#include "cues/MidiRouteCue.h"
+#include "cues/actions/MidiRouteCue.h"
 
 MidiRouteKeyFilter::MidiRouteKeyFilter (Cue& c, DataModule& dm) : CueEditorContentBase (c, dm)
 {

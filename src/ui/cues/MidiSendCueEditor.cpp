@@ -1,8 +1,8 @@
 #include "ui/cues/MidiSendCueEditor.h"
 
 #include "base/PromptService.h"
-#include "cues/CueListLock.h"
-#include "cues/MidiSendCue.h"
+#include "cues/list/CueListLock.h"
+#include "cues/actions/MidiSendCue.h"
 #include "engine/AudioCore.h"
 #include "engine/midi/MidiDeviceProcessor.h"
 #include "engine/midi/MidiHandler.h"

@@ -1,7 +1,7 @@
 #include "ui/cues/PatchBankEditor.h"
 
-#include "cues/CueListLock.h"
-#include "cues/MidiSendCue.h"
+#include "cues/list/CueListLock.h"
+#include "cues/actions/MidiSendCue.h"
 #include "ui/cues/ProcessorCueEditorParts.h"
 
 namespace

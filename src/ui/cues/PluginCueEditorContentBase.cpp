@@ -1,6 +1,6 @@
 #include "ui/cues/PluginCueEditorContentBase.h"
 
-#include "cues/PluginCueAction.h"
+#include "cues/actions/PluginCueAction.h"
 #include "engine/AudioCore.h"
 #include "engine/chains/ChainManager.h"
 #include "engine/chains/ProcessorChain.h"

@@ -1,6 +1,6 @@
 #include "ui/cues/PluginSnapshotFilterEditor.h"
 
-#include "cues/PluginSnapshotCue.h"
+#include "cues/actions/PluginSnapshotCue.h"
 #include "engine/hosting/PluginContainer.h"
 #include "library/DataModule.h"
 #include "library/plugins/PluginManager.h"

@@ -1,6 +1,6 @@
 #include "ui/cues/RecallComboCueEditor.h"
 
-#include "cues/RecallCue.h"
+#include "cues/actions/RecallCue.h"
 #include "ui/cues/CueEditorControls.h"
 
 RecallComboCueEditor::RecallComboCueEditor (Cue& c, DataModule& dm, int typeId, const juce::String& captionText,

@@ -1,6 +1,6 @@
 #include "ui/cues/StateChangeEditor.h"
 
-#include "cues/PluginStateCue.h"
+#include "cues/actions/PluginStateCue.h"
 #include "engine/processors/VrProcessorBase.h"
 #include "ui/cues/ProcessorCueEditorParts.h"
 #include "ui/look/ColourPalette.h"

@@ -1,6 +1,6 @@
 #include "ui/cues/StopAudioCueEditor.h"
 
-#include "cues/AudioStopCue.h"
+#include "cues/audio/AudioStopCue.h"
 
 StopAudioCueEditor::StopAudioCueEditor (Cue& c, DataModule& dm)
     : CueEditorContentBase (c, dm)

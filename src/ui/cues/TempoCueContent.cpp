@@ -1,7 +1,7 @@
 #include "ui/cues/TempoCueContent.h"
 
-#include "cues/CueListLock.h"
-#include "cues/TempoChangeCue.h"
+#include "cues/list/CueListLock.h"
+#include "cues/actions/TempoChangeCue.h"
 #include "engine/player/TempoTapper.h"
 #include "ui/cues/CueEditorControls.h"
 #include "ui/shell/TransportPanel.h"

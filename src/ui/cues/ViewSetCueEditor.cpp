@@ -1,6 +1,6 @@
 #include "ui/cues/ViewSetCueEditor.h"
 
-#include "cues/ViewSetCue.h"
+#include "cues/actions/ViewSetCue.h"
 #include "ui/cues/CueEditorControls.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/shell/UiComponent.h"

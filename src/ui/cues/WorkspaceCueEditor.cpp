@@ -1,9 +1,9 @@
 #include "ui/cues/WorkspaceCueEditor.h"
 
-#include "cues/WorkspaceCue.h"
+#include "cues/actions/WorkspaceCue.h"
 #include "ui/cues/CueEditorControls.h"
 #include "ui/shell/UiComponent.h"
-#include "ui/shell/WorkspaceManager.h"
+#include "ui/shell/workspaces/WorkspaceManager.h"
 
 WorkspaceCueEditor::WorkspaceCueEditor (Cue& c, DataModule& dm)
     : RecallComboCueEditor (c, dm, WorkspaceCue::typeId, "Workspace to recall:", "Recall Workspace ", { 5, 28 })

@@ -1,5 +1,5 @@
 #include "ui/look/GridLayout.h"
-#include "engine/ids/DragDescriptions.h"
+#include "ui/look/DragDescriptions.h"
 
 GridLayout::GridLayout() = default;
 

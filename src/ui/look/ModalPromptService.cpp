@@ -1,10 +1,5 @@
 #include "ui/look/ModalPromptService.h"
 
-std::unique_ptr<PromptService> PromptService::createModal()
-{
-    return std::make_unique<ModalPromptService>();
-}
-
 namespace
 {
 /** A modal box needs the message thread and a screen to appear on.  Without

@@ -1,6 +1,6 @@
 #include "ui/options/ShortcutEditor.h"
 #include "base/PromptService.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 
 ShortcutEditor::ShortcutEditor() : mapEditor (*CommandManager::get().getKeyMappings(), true)
 {

@@ -1,7 +1,7 @@
 #include "ui/pages/ChainPlugBox.h"
 #include "engine/chains/ProcessorChain.h"
 #include "engine/hosting/PluginContainer.h"
-#include "engine/ids/DragDescriptions.h"
+#include "ui/look/DragDescriptions.h"
 #include "library/DataModule.h"
 #include "ui/look/ColourPalette.h"
 #include "ui/look/EmbeddedImages.h"

@@ -2,7 +2,7 @@
 #include "engine/AudioCore.h"
 #include "engine/chains/ProcessorChain.h"
 #include "engine/hosting/PluginContainer.h"
-#include "engine/ids/DragDescriptions.h"
+#include "ui/look/DragDescriptions.h"
 #include "library/DataModule.h"
 #include "ui/plugins/PluginWindowManager.h"
 

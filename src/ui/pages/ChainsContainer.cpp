@@ -3,8 +3,8 @@
 #include "engine/chains/ProcessorChain.h"
 #include "ui/look/ColourPalette.h"
 #include "ui/look/EmbeddedImages.h"
-#include "ui/shell/CommandIDs.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandIDs.h"
+#include "ui/commands/CommandManager.h"
 
 ChainsContainer::ChainsContainer (ChainManager* chains, DataModule* module, PluginWindowManager* windows)
     : addChainButton ("addChainButton", TRANS ("Click to add a new signal chain to the project")),

@@ -1,6 +1,6 @@
 #include "ui/pages/LiveCueList.h"
-#include "cues/CueList.h"
-#include "cues/CueListManager.h"
+#include "cues/list/CueList.h"
+#include "cues/list/CueListManager.h"
 #include "library/DataModule.h"
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/look/EmbeddedImages.h"

@@ -1,7 +1,7 @@
 #include "ui/pages/PatchGridView.h"
 
 #include "base/ProgramSettings.h"
-#include "cues/AudioCueEngine.h"
+#include "cues/audio/AudioCueEngine.h"
 #include "engine/AudioCore.h"
 #include "engine/chains/ChainManager.h"
 #include "engine/chains/ProcessorChain.h"

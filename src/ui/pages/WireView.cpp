@@ -3,8 +3,8 @@
 #include "library/DataModule.h"
 #include "ui/look/ColourPalette.h"
 #include "ui/look/EmbeddedImages.h"
-#include "ui/shell/CommandIDs.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandIDs.h"
+#include "ui/commands/CommandManager.h"
 
 WireView::WireView (DataModule* module, PluginWindowManager* windowManager)
     : dataModule (module),

@@ -2,7 +2,7 @@
 #include "engine/hosting/PluginContainer.h"
 #include "ui/look/RowPainters.h"
 #include "ui/plugins/PluginWindowManager.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "library/snapshots/PluginSnapshotList.h"
 #include "ui/look/EmbeddedImages.h"
 #include "ui/plugins/PluginWindowManager.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 
 namespace
 {

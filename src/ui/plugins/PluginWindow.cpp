@@ -7,7 +7,7 @@
 #include "ui/plugins/PluginWindowMainComp.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/plugins/ThumbnailTimer.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 
 namespace
 {

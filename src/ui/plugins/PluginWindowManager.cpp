@@ -11,7 +11,7 @@
 #include "library/snapshots/PluginSnapshotList.h"
 #include "ui/shell/AppGlobals.h"
 #include "ui/shell/ApplicationWindow.h"
-#include "ui/shell/CommandIDs.h"
+#include "ui/commands/CommandIDs.h"
 
 //==============================================================================
 /** Keeps an empty component modal for a while after windows closed, without

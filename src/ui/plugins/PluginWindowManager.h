@@ -1,6 +1,6 @@
 #pragma once
 
-#include "control/ViewSetRecaller.h"
+#include "control/program/ViewSetRecaller.h"
 #include "library/ProcessorAddRemoveListener.h"
 #include "ui/plugins/PluginSelection.h"
 #include "ui/plugins/ViewSet.h"

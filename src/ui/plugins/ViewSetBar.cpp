@@ -4,8 +4,8 @@
 #include "base/PromptService.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/plugins/ViewSetGrid.h"
-#include "ui/shell/CommandIDs.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandIDs.h"
+#include "ui/commands/CommandManager.h"
 
 ViewSetBar::ViewSetBar (PluginWindowManager& manager) : windowManager (manager)
 {

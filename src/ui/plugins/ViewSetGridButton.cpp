@@ -1,5 +1,5 @@
 #include "ui/plugins/ViewSetGridButton.h"
-#include "engine/ids/DragDescriptions.h"
+#include "ui/look/DragDescriptions.h"
 
 ViewSetGridButton::ViewSetGridButton (int id)
     : FlatButton ("button", {}, "Recall View Set, right click for options"), viewSetId (id)

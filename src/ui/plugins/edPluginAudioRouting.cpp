@@ -3,7 +3,7 @@
 #include "engine/hosting/PluginContainer.h"
 #include "ui/look/ColourPalette.h"
 #include "ui/plugins/PluginWindowManager.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 
 namespace
 {

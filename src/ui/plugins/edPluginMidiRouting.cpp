@@ -12,7 +12,7 @@
 #include "ui/plugins/MidiTabParts.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/shell/AppGlobals.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 
 namespace
 {

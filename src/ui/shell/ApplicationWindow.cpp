@@ -1,7 +1,7 @@
 #include "ui/shell/ApplicationWindow.h"
 #include "base/ProgramSettings.h"
 #include "engine/ids/SettingsKeys.h"
-#include "ui/shell/CommandIDs.h"
+#include "ui/commands/CommandIDs.h"
 
 ApplicationWindow::ApplicationWindow()
 {

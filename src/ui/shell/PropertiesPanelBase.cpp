@@ -1,7 +1,7 @@
 #include "ui/shell/PropertiesPanelBase.h"
 
 #include "ui/look/ColourPalette.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 
 PropertiesPanelBase::PropertiesPanelBase (DataModule* dm) : dataModule (dm)
 {

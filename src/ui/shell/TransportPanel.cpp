@@ -5,8 +5,8 @@
 #include "library/DataModule.h"
 #include "ui/look/ColourPalette.h"
 #include "ui/look/EmbeddedImages.h"
-#include "ui/shell/CommandIDs.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandIDs.h"
+#include "ui/commands/CommandManager.h"
 #include <cmath>
 #include <limits>
 

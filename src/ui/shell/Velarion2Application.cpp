@@ -10,15 +10,16 @@
 #include "library/plugins/PluginManager.h"
 #include "library/project/VrProject.h"
 #include "scanner/ReplyFilePrompts.h"
+#include "ui/look/ModalPromptService.h"
 #include "ui/look/SpecialLooks.h"
 #include "ui/options/MeterUpdater.h"
 #include "ui/shell/AppGlobals.h"
 #include "ui/shell/AppRunState.h"
 #include "ui/shell/ApplicationWindow.h"
-#include "ui/shell/CommandIDs.h"
-#include "ui/shell/CommandManager.h"
-#include "ui/shell/CrashReportDialog.h"
-#include "ui/shell/CrashReportUploader.h"
+#include "ui/commands/CommandIDs.h"
+#include "ui/commands/CommandManager.h"
+#include "ui/shell/crash/CrashReportDialog.h"
+#include "ui/shell/crash/CrashReportUploader.h"
 #include "ui/shell/InstanceChannel.h"
 #include "ui/shell/JackMessageRoute.h"
 #include "ui/shell/QuitSignalWatcher.h"
@@ -57,6 +58,10 @@ bool Velarion2Application::readAllowMultipleInstances()
 //==============================================================================
 void Velarion2Application::initialise (const juce::String& commandLine)
 {
+    // The program's questions are asked in modal windows, from the start.
+    static ModalPromptService modalPrompts;
+    PromptService::install (&modalPrompts);
+
     if (! claimInstance (commandLine))
     {
         quit();
@@ -342,8 +347,7 @@ void Velarion2Application::shutdown()
         debugLog.deleteFile();
 
     instanceChannel.reset();
-    if (scriptedPrompts != nullptr)
-        PromptService::install (nullptr);
+    PromptService::install (nullptr);
     scriptedPrompts.reset();
 }
 

@@ -2,7 +2,7 @@
 
 #include "library/DataModule.h"
 #include "ui/look/VelarionLook.h"
-#include "ui/shell/ProjectTemplateDialogs.h"
+#include "ui/shell/templates/ProjectTemplateDialogs.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 

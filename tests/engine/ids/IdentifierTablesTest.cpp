@@ -1,7 +1,4 @@
 #include "engine/ids/ControllableIds.h"
-#include "engine/ids/CueIds.h"
-#include "engine/ids/DockLayoutIds.h"
-#include "engine/ids/DragDescriptions.h"
 #include "engine/ids/PluginSnapshotIds.h"
 #include "engine/ids/ProjectIds.h"
 #include "engine/ids/SettingsKeys.h"
@@ -33,14 +30,9 @@ TEST (IdentifierTables, EachConstantIsNamedAfterItsText)
         { &ProjectIds::storedViewSetItemWindowHidden, "storedViewSetItemWindowHidden" },
         { &ProjectIds::GSupdateTime, "GSupdateTime" },
         { &ProjectIds::msgNumber, "msgNumber" },
-        { &CueIds::CueGroupSubItems, "CueGroupSubItems" },
-        { &DockLayoutIds::DockAreaExpanded, "DockAreaExpanded" },
     };
     for (auto& [id, text] : ids)
         EXPECT_EQ (id->toString(), text);
-
-    EXPECT_EQ (DragDescriptions::PluginSnapshotListItem, "PluginSnapshotListItem");
-    EXPECT_EQ (DragDescriptions::WorkspaceListItem, "WorkspaceListItem");
 }
 
 TEST (IdentifierTables, SnapshotFilterHasItsEighteenAspectsInOrder)

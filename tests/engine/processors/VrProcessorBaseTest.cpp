@@ -1,6 +1,6 @@
 #include "engine/support/ProcessorTestSupport.h"
 #include "control/ControlTestDoubles.h"
-#include "cues/CueAction.h"
+#include "cues/actions/CueAction.h"
 #include "engine/ids/ControllableIds.h"
 #include "library/DataModule.h"
 #include "support/ScriptedPrompts.h"

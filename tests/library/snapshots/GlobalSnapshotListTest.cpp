@@ -4,7 +4,7 @@
 #include "library/snapshots/GlobalSnapshotList.h"
 #include "base/AppUndoManager.h"
 #include "control/ControllerManager.h"
-#include "engine/ids/CueIds.h"
+#include "cues/list/CueIds.h"
 #include "engine/ids/ProjectIds.h"
 #include "engine/ids/SnapshotFilterIds.h"
 #include "library/DataModule.h"

@@ -4,7 +4,7 @@
 // a plug-in removed in the middle of a morph, and a MIDI note that recalls.
 #include "base/ProgramSettings.h"
 #include "control/ControllerManager.h"
-#include "control/ControllerMap.h"
+#include "control/maps/ControllerMap.h"
 #include "engine/AudioCore.h"
 #include "engine/chains/ChainManager.h"
 #include "engine/chains/ChainSettingsData.h"

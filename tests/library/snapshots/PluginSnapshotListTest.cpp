@@ -4,7 +4,7 @@
 // the list carried in the plug-in's settings.
 #include "library/snapshots/PluginSnapshotList.h"
 #include "base/ProgramSettings.h"
-#include "cues/CueAction.h"
+#include "cues/actions/CueAction.h"
 #include "engine/hosting/PluginContainer.h"
 #include "engine/hosting/PluginSettingsContainer.h"
 #include "engine/ids/PluginSnapshotIds.h"

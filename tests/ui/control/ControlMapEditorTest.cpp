@@ -5,8 +5,8 @@
 // all).
 #include "ControllerWindowRig.h"
 #include "control/ControlAssignment.h"
-#include "control/ControllerMapPresetList.h"
-#include "control/ProgramActionControl.h"
+#include "control/maps/ControllerMapPresetList.h"
+#include "control/program/ProgramActionControl.h"
 #include "engine/hosting/PluginContainer.h"
 #include "plugins/TestPlugins.h"
 #include "ui/control/ControlTransformationEditor.h"

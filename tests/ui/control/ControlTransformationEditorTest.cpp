@@ -3,8 +3,8 @@
 // control style and inherited from a linked record, no record, snapping to
 // whole MIDI steps, and a record deleted while it is shown.
 #include "control/ControllerManager.h"
-#include "control/MidiController.h"
-#include "control/OSCcontroller.h"
+#include "control/midi/MidiController.h"
+#include "control/osc/OSCcontroller.h"
 #include "control/VrControl.h"
 #include "ui/control/ControlTransformationEditor.h"
 #include "ui/shell/ShellModelRig.h"

@@ -3,14 +3,14 @@
 // active map's row in blue, and "Open Map Editor".
 #include "ui/control/ControllerMapListComp.h"
 #include "control/ControllerManager.h"
-#include "control/ControllerMap.h"
+#include "control/maps/ControllerMap.h"
 #include "control/TestCommandTarget.h"
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
 #include "ui/look/ColourPalette.h"
 #include "ui/look/VelarionLook.h"
-#include "ui/shell/CommandIDs.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandIDs.h"
+#include "ui/commands/CommandManager.h"
 #include "ui/shell/ShellModelRig.h"
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // only what changed.
 #include "ControlUiTestSupport.h"
 #include "control/ControllerManager.h"
-#include "control/MidiController.h"
-#include "control/OSCcontroller.h"
+#include "control/midi/MidiController.h"
+#include "control/osc/OSCcontroller.h"
 #include "engine/midi/MidiHandler.h"
 #include "ui/control/ControllerUiFactory.h"
 #include "ui/control/MidiControllerSettings.h"

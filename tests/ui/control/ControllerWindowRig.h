@@ -6,9 +6,9 @@
 // opens.  Window tests skip without a display.
 
 #include "control/ControllerManager.h"
-#include "control/ControllerMap.h"
-#include "control/MidiController.h"
-#include "control/OSCcontroller.h"
+#include "control/maps/ControllerMap.h"
+#include "control/midi/MidiController.h"
+#include "control/osc/OSCcontroller.h"
 #include "control/VrControl.h"
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
@@ -22,7 +22,7 @@
 #include "ui/control/ControllersList.h"
 #include "ui/control/ControllersWindow.h"
 #include "ui/look/VelarionLook.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 #include "ui/shell/ShellModelRig.h"
 #include <gtest/gtest.h>
 #include <memory>

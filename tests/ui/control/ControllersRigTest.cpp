@@ -4,11 +4,11 @@
 // plug-in and moves it, heard in the rig's output.  A map duplicated in
 // the map list is recalled by a cue as itself, not as its source.
 #include "ControllerWindowRig.h"
-#include "control/OSCcontrol.h"
+#include "control/osc/OSCcontrol.h"
 #include "control/OscTestPeer.h"
-#include "cues/ControllerMapCue.h"
-#include "cues/CueList.h"
-#include "cues/CueListManager.h"
+#include "cues/actions/ControllerMapCue.h"
+#include "cues/list/CueList.h"
+#include "cues/list/CueListManager.h"
 #include "engine/AudioCore.h"
 #include "engine/hosting/PluginContainer.h"
 #include "engine/midi/MidiHandler.h"

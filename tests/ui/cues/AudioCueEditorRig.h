@@ -5,11 +5,11 @@
 // engine without a device whose blocks the test renders by hand.
 
 #include "cues/AudioCueTestSupport.h"
-#include "cues/AudioFadeCue.h"
-#include "cues/AudioStopCue.h"
-#include "cues/CueGroup.h"
-#include "cues/CueList.h"
-#include "cues/CueListManager.h"
+#include "cues/audio/AudioFadeCue.h"
+#include "cues/audio/AudioStopCue.h"
+#include "cues/list/CueGroup.h"
+#include "cues/list/CueList.h"
+#include "cues/list/CueListManager.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"

@@ -1,5 +1,5 @@
 #include "CueEditorRig.h"
-#include "cues/CueAction.h"
+#include "cues/actions/CueAction.h"
 
 using CueBasicsEditor_ = CueEditorRig;
 

@@ -2,7 +2,7 @@
 // holds the cue disabled as a target, targets deleted elsewhere, and a cue
 // set up here acting on another list when fired.
 #include "CueEditorRig.h"
-#include "cues/CueControlCue.h"
+#include "cues/actions/CueControlCue.h"
 #include "ui/cues/CueControlCueEditor.h"
 
 namespace

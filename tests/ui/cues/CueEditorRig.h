@@ -3,7 +3,7 @@
 // A cue editor area fed by a real cue tree, as in the cue list view, with
 // helpers that type and click as the user does.
 
-#include "cues/CueFactory.h"
+#include "cues/list/CueFactory.h"
 #include "ui/cues/CueBasicsEditor.h"
 #include "ui/cues/CueEditorArea.h"
 #include "ui/cues/CueEditorBase.h"

@@ -2,9 +2,9 @@
 // at once, the trigger device menu over the program's MIDI inputs, and a
 // panel that lets go of a deleted list and closes its call-out.
 #include "base/AppUndoManager.h"
-#include "cues/CommentCue.h"
-#include "cues/CueList.h"
-#include "cues/CueListManager.h"
+#include "cues/actions/CommentCue.h"
+#include "cues/list/CueList.h"
+#include "cues/list/CueListManager.h"
 #include "engine/AudioCore.h"
 #include "engine/midi/MidiHandler.h"
 #include "library/DataModule.h"
@@ -17,7 +17,7 @@
 #include "ui/cues/CueListPropertiesWindow.h"
 #include "ui/cues/CueListStatusBar.h"
 #include "ui/look/VelarionLook.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 #include "ui/shell/VelarionProcess.h"
 #include <gtest/gtest.h>
 

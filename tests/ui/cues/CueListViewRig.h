@@ -5,9 +5,9 @@
 // application-support folder of their own, and helpers that click as the
 // user does.
 
-#include "cues/CommentCue.h"
-#include "cues/CueList.h"
-#include "cues/CueListManager.h"
+#include "cues/actions/CommentCue.h"
+#include "cues/list/CueList.h"
+#include "cues/list/CueListManager.h"
 #include "library/DataModule.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
@@ -18,7 +18,7 @@
 #include "ui/cues/CueListStatusBar.h"
 #include "ui/cues/CueListUi.h"
 #include "ui/look/VelarionLook.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>

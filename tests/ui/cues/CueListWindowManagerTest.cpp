@@ -1,8 +1,8 @@
 #include "base/ProgramSettings.h"
-#include "cues/CommentCue.h"
-#include "cues/CueGroup.h"
-#include "cues/CueList.h"
-#include "cues/CueListManager.h"
+#include "cues/actions/CommentCue.h"
+#include "cues/list/CueGroup.h"
+#include "cues/list/CueList.h"
+#include "cues/list/CueListManager.h"
 #include "engine/ids/SettingsKeys.h"
 #include "library/DataModule.h"
 #include "support/TemporaryAppDataFolder.h"
@@ -17,7 +17,7 @@
 #include "ui/look/FloatingToolWindows.h"
 #include "ui/look/VelarionLook.h"
 #include "ui/shell/VelarionProcess.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 #include <gtest/gtest.h>
 
 namespace

@@ -1,5 +1,5 @@
 #include "CueEditorRig.h"
-#include "cues/CueControlCue.h"
+#include "cues/actions/CueControlCue.h"
 #include "engine/midi/MidiLearnerSender.h"
 #include "ui/cues/CueMidiTriggerEditor.h"
 #include "ui/cues/MidiMessageEditor.h"

@@ -5,10 +5,10 @@
 // scripted prompts.  Helpers build cues in code and drop things onto the
 // tree through the tree view's own drop logic.
 
-#include "cues/CommentCue.h"
-#include "cues/CueGroup.h"
-#include "cues/CueList.h"
-#include "cues/CueListManager.h"
+#include "cues/actions/CommentCue.h"
+#include "cues/list/CueGroup.h"
+#include "cues/list/CueList.h"
+#include "cues/list/CueListManager.h"
 #include "library/DataModule.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"

@@ -1,4 +1,4 @@
-#include "cues/Cue.h"
+#include "cues/list/Cue.h"
 #include "ui/cues/CueListToolFactory.h"
 #include "ui/cues/CueListToolItem.h"
 #include "ui/cues/CuelistToolbar.h"

@@ -2,7 +2,7 @@
 // stepping a processor through left alone, muted and un-muted, the two
 // buttons, the row colours, and the cue fired on the tick.
 #include "CuePageRig.h"
-#include "cues/MidiMuteCue.h"
+#include "cues/actions/MidiMuteCue.h"
 #include "engine/chains/ChainManager.h"
 #include "ui/cues/MidiMuteCueEditor.h"
 #include "ui/look/ColourPalette.h"

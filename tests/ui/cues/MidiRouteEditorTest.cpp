@@ -3,7 +3,7 @@
 // graph), a processor's present MIDI state is copied in on demand, and the
 // cue fired on the tick puts the stored routing on the processor.
 #include "CuePageRig.h"
-#include "cues/MidiRouteCue.h"
+#include "cues/actions/MidiRouteCue.h"
 #include "engine/chains/ChainManager.h"
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
 #include "ui/cues/MidiRouteEditor.h"

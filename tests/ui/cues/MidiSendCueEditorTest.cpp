@@ -3,7 +3,7 @@
 // the output menu and learning.  Each cue is fired on the tick and what it
 // sends is caught in a node of the graph.
 #include "CuePageRig.h"
-#include "cues/MidiSendCue.h"
+#include "cues/actions/MidiSendCue.h"
 #include "engine/midi/MidiLearnerSender.h"
 #include "ui/cues/MidiSendCueEditor.h"
 

@@ -1,4 +1,4 @@
-#include "cues/GainChangeCue.h"
+#include "cues/actions/GainChangeCue.h"
 #include "engine/AudioCore.h"
 #include "engine/chains/ChainManager.h"
 #include "engine/chains/ProcessorChain.h"

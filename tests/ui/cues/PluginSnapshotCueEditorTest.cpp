@@ -2,9 +2,9 @@
 // plug-in and snapshot pickers, the chunk option and fade time, the
 // parameter filter, what a fired cue then does to the plug-in, and pages
 // that outlive the plug-in or snapshot they show.
-#include "cues/CueList.h"
-#include "cues/CueListManager.h"
-#include "cues/PluginSnapshotCue.h"
+#include "cues/list/CueList.h"
+#include "cues/list/CueListManager.h"
+#include "cues/actions/PluginSnapshotCue.h"
 #include "engine/chains/ChainManager.h"
 #include "library/snapshots/PluginSnapshot.h"
 #include "library/snapshots/PluginSnapshotList.h"

@@ -3,10 +3,10 @@
 // settings, the controls write the cue and not the processor, and the cue
 // fired on the tick then sets the processor.
 #include "CuePageRig.h"
-#include "cues/AudioRouteCue.h"
-#include "cues/CueFactory.h"
-#include "cues/GainChangeCue.h"
-#include "cues/PluginStateCue.h"
+#include "cues/actions/AudioRouteCue.h"
+#include "cues/list/CueFactory.h"
+#include "cues/actions/GainChangeCue.h"
+#include "cues/actions/PluginStateCue.h"
 #include "engine/chains/ChainManager.h"
 #include "ui/cues/AudioRouteEditor.h"
 #include "ui/cues/CueEditorBase.h"

@@ -3,14 +3,14 @@
 // the cue is named after its choice (or not), a target deleted elsewhere
 // leaves nothing chosen, and a fired cue recalls what was picked.
 #include "control/ControllerManager.h"
-#include "control/ControllerMap.h"
-#include "cues/ControllerMapCue.h"
-#include "cues/CueList.h"
-#include "cues/CueListManager.h"
-#include "cues/GlobalSnapshotCue.h"
-#include "cues/RecallCue.h"
-#include "cues/ViewSetCue.h"
-#include "cues/WorkspaceCue.h"
+#include "control/maps/ControllerMap.h"
+#include "cues/actions/ControllerMapCue.h"
+#include "cues/list/CueList.h"
+#include "cues/list/CueListManager.h"
+#include "cues/actions/GlobalSnapshotCue.h"
+#include "cues/actions/RecallCue.h"
+#include "cues/actions/ViewSetCue.h"
+#include "cues/actions/WorkspaceCue.h"
 #include "library/snapshots/GlobalSnapshot.h"
 #include "library/snapshots/GlobalSnapshotList.h"
 #include "ui/cues/ControllerMapCueEditor.h"
@@ -20,7 +20,7 @@
 #include "ui/look/ColourPalette.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/shell/UiComponentRig.h"
-#include "ui/shell/WorkspaceManager.h"
+#include "ui/shell/workspaces/WorkspaceManager.h"
 
 namespace
 {

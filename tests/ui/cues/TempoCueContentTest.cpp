@@ -1,8 +1,8 @@
 // The tempo cue page: which typed tempos and signatures the cue takes, the
 // fade time shared with the "Cue" tab, and a fired cue reaching the player.
-#include "cues/CueList.h"
-#include "cues/CueListManager.h"
-#include "cues/TempoChangeCue.h"
+#include "cues/list/CueList.h"
+#include "cues/list/CueListManager.h"
+#include "cues/actions/TempoChangeCue.h"
 #include "ui/cues/CueBasicsEditor.h"
 #include "ui/cues/CueEditorBase.h"
 #include "ui/cues/TempoCueContent.h"

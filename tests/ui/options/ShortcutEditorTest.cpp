@@ -1,7 +1,7 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TestHelpers.h"
 #include "ui/options/ShortcutEditor.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 #include <gtest/gtest.h>
 
 TEST (ShortcutEditor, EditsTheCommandManagersKeysAndItsOkButtonClosesTheDialogWithOne)

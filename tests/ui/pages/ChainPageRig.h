@@ -14,7 +14,7 @@
 #include "ui/pages/ChainViewComp.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/shell/AppGlobals.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 #include "ui/shell/ShellModelRig.h"
 
 struct ChainPageRig : ShellModelRig

@@ -2,7 +2,7 @@
 // order, the fixed geometry of rows, headers, strips and the add-chain
 // button, moving chains and scrolling to the selected chain.
 #include "ui/pages/ChainPageRig.h"
-#include "ui/shell/CommandIDs.h"
+#include "ui/commands/CommandIDs.h"
 #include <gtest/gtest.h>
 
 namespace

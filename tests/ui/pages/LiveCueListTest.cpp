@@ -1,9 +1,9 @@
 // The live cue list page on a real cue list manager: what the combo box
 // offers, the add button, the live list id it shares with the window
 // manager, and a shown list that keeps its tree across refreshes.
-#include "cues/CueList.h"
-#include "cues/CueListManager.h"
-#include "engine/ids/CueIds.h"
+#include "cues/list/CueList.h"
+#include "cues/list/CueListManager.h"
+#include "cues/list/CueIds.h"
 #include "library/DataModule.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
@@ -14,8 +14,8 @@
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/look/VelarionLook.h"
 #include "ui/pages/LiveCueList.h"
-#include "ui/shell/CommandManager.h"
-#include "cues/CommentCue.h"
+#include "ui/commands/CommandManager.h"
+#include "cues/actions/CommentCue.h"
 #include <gtest/gtest.h>
 #include <optional>
 

@@ -8,7 +8,7 @@
 #include "ui/pages/routing/IOpinComp.h"
 #include "ui/pages/routing/PatchGirdHWProcessorNode.h"
 #include "ui/pages/routing/RoutingPageRig.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 
 TEST (RoutingPagesJack, TheGridAndTheWireViewPatchAChainBetweenTheInterfacesChannels)
 {

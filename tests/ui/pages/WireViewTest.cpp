@@ -13,7 +13,7 @@
 #include "ui/pages/routing/IOpinComp.h"
 #include "ui/pages/routing/ProcessorView.h"
 #include "ui/pages/routing/RoutingPageRig.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 
 namespace
 {

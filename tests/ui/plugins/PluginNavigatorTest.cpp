@@ -15,7 +15,7 @@
 #include "ui/plugins/NavigatorItemContent.h"
 #include "ui/plugins/PluginNavigator.h"
 #include "ui/plugins/PluginWindowManager.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 #include <gtest/gtest.h>
 
 using namespace UiTestSupport;

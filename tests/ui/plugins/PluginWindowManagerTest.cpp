@@ -13,8 +13,8 @@
 #include "ui/UiTestSupport.h"
 #include "ui/plugins/ViewSetBar.h"
 #include "ui/plugins/ViewSetGrid.h"
-#include "ui/shell/CommandIDs.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandIDs.h"
+#include "ui/commands/CommandManager.h"
 #include <gtest/gtest.h>
 
 namespace

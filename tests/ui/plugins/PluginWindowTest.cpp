@@ -20,8 +20,8 @@
 #include "ui/plugins/PluginWindowMainComp.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/plugins/ThumbnailTimer.h"
-#include "ui/shell/CommandIDs.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandIDs.h"
+#include "ui/commands/CommandManager.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <thread>

@@ -5,7 +5,7 @@
 #include "ui/plugins/PluginWindow.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/plugins/ViewSetBar.h"
-#include "ui/shell/CommandIDs.h"
+#include "ui/commands/CommandIDs.h"
 #include "ui/shell/docking/VRPanelManager.h"
 #include "ui/shell/UiComponentRig.h"
 

@@ -2,8 +2,8 @@
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
 #include "ui/shell/ApplicationWindow.h"
-#include "ui/shell/CommandIDs.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandIDs.h"
+#include "ui/commands/CommandManager.h"
 #include <gtest/gtest.h>
 
 namespace

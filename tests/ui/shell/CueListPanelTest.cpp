@@ -1,11 +1,11 @@
-#include "cues/CueListManager.h"
+#include "cues/list/CueListManager.h"
 #include "ui/shell/CueListPanel.h"
 #include "ui/look/ColourPalette.h"
-#include "ui/shell/CommandIDs.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandIDs.h"
+#include "ui/commands/CommandManager.h"
 #include "ui/shell/PanelTestRig.h"
 #include "ui/shell/VelarionProcess.h"
-#include "ui/shell/WorkspaceManager.h"
+#include "ui/shell/workspaces/WorkspaceManager.h"
 #include "ui/UiTestSupport.h"
 #include <gtest/gtest.h>
 

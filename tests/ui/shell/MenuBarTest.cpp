@@ -6,7 +6,7 @@
 #include "library/project/VrProject.h"
 #include "plugins/TestPlugins.h"
 #include "ui/plugins/PluginWindowManager.h"
-#include "ui/shell/CommandIDs.h"
+#include "ui/commands/CommandIDs.h"
 #include "UiComponentRig.h"
 #include "ui/plugins/ChooserTestSupport.h"
 

@@ -13,7 +13,7 @@
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
 #include "ui/look/VelarionLook.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 

@@ -16,7 +16,7 @@
 #include "ui/UiTestSupport.h"
 #include "ui/look/VelarionLook.h"
 #include "ui/shell/ApplicationWindow.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 #include "ui/shell/UiComponent.h"
 #include <gtest/gtest.h>
 #include <optional>

@@ -9,7 +9,7 @@
 #include "ui/pages/WireView.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/plugins/ViewSetBar.h"
-#include "ui/shell/CommandIDs.h"
+#include "ui/commands/CommandIDs.h"
 #include "ui/shell/docking/VRPanelManager.h"
 #include "ui/shell/topbar/ViewBar.h"
 #include "UiComponentRig.h"

@@ -1,7 +1,7 @@
 #include "ui/shell/docking/DockablePanelComponent.h"
 #include "ui/look/EmbeddedImages.h"
 #include "ui/look/FloatingToolWindows.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 #include "ui/shell/docking/DockAreaComponent.h"
 #include "ui/shell/docking/DockManager.h"
 

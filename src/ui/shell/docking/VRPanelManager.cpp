@@ -9,7 +9,7 @@
 #include "ui/plugins/edPluginMidiRouting.h"
 #include "ui/shell/CueListPanel.h"
 #include "ui/shell/TransportPanel.h"
-#include "ui/shell/WorkspacePanel.h"
+#include "ui/shell/workspaces/WorkspacePanel.h"
 
 VRPanelManager::VRPanelManager (PluginWindowManager* windowManager, DataModule* module,
                                 WorkspaceManager* workspaceManager, CueListWindowManager* cueListWindowManager)

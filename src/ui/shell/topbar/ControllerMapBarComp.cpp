@@ -1,6 +1,6 @@
 #include "ui/shell/topbar/ControllerMapBarComp.h"
 #include "control/ControllerManager.h"
-#include "control/ControllerMap.h"
+#include "control/maps/ControllerMap.h"
 #include "ui/control/ControllerMapListComp.h"
 #include "ui/look/ColourPalette.h"
 

@@ -1,8 +1,8 @@
 #include "ui/shell/topbar/ViewModeBar.h"
 #include "ui/look/ColourPalette.h"
 #include "ui/look/FlatButton.h"
-#include "ui/shell/CommandIDs.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandIDs.h"
+#include "ui/commands/CommandManager.h"
 
 ViewModeBar::ViewModeBar()
 {

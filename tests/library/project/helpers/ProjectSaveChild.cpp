@@ -4,7 +4,7 @@
 // it is killed.  It writes the ready file just before its first save.
 //
 //     ProjectSaveChild <project file> <marker> <ready file>
-#include "cues/CueListManager.h"
+#include "cues/list/CueListManager.h"
 #include "library/DataModule.h"
 #include "library/plugins/PluginManager.h"
 #include "library/project/VrProject.h"

@@ -1,7 +1,7 @@
 #include "DockTestRig.h"
 #include "support/TestHelpers.h"
 #include "ui/look/FloatingToolWindows.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 
 DockTestRig::DockTestRig()
 {

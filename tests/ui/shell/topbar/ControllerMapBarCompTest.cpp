@@ -3,13 +3,13 @@
 // call-out box on a left click.
 #include "ui/shell/topbar/ControllerMapBarComp.h"
 #include "control/ControllerManager.h"
-#include "control/ControllerMap.h"
+#include "control/maps/ControllerMap.h"
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
 #include "ui/control/ControllerMapListComp.h"
 #include "ui/look/ColourPalette.h"
 #include "ui/look/VelarionLook.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 #include "ui/shell/ShellModelRig.h"
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // menu.
 #include "ui/shell/topbar/StatusBar.h"
 #include "ui/shell/topbar/DSPlogComp.h"
-#include "cues/CommentCue.h"
-#include "cues/CueList.h"
-#include "cues/CueListManager.h"
+#include "cues/actions/CommentCue.h"
+#include "cues/list/CueList.h"
+#include "cues/list/CueListManager.h"
 #include "engine/AudioCore.h"
 #include "engine/player/GraphProcessor.h"
 #include "engine/support/FakeAudioDevice.h"
@@ -15,7 +15,7 @@
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
 #include "ui/look/ColourPalette.h"
-#include "ui/shell/CommandManager.h"
+#include "ui/commands/CommandManager.h"
 #include "ui/shell/ShellModelRig.h"
 #include <gtest/gtest.h>
 #include <stdexcept>

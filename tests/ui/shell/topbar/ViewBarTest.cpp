@@ -6,7 +6,7 @@
 #include "support/TestHelpers.h"
 #include "ui/look/FlatButton.h"
 #include "ui/plugins/PluginSelection.h"
-#include "ui/shell/CommandIDs.h"
+#include "ui/commands/CommandIDs.h"
 #include "ui/shell/ShellModelRig.h"
 #include "ui/shell/topbar/StatusBar.h"
 #include "ui/shell/topbar/ViewModeBar.h"

@@ -1,0 +1,70 @@
+// The OSC input gate under a flood: while the message thread is busy more
+// packets arrive than its queue holds; what is dropped is the oldest, so
+// the last value sent is the one that holds once the message thread
+// delivers again.
+#include "control/OscTestPeer.h"
+#include "control/osc/OSCInputGate.h"
+#include "support/TestHelpers.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <thread>
+
+namespace
+{
+/** Keeps the float argument of every message to "/fader", in order. */
+struct FaderTarget : OSCInputGate::Target
+{
+    void oscMessageReceived (const juce::OSCMessage& message) override
+    {
+        if (message.getAddressPattern().toString() == "/fader" && message.size() == 1 && message[0].isFloat32())
+            values.push_back (message[0].getFloat32());
+    }
+
+    std::vector<float> values;
+};
+} // namespace
+
+TEST (OSCInputGate, AFloodDropsTheOldestPacketsSoTheLastValueHolds)
+{
+    FaderTarget target;
+    OSCInputGate gate (target);
+    const int port = OscTestPeer::freePort();
+    ASSERT_GT (port, 0);
+    ASSERT_TRUE (gate.open (port, {}).wasOk());
+
+    juce::OSCSender sender;
+    ASSERT_TRUE (sender.connect ("127.0.0.1", port));
+
+    // Three times the queue, sent while this (the message) thread delivers
+    // nothing; a pause now and then lets the gate's threads keep up with
+    // the sender.
+    constexpr int count = 3 * OSCInputGate::maxPendingPackets;
+    const float last = 1.0f; // above every value before it
+    for (int i = 0; i < count; ++i)
+    {
+        ASSERT_TRUE (sender.send ("/fader", i == count - 1 ? last : (float) i / (float) count));
+        if (i % 64 == 63)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    // Everything has reached the queue once the count of drops stands still.
+    int dropped = -1;
+    for (int waited = 0; waited < 10000 && gate.getNumDropped() != dropped; waited += 300)
+    {
+        dropped = gate.getNumDropped();
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    }
+    ASSERT_GT (dropped, 0);
+
+    // The message thread delivers the newest packets, in order, the last
+    // value sent last.
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ! target.values.empty() && target.values.back() == last; },
+                                                   10000));
+    EXPECT_EQ ((int) target.values.size(), OSCInputGate::maxPendingPackets);
+    EXPECT_TRUE (std::is_sorted (target.values.begin(), target.values.end()));
+
+    // And the first message after the flood comes through too.
+    ASSERT_TRUE (sender.send ("/fader", 0.125f));
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return target.values.back() == 0.125f; }, 10000));
+    gate.close();
+}

@@ -1,0 +1,94 @@
+#include "cues/list/CueListLock.h"
+#include "support/TestHelpers.h"
+#include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
+
+namespace
+{
+// Plays a pass on its own thread: takes the pass lock, signals, waits until
+// told to go on, then asks for the message thread.
+struct PassThread
+{
+    explicit PassThread (CueListLock& l) : lock (l) {}
+
+    void run (bool waitForGo)
+    {
+        worker = std::thread ([this, waitForGo] {
+            const CueListLock::ScopedPass pass (lock);
+            inPass = true;
+            while (waitForGo && ! go)
+                std::this_thread::yield();
+            const CueListLock::ScopedMessageThreadLock messageThread (&lock);
+            gained = messageThread.lockWasGained();
+            done = true;
+        });
+    }
+
+    ~PassThread()
+    {
+        if (worker.joinable())
+            worker.join();
+    }
+
+    CueListLock& lock;
+    std::thread worker;
+    std::atomic<bool> inPass { false }, go { false }, done { false }, gained { false };
+};
+} // namespace
+
+TEST (CueListLock, APassGetsTheMessageThreadWhenNoEditWaits)
+{
+    CueListLock lock;
+    PassThread pass (lock);
+    pass.run (false);
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return pass.done.load(); }, 10000));
+    EXPECT_TRUE (pass.gained);
+}
+
+TEST (CueListLock, AnEditNeverWaitsForAPassThatWaitsForTheMessageThread)
+{
+    // The edit starts waiting first; the pass then must not wait for the
+    // message thread.
+    {
+        CueListLock lock;
+        PassThread pass (lock);
+        pass.run (true);
+        while (! pass.inPass)
+            std::this_thread::yield();
+
+        std::thread release ([&] {
+            juce::Thread::sleep (50); // the edit below is waiting by now
+            pass.go = true;
+        });
+        {
+            const CueListLock::ScopedEdit edit (&lock);
+            EXPECT_TRUE (pass.done);
+            EXPECT_FALSE (pass.gained);
+        }
+        release.join();
+    }
+
+    // The pass waits for the message thread first; the edit cancels that wait.
+    {
+        CueListLock lock;
+        PassThread pass (lock);
+        pass.run (false);
+        while (! pass.inPass)
+            std::this_thread::yield();
+        juce::Thread::sleep (50); // the pass is waiting for the message thread by now
+
+        const CueListLock::ScopedEdit edit (&lock);
+        EXPECT_TRUE (pass.done);
+        EXPECT_FALSE (pass.gained);
+    }
+}
+
+TEST (CueListLock, LocksNestOnTheThreadThatHoldsThem)
+{
+    CueListLock lock;
+    const CueListLock::ScopedPass pass (lock);
+    const CueListLock::ScopedEdit edit (&lock);
+    const CueListLock::ScopedMessageThreadLock messageThread (&lock); // the message thread itself
+    EXPECT_TRUE (messageThread.lockWasGained());
+}
