@@ -804,25 +804,3 @@ void DataModule::insertPluginBefore (VrProcessorBase* existing, VrProcessorBase*
         router->disconnectInput ((juce::uint32) existing->getProcessorId(), c, 0);
     router->connectInSeries (inserted, existing, true);
 }
-
-void DataModule::addMidiInputsToMenu (juce::PopupMenu& menu, int destinationNodeId, bool withDevices) const
-{
-    menu.addItem (Router::notConnectedItemId, TRANS ("Not Connected"), true, false);
-
-    if (! withDevices || audioCore == nullptr)
-        return;
-
-    const auto& inputs = audioCore->getMidiHandler().getInputList();
-    const auto& router = audioCore->getRouter();
-
-    for (int i = 0; i < inputs.size(); ++i)
-        if (auto* device = inputs.getDevice (i); device != nullptr && device->isEnabled())
-        {
-            const auto deviceId = device->getDeviceId();
-            const bool connected = router.getConnectionBetween (deviceId, Router::midiChannelIndex,
-                                                                (juce::uint32) destinationNodeId,
-                                                                Router::midiChannelIndex)
-                                   != nullptr;
-            menu.addItem ((int) deviceId, device->getName(), true, connected);
-        }
-}

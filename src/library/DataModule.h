@@ -234,11 +234,6 @@ public:
     void insertPluginAfter (VrProcessorBase* existing, VrProcessorBase* inserted);
     void insertPluginBefore (VrProcessorBase* existing, VrProcessorBase* inserted);
 
-    /** "Not Connected" (-1), then, with withDevices, one item per enabled MIDI
-        input device (its node id and name), ticked when it feeds the
-        destination. */
-    void addMidiInputsToMenu (juce::PopupMenu& menu, int destinationNodeId, bool withDevices) const;
-
     //==========================================================================
     /** Told about processors and chains that join or leave, last registered
         first. */

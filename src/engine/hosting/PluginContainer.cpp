@@ -419,29 +419,6 @@ void PluginContainer::writeToValueTree (juce::ValueTree& pluginTree)
 }
 
 //==============================================================================
-juce::PopupMenu PluginContainer::createContextMenu() const
-{
-    juce::PopupMenu menu;
-    menu.addItem (renameItem, TRANS ("Rename plugin"));
-
-    if (! isInsideChain())
-    {
-        menu.addItem (insertBeforeItem, TRANS ("Insert new effect before plugin"));
-        menu.addItem (insertAfterItem, TRANS ("Insert new effect after plugin"));
-    }
-
-    menu.addItem (replaceItem, TRANS ("Replace plugin"));
-    menu.addItem (duplicateItem, TRANS ("Duplicate Plugin"));
-    menu.addItem (removeItem, isInsideChain() ? TRANS ("Remove plugin from chain") : TRANS ("Remove plugin from project"));
-    menu.addItem (showButtonsItem, TRANS ("Show buttons in plugin window"), true, ! hideWindowButtons);
-    return menu;
-}
-
-void PluginContainer::showContextMenu (juce::Component* anchor)
-{
-    performContextMenuItem (PromptService::get().showMenu (createContextMenu()), anchor);
-}
-
 void PluginContainer::performContextMenuItem (int itemId, juce::Component* anchor)
 {
     auto* dataModule = getOwner();

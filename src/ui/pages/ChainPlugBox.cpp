@@ -6,6 +6,7 @@
 #include "ui/look/ColourPalette.h"
 #include "ui/look/EmbeddedImages.h"
 #include "ui/plugins/PluginWindowManager.h"
+#include "ui/plugins/PluginContextMenu.h"
 
 namespace
 {
@@ -265,7 +266,7 @@ void ChainPlugBox::buttonClicked (juce::Button* button)
             p->setListening (! isListening(), true);
     }
     else if (button == &optionsButton)
-        p->showContextMenu (this); // may remove the plug-in and this box: nothing after it
+        PluginContextMenu::show (*p, this); // may remove the plug-in and this box: nothing after it
 }
 
 //==============================================================================
@@ -279,7 +280,7 @@ void ChainPlugBox::mouseDown (const juce::MouseEvent& e)
         windowManager->pluginSelection.selectOnly (p);
 
     if (e.mods.isRightButtonDown())
-        p->showContextMenu (this); // may remove the plug-in and this box: nothing after it
+        PluginContextMenu::show (*p, this); // may remove the plug-in and this box: nothing after it
 }
 
 void ChainPlugBox::mouseDrag (const juce::MouseEvent& e)
