@@ -1,6 +1,7 @@
 #include "cues/AudioCueEngine.h"
 #include "cues/AudioCue.h"
 #include "engine/graph/AudioProcessorGraphMultiThreaded.h"
+#include "library/DataModule.h"
 
 namespace
 {

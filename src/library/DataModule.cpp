@@ -19,7 +19,7 @@
 #include "engine/processors/VrProcessorBase.h"
 #include "engine/processors/processorSettingsContainer.h"
 #include "engine/routing/Router.h"
-#include "library/ProcessorAddRemoveListener.h"
+#include "engine/ProcessorAddRemoveListener.h"
 #include "library/plugins/PluginManager.h"
 #include "library/project/VrProject.h"
 #include "library/snapshots/GlobalSnapshotList.h"

@@ -13,7 +13,7 @@
 #include "engine/routing/Router.h"
 #include "engine/support/FakeAudioDevice.h"
 #include "library/DataModule.h"
-#include "library/ProcessorAddRemoveListener.h"
+#include "engine/ProcessorAddRemoveListener.h"
 #include "library/plugins/PluginManager.h"
 #include "plugins/TestPlugins.h"
 #include "scanner/ReplyFilePrompts.h"

@@ -7,7 +7,7 @@
 #include "engine/chains/ProcessorChain.h"
 #include "engine/ids/ProjectIds.h"
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
-#include "library/DataModule.h"
+#include "engine/ProcessorHost.h"
 #include "library/snapshots/PluginSnapshotList.h"
 #include "base/PromptService.h"
 #include <cmath>
@@ -33,7 +33,7 @@ juce::AudioProcessor::BusesProperties PluginContainer::busesOf (const juce::Audi
 }
 
 //==============================================================================
-PluginContainer::PluginContainer (std::unique_ptr<juce::AudioPluginInstance> pluginToHost, DataModule* ownerToUse,
+PluginContainer::PluginContainer (std::unique_ptr<juce::AudioPluginInstance> pluginToHost, ProcessorHost* ownerToUse,
                                   const juce::PluginDescription& loadedFrom)
     : PluginContainerBase (std::move (pluginToHost), ownerToUse, busesOf (pluginToHost.get())),
       snapshotList (std::make_unique<PluginSnapshotList> (this))

@@ -47,7 +47,7 @@ public:
         VST3 instance asked so hands its host context to the plug-in's
         factory, which may keep it past the slot's life).  Without one (a
         plug-in made in code) the instance is asked once, here. */
-    PluginContainer (std::unique_ptr<juce::AudioPluginInstance> plugin, DataModule* owner,
+    PluginContainer (std::unique_ptr<juce::AudioPluginInstance> plugin, ProcessorHost* owner,
                      const juce::PluginDescription& loadedFrom = {});
     ~PluginContainer() override;
 

@@ -175,7 +175,7 @@ bool ChainPlugBox::isListening() const
     auto* p = plugin.get();
     if (p == nullptr)
         return false;
-    auto* dataModule = p->getOwner();
+    auto* dataModule = DataModule::fromHost (p->getOwner());
     return (dataModule != nullptr && dataModule->isListening (p)) || p->isListening();
 }
 
@@ -240,7 +240,7 @@ void ChainPlugBox::buttonClicked (juce::Button* button)
     if (p == nullptr)
         return;
 
-    auto* dataModule = p->getOwner();
+    auto* dataModule = DataModule::fromHost (p->getOwner());
 
     if (button == &powerButton)
         p->setProcessingEnabled (! p->isProcessingEnabled(), true);
@@ -311,7 +311,7 @@ void ChainPlugBox::placePlugin (PluginContainer* dragged, ProcessorChain* target
 
     if (duplicate)
     {
-        auto* dataModule = dragged->getOwner();
+        auto* dataModule = DataModule::fromHost (dragged->getOwner());
         if (dataModule == nullptr)
             return;
         if (auto* copy = dataModule->duplicatePlugin (dragged, false, target))

@@ -162,7 +162,7 @@ void ProcessorView::buttonClicked (juce::Button* button)
         p->setAudioMuted (! p->isAudioMuted(), true);
     else if (button == &midiMuteButton)
     {
-        if (auto* module = p->getOwner())
+        if (auto* module = DataModule::fromHost (p->getOwner()))
             module->toggleMidiMute (p);
     }
     else if (button == &optionsButton)
@@ -172,7 +172,8 @@ void ProcessorView::buttonClicked (juce::Button* button)
         if (auto* slot = plugin.get())
             PluginContextMenu::show (*slot, this);
         else if (auto* c = chain.get())
-            if (auto* module = c->getOwner(); module != nullptr && module->getAudioCore() != nullptr)
+            if (auto* module = DataModule::fromHost (c->getOwner());
+                module != nullptr && module->getAudioCore() != nullptr)
                 module->getAudioCore()->getChainManager().showChainMenu (c);
     }
     else if (button == &viewPluginButton)
