@@ -9,7 +9,7 @@
 #include "engine/ids/ProjectIds.h"
 #include "engine/routing/Router.h"
 #include "engine/processors/VrProcessorBase.h"
-#include "library/DataModule.h"
+#include "engine/ProcessorHost.h"
 #include "base/PromptService.h"
 
 namespace
@@ -67,7 +67,7 @@ juce::StringArray deviceChannelNames (juce::AudioIODevice* device, bool isInput)
 } // namespace
 
 //==============================================================================
-AudioCore::AudioCore (DataModule* ownerToUse) : owner (ownerToUse)
+AudioCore::AudioCore (ProcessorHost* ownerToUse) : owner (ownerToUse)
 {
     graphProcessor = std::make_unique<GraphProcessor>();
     addAudioCallback (graphProcessor.get());

@@ -6,7 +6,7 @@
 #include <memory>
 
 class ChainManager;
-class DataModule;
+class ProcessorHost;
 class GraphProcessor;
 class ListenProcessor;
 class MidiHandler;
@@ -53,7 +53,7 @@ public:
     /** Builds the engine; the graph's workers are not started, so every
         block is silence until resumeAndStartWorkers (or a device change once
         the graph has been resumed). */
-    explicit AudioCore (DataModule* owner);
+    explicit AudioCore (ProcessorHost* owner);
     ~AudioCore() override;
 
     /** Device changes (from this manager only): user labels fitted to the
@@ -189,7 +189,7 @@ private:
     void readChannelRecords (bool isInput, const juce::ValueTree& records);
     void writeChannelRecords (bool isInput, juce::ValueTree& parent) const;
 
-    DataModule* const owner;
+    ProcessorHost* const owner;
     HardwareNames hardwareNames { *this };
 
     std::unique_ptr<GraphProcessor> graphProcessor;

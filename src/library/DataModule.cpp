@@ -19,7 +19,7 @@
 #include "engine/processors/VrProcessorBase.h"
 #include "engine/processors/processorSettingsContainer.h"
 #include "engine/routing/Router.h"
-#include "library/ProcessorAddRemoveListener.h"
+#include "engine/ProcessorAddRemoveListener.h"
 #include "library/plugins/PluginManager.h"
 #include "library/project/VrProject.h"
 #include "library/snapshots/GlobalSnapshotList.h"
@@ -780,26 +780,4 @@ void DataModule::insertPluginBefore (VrProcessorBase* existing, VrProcessorBase*
     for (int c = 0; c < existing->getTotalNumInputChannels(); ++c)
         router->disconnectInput ((juce::uint32) existing->getProcessorId(), c, 0);
     router->connectInSeries (inserted, existing, true);
-}
-
-void DataModule::addMidiInputsToMenu (juce::PopupMenu& menu, int destinationNodeId, bool withDevices) const
-{
-    menu.addItem (Router::notConnectedItemId, TRANS ("Not Connected"), true, false);
-
-    if (! withDevices || audioCore == nullptr)
-        return;
-
-    const auto& inputs = audioCore->getMidiHandler().getInputList();
-    const auto& router = audioCore->getRouter();
-
-    for (int i = 0; i < inputs.size(); ++i)
-        if (auto* device = inputs.getDevice (i); device != nullptr && device->isEnabled())
-        {
-            const auto deviceId = device->getDeviceId();
-            const bool connected = router.getConnectionBetween (deviceId, Router::midiChannelIndex,
-                                                                (juce::uint32) destinationNodeId,
-                                                                Router::midiChannelIndex)
-                                   != nullptr;
-            menu.addItem ((int) deviceId, device->getName(), true, connected);
-        }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ProcessorHost.h"
 #include "engine/graph/ProcessorIdAllocator.h"
 #include <juce_graphics/juce_graphics.h>
 #include <atomic>
@@ -47,7 +48,8 @@ class ValueTree;
     which checks every graph node and every slot in a chain.  Every question
     goes through the prompt service.  Message thread only, apart from
     getListenProcessor. */
-class DataModule : public juce::ReferenceCountedObject
+class DataModule : public juce::ReferenceCountedObject,
+                   public ProcessorHost
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<DataModule>;
@@ -68,7 +70,11 @@ public:
     /** Stores the device set-up, closes the device and deletes the managers. */
     ~DataModule() override;
 
-    ControllerManager* getControllerManager() const noexcept { return controllerManager.get(); }
+    /** The data module behind an engine object's owner (null for none, or
+        for an owner that is not a data module). */
+    static DataModule* fromHost (ProcessorHost* host) noexcept { return dynamic_cast<DataModule*> (host); }
+
+    ControllerManager* getControllerManager() const noexcept override { return controllerManager.get(); }
     CueListManager& getCueListManager() const noexcept { return *cueListManager; }
     PluginManager& getPluginManager() const noexcept { return *pluginManager; }
     /** Null only for a data module made without one. */
@@ -96,6 +102,7 @@ public:
 
     ProjectOptions& getProjectOptions() noexcept { return projectOptions; }
     const ProjectOptions& getProjectOptions() const noexcept { return projectOptions; }
+    bool isBypassSetWhenEnabled() const noexcept override { return projectOptions.setBypassWhenEnabled; }
 
     //==========================================================================
     /** The listen logic.  Chains in solo-in-place mode: the chain is soloed
@@ -103,11 +110,11 @@ public:
         Otherwise pre-fade listening through the audio core, one processor
         at a time.  Switching off a processor that does not listen changes
         nothing, so it never silences another one's listening. */
-    void setListening (VrProcessorBase* processor, bool on);
+    void setListening (VrProcessorBase* processor, bool on) override;
 
     /** In solo-in-place mode a chain listens while it is soloed; otherwise
         a processor's listen flag. */
-    bool isListening (VrProcessorBase* processor) const;
+    bool isListening (VrProcessorBase* processor) const override;
 
     /** The MIDI mute button: inverts the processor's MIDI mute; with the
         command key or the right mouse button held it mutes exclusively (see
@@ -123,7 +130,7 @@ public:
 
     /** Makes the processor the only selected one (null is ignored); both
         the old and the new selection refresh their controller feedback. */
-    void selectProcessor (VrProcessorBase* processor);
+    void selectProcessor (VrProcessorBase* processor) override;
 
     /** The selected processor, or null. */
     VrProcessorBase* getSelectedProcessor() const;
@@ -132,8 +139,8 @@ public:
         pre-fader signal into; null until the audio core sets it.  Read by
         the audio and worker threads; the bus outlives every processor that
         feeds it. */
-    ListenProcessor* getListenProcessor() const noexcept { return listenProcessor.load (std::memory_order_acquire); }
-    void setListenProcessor (ListenProcessor* bus) noexcept { listenProcessor.store (bus, std::memory_order_release); }
+    ListenProcessor* getListenProcessor() const noexcept override { return listenProcessor.load (std::memory_order_acquire); }
+    void setListenProcessor (ListenProcessor* bus) noexcept override { listenProcessor.store (bus, std::memory_order_release); }
 
     /** The audio-cue engine (graph node 159, owned by the graph); a data
         module without an audio core has one only when a test sets it. */
@@ -172,7 +179,7 @@ public:
         one).  The stored settings are put on the new slot; with restoreUid
         it takes the stored id and name, with newUid it gets a new id. */
     PluginContainer* loadPluginFromValueTree (const juce::ValueTree& tree, bool addToGraph, bool restoreUid,
-                                              bool newUid, ProcessorChain* chain);
+                                              bool newUid, ProcessorChain* chain) override;
 
     /** Asks the user for a known plug-in type (leaving out excluded and
         hidden ones) in the plug-in chooser, pointing at the area or the
@@ -180,7 +187,7 @@ public:
         is the caller's own copy.  Until the user interface gives its
         chooser, a menu of the known types through the prompt service. */
     std::unique_ptr<juce::PluginDescription> choosePlugin (juce::Rectangle<int> screenArea);
-    std::unique_ptr<juce::PluginDescription> choosePlugin (juce::Component* anchor);
+    std::unique_ptr<juce::PluginDescription> choosePlugin (juce::Component* anchor) override;
 
     /** The user interface's plug-in chooser (empty: the menu above): asked
         with the screen area to point at and the chooser's size, where a
@@ -193,7 +200,7 @@ public:
     /** Asks as choosePlugin does, with a chooser of 600 x 600, then
         addPlugin into the graph, or into the chain (at its end). */
     PluginContainer* chooseAndAddPlugin (juce::Rectangle<int> screenArea, ProcessorChain* chain);
-    PluginContainer* chooseAndAddPlugin (juce::Component* anchor, ProcessorChain* chain);
+    PluginContainer* chooseAndAddPlugin (juce::Component* anchor, ProcessorChain* chain) override;
 
     /** Loaded plug-ins first (in load order), then chains (in chain order). */
     VrProcessorBase* findProcessorById (int id) const;
@@ -203,7 +210,7 @@ public:
         the slot leaves the loaded list and its chain or the graph, which
         delete it.  A slot that went during the pause is only taken off the
         list. */
-    void removePlugin (PluginContainer* plugin, bool ask);
+    void removePlugin (PluginContainer* plugin, bool ask) override;
 
     /** Empties the rig (project close): the graph's workers stop, every
         chain and every plug-in goes, nothing feeds the hardware outputs,
@@ -218,7 +225,7 @@ public:
         or as a graph node its audio and MIDI connections.  A type that fails
         to load leaves the old plug-in in place.  Listeners hear
         processorReplaced with the new one. */
-    void replacePlugin (PluginContainer* oldPlugin, const juce::PluginDescription* newType);
+    void replacePlugin (PluginContainer* oldPlugin, const juce::PluginDescription* newType) override;
 
     /** A new instance of the source's type with the source's settings (its
         state, gains, MIDI rules and snapshots) and its own id and name. */
@@ -226,28 +233,23 @@ public:
 
     /** Inside a chain: the copy goes to the chain's end; alone: a new graph
         node. */
-    PluginContainer* duplicatePluginInPlace (PluginContainer* source);
+    PluginContainer* duplicatePluginInPlace (PluginContainer* source) override;
 
     /** The inserted processor takes over the existing one's outputs (after
         it) or inputs (before it) and is wired to it channel by channel;
         nothing for a null inserted one. */
-    void insertPluginAfter (VrProcessorBase* existing, VrProcessorBase* inserted);
-    void insertPluginBefore (VrProcessorBase* existing, VrProcessorBase* inserted);
-
-    /** "Not Connected" (-1), then, with withDevices, one item per enabled MIDI
-        input device (its node id and name), ticked when it feeds the
-        destination. */
-    void addMidiInputsToMenu (juce::PopupMenu& menu, int destinationNodeId, bool withDevices) const;
+    void insertPluginAfter (VrProcessorBase* existing, VrProcessorBase* inserted) override;
+    void insertPluginBefore (VrProcessorBase* existing, VrProcessorBase* inserted) override;
 
     //==========================================================================
     /** Told about processors and chains that join or leave, last registered
         first. */
-    void addProcessorAddRemoveListener (ProcessorAddRemoveListener* listener);
-    void removeProcessorAddRemoveListener (ProcessorAddRemoveListener* listener);
+    void addProcessorAddRemoveListener (ProcessorAddRemoveListener* listener) override;
+    void removeProcessorAddRemoveListener (ProcessorAddRemoveListener* listener) override;
 
     /** Calls every add-and-remove listener, from the last registered to the
         first (a listener may remove itself or others during the call). */
-    void callProcessorAddRemoveListeners (const std::function<void (ProcessorAddRemoveListener&)>& call);
+    void callProcessorAddRemoveListeners (const std::function<void (ProcessorAddRemoveListener&)>& call) override;
 
 private:
     DataModule (const std::function<std::unique_ptr<ControllerManager> (DataModule&)>& makeControllerManager,

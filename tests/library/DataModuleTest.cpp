@@ -13,7 +13,7 @@
 #include "engine/routing/Router.h"
 #include "engine/support/FakeAudioDevice.h"
 #include "library/DataModule.h"
-#include "library/ProcessorAddRemoveListener.h"
+#include "engine/ProcessorAddRemoveListener.h"
 #include "library/plugins/PluginManager.h"
 #include "plugins/TestPlugins.h"
 #include "scanner/ReplyFilePrompts.h"
@@ -22,6 +22,7 @@
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
 #include "support/TimedProcess.h"
+#include "ui/look/RoutingMenus.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <set>
@@ -272,7 +273,7 @@ TEST_F (DataModuleTest, AddedPluginsGetTheDefaultRouting)
     EXPECT_EQ (router->getNodeForId (idOf (inChain)), nullptr);
 
     juce::PopupMenu menu;
-    dataModule->addMidiInputsToMenu (menu, (int) id, true);
+    RoutingMenus::addMidiInputsToMenu (menu, *dataModule, (int) id, true);
     ASSERT_EQ (menu.getNumItems(), 1) << "no MIDI devices here";
     juce::PopupMenu::MenuItemIterator items (menu);
     ASSERT_TRUE (items.next());

@@ -1,6 +1,7 @@
 #include "cues/audio/AudioCueEngine.h"
 #include "cues/audio/AudioCue.h"
 #include "engine/graph/AudioProcessorGraphMultiThreaded.h"
+#include "library/DataModule.h"
 
 namespace
 {

@@ -5,6 +5,7 @@
 
 class AudioCue;
 class AudioProcessorGraphMultiThreaded;
+class DataModule;
 
 /** The audio-cue engine: graph node 159, "Audio Cues", with no inputs and
     16 outputs, which plays the files of audio cues through a pool of

@@ -9,8 +9,8 @@
 #include "engine/routing/Router.h"
 #include "base/SafeFileWriter.h"
 #include "library/snapshots/ChainSettingsContainer.h"
-#include "library/DataModule.h"
-#include "library/ProcessorAddRemoveListener.h"
+#include "engine/ProcessorHost.h"
+#include "engine/ProcessorAddRemoveListener.h"
 #include "base/PromptService.h"
 
 namespace
@@ -25,7 +25,7 @@ juce::ValueTree storedIdentityOf (const juce::ValueTree& state)
 }
 } // namespace
 
-ChainManager::ChainManager (DataModule* ownerToUse, Router* graphToUse)
+ChainManager::ChainManager (ProcessorHost* ownerToUse, Router* graphToUse)
     : graph (graphToUse), owner (ownerToUse), processorIds ([this] (int id) { return isIdInUse (id); })
 {
 }

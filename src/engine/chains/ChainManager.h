@@ -3,7 +3,7 @@
 #include "engine/graph/ProcessorIdAllocator.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class DataModule;
+class ProcessorHost;
 class ProcessorAddRemoveListener;
 class ProcessorChain;
 class Router;
@@ -20,7 +20,7 @@ class ChainManager : public juce::ChangeListener,
                      public juce::ChangeBroadcaster
 {
 public:
-    ChainManager (DataModule* owner, Router* graph);
+    ChainManager (ProcessorHost* owner, Router* graph);
     ~ChainManager() override;
 
     ProcessorChain* createChain (const juce::String& name, const juce::AudioProcessor::BusesLayout& layout,
@@ -104,7 +104,7 @@ private:
 
     juce::Array<ProcessorChain*> chains;
     Router* graph = nullptr;
-    DataModule* owner = nullptr;
+    ProcessorHost* owner = nullptr;
     ChainSettingsEditor* settingsEditor = nullptr;
     ListenProcessor* listenBus = nullptr;
     ProcessorIdAllocator processorIds;

@@ -2,7 +2,7 @@
 
 #include "engine/chains/ChainSettingsData.h"
 
-class DataModule;
+class ProcessorHost;
 
 /** Asks the user for a chain's settings: for new chains (adding chains) and
     for an existing chain (the chain menu's "Settings").  The user interface
@@ -18,5 +18,5 @@ public:
         chosen from the data module's audio interface).  Returns true and
         the edited settings when the user confirms; false, with settings
         unchanged, when cancelled. */
-    virtual bool editChainSettings (ChainSettingsData& settings, DataModule* dataModule, bool addMode) = 0;
+    virtual bool editChainSettings (ChainSettingsData& settings, ProcessorHost* host, bool addMode) = 0;
 };

@@ -8,9 +8,9 @@
 #include "engine/ids/ProjectIds.h"
 #include "control/ControllerTransformOptions.h"
 #include "library/snapshots/ChainSettingsContainer.h"
-#include "library/DataModule.h"
+#include "engine/ProcessorHost.h"
 
-ProcessorChain::ProcessorChain (DataModule* owner)
+ProcessorChain::ProcessorChain (ProcessorHost* owner)
     : VrProcessorBase (owner, BusesProperties()
                                   .withInput ("Input", juce::AudioChannelSet::stereo())
                                   .withOutput ("Output", juce::AudioChannelSet::stereo()))

@@ -26,7 +26,7 @@ class ProcessorChain : public VrProcessorBase,
 {
 public:
     /** Stereo in and out until a layout is set. */
-    explicit ProcessorChain (DataModule* owner);
+    explicit ProcessorChain (ProcessorHost* owner);
     ~ProcessorChain() override;
 
     //==========================================================================

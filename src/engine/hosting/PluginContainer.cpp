@@ -7,7 +7,7 @@
 #include "engine/chains/ProcessorChain.h"
 #include "engine/ids/ProjectIds.h"
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
-#include "library/DataModule.h"
+#include "engine/ProcessorHost.h"
 #include "library/snapshots/PluginSnapshotList.h"
 #include "base/PromptService.h"
 #include <cmath>
@@ -33,7 +33,7 @@ juce::AudioProcessor::BusesProperties PluginContainer::busesOf (const juce::Audi
 }
 
 //==============================================================================
-PluginContainer::PluginContainer (std::unique_ptr<juce::AudioPluginInstance> pluginToHost, DataModule* ownerToUse,
+PluginContainer::PluginContainer (std::unique_ptr<juce::AudioPluginInstance> pluginToHost, ProcessorHost* ownerToUse,
                                   const juce::PluginDescription& loadedFrom)
     : PluginContainerBase (std::move (pluginToHost), ownerToUse, busesOf (pluginToHost.get())),
       snapshotList (std::make_unique<PluginSnapshotList> (this))
@@ -421,29 +421,6 @@ void PluginContainer::writeToValueTree (juce::ValueTree& pluginTree)
 }
 
 //==============================================================================
-juce::PopupMenu PluginContainer::createContextMenu() const
-{
-    juce::PopupMenu menu;
-    menu.addItem (renameItem, TRANS ("Rename plugin"));
-
-    if (! isInsideChain())
-    {
-        menu.addItem (insertBeforeItem, TRANS ("Insert new effect before plugin"));
-        menu.addItem (insertAfterItem, TRANS ("Insert new effect after plugin"));
-    }
-
-    menu.addItem (replaceItem, TRANS ("Replace plugin"));
-    menu.addItem (duplicateItem, TRANS ("Duplicate Plugin"));
-    menu.addItem (removeItem, isInsideChain() ? TRANS ("Remove plugin from chain") : TRANS ("Remove plugin from project"));
-    menu.addItem (showButtonsItem, TRANS ("Show buttons in plugin window"), true, ! hideWindowButtons);
-    return menu;
-}
-
-void PluginContainer::showContextMenu (juce::Component* anchor)
-{
-    performContextMenuItem (PromptService::get().showMenu (createContextMenu()), anchor);
-}
-
 void PluginContainer::performContextMenuItem (int itemId, juce::Component* anchor)
 {
     auto* dataModule = getOwner();

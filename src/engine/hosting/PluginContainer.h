@@ -47,7 +47,7 @@ public:
         VST3 instance asked so hands its host context to the plug-in's
         factory, which may keep it past the slot's life).  Without one (a
         plug-in made in code) the instance is asked once, here. */
-    PluginContainer (std::unique_ptr<juce::AudioPluginInstance> plugin, DataModule* owner,
+    PluginContainer (std::unique_ptr<juce::AudioPluginInstance> plugin, ProcessorHost* owner,
                      const juce::PluginDescription& loadedFrom = {});
     ~PluginContainer() override;
 
@@ -168,17 +168,10 @@ public:
         showButtonsItem = 7
     };
 
-    /** The plug-in context menu: rename, insert before and after (outside a
-        chain only), replace, duplicate, remove, show buttons (ticked while
-        the buttons are shown). */
-    juce::PopupMenu createContextMenu() const;
-
-    /** Shows the context menu (through the prompt service) and carries out
-        the chosen item; a dismissed menu does nothing. */
-    void showContextMenu (juce::Component* anchor);
-
-    /** Carries out one item of the context menu.  Removing or replacing the
-        plug-in may delete this slot: nothing touches it afterwards. */
+    /** Carries out one item of the context menu (built by the user
+        interface with these item ids); 0 (dismissed) does nothing.
+        Removing or replacing the plug-in may delete this slot: nothing
+        touches it afterwards. */
     void performContextMenuItem (int itemId, juce::Component* anchor);
 
 protected:

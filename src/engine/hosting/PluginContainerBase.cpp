@@ -4,7 +4,7 @@
 
 //==============================================================================
 PluginContainerBase::PluginContainerBase (std::unique_ptr<juce::AudioPluginInstance>&& pluginToHost,
-                                          DataModule* ownerToUse, const BusesProperties& layout)
+                                          ProcessorHost* ownerToUse, const BusesProperties& layout)
     : VrProcessorBase (ownerToUse, layout), plugin (std::move (pluginToHost))
 {
     CallPump::add (this);

@@ -30,7 +30,7 @@ class PluginContainerBase : public VrProcessorBase,
 public:
     /** Takes the plug-in (null for a slot whose plug-in failed to load) and
         starts listening to it; the layout describes the slot's buses. */
-    PluginContainerBase (std::unique_ptr<juce::AudioPluginInstance>&& plugin, DataModule* owner,
+    PluginContainerBase (std::unique_ptr<juce::AudioPluginInstance>&& plugin, ProcessorHost* owner,
                          const BusesProperties& layout);
 
     /** Stops listening to the plug-in, suspends its processing under its

@@ -9,7 +9,7 @@ constexpr int reservedChannels = 8;
 constexpr int reservedSamples = 4096;
 } // namespace
 
-ListenProcessor::ListenProcessor (DataModule* ownerToUse)
+ListenProcessor::ListenProcessor (ProcessorHost* ownerToUse)
     : VrProcessorBase (ownerToUse, BusesProperties()
                                        .withInput ("Input", juce::AudioChannelSet::stereo())
                                        .withOutput ("Output", juce::AudioChannelSet::stereo()))

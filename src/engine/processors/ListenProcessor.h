@@ -48,7 +48,7 @@ public:
     /** The bus with its exchange buffers, 2 inputs and 2 outputs, processor
         id 158 and the name "Listen Bus"; the audio core adds it to the graph
         as node 158 and has it follow that graph's blocks. */
-    explicit ListenProcessor (DataModule* owner);
+    explicit ListenProcessor (ProcessorHost* owner);
     ~ListenProcessor() override;
 
     /** The graph whose block numbers tag the hand-over (null: the bus counts

@@ -2,13 +2,13 @@
 #include "control/ControllerTransformOptions.h"
 #include "cues/actions/CueAction.h"
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
-#include "library/DataModule.h"
+#include "engine/ProcessorHost.h"
 #include "base/PromptService.h"
 #include <cmath>
 
 namespace
 {
-ControllerManager* controllerManagerOf (DataModule* owner)
+ControllerManager* controllerManagerOf (ProcessorHost* owner)
 {
     return owner != nullptr ? owner->getControllerManager() : nullptr;
 }
@@ -18,7 +18,7 @@ constexpr float gainToControl = 0.25f;
 constexpr float controlToGain = 4.0f;
 } // namespace
 
-VrProcessorBase::VrProcessorBase (DataModule* ownerToUse)
+VrProcessorBase::VrProcessorBase (ProcessorHost* ownerToUse)
     : VrControllable (controllerManagerOf (ownerToUse)),
       midiProperties (std::make_unique<MidiProperties>()),
       owner (ownerToUse)
@@ -26,7 +26,7 @@ VrProcessorBase::VrProcessorBase (DataModule* ownerToUse)
     controllableId = "Processor" + juce::String (processorId);
 }
 
-VrProcessorBase::VrProcessorBase (DataModule* ownerToUse, const BusesProperties& layout)
+VrProcessorBase::VrProcessorBase (ProcessorHost* ownerToUse, const BusesProperties& layout)
     : PlainAudioProcessor (layout),
       VrControllable (controllerManagerOf (ownerToUse)),
       midiProperties (std::make_unique<MidiProperties>()),
@@ -105,7 +105,7 @@ void VrProcessorBase::setProcessingEnabled (bool enabled, bool notifyControllers
 
     storeStateBit (enabledBit, enabled, true);
 
-    if (owner != nullptr && owner->getProjectOptions().setBypassWhenEnabled)
+    if (owner != nullptr && owner->isBypassSetWhenEnabled())
     {
         setBypassed (! enabled, true);
 

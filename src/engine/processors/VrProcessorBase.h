@@ -12,7 +12,7 @@
 
 class Cue;
 class CueAction;
-class DataModule;
+class ProcessorHost;
 class ListenProcessor;
 
 /** The base of every processor in the audio graph: signal chains, plug-in
@@ -67,10 +67,10 @@ public:
 
     /** Engine objects (chains, listen bus, audio-cue engine).  owner may be
         null (no controller manager, no project options, no listen logic). */
-    explicit VrProcessorBase (DataModule* owner);
+    explicit VrProcessorBase (ProcessorHost* owner);
 
     /** Plug-in slots, which take their bus layout from the plug-in. */
-    VrProcessorBase (DataModule* owner, const BusesProperties& layout);
+    VrProcessorBase (ProcessorHost* owner, const BusesProperties& layout);
 
     /** Clears the weak references to the processor first, then lets go of
         the fade cue and the listeners; last the controllable part removes
@@ -93,7 +93,7 @@ public:
     int getProcessorId() const noexcept { return processorId; }
     void setProcessorId (int newId);
 
-    DataModule* getOwner() const noexcept { return owner; }
+    ProcessorHost* getOwner() const noexcept { return owner; }
 
     const juce::String getName() const override { return name; }
 
@@ -274,7 +274,7 @@ private:
     std::atomic<float> inputGain { 1.0f }, outputGain { 1.0f };               // targets, message side
     std::atomic<float> appliedInputGain { 1.0f }, appliedOutputGain { 1.0f }; // written by the audio thread
 
-    DataModule* const owner;
+    ProcessorHost* const owner;
     juce::String name;
     juce::Array<vrProcessorListener*> listeners;
     juce::WeakReference<Cue> activeFadeCue;

@@ -3,7 +3,6 @@
 #include "engine/processors/VrProcessorBase.h"
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
 #include "library/snapshots/SnapshotFilter.h"
-#include "base/PromptService.h"
 
 namespace
 {
@@ -405,105 +404,9 @@ bool Router::isConnected (PatchContainer* patch, juce::uint32 src, int srcCh, ju
                             : getConnectionBetween (src, srcCh, dst, dstCh) != nullptr;
 }
 
-void Router::fillAudioRoutingMenu (juce::PopupMenu& menu, juce::uint32 nodeId, int channel, bool isInput,
-                                   PatchContainer* patch, bool hardwareOnly) const
+VrProcessorBase* Router::processorOf (const Node* node)
 {
-    menu.addItem (notConnectedItemId, "Not Connected");
-
-    const auto hardwareId = isInput ? hardwareInputNodeId : hardwareOutputNodeId;
-    if (auto* hardware = getNodeForId (hardwareId))
-    {
-        const int index = indexOfNode (hardware);
-        const int count = isInput ? hardware->getProcessor()->getTotalNumOutputChannels()
-                                  : hardware->getProcessor()->getTotalNumInputChannels();
-
-        if (count > 0)
-        {
-            menu.addSectionHeader (isInput ? "Hardware Inputs" : "Hardware Outputs");
-
-            for (int c = 0; c < count; ++c)
-            {
-                const bool ticked = isInput ? isConnected (patch, hardwareId, c, nodeId, channel)
-                                            : isConnected (patch, nodeId, channel, hardwareId, c);
-                menu.addItem (encodeMenuItemId (index, c), isInput ? getHardwareInputName (c) : getHardwareOutputName (c),
-                              true, ticked);
-            }
-        }
-    }
-
-    if (hardwareOnly)
-        return;
-
-    menu.addSectionHeader ("Other Plugins");
-
-    // A peer that this node feeds cannot become its source, and a peer that
-    // feeds this node cannot become its destination.
-    const auto wouldLoop = reachableFrom (nodeId, isInput);
-
-    for (int i = 0; i < getNumNodes(); ++i)
-    {
-        auto* node = getNode (i);
-        auto* processor = asProcessor (node);
-        if (processor == nullptr || node->nodeId <= firstMidiOutputNodeId || node->nodeId == nodeId
-            || (! isInput && node->nodeId == listenBusNodeId))
-            continue;
-
-        juce::PopupMenu sub;
-        bool anyTicked = false;
-        const int count = isInput ? processor->getTotalNumOutputChannels() : processor->getTotalNumInputChannels();
-
-        for (int c = 0; c < count; ++c)
-        {
-            const bool ticked = isInput ? isConnected (patch, node->nodeId, c, nodeId, channel)
-                                        : isConnected (patch, nodeId, channel, node->nodeId, c);
-            anyTicked = anyTicked || ticked;
-            sub.addItem (encodeMenuItemId (i, c),
-                         processor->getName() + (isInput ? " Output " : " Input ") + channelNumberText (c), true, ticked);
-        }
-
-        menu.addSubMenu (processor->getName(), sub, wouldLoop.count (node->nodeId) == 0, nullptr, anyTicked);
-    }
-}
-
-void Router::fillMidiRoutingMenu (juce::PopupMenu& menu, juce::uint32 nodeId, bool isInput,
-                                  PatchContainer* patch) const
-{
-    menu.addSectionHeader ("Other Plugins");
-
-    const auto wouldLoop = reachableFrom (nodeId, isInput);
-
-    for (int i = 0; i < getNumNodes(); ++i)
-    {
-        auto* node = getNode (i);
-        auto* processor = asProcessor (node);
-        if (processor == nullptr || node->nodeId <= 160 || node->nodeId == nodeId)
-            continue;
-
-        if (isInput ? ! processor->producesMidi() : ! processor->acceptsMidi())
-            continue;
-
-        const bool ticked = isInput ? isConnected (patch, node->nodeId, midiChannelIndex, nodeId, midiChannelIndex)
-                                    : isConnected (patch, nodeId, midiChannelIndex, node->nodeId, midiChannelIndex);
-        menu.addItem ((int) node->nodeId, processor->getName() + (isInput ? " MIDI Output " : " MIDI Input "),
-                      wouldLoop.count (node->nodeId) == 0, ticked);
-    }
-}
-
-bool Router::showAudioRoutingMenu (juce::uint32 nodeId, int channel, bool isInput, bool hardwareOnly)
-{
-    juce::PopupMenu menu;
-    fillAudioRoutingMenu (menu, nodeId, channel, isInput, nullptr, hardwareOnly);
-    const int chosen = PromptService::get().showMenu (menu);
-
-    return isInput ? handleInputMenuResult (nodeId, channel, chosen, true)
-                   : handleOutputMenuResult (nodeId, channel, chosen, true);
-}
-
-bool Router::showMidiRoutingMenu (juce::uint32 nodeId, bool isInput)
-{
-    juce::PopupMenu menu;
-    fillMidiRoutingMenu (menu, nodeId, isInput, nullptr);
-    return handleMidiMenuResult (nodeId, isInput, PromptService::get().showMenu (menu), true);
+    return asProcessor (node);
 }
 
 //==============================================================================

@@ -17,9 +17,10 @@ class VrProcessorBase;
     No connection may close a loop.  Operations that take a notify argument
     send one asynchronous change message when it is set (bulk operations
     pass false and send one message at the end), so routing views and the
-    project hear of every edit.  The routing menus and the connection texts
-    for one channel, and the capture and re-application of whole routings
-    (PatchContainer) live here too.
+    project hear of every edit.  The menu item ids and what a pick from a
+    routing menu does, the connection texts for one channel, and the
+    capture and re-application of whole routings (PatchContainer) live
+    here too; the menus themselves are built by the user interface.
 
     Message thread only. */
 class Router : public AudioProcessorGraphMultiThreaded,
@@ -94,16 +95,16 @@ public:
     /** Toggles the MIDI connection between the node and the peer picked. */
     bool handleMidiMenuResult (juce::uint32 nodeId, bool isInput, int menuItemId, bool notify);
 
-    /** Ticks come from the patch when one is given, else from the graph. */
-    void fillAudioRoutingMenu (juce::PopupMenu& menu, juce::uint32 nodeId, int channel, bool isInput,
-                               PatchContainer* patchOrNull, bool hardwareOnly) const;
-    void fillMidiRoutingMenu (juce::PopupMenu& menu, juce::uint32 nodeId, bool isInput,
-                              PatchContainer* patchOrNull) const;
+    /** Whether src feeds dst: in the patch when one is given, else in the graph. */
+    bool isConnected (PatchContainer* patchOrNull, juce::uint32 src, int srcCh, juce::uint32 dst, int dstCh) const;
 
-    /** Fill, ask through the prompt service, then carry out the choice
-        (true when something was done). */
-    bool showAudioRoutingMenu (juce::uint32 nodeId, int channel, bool isInput, bool hardwareOnly);
-    bool showMidiRoutingMenu (juce::uint32 nodeId, bool isInput);
+    /** Every node that the given node feeds (downstream) or that feeds it
+        (upstream), found in one pass over the connections: the peers a
+        routing menu cannot offer without closing a loop. */
+    std::unordered_set<juce::uint32> reachableFrom (juce::uint32 nodeId, bool downstream) const;
+
+    /** The node's processor when it is a routable one, else null. */
+    static VrProcessorBase* processorOf (const Node* node);
 
     void getAudioConnectionText (juce::String& out, juce::uint32 nodeId, int channel, bool isInput,
                                  PatchContainer* patchOrNull) const;
@@ -131,10 +132,6 @@ public:
 private:
     void notifyIf (int notify) { if (notify != 0) sendChangeMessage(); }
     void removeConnectionsWhere (const std::function<bool (const Connection&)>& shouldRemove);
-    /** Every node that the given node feeds (downstream) or that feeds it
-        (upstream), found in one pass over the connections. */
-    std::unordered_set<juce::uint32> reachableFrom (juce::uint32 nodeId, bool downstream) const;
-    bool isConnected (PatchContainer* patch, juce::uint32 src, int srcCh, juce::uint32 dst, int dstCh) const;
     juce::String describePeer (juce::uint32 peerNode, int peerChannel, bool peerIsSource) const;
     void captureOutput (PatchContainer& patch, juce::uint32 nodeId, int channel, bool skipListenBus) const;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/ProcessorAddRemoveListener.h"
+#include "engine/ProcessorAddRemoveListener.h"
 #include "library/project/AutoSave.h"
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>

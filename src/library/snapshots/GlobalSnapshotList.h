@@ -2,7 +2,7 @@
 
 #include "engine/midi/MidiListener.h"
 #include "engine/midi/MidiMessageFifo.h"
-#include "library/ProcessorAddRemoveListener.h"
+#include "engine/ProcessorAddRemoveListener.h"
 #include "library/snapshots/SnapshotFilter.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>

@@ -9,6 +9,7 @@
 #include "library/DataModule.h"
 #include "ui/cues/ProcessorCueEditorParts.h"
 #include "ui/look/ColourPalette.h"
+#include "ui/look/RoutingMenus.h"
 
 namespace
 {
@@ -296,7 +297,7 @@ void MidiRouteEditor::showInputMenu (MidiRouteCue& cue, juce::uint32 target)
     if (auto* core = getDataModule().getAudioCore())
         addDevices (menu, core->getMidiHandler().getInputList(), patch, target, true);
     if (auto* router = getDataModule().getRouter())
-        router->fillMidiRoutingMenu (menu, target, true, &patch);
+        RoutingMenus::fillMidiRoutingMenu (menu, *router, target, true, &patch);
 
     const int result = PromptService::get().showMenu (menu);
     if (result == 0 || weakCue == nullptr)
@@ -340,7 +341,7 @@ void MidiRouteEditor::showOutputMenu (MidiRouteCue& cue, juce::uint32 target)
     if (auto* core = getDataModule().getAudioCore())
         addDevices (menu, core->getMidiHandler().getOutputList(), patch, target, false);
     if (auto* router = getDataModule().getRouter())
-        router->fillMidiRoutingMenu (menu, target, false, &patch);
+        RoutingMenus::fillMidiRoutingMenu (menu, *router, target, false, &patch);
 
     const int result = PromptService::get().showMenu (menu);
     if (result == 0 || weakCue == nullptr)

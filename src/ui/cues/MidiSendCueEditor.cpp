@@ -9,6 +9,7 @@
 #include "engine/routing/Router.h"
 #include "library/DataModule.h"
 #include "ui/cues/ProcessorCueEditorParts.h"
+#include "ui/look/RoutingMenus.h"
 
 namespace
 {
@@ -272,7 +273,7 @@ void MidiSendCueEditor::mouseDown (const juce::MouseEvent& event)
     if (auto* router = getDataModule().getRouter())
     {
         PatchContainer nothingConnected;
-        router->fillMidiRoutingMenu (menu, 0, false, &nothingConnected);
+        RoutingMenus::fillMidiRoutingMenu (menu, *router, 0, false, &nothingConnected);
     }
 
     juce::WeakReference<Cue> weakCue (cue);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/processors/vrProcessorListener.h"
-#include "library/ProcessorAddRemoveListener.h"
+#include "engine/ProcessorAddRemoveListener.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class DataModule;

@@ -7,6 +7,7 @@
 #include "engine/routing/Router.h"
 #include "library/DataModule.h"
 #include "ui/options/OptionsControls.h"
+#include "ui/look/RoutingMenus.h"
 
 namespace
 {
@@ -103,7 +104,7 @@ void DefaultPatchOptions::chooseAudioChannel (bool isInput)
         return;
 
     juce::PopupMenu menu;
-    router->fillAudioRoutingMenu (menu, 0, 0, isInput, nullptr, true);
+    RoutingMenus::fillAudioRoutingMenu (menu, *router, 0, 0, isInput, nullptr, true);
 
     const int result = PromptService::get().showMenu (menu);
     if (result != 0)
@@ -118,7 +119,7 @@ void DefaultPatchOptions::chooseAudioChannel (bool isInput)
 void DefaultPatchOptions::chooseMidiInput()
 {
     juce::PopupMenu menu;
-    dataModule.addMidiInputsToMenu (menu, 0, true);
+    RoutingMenus::addMidiInputsToMenu (menu, dataModule, 0, true);
 
     const int result = PromptService::get().showMenu (menu);
     if (result != 0)

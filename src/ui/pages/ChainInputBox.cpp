@@ -171,7 +171,7 @@ void ChainInputBox::updateListenButton()
     if (chain == nullptr)
         return;
 
-    auto* dataModule = chain->getOwner();
+    auto* dataModule = DataModule::fromHost (chain->getOwner());
     const bool listening = (dataModule != nullptr && dataModule->isListening (chain)) || chain->isListening();
     listenButton.setToggleState (listening, juce::dontSendNotification);
 
@@ -205,7 +205,7 @@ void ChainInputBox::buttonClicked (juce::Button* button)
         chain->setAudioMuted (! chain->isAudioMuted(), true);
     else if (button == &midiMuteButton)
     {
-        if (auto* dataModule = chain->getOwner())
+        if (auto* dataModule = DataModule::fromHost (chain->getOwner()))
             dataModule->toggleMidiMute (chain);
         else
             chain->setMidiMuted (! chain->isMidiMuted(), true);
@@ -214,7 +214,7 @@ void ChainInputBox::buttonClicked (juce::Button* button)
         chain->setIsolatedWithPlugins (! chain->isIsolated());
     else if (button == &listenButton)
     {
-        auto* dataModule = chain->getOwner();
+        auto* dataModule = DataModule::fromHost (chain->getOwner());
         const bool listening = (dataModule != nullptr && dataModule->isListening (chain)) || chain->isListening();
         chain->setListening (! listening, true);
     }

@@ -6,6 +6,7 @@
 #include "ui/look/ColourPalette.h"
 #include "ui/look/EmbeddedImages.h"
 #include "ui/plugins/PluginWindowManager.h"
+#include "ui/plugins/PluginContextMenu.h"
 
 namespace
 {
@@ -174,7 +175,7 @@ bool ChainPlugBox::isListening() const
     auto* p = plugin.get();
     if (p == nullptr)
         return false;
-    auto* dataModule = p->getOwner();
+    auto* dataModule = DataModule::fromHost (p->getOwner());
     return (dataModule != nullptr && dataModule->isListening (p)) || p->isListening();
 }
 
@@ -239,7 +240,7 @@ void ChainPlugBox::buttonClicked (juce::Button* button)
     if (p == nullptr)
         return;
 
-    auto* dataModule = p->getOwner();
+    auto* dataModule = DataModule::fromHost (p->getOwner());
 
     if (button == &powerButton)
         p->setProcessingEnabled (! p->isProcessingEnabled(), true);
@@ -265,7 +266,7 @@ void ChainPlugBox::buttonClicked (juce::Button* button)
             p->setListening (! isListening(), true);
     }
     else if (button == &optionsButton)
-        p->showContextMenu (this); // may remove the plug-in and this box: nothing after it
+        PluginContextMenu::show (*p, this); // may remove the plug-in and this box: nothing after it
 }
 
 //==============================================================================
@@ -279,7 +280,7 @@ void ChainPlugBox::mouseDown (const juce::MouseEvent& e)
         windowManager->pluginSelection.selectOnly (p);
 
     if (e.mods.isRightButtonDown())
-        p->showContextMenu (this); // may remove the plug-in and this box: nothing after it
+        PluginContextMenu::show (*p, this); // may remove the plug-in and this box: nothing after it
 }
 
 void ChainPlugBox::mouseDrag (const juce::MouseEvent& e)
@@ -310,7 +311,7 @@ void ChainPlugBox::placePlugin (PluginContainer* dragged, ProcessorChain* target
 
     if (duplicate)
     {
-        auto* dataModule = dragged->getOwner();
+        auto* dataModule = DataModule::fromHost (dragged->getOwner());
         if (dataModule == nullptr)
             return;
         if (auto* copy = dataModule->duplicatePlugin (dragged, false, target))

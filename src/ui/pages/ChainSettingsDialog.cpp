@@ -1,13 +1,14 @@
 #include "ui/pages/ChainSettingsDialog.h"
 #include "base/PromptService.h"
+#include "library/DataModule.h"
 #include "ui/pages/ChainSettingsComp.h"
 
 const char* const ChainSettingsDialog::dialogName = "Chain Settings";
 
-bool ChainSettingsDialog::editChainSettings (ChainSettingsData& settings, DataModule* dataModule, bool addMode)
+bool ChainSettingsDialog::editChainSettings (ChainSettingsData& settings, ProcessorHost* host, bool addMode)
 {
     auto record = settings;
-    ChainSettingsComp content (record, addMode ? dataModule : nullptr, addMode);
+    ChainSettingsComp content (record, addMode ? DataModule::fromHost (host) : nullptr, addMode);
     const int result = PromptService::get().showDialog (dialogName, content);
 
     // OK's change message carries the multi-chain choices into the record;

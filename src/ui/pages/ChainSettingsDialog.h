@@ -11,5 +11,5 @@ public:
     /** The name the prompt service knows the dialog by (its title). */
     static const char* const dialogName;
 
-    bool editChainSettings (ChainSettingsData& settings, DataModule* dataModule, bool addMode) override;
+    bool editChainSettings (ChainSettingsData& settings, ProcessorHost* host, bool addMode) override;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/ProcessorAddRemoveListener.h"
+#include "engine/ProcessorAddRemoveListener.h"
 #include "ui/pages/routing/ConnectorComponent.h"
 #include "ui/pages/routing/NodeBase.h"
 #include <juce_gui_basics/juce_gui_basics.h>

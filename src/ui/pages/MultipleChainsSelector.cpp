@@ -3,6 +3,7 @@
 #include "engine/AudioCore.h"
 #include "engine/routing/Router.h"
 #include "library/DataModule.h"
+#include "ui/look/RoutingMenus.h"
 
 namespace
 {
@@ -118,7 +119,7 @@ void MultipleChainsSelector::pickHardwareChannel (bool isInput)
 
     auto& router = core->getRouter();
     juce::PopupMenu menu;
-    router.fillAudioRoutingMenu (menu, 0, 0, isInput, nullptr, true);
+    RoutingMenus::fillAudioRoutingMenu (menu, router, 0, 0, isInput, nullptr, true);
 
     const int result = PromptService::get().showMenu (menu);
     if (result == 0)

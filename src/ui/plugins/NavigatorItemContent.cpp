@@ -27,7 +27,7 @@ using Content = PluginNavigatorList::PluginNavigatorItem::NavigatorItemContent;
 Content::NavigatorItemContent (VrProcessorBase* p, PluginWindowManager* manager)
     : processor (p), plugin (dynamic_cast<PluginContainer*> (p)), chain (dynamic_cast<ProcessorChain*> (p)),
       isChain (dynamic_cast<ProcessorChain*> (p) != nullptr), windowManager (manager),
-      dataModule (p != nullptr ? p->getOwner() : nullptr)
+      dataModule (p != nullptr ? DataModule::fromHost (p->getOwner()) : nullptr)
 {
     using namespace EmbeddedImages;
     const ButtonLook looks[] = {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/processors/vrProcessorListener.h"
-#include "library/ProcessorAddRemoveListener.h"
+#include "engine/ProcessorAddRemoveListener.h"
 #include "ui/look/IconButton.h"
 #include "ui/plugins/PluginNavigatorList.h"
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/ProcessorAddRemoveListener.h"
+#include "engine/ProcessorAddRemoveListener.h"
 #include "ui/look/IconButton.h"
 #include "ui/plugins/PluginNavigatorList.h"
 #include "ui/shell/PropertiesPanelBase.h"

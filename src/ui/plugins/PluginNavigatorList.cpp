@@ -9,6 +9,7 @@
 #include "ui/look/ColourPalette.h"
 #include "ui/plugins/NavigatorItemContent.h"
 #include "ui/plugins/PluginWindowManager.h"
+#include "ui/plugins/PluginContextMenu.h"
 
 namespace
 {
@@ -149,7 +150,7 @@ void PluginNavigatorList::PluginNavigatorItem::itemClicked (const juce::MouseEve
 
     // The menus may remove this row: nothing touches it after them.
     if (auto* p = plugin.get())
-        p->showContextMenu (getOwnerView());
+        PluginContextMenu::show (*p, getOwnerView());
     else if (isChainRow())
         showChainMenu();
 }

@@ -7,6 +7,7 @@
 #include "ui/options/DrawableLedMeter.h"
 #include "ui/options/MeterUpdater.h"
 #include "ui/shell/AppGlobals.h"
+#include "ui/look/RoutingMenus.h"
 
 namespace
 {
@@ -188,7 +189,7 @@ void PluginPatchComponent::mouseDown (const juce::MouseEvent& event)
 
     const int channel = label->getComponentID().getIntValue();
     juce::PopupMenu menu;
-    router->fillAudioRoutingMenu (menu, getNodeId(), channel, isInput, storedPatch, false);
+    RoutingMenus::fillAudioRoutingMenu (menu, *router, getNodeId(), channel, isInput, storedPatch, false);
     const int result = PromptService::get().showMenu (menu);
 
     if (processor == nullptr)

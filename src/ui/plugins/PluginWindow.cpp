@@ -2,6 +2,7 @@
 #include "base/ProgramSettings.h"
 #include "engine/hosting/PluginContainer.h"
 #include "engine/ids/SettingsKeys.h"
+#include "library/DataModule.h"
 #include "ui/look/ColourPalette.h"
 #include "ui/plugins/PluginUIWindow.h"
 #include "ui/plugins/PluginWindowMainComp.h"
@@ -36,7 +37,8 @@ PluginWindow::PluginWindow (PluginContainer* p, PluginWindowManager* m)
         uiWindow->setContentNonOwned (editor.get(), true);
     uiWindow->setVisible (true);
 
-    mainComp = std::make_unique<PluginWindowMainComp> (uiWindow.get(), plugin, manager, plugin->getOwner());
+    mainComp = std::make_unique<PluginWindowMainComp> (uiWindow.get(), plugin, manager,
+                                                       DataModule::fromHost (plugin->getOwner()));
     manager->pluginSelection.addChangeListener (this);
     setContentNonOwned (mainComp.get(), true);
     mainComp->updateSize();

@@ -8,6 +8,7 @@
 #include "ui/plugins/PluginSnapshotComp.h"
 #include "ui/plugins/PluginWindow.h"
 #include "ui/plugins/PluginWindowManager.h"
+#include "ui/plugins/PluginContextMenu.h"
 
 namespace
 {
@@ -230,7 +231,7 @@ void PluginWindowMainComp::buttonClicked (juce::Button* button)
     else if (button == &optionsButton)
     {
         // The menu may remove the plug-in, and this header with it.
-        plugin->showContextMenu (this);
+        PluginContextMenu::show (*plugin, this);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "control/program/ViewSetRecaller.h"
-#include "library/ProcessorAddRemoveListener.h"
+#include "engine/ProcessorAddRemoveListener.h"
 #include "ui/plugins/PluginSelection.h"
 #include "ui/plugins/ViewSet.h"
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -14,6 +14,6 @@ void ThumbnailTimer::timerCallback()
 {
     stopTimer();
     if (auto* slot = plugin.get())
-        if (auto* module = slot->getOwner())
+        if (auto* module = DataModule::fromHost (slot->getOwner()))
             module->getPluginManager().captureThumbnail (slot);
 }

@@ -13,6 +13,7 @@
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/shell/AppGlobals.h"
 #include "ui/commands/CommandManager.h"
+#include "ui/look/RoutingMenus.h"
 
 namespace
 {
@@ -261,8 +262,8 @@ void edPluginMidiRouting::showInputMenu (bool modifierHeld)
 
     juce::PopupMenu menu;
     if (dataModule != nullptr)
-        dataModule->addMidiInputsToMenu (menu, (int) node, true);
-    router->fillMidiRoutingMenu (menu, node, true, nullptr);
+        RoutingMenus::addMidiInputsToMenu (menu, *dataModule, (int) node, true);
+    RoutingMenus::fillMidiRoutingMenu (menu, *router, node, true, nullptr);
 
     const int result = PromptService::get().showMenu (menu);
 
@@ -321,7 +322,7 @@ void edPluginMidiRouting::showOutputMenu (bool modifierHeld)
         }
     }
 
-    router->fillMidiRoutingMenu (menu, node, false, nullptr);
+    RoutingMenus::fillMidiRoutingMenu (menu, *router, node, false, nullptr);
 
     const int result = PromptService::get().showMenu (menu);
 

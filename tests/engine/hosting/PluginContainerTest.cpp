@@ -18,6 +18,7 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TestHelpers.h"
 #include "ui/options/BarMeter.h"
+#include "ui/plugins/PluginContextMenu.h"
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -795,7 +796,7 @@ TEST_F (SlotFixture, TheContextMenuOffersWhatFitsWhereTheSlotIs)
     };
 
     using Items = std::vector<std::pair<int, std::string>>;
-    EXPECT_EQ (itemsOf (slot->createContextMenu()), (Items { { 1, "Rename plugin" },
+    EXPECT_EQ (itemsOf (PluginContextMenu::create (*slot)), (Items { { 1, "Rename plugin" },
                                                              { 4, "Insert new effect before plugin" },
                                                              { 3, "Insert new effect after plugin" },
                                                              { 5, "Replace plugin" },
@@ -807,7 +808,7 @@ TEST_F (SlotFixture, TheContextMenuOffersWhatFitsWhereTheSlotIs)
     slot->setOwnerChain (&chain);
     EXPECT_FALSE (slot->hasRoutableAudioInputs() || slot->hasRoutableAudioOutputs()
                   || slot->hasRoutableMidiInput() || slot->hasRoutableMidiOutput());
-    EXPECT_EQ (itemsOf (slot->createContextMenu()), (Items { { 1, "Rename plugin" },
+    EXPECT_EQ (itemsOf (PluginContextMenu::create (*slot)), (Items { { 1, "Rename plugin" },
                                                              { 5, "Replace plugin" },
                                                              { 6, "Duplicate Plugin" },
                                                              { 2, "Remove plugin from chain" },
@@ -818,7 +819,7 @@ TEST_F (SlotFixture, TheContextMenuOffersWhatFitsWhereTheSlotIs)
 
     auto buttonsTicked = [&]
     {
-        const auto menu = slot->createContextMenu();
+        const auto menu = PluginContextMenu::create (*slot);
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
             if (it.getItem().itemID == 7)
                 return it.getItem().isTicked;
@@ -832,13 +833,13 @@ TEST_F (SlotFixture, TheContextMenuOffersWhatFitsWhereTheSlotIs)
 
     // Dismissed: nothing.
     prompts.replyMenu (0);
-    slot->showContextMenu (nullptr);
+    PluginContextMenu::show (*slot, nullptr);
     EXPECT_TRUE (log.empty());
 
     // The buttons flag flips, ticked while the buttons show.
     EXPECT_TRUE (buttonsTicked());
     prompts.replyMenu (7);
-    slot->showContextMenu (nullptr);
+    PluginContextMenu::show (*slot, nullptr);
     EXPECT_TRUE (slot->areWindowButtonsHidden());
     EXPECT_FALSE (buttonsTicked());
     EXPECT_EQ (log, (std::vector<std::string> { "slot:changed" }));
@@ -846,7 +847,7 @@ TEST_F (SlotFixture, TheContextMenuOffersWhatFitsWhereTheSlotIs)
     // Rename through the rename dialog.
     prompts.replyMenu (1);
     prompts.replyName ("Plate");
-    slot->showContextMenu (nullptr);
+    PluginContextMenu::show (*slot, nullptr);
     EXPECT_EQ (slot->getName(), "Plate");
     EXPECT_EQ (prompts.getAsked().back().title, "Rename Plugin");
     EXPECT_EQ (prompts.getNumPending(), 0);

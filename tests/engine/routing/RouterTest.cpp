@@ -5,6 +5,7 @@
 #include "library/snapshots/SnapshotFilter.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestHelpers.h"
+#include "ui/look/RoutingMenus.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -296,7 +297,7 @@ TEST_F (RouterTest, AudioMenusNameChannelsWithTwoDigitsAndDisableLoops)
     router.addConnection (102, 101, 11, 1, 0);
 
     juce::PopupMenu inputMenu;
-    router.fillAudioRoutingMenu (inputMenu, 101, 1, true, nullptr, false);
+    RoutingMenus::fillAudioRoutingMenu (inputMenu, router, 101, 1, true, nullptr, false);
     auto items = itemsOf (inputMenu);
 
     ASSERT_FALSE (items.empty());
@@ -324,13 +325,13 @@ TEST_F (RouterTest, AudioMenusNameChannelsWithTwoDigitsAndDisableLoops)
     EXPECT_EQ (wideItems[11], "Wide Output 12*");
 
     juce::PopupMenu outputMenu;
-    router.fillAudioRoutingMenu (outputMenu, 101, 0, false, nullptr, false);
+    RoutingMenus::fillAudioRoutingMenu (outputMenu, router, 101, 0, false, nullptr, false);
     auto outs = itemsOf (outputMenu);
     EXPECT_FALSE (findItem (outs, "Up")->enabled) << "Up feeds Me: it cannot become its destination";
     EXPECT_TRUE (findItem (outs, "Down")->ticked);
 
     juce::PopupMenu hardwareOnly;
-    router.fillAudioRoutingMenu (hardwareOnly, 101, 0, false, nullptr, true);
+    RoutingMenus::fillAudioRoutingMenu (hardwareOnly, router, 101, 0, false, nullptr, true);
     EXPECT_EQ (itemsOf (hardwareOnly).size(), 5u) << "Not Connected and the four hardware outputs";
 }
 
@@ -344,7 +345,7 @@ TEST_F (RouterTest, MenuTicksComeFromAPatchWhenOneIsGiven)
     patch.addConnection (1, 2, 101, 0);
 
     juce::PopupMenu menu;
-    router.fillAudioRoutingMenu (menu, 101, 0, true, &patch, false);
+    RoutingMenus::fillAudioRoutingMenu (menu, router, 101, 0, true, &patch, false);
     auto items = itemsOf (menu);
     EXPECT_TRUE (findItem (items, "3")->ticked);
     EXPECT_FALSE (findItem (items, "A")->ticked);
@@ -406,7 +407,7 @@ TEST_F (RouterTest, OutputTextsCountDestinationsWithoutTheListenBus)
 
     // The listen bus is not offered as a destination.
     juce::PopupMenu menu;
-    router.fillAudioRoutingMenu (menu, 100, 0, false, nullptr, false);
+    RoutingMenus::fillAudioRoutingMenu (menu, router, 100, 0, false, nullptr, false);
     EXPECT_EQ (findItem (itemsOf (menu), "Listen"), nullptr);
     router.setHardwareChannelNames (nullptr);
 }
@@ -429,7 +430,7 @@ TEST_F (RouterTest, MenuIdsDecodeToTheNodeTheyWereEncodedFrom)
 
     // Every item of a full routing menu names the node and channel it decodes to.
     juce::PopupMenu menu;
-    router.fillAudioRoutingMenu (menu, 1000, 0, true, nullptr, false);
+    RoutingMenus::fillAudioRoutingMenu (menu, router, 1000, 0, true, nullptr, false);
     int checked = 0;
     for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
     {
@@ -489,7 +490,7 @@ TEST_F (RouterTest, MidiConnectionsMenusTextsAndTheReleaseOfHeldNotes)
     router.connectMidi (202, 201, false, 0);
     router.getMidiConnectionText (text, 200, false, nullptr);
     juce::PopupMenu menu;
-    router.fillMidiRoutingMenu (menu, 200, true, nullptr);
+    RoutingMenus::fillMidiRoutingMenu (menu, router, 200, true, nullptr);
     auto items = itemsOf (menu);
     ASSERT_EQ (items.size(), 2u);
     EXPECT_EQ (items[0].text, "Synth MIDI Output ");
@@ -513,18 +514,18 @@ TEST_F (RouterTest, RoutingMenusAskThroughThePromptService)
     ScriptedPrompts prompts;
 
     prompts.replyMenu (itemIdFor (100, 1));
-    EXPECT_TRUE (router.showAudioRoutingMenu (101, 0, true, false));
+    EXPECT_TRUE (RoutingMenus::showAudioRoutingMenu (router, 101, 0, true, false));
     EXPECT_NE (router.getConnectionBetween (100, 1, 101, 0), nullptr);
 
     prompts.replyMenu (0); // dismissed
-    EXPECT_FALSE (router.showAudioRoutingMenu (101, 0, true, false));
+    EXPECT_FALSE (RoutingMenus::showAudioRoutingMenu (router, 101, 0, true, false));
     EXPECT_EQ (router.getNumConnections(), 1);
 
     prompts.replyMenu (101);
-    EXPECT_TRUE (router.showMidiRoutingMenu (100, false));
+    EXPECT_TRUE (RoutingMenus::showMidiRoutingMenu (router, 100, false));
     EXPECT_NE (router.getConnectionBetween (100, 4096, 101, 4096), nullptr);
     prompts.replyMenu (101);
-    EXPECT_TRUE (router.showMidiRoutingMenu (100, false)); // toggles off
+    EXPECT_TRUE (RoutingMenus::showMidiRoutingMenu (router, 100, false)); // toggles off
     EXPECT_EQ (router.getConnectionBetween (100, 4096, 101, 4096), nullptr);
     EXPECT_EQ (prompts.getNumPending(), 0);
 }

@@ -11,7 +11,7 @@
 #include "engine/chains/ProcessorChain.h"
 #include "engine/routing/Router.h"
 #include "library/DataModule.h"
-#include "library/ProcessorAddRemoveListener.h"
+#include "engine/ProcessorAddRemoveListener.h"
 #include "library/plugins/PluginManager.h"
 #include "plugins/TestPlugins.h"
 #include "support/ScriptedPrompts.h"

@@ -5,6 +5,7 @@
 // writes what it hears into a shared log, helpers to build and read MIDI
 // blocks, and a chain ready to play.
 
+#include "engine/ProcessorHost.h"
 #include "engine/chains/ProcessorChain.h"
 #include "engine/processors/VrProcessorBase.h"
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
@@ -18,7 +19,7 @@
 class TestProcessor : public VrProcessorBase
 {
 public:
-    explicit TestProcessor (DataModule* owner = nullptr, int id = 1234)
+    explicit TestProcessor (ProcessorHost* owner = nullptr, int id = 1234)
         : VrProcessorBase (owner, BusesProperties()
                                       .withInput ("Input", juce::AudioChannelSet::stereo())
                                       .withOutput ("Output", juce::AudioChannelSet::stereo()))

@@ -3,7 +3,7 @@
 // its sound), children kept for parts that do not write themselves yet, and
 // the faults of saving, closing, renaming and the changed flag.
 #include "engine/ids/ControllableIds.h"
-#include "library/ProcessorAddRemoveListener.h"
+#include "engine/ProcessorAddRemoveListener.h"
 #include "library/project/ProjectTestRig.h"
 #include "support/ScriptedPrompts.h"
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 // hardware outputs.
 
 #include "engine/chains/ChainManager.h"
-#include "library/ProcessorAddRemoveListener.h"
+#include "engine/ProcessorAddRemoveListener.h"
 #include "ui/UiTestSupport.h"
 #include "ui/look/VelarionLook.h"
 #include "ui/options/MeterUpdater.h"

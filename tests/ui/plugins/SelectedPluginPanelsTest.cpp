@@ -16,6 +16,7 @@
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/plugins/edPluginAudioRouting.h"
 #include "ui/shell/PanelTestRig.h"
+#include "ui/look/RoutingMenus.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -415,7 +416,7 @@ TEST_F (SelectedPluginPanelsTest, StoredPatchColumnsEditThePatchWithModifierRule
     auto itemFor = [&] (const juce::String& name)
     {
         juce::PopupMenu menu;
-        router.fillAudioRoutingMenu (menu, (juce::uint32) chain->getProcessorId(), 0, true, &patch, false);
+        RoutingMenus::fillAudioRoutingMenu (menu, router, (juce::uint32) chain->getProcessorId(), 0, true, &patch, false);
         for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
             if (it.getItem().itemID > 0 && it.getItem().text.startsWith (name))
                 return it.getItem().itemID;
@@ -495,7 +496,7 @@ TEST_F (SelectedPluginPanelsTest, LiveColumnsEditTheGraphAndFollowTheRouter)
     int fromBrass = 0;
     {
         juce::PopupMenu menu;
-        router.fillAudioRoutingMenu (menu, me, 0, true, nullptr, false);
+        RoutingMenus::fillAudioRoutingMenu (menu, router, me, 0, true, nullptr, false);
         for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
             if (it.getItem().itemID > 0 && it.getItem().text.startsWith ("Brass"))
                 fromBrass = it.getItem().itemID;

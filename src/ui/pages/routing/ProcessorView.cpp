@@ -10,6 +10,7 @@
 #include "ui/look/EmbeddedImages.h"
 #include "ui/plugins/PluginNavigatorList.h"
 #include "ui/plugins/PluginWindowManager.h"
+#include "ui/plugins/PluginContextMenu.h"
 
 namespace
 {
@@ -161,7 +162,7 @@ void ProcessorView::buttonClicked (juce::Button* button)
         p->setAudioMuted (! p->isAudioMuted(), true);
     else if (button == &midiMuteButton)
     {
-        if (auto* module = p->getOwner())
+        if (auto* module = DataModule::fromHost (p->getOwner()))
             module->toggleMidiMute (p);
     }
     else if (button == &optionsButton)
@@ -169,9 +170,10 @@ void ProcessorView::buttonClicked (juce::Button* button)
         // The menu may remove the processor and, with it, this box: the
         // view keeps the box alive until the click has been handled.
         if (auto* slot = plugin.get())
-            slot->showContextMenu (this);
+            PluginContextMenu::show (*slot, this);
         else if (auto* c = chain.get())
-            if (auto* module = c->getOwner(); module != nullptr && module->getAudioCore() != nullptr)
+            if (auto* module = DataModule::fromHost (c->getOwner());
+                module != nullptr && module->getAudioCore() != nullptr)
                 module->getAudioCore()->getChainManager().showChainMenu (c);
     }
     else if (button == &viewPluginButton)
