@@ -44,12 +44,7 @@ GlobalSnapshotTriggerEditor::~GlobalSnapshotTriggerEditor()
     // Here, not in the base: a message arriving later must not reach a
     // half-destroyed target.
     stopLearning();
-    closeMessageEditor();
-}
-
-MidiMessageEditor* GlobalSnapshotTriggerEditor::getMessageEditor() const noexcept
-{
-    return messageEditor.getComponent();
+    messageCallOut.close();
 }
 
 void GlobalSnapshotTriggerEditor::refresh()
@@ -98,7 +93,7 @@ void GlobalSnapshotTriggerEditor::buttonClicked (juce::Button* button)
     }
     else if (button == &removeButton)
     {
-        closeMessageEditor();
+        messageCallOut.close();
         list->removeMidiTrigger (s);
         refresh();
     }
@@ -116,12 +111,12 @@ void GlobalSnapshotTriggerEditor::midiLearned (const juce::MidiMessage& message,
 
 void GlobalSnapshotTriggerEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source != nullptr && source == messageEditor.getComponent())
+    if (source != nullptr && source == messageCallOut.getEditor())
     {
         auto* s = snapshot.get();
         auto* list = s != nullptr ? s->getOwnerList() : nullptr;
         if (list != nullptr && list->getMidiTrigger (s) != nullptr)
-            list->setMidiTrigger (messageBeingEdited, s);
+            list->setMidiTrigger (messageCallOut.getMessage(), s);
         refresh();
         return;
     }
@@ -131,39 +126,16 @@ void GlobalSnapshotTriggerEditor::changeListenerCallback (juce::ChangeBroadcaste
 
 void GlobalSnapshotTriggerEditor::openMessageEditor()
 {
-    closeMessageEditor();
-
     auto* s = snapshot.get();
     auto* list = s != nullptr ? s->getOwnerList() : nullptr;
     auto* trigger = list != nullptr ? list->getMidiTrigger (s) : nullptr;
     if (trigger == nullptr)
-        return;
+        return messageCallOut.close();
 
-    messageBeingEdited = trigger->message;
-
-    auto editor = std::make_unique<MidiMessageEditor>();
-    editor->editedMessage = &messageBeingEdited;
     juce::Component::SafePointer<GlobalSnapshotTriggerEditor> self (this);
     juce::WeakReference<GlobalSnapshot> edited (s);
-    editor->messageIsValid = [self, edited] { return self != nullptr && edited.get() != nullptr; };
-    editor->refreshFromMessage();
-    editor->addChangeListener (this);
-    messageEditor = editor.get();
-
-    callOut = &juce::CallOutBox::launchAsynchronously (std::move (editor), editButton.getScreenBounds(), nullptr);
-}
-
-void GlobalSnapshotTriggerEditor::closeMessageEditor()
-{
-    if (auto* editor = messageEditor.getComponent())
-    {
-        editor->removeChangeListener (this);
-        editor->editedMessage = nullptr;
-    }
-    if (auto* box = callOut.getComponent())
-        box->dismiss();
-    messageEditor = nullptr;
-    callOut = nullptr;
+    messageCallOut.open (trigger->message, editButton.getScreenBounds(), this,
+                         [self, edited] { return self != nullptr && edited.get() != nullptr; });
 }
 
 void GlobalSnapshotTriggerEditor::paint (juce::Graphics& g)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/midi/MidiLearnerObject.h"
+#include "ui/cues/MidiMessageCallOut.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class DataModule;
@@ -46,12 +47,11 @@ public:
     juce::TextButton& getEditButton() noexcept { return editButton; }
     juce::TextButton& getRemoveButton() noexcept { return removeButton; }
     juce::Label& getDescription() noexcept { return description; }
-    MidiMessageEditor* getMessageEditor() const noexcept;
+    MidiMessageEditor* getMessageEditor() const noexcept { return messageCallOut.getEditor(); }
 
 private:
     MidiLearnerSender* findLearnSource() const;
     void openMessageEditor();
-    void closeMessageEditor();
 
     DataModule& dataModule;
     juce::WeakReference<GlobalSnapshot> snapshot;
@@ -60,9 +60,7 @@ private:
     juce::TextButton learnButton, editButton, removeButton;
     juce::Label description;
 
-    juce::MidiMessage messageBeingEdited;
-    juce::Component::SafePointer<juce::CallOutBox> callOut;
-    juce::Component::SafePointer<MidiMessageEditor> messageEditor;
+    MidiMessageCallOut messageCallOut;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalSnapshotTriggerEditor)
 };

@@ -47,12 +47,12 @@ CueMidiTriggerEditor::~CueMidiTriggerEditor()
     // Here, not in the base: a message arriving later must not reach a
     // half-destroyed target.
     stopLearning();
-    closeMessageEditor();
+    messageCallOut.close();
 }
 
 MidiMessageEditor* CueMidiTriggerEditor::getMessageEditor() const noexcept
 {
-    return messageEditor.getComponent();
+    return messageCallOut.getEditor();
 }
 
 void CueMidiTriggerEditor::refreshTrigger()
@@ -146,10 +146,10 @@ void CueMidiTriggerEditor::midiLearned (const juce::MidiMessage& message, int)
 
 void CueMidiTriggerEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source != nullptr && source == messageEditor.getComponent())
+    if (source != nullptr && source == messageCallOut.getEditor())
     {
         if (auto* c = cue.get())
-            c->getTrigger().setMessage (messageBeingEdited);
+            c->getTrigger().setMessage (messageCallOut.getMessage());
         refreshTrigger();
         return;
     }
@@ -159,39 +159,14 @@ void CueMidiTriggerEditor::changeListenerCallback (juce::ChangeBroadcaster* sour
 
 void CueMidiTriggerEditor::openMessageEditor()
 {
-    closeMessageEditor();
-
     auto* c = cue.get();
     if (c == nullptr)
-        return;
+        return messageCallOut.close();
 
-    messageBeingEdited = c->getTrigger().getMessage();
-
-    auto editor = std::make_unique<MidiMessageEditor>();
-    editor->editedMessage = &messageBeingEdited;
     juce::Component::SafePointer<CueMidiTriggerEditor> self (this);
     juce::WeakReference<Cue> edited (c);
-    editor->messageIsValid = [self, edited] { return self != nullptr && edited.get() != nullptr; };
-    editor->refreshFromMessage();
-    editor->addChangeListener (this);
-    messageEditor = editor.get();
-
-    callOut = &juce::CallOutBox::launchAsynchronously (std::move (editor), editButton.getScreenBounds(), nullptr);
-}
-
-void CueMidiTriggerEditor::closeMessageEditor()
-{
-    if (auto* editor = messageEditor.getComponent())
-    {
-        editor->removeChangeListener (this);
-        editor->editedMessage = nullptr;
-    }
-
-    if (auto* box = callOut.getComponent())
-        box->dismiss();
-
-    messageEditor = nullptr;
-    callOut = nullptr;
+    messageCallOut.open (c->getTrigger().getMessage(), editButton.getScreenBounds(), this,
+                         [self, edited] { return self != nullptr && edited.get() != nullptr; });
 }
 
 void CueMidiTriggerEditor::resized()

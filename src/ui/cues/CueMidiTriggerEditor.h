@@ -2,6 +2,7 @@
 
 #include "cues/list/Cue.h"
 #include "engine/midi/MidiLearnerObject.h"
+#include "ui/cues/MidiMessageCallOut.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class DataModule;
@@ -49,12 +50,11 @@ public:
 
     /** The open message editor, or null. */
     MidiMessageEditor* getMessageEditor() const noexcept;
-    juce::CallOutBox* getCallOutBox() const noexcept { return callOut.getComponent(); }
+    juce::CallOutBox* getCallOutBox() const noexcept { return messageCallOut.getBox(); }
 
 private:
     MidiLearnerSender* findLearnSource() const;
     void openMessageEditor();
-    void closeMessageEditor();
 
     DataModule& dataModule;
     juce::WeakReference<Cue> cue;
@@ -64,9 +64,7 @@ private:
     juce::TextButton learnButton, editButton;
     juce::Label description;
 
-    juce::MidiMessage messageBeingEdited;
-    juce::Component::SafePointer<juce::CallOutBox> callOut;
-    juce::Component::SafePointer<MidiMessageEditor> messageEditor;
+    MidiMessageCallOut messageCallOut;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CueMidiTriggerEditor)
 };
