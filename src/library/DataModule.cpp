@@ -76,6 +76,11 @@ DataModule::DataModule (const std::function<std::unique_ptr<ControllerManager> (
     thumbnailCache = std::make_unique<juce::AudioThumbnailCache> (thumbnailCacheEntries);
 }
 
+ControllableHost* DataModule::getControllableHost() const noexcept
+{
+    return controllerManager.get();
+}
+
 DataModule::~DataModule()
 {
     if (audioCore != nullptr)

@@ -74,7 +74,8 @@ public:
         for an owner that is not a data module). */
     static DataModule* fromHost (ProcessorHost* host) noexcept { return dynamic_cast<DataModule*> (host); }
 
-    ControllerManager* getControllerManager() const noexcept override { return controllerManager.get(); }
+    ControllerManager* getControllerManager() const noexcept { return controllerManager.get(); }
+    ControllableHost* getControllableHost() const noexcept override;
     CueListManager& getCueListManager() const noexcept { return *cueListManager; }
     PluginManager& getPluginManager() const noexcept { return *pluginManager; }
     /** Null only for a data module made without one. */

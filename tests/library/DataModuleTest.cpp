@@ -16,7 +16,7 @@
 #include "engine/ProcessorAddRemoveListener.h"
 #include "library/plugins/PluginManager.h"
 #include "plugins/TestPlugins.h"
-#include "scanner/ReplyFilePrompts.h"
+#include "look/ReplyFilePrompts.h"
 #include "scanner/ScannerTestSupport.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"

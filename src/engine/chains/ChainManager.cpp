@@ -8,7 +8,7 @@
 #include "engine/ids/ProjectIds.h"
 #include "engine/routing/Router.h"
 #include "base/SafeFileWriter.h"
-#include "library/snapshots/ChainSettingsContainer.h"
+#include "engine/chains/ChainSettingsContainer.h"
 #include "engine/ProcessorHost.h"
 #include "engine/ProcessorAddRemoveListener.h"
 #include "base/PromptService.h"
@@ -235,7 +235,12 @@ void ChainManager::removeChain (juce::WeakReference<ProcessorChain> chainReferen
 
     // Pending user-interface work (closing plug-in windows) finishes first.
     if (auto* stillWhole = chainReference.get())
-        RemovalPause::before (*stillWhole);
+    {
+        juce::Array<PluginContainer*> plugins;
+        for (int i = 0; i < stillWhole->getNumPlugins(); ++i)
+            plugins.add (stillWhole->getPlugin (i));
+        RemovalPause::before (plugins);
+    }
 
     // ... and may have deleted the chain: then only the list is tidied up.
     if (auto* stillThere = chainReference.get())

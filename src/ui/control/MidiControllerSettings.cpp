@@ -4,7 +4,7 @@
 #include "engine/midi/MidiHandler.h"
 #include "engine/midi/MidiOutputDevice.h"
 #include "library/DataModule.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 
 namespace
 {

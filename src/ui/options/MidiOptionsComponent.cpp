@@ -1,7 +1,7 @@
 #include "ui/options/MidiOptionsComponent.h"
 #include "base/PromptService.h"
 #include "engine/midi/MidiHandler.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/EmbeddedImages.h"
 #include "ui/options/OptionsControls.h"
 
 namespace

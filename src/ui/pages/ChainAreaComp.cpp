@@ -2,7 +2,7 @@
 #include "engine/chains/ProcessorChain.h"
 #include "engine/hosting/PluginContainer.h"
 #include "library/DataModule.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/EmbeddedImages.h"
 
 namespace
 {

@@ -2,9 +2,9 @@
 #include "engine/chains/ChainManager.h"
 #include "engine/chains/ProcessorChain.h"
 #include "library/DataModule.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/EmbeddedImages.h"
-#include "ui/look/HalvendorLookAndFeel.h"
+#include "look/ColourPalette.h"
+#include "look/EmbeddedImages.h"
+#include "look/HalvendorLookAndFeel.h"
 #include "ui/pages/DelayCompSelector.h"
 #include "ui/plugins/PluginWindowManager.h"
 

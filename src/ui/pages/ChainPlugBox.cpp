@@ -3,8 +3,8 @@
 #include "engine/hosting/PluginContainer.h"
 #include "ui/look/DragDescriptions.h"
 #include "library/DataModule.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/ColourPalette.h"
+#include "look/EmbeddedImages.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/plugins/PluginContextMenu.h"
 

@@ -10,7 +10,7 @@
 #include "engine/routing/Router.h"
 #include "library/DataModule.h"
 #include "library/plugins/PluginManager.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/pages/routing/HardwareNode.h"
 #include "ui/pages/routing/IOpinComp.h"
 #include "ui/pages/routing/ProcessorView.h"

@@ -4,8 +4,8 @@
 #include "engine/hosting/PluginContainer.h"
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
 #include "library/DataModule.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/ColourPalette.h"
+#include "look/EmbeddedImages.h"
 #include "ui/plugins/PluginWindowManager.h"
 
 namespace

@@ -3,8 +3,8 @@
 #include "engine/AudioCore.h"
 #include "engine/chains/ChainManager.h"
 #include "library/DataModule.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/ColourPalette.h"
+#include "look/EmbeddedImages.h"
 #include "ui/plugins/PluginWindowManager.h"
 
 PluginNavigator::PluginNavigator (PluginWindowManager* manager, DataModule* module)

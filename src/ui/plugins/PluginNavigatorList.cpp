@@ -6,7 +6,7 @@
 #include "engine/chains/ProcessorChain.h"
 #include "engine/hosting/PluginContainer.h"
 #include "library/DataModule.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/plugins/NavigatorItemContent.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/plugins/PluginContextMenu.h"

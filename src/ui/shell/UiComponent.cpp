@@ -24,7 +24,7 @@
 #include "ui/control/ControllerWindow.h"
 #include "ui/control/GlobalSnapshotsPanel.h"
 #include "ui/cues/CueListWindowManager.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/options/AudioMidiOptionsWindow.h"
 #include "ui/options/MeterUpdater.h"
 #include "ui/options/ProgramOptionsWindow.h"

@@ -14,7 +14,7 @@
 #include "engine/routing/Router.h"
 #include "library/DataModule.h"
 #include "library/plugins/PluginManager.h"
-#include "library/snapshots/PluginSnapshotList.h"
+#include "engine/hosting/PluginSnapshotList.h"
 #include "plugins/TestPlugins.h"
 #include "support/HostedRig.h"
 #include "support/ScriptedPrompts.h"

@@ -12,14 +12,14 @@
 #include "library/plugins/PluginManager.h"
 #include "library/snapshots/GlobalSnapshot.h"
 #include "library/snapshots/GlobalSnapshotList.h"
-#include "library/snapshots/SnapshotFilter.h"
+#include "engine/processors/SnapshotFilter.h"
 #include "plugins/TestPlugins.h"
 #include "ui/UiTestSupport.h"
 #include "ui/control/GlobalSnapshotFilterEditor.h"
 #include "ui/control/GlobalSnapshotTriggerEditor.h"
 #include "ui/control/GsFilterTreeItem.h"
 #include "ui/cues/MidiMessageEditor.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/shell/UiComponentRig.h"
 
 namespace

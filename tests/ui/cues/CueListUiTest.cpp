@@ -3,7 +3,7 @@
 #include "cues/actions/PluginSnapshotCue.h"
 #include "library/snapshots/GlobalSnapshot.h"
 #include "library/snapshots/GlobalSnapshotList.h"
-#include "library/snapshots/PluginSnapshot.h"
+#include "engine/hosting/PluginSnapshot.h"
 #include "ui/control/GlobalSnapshotTree.h"
 #include "ui/UiTestSupport.h"
 #include "ui/cues/CueTreeRig.h"

@@ -7,7 +7,7 @@
 
 #include "cues/CueEngineRig.h"
 #include "engine/midi/MidiHandler.h"
-#include "engine/processors/PlainAudioProcessor.h"
+#include "engine/graph/PlainAudioProcessor.h"
 #include "ui/UiTestSupport.h"
 #include <array>
 #include <atomic>

@@ -1,5 +1,5 @@
-#include "ui/look/ColourPalette.h"
-#include "ui/look/HalvendorLookAndFeel.h"
+#include "look/ColourPalette.h"
+#include "look/HalvendorLookAndFeel.h"
 #include "ui/look/VelarionLook.h"
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "support/TestMidiPortSystem.h"
 #include "ui/UiTestSupport.h"
 #include "engine/midi/MidiInputDeviceList.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/look/DeviceTableLook.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/EmbeddedImages.h"
 #include "ui/look/tableEditLabel.h"
 #include <gtest/gtest.h>
 

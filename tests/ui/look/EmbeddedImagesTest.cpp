@@ -1,6 +1,6 @@
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/EmbeddedImages.h"
 #include <gtest/gtest.h>
 #include <set>
 

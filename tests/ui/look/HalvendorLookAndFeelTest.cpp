@@ -1,8 +1,8 @@
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/EmbeddedImages.h"
-#include "ui/look/HalvendorLookAndFeel.h"
+#include "look/ColourPalette.h"
+#include "look/EmbeddedImages.h"
+#include "look/HalvendorLookAndFeel.h"
 #include "ui/look/VelarionLook.h"
 #include <gtest/gtest.h>
 #include <cmath>

@@ -2,7 +2,7 @@
 // mirror and change the plug-in, meters, the editor window, the context
 // menu, adding plug-ins through the chooser, and drops that move and copy
 // plug-ins within a chain and across chains (heard through the rig).
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/options/PluginWindowMeter.h"
 #include "ui/pages/ChainPageRig.h"
 #include "ui/shell/VelarionProcess.h"

@@ -4,7 +4,7 @@
 // headers following processors that come and go.
 #include "engine/hosting/PluginContainer.h"
 #include "library/plugins/PluginManager.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/pages/PatchGridView.h"
 #include "ui/pages/routing/PatchGirdProcessorNode.h"
 #include "ui/pages/routing/RoutingPageRig.h"

@@ -5,7 +5,7 @@
 #include "engine/hosting/PluginContainer.h"
 #include "engine/midi/MidiHandler.h"
 #include "library/plugins/PluginManager.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/pages/PatchGridView.h"
 #include "ui/pages/WireView.h"
 #include "ui/pages/routing/PatchGirdProcessorNode.h"

@@ -10,7 +10,7 @@
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/look/VelarionLook.h"
 #include "ui/plugins/NavigatorItemContent.h"
 #include "ui/plugins/PluginNavigator.h"

@@ -13,7 +13,7 @@
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
-#include "ui/look/HalvendorLookAndFeel.h"
+#include "look/HalvendorLookAndFeel.h"
 #include "ui/options/PluginWindowMeter.h"
 #include "ui/plugins/PluginUIWindow.h"
 #include "ui/plugins/PluginWindow.h"

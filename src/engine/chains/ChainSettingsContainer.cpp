@@ -1,4 +1,4 @@
-#include "library/snapshots/ChainSettingsContainer.h"
+#include "engine/chains/ChainSettingsContainer.h"
 #include "engine/chains/ChainSettingsData.h"
 #include "engine/hosting/PluginContainer.h"
 #include "engine/chains/ProcessorChain.h"
@@ -6,7 +6,7 @@
 #include "engine/ids/ProjectIds.h"
 #include "engine/ids/SettingsKeys.h"
 #include "engine/ids/SnapshotFilterIds.h"
-#include "library/snapshots/SnapshotFilter.h"
+#include "engine/processors/SnapshotFilter.h"
 #include "base/XmlFileReader.h"
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "scanner/ReplyFilePrompts.h"
+#include "look/ReplyFilePrompts.h"
 #include "base/XmlFileReader.h"
 #include <cstdlib>
 #include <iostream>

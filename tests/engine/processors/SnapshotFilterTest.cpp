@@ -1,6 +1,6 @@
 #include "engine/ids/ProjectIds.h"
 #include "engine/ids/SnapshotFilterIds.h"
-#include "library/snapshots/SnapshotFilter.h"
+#include "engine/processors/SnapshotFilter.h"
 #include "base/AppUndoManager.h"
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/look/ModalPromptService.h"
+#include "look/ModalPromptService.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "control/ControllerTransformOptions.h"
+#include "engine/processors/ControllerTransformOptions.h"
 #include "engine/ids/ControllableIds.h"
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ControlTestDoubles.h"
+#include "control/ControlTestDoubles.h"
 #include "support/TestHelpers.h"
 #include "engine/ids/ControllableIds.h"
 #include <gtest/gtest.h>

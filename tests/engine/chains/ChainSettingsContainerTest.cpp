@@ -1,7 +1,7 @@
 // A chain's settings taken off a live chain with hosted test plug-ins,
 // stored, read back and put onto a chain again: whole (project load) and by
 // a global snapshot's recall under its filter.
-#include "library/snapshots/ChainSettingsContainer.h"
+#include "engine/chains/ChainSettingsContainer.h"
 #include "engine/hosting/PluginContainer.h"
 #include "engine/hosting/PluginFormatList.h"
 #include "engine/chains/ProcessorChain.h"
@@ -9,7 +9,7 @@
 #include "engine/ids/ProjectIds.h"
 #include "engine/ids/SettingsKeys.h"
 #include "engine/ids/SnapshotFilterIds.h"
-#include "library/snapshots/SnapshotFilter.h"
+#include "engine/processors/SnapshotFilter.h"
 #include "base/AppUndoManager.h"
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
 #include "engine/support/ProcessorTestSupport.h"

@@ -1,8 +1,8 @@
-#include "library/plugins/KnownPluginsFile.h"
+#include "engine/hosting/KnownPluginsFile.h"
 #include "base/AppData.h"
 #include "base/PromptService.h"
 #include "base/XmlFileReader.h"
-#include "library/plugins/KnownListMerger.h"
+#include "engine/hosting/KnownListMerger.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "engine/processors/PlainAudioProcessor.h"
+#include "engine/graph/PlainAudioProcessor.h"
 
 template <typename Base>
 double PlainAudioProcessor<Base>::getTailLengthSeconds() const { return 0.0; }

@@ -1,4 +1,4 @@
-#include "library/plugins/KnownListMerger.h"
+#include "engine/hosting/KnownListMerger.h"
 #include <gtest/gtest.h>
 
 namespace

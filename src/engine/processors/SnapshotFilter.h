@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/snapshots/SnapshotFilterOwner.h"
+#include "engine/processors/SnapshotFilterOwner.h"
 #include <juce_data_structures/juce_data_structures.h>
 
 /** Which parts of a stored rig state a global snapshot leaves alone when it

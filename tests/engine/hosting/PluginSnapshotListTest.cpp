@@ -2,12 +2,12 @@
 // user's operations and their questions, the order, the current snapshot,
 // ids that stay unique, "*.snp2" files that cannot be read or written, and
 // the list carried in the plug-in's settings.
-#include "library/snapshots/PluginSnapshotList.h"
+#include "engine/hosting/PluginSnapshotList.h"
 #include "base/ProgramSettings.h"
-#include "cues/actions/CueAction.h"
 #include "engine/hosting/PluginContainer.h"
 #include "engine/hosting/PluginSettingsContainer.h"
 #include "engine/ids/PluginSnapshotIds.h"
+#include "engine/processors/ProcessorFader.h"
 #include "engine/ids/ProjectIds.h"
 #include "engine/ids/SettingsKeys.h"
 #include "engine/support/FakePlugin.h"
@@ -78,11 +78,10 @@ struct SnapshotList : ::testing::Test
 };
 
 // A cue that is fading a plug-in.
-struct FadingCue : CueAction
+struct FadingCue : ProcessorFader
 {
-    FadingCue() : CueAction (17) {}
-    void prepare (DataModule&) override {}
-    bool perform (CueListHost&, DataModule&) override { return false; }
+    void stopFading() override { stopped = true; }
+    bool stopped = false;
 };
 } // namespace
 
@@ -205,8 +204,7 @@ TEST_F (SnapshotList, RecallSetsTheCurrentSnapshotAndEndsAFadingCue)
     EXPECT_EQ (slot.getParameter (1), 0.2f);
     EXPECT_EQ (fake->program, 2);
     EXPECT_EQ (fake->lastStateSize, 4);
-    EXPECT_TRUE (cue.isActionFinished());
-    EXPECT_TRUE (cue.isStopRequested());
+    EXPECT_TRUE (cue.stopped);
     EXPECT_EQ (changesSent(), 1);
 
     // Out of range: no current snapshot, and still a change message.

@@ -1,6 +1,5 @@
-#include "library/snapshots/PluginSnapshotList.h"
+#include "engine/hosting/PluginSnapshotList.h"
 #include "base/PromptService.h"
-#include "cues/list/Cue.h"
 #include "engine/hosting/PluginContainer.h"
 #include "engine/ids/PluginSnapshotIds.h"
 
@@ -151,10 +150,7 @@ void PluginSnapshotList::recallSnapshot (int index)
         // The user's recall wins over a cue that is still fading the plug-in.
         if (owner != nullptr)
             if (auto* cue = owner->getActiveFadeCue())
-            {
-                cue->setActionFinished (true);
-                cue->setStopRequested (true);
-            }
+                cue->stopFading();
     }
     else
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/snapshots/PluginSnapshot.h"
+#include "engine/hosting/PluginSnapshot.h"
 #include <atomic>
 
 class PluginContainer;

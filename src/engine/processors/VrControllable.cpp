@@ -1,8 +1,7 @@
-#include "control/VrControllable.h"
-#include "control/ControlAssignment.h"
-#include "control/ControllerManager.h"
-#include "control/maps/ControllerMap.h"
+#include "engine/processors/VrControllable.h"
 #include "engine/ids/ControllableIds.h"
+#include "engine/processors/ControllableAssignment.h"
+#include "engine/processors/ControllableHost.h"
 #include <atomic>
 
 namespace
@@ -99,8 +98,8 @@ private:
 
 
 //==============================================================================
-VrControllable::VrControllable (ControllerManager* controllerManager)
-    : manager (controllerManager), pendingReports (std::make_unique<ReportQueue>())
+VrControllable::VrControllable (ControllableHost* hostToUse)
+    : host (hostToUse), pendingReports (std::make_unique<ReportQueue>())
 {
     jassert (mayTouchAssignments());
     ReportPump::add (this);
@@ -110,9 +109,8 @@ VrControllable::~VrControllable()
 {
     ReportPump::remove (this);
 
-    if (auto* m = manager.get(); m != nullptr && controllableId.isNotEmpty())
-        for (int i = 0; i < m->getMaps().size(); ++i)
-            m->getMaps().getUnchecked (i)->removeAssignmentsForControllable (controllableId);
+    if (auto* h = host.get(); h != nullptr && controllableId.isNotEmpty())
+        h->removeAssignmentsFor (controllableId);
 
     masterReference.clear();
 }
@@ -131,20 +129,20 @@ juce::ValueTree VrControllable::createParameterNode (int parameterId, const juce
     return node;
 }
 
-void VrControllable::addAssignment (ControlAssignment* assignment)
+void VrControllable::addAssignment (ControllableAssignment* assignment)
 {
     if (assignment != nullptr)
         assignments.addIfNotAlreadyThere (assignment);
 }
 
-void VrControllable::removeAssignment (ControlAssignment* assignment)
+void VrControllable::removeAssignment (ControllableAssignment* assignment)
 {
     assignments.removeFirstMatchingValue (assignment);
 }
 
-ControllerManager* VrControllable::getControllerManager() const
+ControllableHost* VrControllable::getControllableHost() const
 {
-    return manager.get();
+    return host.get();
 }
 
 void VrControllable::parameterValueChanged (int parameterId, VrControl* source, float value)
@@ -175,9 +173,8 @@ void VrControllable::parameterStateChanged (int parameterId, bool on, VrControl*
 
 void VrControllable::refreshControlFeedback()
 {
-    if (auto* m = manager.get())
-        if (auto* map = m->getActiveMap())
-            map->refreshFeedbackFor (getControllableId());
+    if (auto* h = host.get())
+        h->refreshFeedbackFor (getControllableId());
 }
 
 void VrControllable::deliverValue (int parameterId, VrControl* source, float value)
@@ -187,14 +184,8 @@ void VrControllable::deliverValue (int parameterId, VrControl* source, float val
         if (auto* assignment = toTell.getUnchecked (i); assignments.contains (assignment))
             assignment->parameterChanged (parameterId, source, value);
 
-    if (auto* m = manager.get())
-        m->setTouchAndTurnTarget (this, parameterId, value);
-
-    if (auto* m = manager.get(); m != nullptr && m->isQuickAssignOn())
-    {
-        m->setLastTouchedParameter (this, parameterId);
-        m->quickAssign();
-    }
+    if (auto* h = host.get())
+        h->parameterTouched (this, parameterId, value);
 }
 
 void VrControllable::deliverState (int parameterId, bool on, VrControl* source)

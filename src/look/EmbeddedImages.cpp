@@ -1,4 +1,4 @@
-#include "ui/look/EmbeddedImages.h"
+#include "look/EmbeddedImages.h"
 
 std::unique_ptr<juce::Drawable> EmbeddedImage::createDrawable() const
 {

@@ -1,4 +1,4 @@
-#include "library/snapshots/SnapshotFilter.h"
+#include "engine/processors/SnapshotFilter.h"
 #include "engine/ids/ProjectIds.h"
 #include "engine/ids/SnapshotFilterIds.h"
 #include "base/AppUndoManager.h"

@@ -1,6 +1,6 @@
-#include "ui/look/HalvendorLookAndFeel.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/HalvendorLookAndFeel.h"
+#include "look/ColourPalette.h"
+#include "look/EmbeddedImages.h"
 #include <juce_gui_extra/juce_gui_extra.h>
 #include <cmath>
 

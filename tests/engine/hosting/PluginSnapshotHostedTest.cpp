@@ -8,7 +8,7 @@
 // takes a program change only in its next block, after the values that
 // come with it: a recall that changes its program writes the values once
 // more after that block, from the message thread.
-#include "library/snapshots/PluginSnapshotList.h"
+#include "engine/hosting/PluginSnapshotList.h"
 #include "base/ProgramSettings.h"
 #include "engine/hosting/PluginContainer.h"
 #include "engine/ids/SettingsKeys.h"

@@ -1,4 +1,4 @@
-#include "engine/midi/MidiMessageFilter.h"
+#include "engine/processors/MidiMessageFilter.h"
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
 
 MidiFilterEntry* MidiMessageFilter::addEntry (const MidiFilterEntry& entry)

@@ -1,4 +1,4 @@
-#include "library/snapshots/PluginSnapshot.h"
+#include "engine/hosting/PluginSnapshot.h"
 #include "base/BinaryValueTreeReader.h"
 #include "base/ProgramSettings.h"
 #include "base/PromptService.h"

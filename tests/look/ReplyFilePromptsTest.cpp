@@ -1,4 +1,4 @@
-#include "scanner/ReplyFilePrompts.h"
+#include "look/ReplyFilePrompts.h"
 #include <gtest/gtest.h>
 
 TEST (ReplyFilePrompts, AnswersInOrderFromTheFileAndLogsWhatWasAsked)

@@ -4,8 +4,8 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <memory>
 
-class ControlAssignment;
-class ControllerManager;
+class ControllableAssignment;
+class ControllableHost;
 class ControllerTransformOptions;
 class VrControl;
 
@@ -34,12 +34,12 @@ class VrControl;
 class VrControllable
 {
 public:
-    /** manager may be null (no controller maps, no feedback beyond the
-        assignments). */
-    explicit VrControllable (ControllerManager* manager);
+    /** host (the controller manager) may be null: no controller maps, no
+        feedback beyond the assignments. */
+    explicit VrControllable (ControllableHost* host);
 
     /** Removes this controllable's assignments from every controller map of
-        the manager (active or not), then clears the weak references to it. */
+        the host (active or not), then clears the weak references to it. */
     virtual ~VrControllable();
 
     /** Appends this controllable's parameter nodes to parent. */
@@ -68,13 +68,13 @@ public:
 
     /** Called by an assignment when it attaches: null and duplicates are
         ignored. */
-    void addAssignment (ControlAssignment* assignment);
+    void addAssignment (ControllableAssignment* assignment);
 
     /** Called by an assignment when it detaches or goes: removes its first
         occurrence. */
-    void removeAssignment (ControlAssignment* assignment);
+    void removeAssignment (ControllableAssignment* assignment);
 
-    const juce::Array<ControlAssignment*>& getAssignments() const noexcept { return assignments; }
+    const juce::Array<ControllableAssignment*>& getAssignments() const noexcept { return assignments; }
 
     /** A parameter of this controllable changed (by a control, an edit, a
         snapshot or the plug-in itself).  Every assignment, last to first,
@@ -92,7 +92,7 @@ public:
     void refreshControlFeedback();
 
     /** The controller manager, or null when it is gone or there was none. */
-    ControllerManager* getControllerManager() const;
+    ControllableHost* getControllableHost() const;
 
     /** Delivers the reports that other threads have queued; the message
         thread does this by itself, tests may call it to avoid waiting. */
@@ -112,8 +112,8 @@ private:
     void queueReport (int parameterId, float value, bool isState);
     void refreshFeedbackOfAssignments();
 
-    juce::WeakReference<ControllerManager> manager;
-    juce::Array<ControlAssignment*> assignments;
+    juce::WeakReference<ControllableHost> host;
+    juce::Array<ControllableAssignment*> assignments;
     std::unique_ptr<ReportQueue> pendingReports;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VrControllable)
