@@ -3,6 +3,7 @@
 #include "cues/actions/CueAction.h"
 #include "engine/ids/ControllableIds.h"
 #include "library/DataModule.h"
+#include "engine/ListenSoloMute.h"
 #include "support/ScriptedPrompts.h"
 #include <gtest/gtest.h>
 #include <functional>
@@ -423,7 +424,7 @@ TEST_F (ProcessorFixture, ListeningIsExclusiveThroughTheDataModule)
     other.setListening (true, false);
     EXPECT_FALSE (processor.isListening());
     EXPECT_TRUE (other.isListening());
-    EXPECT_TRUE (dataModule->isListening (&other));
+    EXPECT_TRUE (dataModule->getListenSoloMute().isListening (&other));
 
     // Releasing one that does not listen leaves the listening one alone.
     processor.setListening (false, false);
