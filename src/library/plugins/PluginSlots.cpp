@@ -318,7 +318,8 @@ void PluginSlots::removePlugin (PluginContainer* plugin, bool ask)
         return;
 
     if (slot.get() != nullptr)
-        owner.callProcessorAddRemoveListeners ([plugin] (ProcessorAddRemoveListener& l) { l.processorRemoved (plugin); });
+        owner.callProcessorAddRemoveListeners (
+            [plugin] (ProcessorAddRemoveListener& l) { l.processorRemoved (plugin); });
 
     if (slot.get() != nullptr)
         RemovalPause::before (*plugin);
@@ -395,7 +396,8 @@ void PluginSlots::replacePlugin (PluginContainer* oldPlugin, const juce::PluginD
         removePlugin (oldPlugin, false);
     }
 
-    owner.callProcessorAddRemoveListeners ([replacement] (ProcessorAddRemoveListener& l) { l.processorReplaced (replacement); });
+    owner.callProcessorAddRemoveListeners (
+        [replacement] (ProcessorAddRemoveListener& l) { l.processorReplaced (replacement); });
     juce::Logger::writeToLog ("Replacing plugin - DONE!");
 }
 

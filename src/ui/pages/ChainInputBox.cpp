@@ -174,7 +174,8 @@ void ChainInputBox::updateListenButton()
         return;
 
     auto* dataModule = DataModule::fromHost (chain->getOwner());
-    const bool listening = (dataModule != nullptr && dataModule->getListenSoloMute().isListening (chain)) || chain->isListening();
+    const bool listening = (dataModule != nullptr && dataModule->getListenSoloMute().isListening (chain))
+                           || chain->isListening();
     listenButton.setToggleState (listening, juce::dontSendNotification);
 
     listenButton.setColour (IconButton::buttonOnColourId, chain->isSoloed() ? colourActiveGreen : colourAlertPink);
@@ -217,7 +218,8 @@ void ChainInputBox::buttonClicked (juce::Button* button)
     else if (button == &listenButton)
     {
         auto* dataModule = DataModule::fromHost (chain->getOwner());
-        const bool listening = (dataModule != nullptr && dataModule->getListenSoloMute().isListening (chain)) || chain->isListening();
+        const bool listening = (dataModule != nullptr && dataModule->getListenSoloMute().isListening (chain))
+                               || chain->isListening();
         chain->setListening (! listening, true);
     }
     else if (button == &optionsButton)

@@ -581,7 +581,8 @@ void GraphView::showAddPluginMenu (juce::Point<int> canvasPoint)
         return;
 
     const auto screenPoint = localPointToGlobal (canvasPoint);
-    const auto description = dataModule->getPluginSlots().choosePlugin (juce::Rectangle<int> (screenPoint.x, screenPoint.y, 1, 1));
+    const auto description =
+        dataModule->getPluginSlots().choosePlugin (juce::Rectangle<int> (screenPoint.x, screenPoint.y, 1, 1));
     if (self == nullptr || description == nullptr)
         return;
 

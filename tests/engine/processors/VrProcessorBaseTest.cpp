@@ -410,7 +410,7 @@ TEST_F (ProcessorFixture, SelectModeActsOnTheSelectedProcessorOnly)
     EXPECT_FALSE (other.isSelected());
     EXPECT_EQ (processor.getParameterValue (0x3007), 1.0f);
     EXPECT_EQ (other.getParameterValue (0x3007), 0.0f);
-    EXPECT_EQ (dataModule->getSelectedProcessor(), &processor);
+    EXPECT_EQ (dataModule->getListenSoloMute().getSelectedProcessor(), &processor);
 
     EXPECT_TRUE (processor.setParameterFromControl (0x3001, selectMode, nullptr, 1.0f));
     EXPECT_TRUE (processor.isBypassed());

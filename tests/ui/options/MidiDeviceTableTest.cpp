@@ -134,7 +134,8 @@ TEST_F (MidiDeviceTables, ShowPortsThruLinksAndLabels)
     // reused when the table hands it back, whose edits go to the row it shows
     // now (tests/ui/look/DeviceTableLookTest.cpp checks the program's look).
     EXPECT_EQ (inputTable.refreshComponentForCell (0, MidiDeviceTable::portColumn, false, nullptr), nullptr);
-    std::unique_ptr<juce::Component> cell (inputTable.refreshComponentForCell (1, MidiDeviceTable::labelColumn, false, nullptr));
+    std::unique_ptr<juce::Component> cell (
+        inputTable.refreshComponentForCell (1, MidiDeviceTable::labelColumn, false, nullptr));
     auto* label = dynamic_cast<juce::Label*> (cell.get());
     ASSERT_NE (label, nullptr);
     EXPECT_EQ (label->getText(), "Gone");
