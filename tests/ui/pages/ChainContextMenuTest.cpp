@@ -7,7 +7,8 @@
 TEST (ChainContextMenu, ItemsCarryTheChainManagersIdsAndAPickIsCarriedOut)
 {
     std::vector<std::pair<int, juce::String>> items;
-    for (juce::PopupMenu::MenuItemIterator it (ChainContextMenu::create()); it.next();)
+    const auto menu = ChainContextMenu::create();
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         items.emplace_back (it.getItem().itemID, it.getItem().text);
 
     const std::vector<std::pair<int, juce::String>> expected {
