@@ -319,22 +319,15 @@ void ChainManager::clearAllListening()
 }
 
 //==============================================================================
-void ChainManager::showChainMenu (ProcessorChain* chain)
+void ChainManager::performChainMenuItem (ProcessorChain* chain, int itemId)
 {
     if (chain == nullptr)
         return;
 
-    juce::PopupMenu menu;
-    menu.addItem (settingsItem, TRANS ("Settings"));
-    menu.addItem (removeItem, TRANS ("Remove Chain"));
-    menu.addItem (duplicateItem, TRANS ("Duplicate Chain"));
-    menu.addItem (saveToFileItem, TRANS ("Save Chain To File"));
-    menu.addItem (loadFromFileItem, TRANS ("Load From File"));
-
     auto& prompts = PromptService::get();
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 
-    switch (prompts.showMenu (menu))
+    switch (itemId)
     {
         case settingsItem:
         {

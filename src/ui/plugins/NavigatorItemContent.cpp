@@ -3,6 +3,7 @@
 #include "engine/chains/ProcessorChain.h"
 #include "engine/hosting/PluginContainer.h"
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
+#include "engine/ListenSoloMute.h"
 #include "library/DataModule.h"
 #include "look/ColourPalette.h"
 #include "look/EmbeddedImages.h"
@@ -134,7 +135,7 @@ void Content::buttonClicked (juce::Button* button)
     else if (button == &midiMuteButton)
     {
         if (dataModule != nullptr)
-            dataModule->toggleMidiMute (p);
+            dataModule->getListenSoloMute().toggleMidiMute (p);
     }
     else if (button == &isolateButton)
         p->setIsolated (! p->isIsolated(), true);

@@ -14,6 +14,7 @@
 #include "ui/cues/PluginSnapshotCueContent.h"
 #include "ui/cues/PluginSnapshotFilterEditor.h"
 #include "ui/shell/ShellModelRig.h"
+#include "library/plugins/PluginSlots.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -288,7 +289,7 @@ TEST_F (PluginSnapshotPages, PagesOutliveTheSnapshotAndThePluginTheyShow)
 
     // The plug-in removed: the pickers empty themselves at the next refresh,
     // the rows paint nothing, and the pages go without touching its list.
-    rig->dataModule->removePlugin (alone, false);
+    rig->dataModule->getPluginSlots().removePlugin (alone, false);
     alone = nullptr;
     cue->sendChangeMessage();
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return page.getPluginCombo().getNumItems() == 1; }));

@@ -1,4 +1,4 @@
-#include "engine/midi/MidiDeviceTableLook.h"
+#include "ui/look/MidiDeviceTableLook.h"
 
 void MidiDeviceTableLook::paintRowBackground (juce::Graphics& g, int, int, bool rowIsSelected)
 {

@@ -5,11 +5,11 @@
 
 /** What the tables of MIDI devices look like: the row background, the text
     style of a cell, the tick of an enabled device and the editor of the label
-    cells.  The device lists (MidiDeviceList) are the tables' models and ask
-    their look for these; the user interface hands its own look to a list
-    together with the table (MidiDeviceList::setTable).
+    cells.  The tables' models (MidiDeviceTable) ask their look for these;
+    the MIDI options page hands its own look to a model together with the
+    table (MidiDeviceTable::setTable).
 
-    This base is the plain look a list uses when it is given none: JUCE's
+    This base is the plain look a model uses when it is given none: JUCE's
     default colours, a drawn tick and a plain juce::Label.  Message thread
     only; a look keeps nothing between calls. */
 class MidiDeviceTableLook

@@ -2,6 +2,7 @@
 #include "support/TestHelpers.h"
 #include "support/TestMidiPortSystem.h"
 #include "engine/midi/MidiInputDeviceList.h"
+#include "ui/options/MidiInputDeviceTable.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -29,16 +30,18 @@ struct ChangeCounter : public juce::ChangeListener
 };
 
 // Two input and three output ports; devices as the MIDI handler would add them.
-struct DeviceLists : public ::testing::Test
+struct MidiDeviceTables : public ::testing::Test
 {
     TestMidiPortSystem ports { { "Keys", "Pads" }, { "Synth", "Drums", "Lights" } };
     ScriptedPrompts prompts;
     MidiOutputDeviceList outputs;
     MidiInputDeviceList inputs { outputs };
+    MidiInputDeviceTable inputTable { inputs };
+    MidiDeviceTable outputTable { outputs };
     std::vector<std::unique_ptr<MidiDeviceProcessor>> owned; // the graph's part in the program
     ChangeCounter inputChanges, outputChanges;
 
-    DeviceLists()
+    MidiDeviceTables()
     {
         inputs.addChangeListener (&inputChanges);
         outputs.addChangeListener (&outputChanges);
@@ -77,7 +80,7 @@ juce::MouseEvent click()
 }
 } // namespace
 
-TEST_F (DeviceLists, ShowPortsThruLinksAndLabels)
+TEST_F (MidiDeviceTables, ShowPortsThruLinksAndLabels)
 {
     auto* synth = addOutput (0, 64);
     addOutput (-1, 65, "Spare");
@@ -86,16 +89,16 @@ TEST_F (DeviceLists, ShowPortsThruLinksAndLabels)
     keys->setThruDevice (synth, false);
     inputs.getDevice (1)->setThruDevice (nullptr, true);
 
-    EXPECT_EQ (inputs.getNumRows(), 2);
-    EXPECT_EQ (outputs.getNumRows(), 2);
+    EXPECT_EQ (inputTable.getNumRows(), 2);
+    EXPECT_EQ (outputTable.getNumRows(), 2);
 
-    EXPECT_EQ (inputs.getCellText (0, MidiDeviceList::portColumn), "Keys");
-    EXPECT_EQ (inputs.getCellText (1, MidiDeviceList::portColumn), "No Device");
-    EXPECT_EQ (inputs.getCellText (0, MidiDeviceList::thruColumn), "Synth");
-    EXPECT_EQ (inputs.getCellText (1, MidiDeviceList::thruColumn), "Device Missing");
-    EXPECT_EQ (outputs.getCellText (0, MidiDeviceList::portColumn), "Synth");
-    EXPECT_EQ (outputs.getCellText (1, MidiDeviceList::portColumn), "No Device");
-    EXPECT_EQ (inputs.getCellText (5, MidiDeviceList::portColumn), "");
+    EXPECT_EQ (inputTable.getCellText (0, MidiDeviceTable::portColumn), "Keys");
+    EXPECT_EQ (inputTable.getCellText (1, MidiDeviceTable::portColumn), "No Device");
+    EXPECT_EQ (inputTable.getCellText (0, MidiDeviceTable::thruColumn), "Synth");
+    EXPECT_EQ (inputTable.getCellText (1, MidiDeviceTable::thruColumn), "Device Missing");
+    EXPECT_EQ (outputTable.getCellText (0, MidiDeviceTable::portColumn), "Synth");
+    EXPECT_EQ (outputTable.getCellText (1, MidiDeviceTable::portColumn), "No Device");
+    EXPECT_EQ (inputTable.getCellText (5, MidiDeviceTable::portColumn), "");
 
     // Painting every cell of every row, selected or not, also past the end.
     juce::Image image (juce::Image::ARGB, 200, 20, true);
@@ -104,39 +107,40 @@ TEST_F (DeviceLists, ShowPortsThruLinksAndLabels)
         for (int column = 1; column <= 4; ++column)
             for (bool selected : { false, true })
             {
-                inputs.paintRowBackground (g, row, 200, 20, selected);
-                inputs.paintCell (g, row, column, 200, 20, selected);
-                outputs.paintCell (g, row, column, 200, 20, selected);
+                inputTable.paintRowBackground (g, row, 200, 20, selected);
+                inputTable.paintCell (g, row, column, 200, 20, selected);
+                outputTable.paintCell (g, row, column, 200, 20, selected);
             }
 
     // The use column shows a tick on an enabled device only.
-    const auto paintsSomethingOnTheRow = [&] (MidiDeviceList& list) {
+    const auto paintsSomethingOnTheRow = [&] (MidiDeviceTable& list) {
         juce::Image cellImage (juce::Image::RGB, 40, 20, true);
         juce::Graphics cellGraphics (cellImage);
         list.paintRowBackground (cellGraphics, 0, 40, 20, false);
         const auto background = cellImage.getPixelAt (20, 10);
-        list.paintCell (cellGraphics, 0, MidiDeviceList::useColumn, 40, 20, false);
+        list.paintCell (cellGraphics, 0, MidiDeviceTable::useColumn, 40, 20, false);
         for (int y = 0; y < 19; ++y)
             for (int x = 0; x < 40; ++x)
                 if (cellImage.getPixelAt (x, y) != background)
                     return true;
         return false;
     };
-    EXPECT_TRUE (paintsSomethingOnTheRow (inputs));
+    EXPECT_TRUE (paintsSomethingOnTheRow (inputTable));
     keys->setEnabled (false);
-    EXPECT_FALSE (paintsSomethingOnTheRow (inputs));
+    EXPECT_FALSE (paintsSomethingOnTheRow (inputTable));
     keys->setEnabled (true);
 
     // Only the label column has a component: without a look, a plain label,
     // reused when the table hands it back, whose edits go to the row it shows
     // now (tests/ui/look/DeviceTableLookTest.cpp checks the program's look).
-    EXPECT_EQ (inputs.refreshComponentForCell (0, MidiDeviceList::portColumn, false, nullptr), nullptr);
-    std::unique_ptr<juce::Component> cell (inputs.refreshComponentForCell (1, MidiDeviceList::labelColumn, false, nullptr));
+    EXPECT_EQ (inputTable.refreshComponentForCell (0, MidiDeviceTable::portColumn, false, nullptr), nullptr);
+    std::unique_ptr<juce::Component> cell (
+        inputTable.refreshComponentForCell (1, MidiDeviceTable::labelColumn, false, nullptr));
     auto* label = dynamic_cast<juce::Label*> (cell.get());
     ASSERT_NE (label, nullptr);
     EXPECT_EQ (label->getText(), "Gone");
 
-    EXPECT_EQ (inputs.refreshComponentForCell (0, MidiDeviceList::labelColumn, true, label), label);
+    EXPECT_EQ (inputTable.refreshComponentForCell (0, MidiDeviceTable::labelColumn, true, label), label);
     EXPECT_EQ (label->getText(), "Keys");
     label->setText ("Keyboard", juce::sendNotificationSync);
     EXPECT_EQ (keys->getLabel(), "Keyboard");
@@ -144,19 +148,19 @@ TEST_F (DeviceLists, ShowPortsThruLinksAndLabels)
 
     // A label the list did not make is replaced, and its edits are ignored.
     juce::Label stranger;
-    stranger.addListener (&inputs);
+    stranger.addListener (&inputTable);
     stranger.setText ("Stranger", juce::sendNotificationSync);
     EXPECT_EQ (keys->getLabel(), "Keyboard");
     std::unique_ptr<juce::Component> replaced (
-        inputs.refreshComponentForCell (0, MidiDeviceList::labelColumn, false, new juce::Label()));
+        inputTable.refreshComponentForCell (0, MidiDeviceTable::labelColumn, false, new juce::Label()));
     ASSERT_NE (dynamic_cast<juce::Label*> (replaced.get()), nullptr);
     EXPECT_EQ (dynamic_cast<juce::Label*> (replaced.get())->getText(), "Keyboard");
 
     // A component handed back for another column is deleted (no leak, no crash).
-    EXPECT_EQ (inputs.refreshComponentForCell (0, MidiDeviceList::useColumn, false, cell.release()), nullptr);
+    EXPECT_EQ (inputTable.refreshComponentForCell (0, MidiDeviceTable::useColumn, false, cell.release()), nullptr);
 }
 
-TEST_F (DeviceLists, TheHardwareMenuNeverOffersAPortAnotherDeviceUses)
+TEST_F (MidiDeviceTables, TheHardwareMenuNeverOffersAPortAnotherDeviceUses)
 {
     addInput (1, 10);  // Pads
     addInput (-1, 11); // no port
@@ -164,25 +168,25 @@ TEST_F (DeviceLists, TheHardwareMenuNeverOffersAPortAnotherDeviceUses)
     addOutput (2, 65);
 
     using Items = std::vector<MenuItem>;
-    EXPECT_EQ (itemsOf (inputs.createHardwareMenu (0)), (Items { { 1, "No Device" }, { 2, "Keys" }, { 3, "Pads" } }));
-    EXPECT_EQ (itemsOf (inputs.createHardwareMenu (1)), (Items { { 1, "No Device" }, { 2, "Keys" } }));
-    EXPECT_EQ (itemsOf (outputs.createHardwareMenu (0)), (Items { { 1, "No Device" }, { 2, "Synth" }, { 3, "Drums" } }));
-    EXPECT_EQ (itemsOf (outputs.createHardwareMenu (1)), (Items { { 1, "No Device" }, { 3, "Drums" }, { 4, "Lights" } }));
+    EXPECT_EQ (itemsOf (inputTable.createHardwareMenu (0)), (Items { { 1, "No Device" }, { 2, "Keys" }, { 3, "Pads" } }));
+    EXPECT_EQ (itemsOf (inputTable.createHardwareMenu (1)), (Items { { 1, "No Device" }, { 2, "Keys" } }));
+    EXPECT_EQ (itemsOf (outputTable.createHardwareMenu (0)), (Items { { 1, "No Device" }, { 2, "Synth" }, { 3, "Drums" } }));
+    EXPECT_EQ (itemsOf (outputTable.createHardwareMenu (1)), (Items { { 1, "No Device" }, { 3, "Drums" }, { 4, "Lights" } }));
 
     // Choosing a port opens it; "No Device" closes the port; a dismissed menu changes nothing.
     prompts.replyMenu (2);
-    inputs.cellClicked (1, MidiDeviceList::portColumn, click());
+    inputTable.cellClicked (1, MidiDeviceTable::portColumn, click());
     EXPECT_EQ (inputs.getDevice (1)->getHardwareIndex(), 0);
     EXPECT_EQ (ports.getNumStartedInputs (0), 1);
     EXPECT_EQ (inputs.getDevice (1)->getLabel(), "Keys");
 
     prompts.replyMenu (1);
-    outputs.cellClicked (1, MidiDeviceList::portColumn, click());
+    outputTable.cellClicked (1, MidiDeviceTable::portColumn, click());
     EXPECT_EQ (outputs.getDevice (1)->getHardwareIndex(), -1);
     EXPECT_EQ (ports.getNumOpenOutputs (2), 0);
 
     prompts.replyMenu (0);
-    outputs.cellClicked (0, MidiDeviceList::portColumn, click());
+    outputTable.cellClicked (0, MidiDeviceTable::portColumn, click());
     EXPECT_EQ (outputs.getDevice (0)->getHardwareIndex(), 0);
 
     settle();
@@ -191,57 +195,58 @@ TEST_F (DeviceLists, TheHardwareMenuNeverOffersAPortAnotherDeviceUses)
     EXPECT_EQ (prompts.getNumPending(), 0);
 }
 
-TEST_F (DeviceLists, TheThruMenuOffersEnabledOutputsAndNotConnected)
+TEST_F (MidiDeviceTables, TheThruMenuOffersEnabledOutputsAndNotConnected)
 {
     addInput (0, 10);
     auto* synth = addOutput (0, 64);
     auto* drums = addOutput (1, 65);
     addOutput (2, 66)->setEnabled (false);
 
-    EXPECT_EQ (itemsOf (inputs.createThruMenu (0)),
+    EXPECT_EQ (itemsOf (inputTable.createThruMenu (0)),
                (std::vector<MenuItem> { { -1, "Not Connected" }, { 64, "Synth" }, { 65, "Drums" } }));
 
     prompts.replyMenu (65);
-    inputs.cellClicked (0, MidiDeviceList::thruColumn, click());
+    inputTable.cellClicked (0, MidiDeviceTable::thruColumn, click());
     EXPECT_EQ (inputs.getDevice (0)->getThruDevice(), drums);
     EXPECT_EQ (inputs.getDevice (0)->getThruDeviceId(), 65);
 
     prompts.replyMenu (0); // dismissed
-    inputs.cellClicked (0, MidiDeviceList::thruColumn, click());
+    inputTable.cellClicked (0, MidiDeviceTable::thruColumn, click());
     EXPECT_EQ (inputs.getDevice (0)->getThruDevice(), drums);
 
     prompts.replyMenu (-1);
-    inputs.cellClicked (0, MidiDeviceList::thruColumn, click());
+    inputTable.cellClicked (0, MidiDeviceTable::thruColumn, click());
     EXPECT_EQ (inputs.getDevice (0)->getThruDeviceId(), -1);
-    EXPECT_EQ (inputs.getCellText (0, MidiDeviceList::thruColumn), "Not Connected");
+    EXPECT_EQ (inputTable.getCellText (0, MidiDeviceTable::thruColumn), "Not Connected");
 
     // The thru output receives what arrives at the input.
     prompts.replyMenu (64);
-    inputs.cellClicked (0, MidiDeviceList::thruColumn, click());
+    inputTable.cellClicked (0, MidiDeviceTable::thruColumn, click());
     ports.inject (0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90));
     EXPECT_EQ (ports.getNumSent (0), 1);
     EXPECT_EQ (inputs.getDevice (0)->getThruDevice(), synth);
 }
 
-TEST_F (DeviceLists, UseClicksAndLabelEditsChangeTheDeviceAndAreAnnounced)
+TEST_F (MidiDeviceTables, UseClicksAndLabelEditsChangeTheDeviceAndAreAnnounced)
 {
     auto* keys = addInput (0, 10);
     auto* synth = addOutput (0, 64);
 
-    inputs.cellClicked (0, MidiDeviceList::useColumn, click());
+    inputTable.cellClicked (0, MidiDeviceTable::useColumn, click());
     EXPECT_FALSE (keys->isEnabled());
-    outputs.cellClicked (0, MidiDeviceList::useColumn, click());
+    outputTable.cellClicked (0, MidiDeviceTable::useColumn, click());
     EXPECT_FALSE (synth->isEnabled());
-    inputs.cellClicked (0, MidiDeviceList::useColumn, click());
+    inputTable.cellClicked (0, MidiDeviceTable::useColumn, click());
     EXPECT_TRUE (keys->isEnabled());
     settle();
     EXPECT_GE (inputChanges.count, 1);
     EXPECT_GE (outputChanges.count, 1);
 
     inputChanges.count = outputChanges.count = 0;
-    for (auto* list : { (MidiDeviceList*) &inputs, (MidiDeviceList*) &outputs })
+    for (auto [list, table] : { std::pair<MidiDeviceList*, MidiDeviceTable*> { &inputs, &inputTable },
+                                std::pair<MidiDeviceList*, MidiDeviceTable*> { &outputs, &outputTable } })
     {
-        std::unique_ptr<juce::Component> cell (list->refreshComponentForCell (0, MidiDeviceList::labelColumn, false, nullptr));
+        std::unique_ptr<juce::Component> cell (table->refreshComponentForCell (0, MidiDeviceTable::labelColumn, false, nullptr));
         auto* label = dynamic_cast<juce::Label*> (cell.get());
         ASSERT_NE (label, nullptr);
         label->setText ("Stage Left", juce::sendNotificationSync);
@@ -255,12 +260,12 @@ TEST_F (DeviceLists, UseClicksAndLabelEditsChangeTheDeviceAndAreAnnounced)
     EXPECT_EQ (synth->getLabel(), "Stage Left");
 
     // Clicks outside the list, and on the label column, do nothing.
-    inputs.cellClicked (3, MidiDeviceList::useColumn, click());
-    inputs.cellClicked (0, MidiDeviceList::labelColumn, click());
+    inputTable.cellClicked (3, MidiDeviceTable::useColumn, click());
+    inputTable.cellClicked (0, MidiDeviceTable::labelColumn, click());
     EXPECT_TRUE (keys->isEnabled());
 }
 
-TEST_F (DeviceLists, FindsDevicesByIdAndFillsDeviceChoosers)
+TEST_F (MidiDeviceTables, FindsDevicesByIdAndFillsDeviceChoosers)
 {
     addInput (0, 10, "Keys");
     addInput (1, 11, "Pads")->setEnabled (false);
@@ -278,7 +283,7 @@ TEST_F (DeviceLists, FindsDevicesByIdAndFillsDeviceChoosers)
     box.addItem ("old", 99);
     for (bool withAll : { false, true })
     {
-        inputs.fillDeviceComboBox (&box, withAll);
+        MidiInputDeviceTable::fillDeviceComboBox (box, inputs, withAll);
         juce::StringArray texts;
         juce::Array<int> ids;
         for (int i = 0; i < box.getNumItems(); ++i)
