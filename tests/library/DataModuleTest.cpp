@@ -524,6 +524,8 @@ TEST_F (DataModuleTest, AStoredPluginThatIsMissingIsReplacedOrLeftOut)
     EXPECT_EQ (dataModule->getPluginSlots().loadPluginFromValueTree (stored, true, true, false, nullptr), nullptr);
     ASSERT_GE (prompts.getAsked().size(), 2u);
     EXPECT_EQ (prompts.getAsked()[0].title, "Plugin not found");
+    EXPECT_TRUE (prompts.getAsked()[0].message.startsWith ("The plugin Missing Thing (VST3) could not be found on this system."))
+        << prompts.getAsked()[0].message;
     EXPECT_TRUE (prompts.getAsked()[0].message.contains ("(Full id VST3-Missing Thing-1234abcd-77)"));
     EXPECT_EQ (prompts.getAsked()[1].title, "Plugin missing");
     EXPECT_TRUE (dataModule->getPluginManager().getLoadedPlugins().isEmpty());

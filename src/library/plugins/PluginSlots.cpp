@@ -228,7 +228,7 @@ PluginContainer* PluginSlots::loadPluginFromValueTree (const juce::ValueTree& tr
 
         if (PromptService::get().askOkCancel (
                 juce::MessageBoxIconType::QuestionIcon, TRANS ("Plugin not found"),
-                TRANS ("The plugin") + " " + typeName + "(" + format + ")"
+                TRANS ("The plugin") + " " + typeName + " (" + format + ")"
                     + TRANS (" could not be found on this system.\nDo you want to select a different plugin to "
                              "replace it?\nTo make sure the new plugin can load existing snapshots, please make "
                              "sure to replace with the same format (AU/VST)\n \n(Full id ")
