@@ -23,6 +23,7 @@ pkg_check_modules(VELARION_EXPAT REQUIRED IMPORTED_TARGET expat)
 find_package(X11 REQUIRED)
 target_link_libraries(velarion_core PUBLIC velarion_juce PRIVATE PkgConfig::VELARION_EXPAT X11::X11)
 target_compile_options(velarion_core PRIVATE -Wall -Wextra -Wno-unused-parameter)
+velarion_compile_in_batches(velarion_core)
 
 # Embedded pictures and default files.
 file(GLOB_RECURSE VELARION_RESOURCE_FILES CONFIGURE_DEPENDS
