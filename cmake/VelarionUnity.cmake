@@ -12,6 +12,11 @@ option(VELARION_UNITY_BUILD "Compile the program's own sources in batches" ON)
 set(VELARION_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per batch")
 
 # velarion_compile_in_batches(<target>...)
+#
+# A source that includes the X11 headers compiles on its own: Xlib defines
+# macros with everyday names (None, Status, KeyPress, Bool, ...) that would
+# break the JUCE headers and code of the sources after it in a batch, and a
+# macro from a system header cannot be renamed.
 function(velarion_compile_in_batches)
     if(NOT VELARION_UNITY_BUILD)
         return()
@@ -21,5 +26,20 @@ function(velarion_compile_in_batches)
             UNITY_BUILD ON
             UNITY_BUILD_MODE BATCH
             UNITY_BUILD_BATCH_SIZE ${VELARION_UNITY_BATCH_SIZE})
+        get_target_property(sources ${target} SOURCES)
+        get_target_property(source_dir ${target} SOURCE_DIR)
+        foreach(source IN LISTS sources)
+            if(NOT source MATCHES "\\.cpp$")
+                continue()
+            endif()
+            if(NOT IS_ABSOLUTE "${source}")
+                set(source "${source_dir}/${source}")
+            endif()
+            file(STRINGS "${source}" x11_includes REGEX "^#include <X11/")
+            if(x11_includes)
+                set_source_files_properties("${source}" TARGET_DIRECTORY ${target}
+                    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+            endif()
+        endforeach()
     endforeach()
 endfunction()
