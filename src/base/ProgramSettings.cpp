@@ -64,7 +64,7 @@ const ValueRule valueRules[] = {
     { "HideToolWindowsWhenInactive", Kind::boolean },
 };
 
-void tellUser (const juce::String& title, const juce::String& message)
+void tellUserAboutSettings (const juce::String& title, const juce::String& message)
 {
     PromptService::postMessage (juce::MessageBoxIconType::WarningIcon, title, message);
 }
@@ -123,7 +123,7 @@ void ProgramSettings::openLocked()
     if (file.existsAsFile())
     {
         if (const auto check = XmlFileReader::checkPropertiesFile (file); check.failed())
-            tellUser (TRANS ("Settings not read"),
+            tellUserAboutSettings (TRANS ("Settings not read"),
                       moveUnreadableFileAside (file, "The settings file", "the default settings are used") + ":\n"
                           + check.getErrorMessage());
     }
@@ -132,7 +132,7 @@ void ProgramSettings::openLocked()
     CloseAtShutdown::registerOnce();
 
     if (const auto mended = checkValues (*settings); ! mended.isEmpty())
-        tellUser (TRANS ("Settings corrected"),
+        tellUserAboutSettings (TRANS ("Settings corrected"),
                   TRANS ("Some values in the settings file ") + file.getFullPathName()
                       + TRANS (" were out of range or not of their type and were corrected:\n")
                       + mended.joinIntoString ("\n"));

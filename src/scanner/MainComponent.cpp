@@ -4,7 +4,7 @@
 
 namespace
 {
-void styleLabel (juce::Label& label, float fontHeight)
+void styleScannerLabel (juce::Label& label, float fontHeight)
 {
     label.setFont (juce::Font (fontHeight, juce::Font::plain));
     label.setJustificationType (juce::Justification::centred);
@@ -29,11 +29,11 @@ MainComponent::MainComponent (int formatIndex, const juce::StringArray& listedFi
     addAndMakeVisible (*progressBar);
 
     titleLabel = std::make_unique<juce::Label> ("new label", TRANS ("Testing Plugins:"));
-    styleLabel (*titleLabel, 20.0f);
+    styleScannerLabel (*titleLabel, 20.0f);
     addAndMakeVisible (*titleLabel);
 
     statusLabel = std::make_unique<juce::Label> ("lastPlugLabel", "-");
-    styleLabel (*statusLabel, 15.0f);
+    styleScannerLabel (*statusLabel, 15.0f);
     addAndMakeVisible (*statusLabel);
 
     cancelButton = std::make_unique<juce::TextButton> ("test");

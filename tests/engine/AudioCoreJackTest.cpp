@@ -25,8 +25,8 @@
 
 namespace
 {
-constexpr int sampleRate = 48000;
-constexpr int blockSize = 256;
+constexpr int audioCoreJackSampleRate = 48000;
+constexpr int audioCoreJackBlockSize = 256;
 
 class AudioCoreJack : public ::testing::Test
 {
@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         PluginFormatList::addFormatsTo (formats);
-        ASSERT_TRUE (server.start (sampleRate, blockSize)) << server.getError();
+        ASSERT_TRUE (server.start (audioCoreJackSampleRate, audioCoreJackBlockSize)) << server.getError();
     }
 
     void TearDown() override
@@ -78,8 +78,8 @@ protected:
     void addGain (ProcessorChain& chain, float gain)
     {
         juce::String error;
-        auto plugin = TestPlugins::create (formats, PluginFormatList::vst3Index, "VelarionTestGain", sampleRate,
-                                           blockSize, error);
+        auto plugin = TestPlugins::create (formats, PluginFormatList::vst3Index, "VelarionTestGain", audioCoreJackSampleRate,
+                                           audioCoreJackBlockSize, error);
         ASSERT_NE (plugin, nullptr) << error;
         auto* parameter = TestPlugins::findParameter (*plugin, "Gain");
         ASSERT_NE (parameter, nullptr);
@@ -101,7 +101,7 @@ protected:
         ASSERT_TRUE (client.connectTo()) << client.getError();
 
         const auto soundArrives = [this] {
-            client.startRecording (blockSize * 4);
+            client.startRecording (audioCoreJackBlockSize * 4);
             if (! TestHelpers::runMessageLoopUntil ([this] { return client.isRecordingDone(); }, 2000))
                 return false;
             const auto& recorded = client.getRecording (0);
@@ -125,7 +125,7 @@ protected:
         for (int attempt = 0; attempt < attempts; ++attempt)
         {
             const int xrunsBefore = core->getXRunCount();
-            client.startRecording (sampleRate / 10);
+            client.startRecording (audioCoreJackSampleRate / 10);
             ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([this] { return client.isRecordingDone(); }, 5000));
 
             auto fault = client.checkContiguous (0, gain0);
@@ -173,12 +173,12 @@ TEST_F (AudioCoreJack, TheDeviceNamesItsChannelsAndRefusesWhatItCannotDo)
     EXPECT_EQ (core->getInputChannelName (0, true), "capture_1");
     EXPECT_EQ (router.getHardwareOutputName (1), "playback_2");
     EXPECT_TRUE (router.areWorkersStarted());
-    EXPECT_EQ (core->getGraphProcessor().getSampleRate(), (double) sampleRate);
+    EXPECT_EQ (core->getGraphProcessor().getSampleRate(), (double) audioCoreJackSampleRate);
 
     // JACK runs at its server's buffer size only.
     EXPECT_FALSE (core->setBufferSize (512));
-    EXPECT_TRUE (core->setBufferSize (blockSize));
-    EXPECT_EQ (core->getCurrentAudioDevice()->getCurrentBufferSizeSamples(), blockSize);
+    EXPECT_TRUE (core->setBufferSize (audioCoreJackBlockSize));
+    EXPECT_EQ (core->getCurrentAudioDevice()->getCurrentBufferSizeSamples(), audioCoreJackBlockSize);
 
     // A channel switched off restarts the device with one input (its port is
     // no longer connected); the last one stays.
@@ -292,10 +292,10 @@ TEST_F (AudioCoreJack, AServerThatGoesAwayStopsTheEngineCleanlyAndAudioComesBack
     // The program carries on meanwhile.
     core->rebuildChannelNames();
     core->setInputChannelActive (0, false);
-    EXPECT_FALSE (core->setBufferSize (blockSize));
+    EXPECT_FALSE (core->setBufferSize (audioCoreJackBlockSize));
 
     // A new server: the device opens again and the same chain plays.
-    ASSERT_TRUE (server.start (sampleRate, blockSize)) << server.getError();
+    ASSERT_TRUE (server.start (audioCoreJackSampleRate, audioCoreJackBlockSize)) << server.getError();
     core->restartLastAudioDevice();
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] {
         auto* device = core->getOpenDevice();

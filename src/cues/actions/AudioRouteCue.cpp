@@ -1,4 +1,5 @@
 #include "cues/actions/AudioRouteCue.h"
+#include "cues/list/CueIds.h"
 #include "cues/list/CueListHost.h"
 #include "engine/processors/VrProcessorBase.h"
 #include "engine/routing/Router.h"
@@ -6,7 +7,7 @@
 
 namespace
 {
-const juce::Identifier audioMuteKey ("audioMute"), audioPatchKey ("audioPatch");
+const juce::Identifier audioPatchKey ("audioPatch");
 }
 
 AudioRouteCue::AudioRouteCue() : PluginCueAction (typeId)
@@ -28,7 +29,7 @@ Cue* AudioRouteCue::createCopy() const
 void AudioRouteCue::saveToTree (juce::ValueTree& tree) const
 {
     PluginCueAction::saveToTree (tree);
-    tree.setProperty (audioMuteKey, audioMute, nullptr);
+    tree.setProperty (CueIds::audioMute, audioMute, nullptr);
     juce::ValueTree patch (audioPatchKey);
     audioPatch.writeToValueTree (patch);
     tree.appendChild (patch, nullptr);
@@ -37,7 +38,7 @@ void AudioRouteCue::saveToTree (juce::ValueTree& tree) const
 void AudioRouteCue::loadFromTree (const juce::ValueTree& tree, bool asNewCue)
 {
     PluginCueAction::loadFromTree (tree, asNewCue);
-    audioMute = (bool) tree.getProperty (audioMuteKey, false);
+    audioMute = (bool) tree.getProperty (CueIds::audioMute, false);
     audioPatch.clear();
     audioPatch.readFromValueTree (tree.getChildWithName (audioPatchKey));
 }

@@ -1,12 +1,13 @@
 #include "cues/actions/GainChangeCue.h"
 #include "cues/actions/CueFade.h"
+#include "cues/list/CueIds.h"
 #include "cues/list/CueListHost.h"
 #include "engine/processors/ProcessorParameterId.h"
 #include "engine/processors/VrProcessorBase.h"
 
 namespace
 {
-const juce::Identifier inputGainKey ("inputGain"), outputGainKey ("outputGain"), audioMuteKey ("audioMute");
+const juce::Identifier inputGainKey ("inputGain"), outputGainKey ("outputGain");
 }
 
 GainChangeCue::GainChangeCue() : PluginCueAction (typeId)
@@ -24,7 +25,7 @@ void GainChangeCue::saveToTree (juce::ValueTree& tree) const
     PluginCueAction::saveToTree (tree);
     tree.setProperty (inputGainKey, (double) inputGain.load(), nullptr);
     tree.setProperty (outputGainKey, (double) outputGain.load(), nullptr);
-    tree.setProperty (audioMuteKey, audioMute, nullptr);
+    tree.setProperty (CueIds::audioMute, audioMute, nullptr);
 }
 
 void GainChangeCue::loadFromTree (const juce::ValueTree& tree, bool asNewCue)
@@ -32,7 +33,7 @@ void GainChangeCue::loadFromTree (const juce::ValueTree& tree, bool asNewCue)
     PluginCueAction::loadFromTree (tree, asNewCue);
     inputGain = (float) (double) tree.getProperty (inputGainKey, 1.0);
     outputGain = (float) (double) tree.getProperty (outputGainKey, 1.0);
-    audioMute = (bool) tree.getProperty (audioMuteKey, false);
+    audioMute = (bool) tree.getProperty (CueIds::audioMute, false);
 }
 
 void GainChangeCue::updateDefaultName()

@@ -41,8 +41,15 @@ public:
     void clearExtraMessages();
     const juce::OwnedArray<juce::MidiMessage>& getExtraMessages() const noexcept { return extraMessages; }
 
-    /** Which form of the editor composes the messages; stored, not used
-        when sending. */
+    /** The forms of the editor that compose the messages. */
+    enum MessageFormat
+    {
+        standardFormat = 0,
+        rawFormat = 1,
+        patchBankFormat = 2
+    };
+    /** Which form of the editor composes the messages (a MessageFormat);
+        stored, not used when sending. */
     int messageFormat = 0;
     /** The main message; an empty system exclusive message (F0 F7) by
         default. */

@@ -1,10 +1,11 @@
 #include "cues/actions/PluginStateCue.h"
+#include "cues/list/CueIds.h"
 #include "cues/list/CueListHost.h"
 #include "engine/processors/VrProcessorBase.h"
 
 namespace
 {
-const juce::Identifier enableKey ("enableProcessing"), bypassKey ("bypass"), audioMuteKey ("audioMute"),
+const juce::Identifier enableKey ("enableProcessing"), bypassKey ("bypass"),
     midiMuteKey ("midiMute");
 }
 
@@ -23,7 +24,7 @@ void PluginStateCue::saveToTree (juce::ValueTree& tree) const
     PluginCueAction::saveToTree (tree);
     tree.setProperty (enableKey, enableProcessing, nullptr);
     tree.setProperty (bypassKey, bypass, nullptr);
-    tree.setProperty (audioMuteKey, audioMute, nullptr);
+    tree.setProperty (CueIds::audioMute, audioMute, nullptr);
     tree.setProperty (midiMuteKey, midiMute, nullptr);
 }
 
@@ -32,7 +33,7 @@ void PluginStateCue::loadFromTree (const juce::ValueTree& tree, bool asNewCue)
     PluginCueAction::loadFromTree (tree, asNewCue);
     enableProcessing = (bool) tree.getProperty (enableKey, true);
     bypass = (bool) tree.getProperty (bypassKey, true);
-    audioMute = (bool) tree.getProperty (audioMuteKey, true);
+    audioMute = (bool) tree.getProperty (CueIds::audioMute, true);
     midiMute = (bool) tree.getProperty (midiMuteKey, true);
 }
 

@@ -8,7 +8,7 @@ namespace
 {
 const juce::Identifier tempoKey ("Tempo"), upperKey ("TimeSigUpper"), lowerKey ("TimeSigLower");
 
-GraphProcessor* playerOf (DataModule& dataModule)
+GraphProcessor* tempoPlayerOf (DataModule& dataModule)
 {
     auto* core = dataModule.getAudioCore();
     return core != nullptr ? &core->getGraphProcessor() : nullptr;
@@ -46,14 +46,14 @@ void TempoChangeCue::onStart (DataModule& dataModule)
 {
     CueAction::onStart (dataModule);
 
-    if (auto* player = playerOf (dataModule))
+    if (auto* player = tempoPlayerOf (dataModule))
         fadeStep = CueFade::getStep ((float) player->getTempo(), tempo, getFadeTime());
 }
 
 bool TempoChangeCue::perform (CueListHost&, DataModule& dataModule)
 {
     setChanged();
-    auto* player = playerOf (dataModule);
+    auto* player = tempoPlayerOf (dataModule);
 
     // The player ignores a tempo that is not above 0; a ramp towards one
     // would still slow the tempo down on its way, so nothing is done at all.

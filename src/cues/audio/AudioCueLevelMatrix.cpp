@@ -4,7 +4,7 @@ namespace
 {
 const juce::Identifier masterLevelKey { "MasterLevel" };
 
-juce::Identifier channelKey (int channel)
+juce::Identifier levelChannelKey (int channel)
 {
     return juce::Identifier ("ChMaster" + juce::String (channel));
 }
@@ -46,14 +46,14 @@ void AudioCueLevelMatrix::saveToTree (juce::ValueTree& tree) const
 {
     tree.setProperty (masterLevelKey, getMasterLevel(), nullptr);
     for (int i = 0; i < numChannels; ++i)
-        tree.setProperty (channelKey (i), (double) getChannelLevel (i), nullptr);
+        tree.setProperty (levelChannelKey (i), (double) getChannelLevel (i), nullptr);
 }
 
 void AudioCueLevelMatrix::loadFromTree (const juce::ValueTree& tree)
 {
     masterLevel.store ((double) tree.getProperty (masterLevelKey, getMasterLevel()));
     for (int i = 0; i < numChannels; ++i)
-        channelLevels[(size_t) i].store ((float) (double) tree.getProperty (channelKey (i), (double) getChannelLevel (i)));
+        channelLevels[(size_t) i].store ((float) (double) tree.getProperty (levelChannelKey (i), (double) getChannelLevel (i)));
     sendChangeMessage();
 }
 

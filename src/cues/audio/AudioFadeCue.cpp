@@ -1,11 +1,11 @@
 #include "cues/audio/AudioFadeCue.h"
 #include "cues/audio/AudioCue.h"
 #include "cues/audio/AudioCuePlayer.h"
+#include "cues/list/CueIds.h"
 #include "cues/list/CueList.h"
 
 namespace
 {
-const juce::Identifier targetKey { "TargetCue" };
 const juce::Identifier fadeAndStopKey { "FadeAndStop" };
 } // namespace
 
@@ -95,7 +95,7 @@ Cue* AudioFadeCue::createCopy() const
 void AudioFadeCue::saveToTree (juce::ValueTree& tree) const
 {
     CueAction::saveToTree (tree);
-    tree.setProperty (targetKey, (juce::int64) targetCue, nullptr);
+    tree.setProperty (CueIds::TargetCue, (juce::int64) targetCue, nullptr);
     tree.setProperty (fadeAndStopKey, fadeAndStop, nullptr);
     levels->saveToTree (tree);
 }
@@ -103,7 +103,7 @@ void AudioFadeCue::saveToTree (juce::ValueTree& tree) const
 void AudioFadeCue::loadFromTree (const juce::ValueTree& tree, bool asNewCue)
 {
     CueAction::loadFromTree (tree, asNewCue);
-    targetCue = (juce::uint32) (juce::int64) tree.getProperty (targetKey, 0);
+    targetCue = (juce::uint32) (juce::int64) tree.getProperty (CueIds::TargetCue, 0);
     fadeAndStop = (bool) tree.getProperty (fadeAndStopKey, false);
     levels->loadFromTree (tree);
     updateDefaultName();

@@ -1,12 +1,11 @@
 #include "cues/audio/AudioStopCue.h"
 #include "cues/audio/AudioCue.h"
 #include "cues/audio/AudioCuePlayer.h"
+#include "cues/list/CueIds.h"
 #include "cues/list/CueList.h"
 
 namespace
 {
-const juce::Identifier targetKey { "TargetCue" };
-
 void stopAudioCues (Cue& cue)
 {
     if (auto* audioCue = dynamic_cast<AudioCue*> (&cue))
@@ -65,12 +64,12 @@ Cue* AudioStopCue::createCopy() const
 void AudioStopCue::saveToTree (juce::ValueTree& tree) const
 {
     CueAction::saveToTree (tree);
-    tree.setProperty (targetKey, (juce::int64) targetCue, nullptr);
+    tree.setProperty (CueIds::TargetCue, (juce::int64) targetCue, nullptr);
 }
 
 void AudioStopCue::loadFromTree (const juce::ValueTree& tree, bool asNewCue)
 {
     CueAction::loadFromTree (tree, asNewCue);
-    targetCue = (juce::uint32) (juce::int64) tree.getProperty (targetKey, 0);
+    targetCue = (juce::uint32) (juce::int64) tree.getProperty (CueIds::TargetCue, 0);
     updateDefaultName();
 }

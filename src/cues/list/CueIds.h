@@ -23,6 +23,10 @@ inline const juce::Identifier CuePostWait { "CuePostWait" };
 inline const juce::Identifier CueFadeTime { "CueFadeTime" };
 inline const juce::Identifier DefaultName { "DefaultName" };
 
+// settings that several cue types store
+inline const juce::Identifier audioMute { "audioMute" };
+inline const juce::Identifier TargetCue { "TargetCue" };
+
 // a cue's MIDI trigger
 inline const juce::Identifier MidiTrigger { "MidiTrigger" };
 inline const juce::Identifier active { "active" };
@@ -35,6 +39,7 @@ inline const juce::Identifier MidiTriggerDeviceId { "MidiTriggerDeviceId" };
 inline const juce::Identifier ShowMode { "ShowMode" };
 inline const juce::Identifier ArmedMidi { "ArmedMidi" };
 inline const juce::Identifier ListNumber { "ListNumber" };
+inline const juce::Identifier CueListWindowState { "CueListWindowState" }; // a list window's place and size
 
 // the project's cue lists (MIDI Show Control settings)
 inline const juce::Identifier MSCenabled { "MSCenabled" };

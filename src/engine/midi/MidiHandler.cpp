@@ -11,7 +11,7 @@
 
 namespace
 {
-using Kind = MidiDeviceIdAllocator::Kind;
+using DeviceKind = MidiDeviceIdAllocator::Kind;
 
 /** The port a stored device opens: none when it was stored without one,
     else the first system port of its name, or "missing" when there is no
@@ -111,7 +111,7 @@ MidiInputDevice* MidiHandler::addInputDevice (int hardwareIndex, int deviceId, c
                                               bool enabled, juce::String* error)
 {
     MidiDeviceIdAllocator ids ([this] (int id) { return isIdInUse (id); });
-    const auto result = deviceId < 0 ? ids.allocateNew (Kind::input) : ids.allocateStored (Kind::input, deviceId);
+    const auto result = deviceId < 0 ? ids.allocateNew (DeviceKind::input) : ids.allocateStored (DeviceKind::input, deviceId);
 
     if (! result.wasOk())
     {
@@ -127,7 +127,7 @@ MidiOutputDevice* MidiHandler::addOutputDevice (int hardwareIndex, int deviceId,
                                                 bool enabled, juce::String* error)
 {
     MidiDeviceIdAllocator ids ([this] (int id) { return isIdInUse (id); });
-    const auto result = deviceId < 0 ? ids.allocateNew (Kind::output) : ids.allocateStored (Kind::output, deviceId);
+    const auto result = deviceId < 0 ? ids.allocateNew (DeviceKind::output) : ids.allocateStored (DeviceKind::output, deviceId);
 
     if (! result.wasOk())
     {
@@ -305,7 +305,7 @@ juce::Result MidiHandler::readFromValueTree (const juce::ValueTree& parent, bool
             bool enabled;
             readCommon (child, storedId, label, enabled);
 
-            const auto id = ids.allocateStored (Kind::output, storedId);
+            const auto id = ids.allocateStored (DeviceKind::output, storedId);
             if (! id.wasOk())
             {
                 refused.add ("\"" + label + "\": " + id.error);
@@ -329,7 +329,7 @@ juce::Result MidiHandler::readFromValueTree (const juce::ValueTree& parent, bool
             bool enabled;
             readCommon (child, storedId, label, enabled);
 
-            const auto id = ids.allocateStored (Kind::input, storedId);
+            const auto id = ids.allocateStored (DeviceKind::input, storedId);
             if (! id.wasOk())
             {
                 refused.add ("\"" + label + "\": " + id.error);
@@ -348,8 +348,8 @@ juce::Result MidiHandler::readFromValueTree (const juce::ValueTree& parent, bool
                 // Outputs read with this set-up may have been given new ids.
                 int thruId = -1;
                 if (storedOutputs.isValid())
-                    thruId = ids.getIdForStoredId (Kind::output, storedThru);
-                else if (MidiDeviceIdAllocator::isInRange (Kind::output, storedThru))
+                    thruId = ids.getIdForStoredId (DeviceKind::output, storedThru);
+                else if (MidiDeviceIdAllocator::isInRange (DeviceKind::output, storedThru))
                     thruId = (int) storedThru;
 
                 auto* thru = thruId >= 0 ? outputList->findDeviceById (thruId) : nullptr;
@@ -428,12 +428,12 @@ void MidiHandler::resetToDefaultDevices()
 
         const auto inputNames = ports.getInputNames();
         for (int i = 0; i < inputNames.size(); ++i)
-            if (const auto id = ids.allocateNew (Kind::input, MidiDeviceIdAllocator::firstInputId + i); id.wasOk())
+            if (const auto id = ids.allocateNew (DeviceKind::input, MidiDeviceIdAllocator::firstInputId + i); id.wasOk())
                 addInput (i, id.id, {}, true);
 
         const auto outputNames = ports.getOutputNames();
         for (int i = 0; i < outputNames.size(); ++i)
-            if (const auto id = ids.allocateNew (Kind::output, MidiDeviceIdAllocator::firstOutputId + i); id.wasOk())
+            if (const auto id = ids.allocateNew (DeviceKind::output, MidiDeviceIdAllocator::firstOutputId + i); id.wasOk())
                 addOutput (i, id.id, {}, true);
     }
 

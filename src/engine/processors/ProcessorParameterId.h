@@ -17,4 +17,7 @@ struct ProcessorParameterId
         select = 0x3007,           // "Select", action: makes the processor the selected one
         pflSolo = 0x3008           // "PFL/Solo", on/off; offered by chains only
     };
+
+    /** The control value of a gain is the linear gain x 0.25: 0..1 stands for 0..4. */
+    static constexpr float gainToControl = 0.25f;
 };

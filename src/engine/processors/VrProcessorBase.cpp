@@ -13,7 +13,6 @@ ControllableHost* controllableHostOf (ProcessorHost* owner)
 }
 
 // The control value of a gain is the linear gain x 0.25: 0..1 stands for 0..4.
-constexpr float gainToControl = 0.25f;
 constexpr float controlToGain = 4.0f;
 } // namespace
 
@@ -381,7 +380,7 @@ bool VrProcessorBase::setParameterFromControl (int parameterId, ControllerTransf
         case ProcessorParameterId::outputGain:
         {
             auto& target = parameterId == ProcessorParameterId::inputGain ? inputGain : outputGain;
-            const float value = transform.applyTransform (controlValue, target.load() * gainToControl);
+            const float value = transform.applyTransform (controlValue, target.load() * ProcessorParameterId::gainToControl);
 
             // A transform can reach past the parameter's range (relative mode).
             if (std::isfinite (value))
@@ -411,8 +410,8 @@ float VrProcessorBase::getParameterValue (int parameterId)
         case ProcessorParameterId::audioMute:        return isAudioMuted() ? 1.0f : 0.0f;
         case ProcessorParameterId::midiMute:         return isMidiMuted() ? 1.0f : 0.0f;
         case ProcessorParameterId::isolate:          return isIsolated() ? 1.0f : 0.0f;
-        case ProcessorParameterId::inputGain:        return inputGain.load() * gainToControl;
-        case ProcessorParameterId::outputGain:       return outputGain.load() * gainToControl;
+        case ProcessorParameterId::inputGain:        return inputGain.load() * ProcessorParameterId::gainToControl;
+        case ProcessorParameterId::outputGain:       return outputGain.load() * ProcessorParameterId::gainToControl;
         case ProcessorParameterId::select:           return isSelected() ? 1.0f : 0.0f;
         default:                                     return -1.0f;
     }

@@ -3,6 +3,7 @@
 #include "base/XmlFileReader.h"
 #include "engine/ids/ProjectIds.h"
 #include "engine/ids/SnapshotFilterIds.h"
+#include "engine/processors/ProcessorParameterId.h"
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
 #include "engine/processors/SnapshotFilter.h"
 #include <cmath>
@@ -11,7 +12,6 @@
 namespace
 {
 constexpr int allMidiChannels = 99; // MidiProperties::setChannel's "empty the list"
-constexpr float gainToControl = 0.25f;
 } // namespace
 
 processorSettingsContainer::processorSettingsContainer()
@@ -178,9 +178,9 @@ void processorSettingsContainer::applyState (VrProcessorBase& target, const Snap
     if (included (SnapshotFilterIds::pluginGain))
     {
         processor->setInputGain (inputGain, true);
-        processor->parameterValueChanged (ProcessorParameterId::inputGain, nullptr, inputGain * gainToControl);
+        processor->parameterValueChanged (ProcessorParameterId::inputGain, nullptr, inputGain * ProcessorParameterId::gainToControl);
         processor->setOutputGain (outputGain, true);
-        processor->parameterValueChanged (ProcessorParameterId::outputGain, nullptr, outputGain * gainToControl);
+        processor->parameterValueChanged (ProcessorParameterId::outputGain, nullptr, outputGain * ProcessorParameterId::gainToControl);
     }
 
     if (included (SnapshotFilterIds::bypassProcessing))

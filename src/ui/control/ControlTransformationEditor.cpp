@@ -11,7 +11,7 @@ juce::Font labelFont (float height)
     return juce::Font (height, juce::Font::plain).withTypefaceStyle ("Regular");
 }
 
-void setUpLabel (juce::Label& label, const juce::String& name, const juce::String& text, float fontHeight,
+void setUpTransformLabel (juce::Label& label, const juce::String& name, const juce::String& text, float fontHeight,
                  juce::Justification justification)
 {
     label.setName (name);
@@ -24,13 +24,13 @@ void setUpLabel (juce::Label& label, const juce::String& name, const juce::Strin
 
 void setUpValueLabel (juce::Label& label, const juce::String& name, const juce::String& text)
 {
-    setUpLabel (label, name, text, 15.0f, juce::Justification::centredLeft);
+    setUpTransformLabel (label, name, text, 15.0f, juce::Justification::centredLeft);
     label.setEditable (true, true, false);
     label.setColour (juce::TextEditor::textColourId, juce::Colours::black);
     label.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
 }
 
-void setUpToggle (juce::ToggleButton& toggle, const juce::String& name, const juce::String& text,
+void setUpTransformToggle (juce::ToggleButton& toggle, const juce::String& name, const juce::String& text,
                   const juce::String& tooltip)
 {
     toggle.setName (name);
@@ -40,7 +40,7 @@ void setUpToggle (juce::ToggleButton& toggle, const juce::String& name, const ju
     toggle.setClickingTogglesState (true);
 }
 
-void setUpSlider (juce::Slider& slider, const juce::String& name, const juce::String& tooltip)
+void setUpTransformSlider (juce::Slider& slider, const juce::String& name, const juce::String& tooltip)
 {
     slider.setName (name);
     slider.setComponentID (name);
@@ -88,20 +88,20 @@ ControlTransformationEditor::ControlTransformationEditor()
     const auto left = juce::Justification::centredLeft;
     const auto right = juce::Justification::centredRight;
 
-    setUpLabel (headLabel, "headLabel", "Transformation:", 18.0f, left);
+    setUpTransformLabel (headLabel, "headLabel", "Transformation:", 18.0f, left);
     addAndMakeVisible (headLabel);
 
     buttonBar.setName ("buttonBar");
     buttonBar.setComponentID ("buttonBar");
     addAndMakeVisible (buttonBar);
 
-    setUpToggle (reverseButton, "reverseButton", "Reverse", "Invert the input value of the controller");
-    setUpToggle (toggleButton, "toggleButton", "Toggle",
+    setUpTransformToggle (reverseButton, "reverseButton", "Reverse", "Invert the input value of the controller");
+    setUpTransformToggle (toggleButton, "toggleButton", "Toggle",
                  "Toggle the controlled value each time the control is triggered");
-    setUpToggle (relativeButton, "relativeButton", "Relative",
+    setUpTransformToggle (relativeButton, "relativeButton", "Relative",
                  "Uses the relative change of value not absolute value. This will add and substract to the "
                  "controlled parameter");
-    setUpToggle (curveButton, "curveButton", "Logarithmic Curve",
+    setUpTransformToggle (curveButton, "curveButton", "Logarithmic Curve",
                  "Applies a \"curve\" to knobs and faders, to make them respond better to dB and frequency values.");
     for (auto* toggle : { &reverseButton, &toggleButton, &relativeButton, &curveButton })
     {
@@ -109,25 +109,25 @@ ControlTransformationEditor::ControlTransformationEditor()
         buttonBar.addAndMakeVisible (*toggle);
     }
 
-    setUpLabel (inputCaption, "inputLimitLabel", "Input Limit:", 15.0f, left);
+    setUpTransformLabel (inputCaption, "inputLimitLabel", "Input Limit:", 15.0f, left);
     addAndMakeVisible (inputCaption);
-    setUpLabel (inputHint, "inputLimitLabel", "The input limit specifies the used range of the control", 12.0f, right);
+    setUpTransformLabel (inputHint, "inputLimitLabel", "The input limit specifies the used range of the control", 12.0f, right);
     addAndMakeVisible (inputHint);
     setUpValueLabel (inputLowLabel, "labelInputLo", "0.0");
     addAndMakeVisible (inputLowLabel);
-    setUpSlider (inputSlider, "inputLimitSlider", "Limit the control's input range");
+    setUpTransformSlider (inputSlider, "inputLimitSlider", "Limit the control's input range");
     addAndMakeVisible (inputSlider);
     setUpValueLabel (inputHighLabel, "labelInputHi", "1.0");
     addAndMakeVisible (inputHighLabel);
 
-    setUpLabel (outputCaption, "outputLimitLabel", "Output Limit:", 15.0f, left);
+    setUpTransformLabel (outputCaption, "outputLimitLabel", "Output Limit:", 15.0f, left);
     addAndMakeVisible (outputCaption);
-    setUpLabel (outputHint, "inputLimitLabel", "The output limit specifies the range of the controlled parameter ",
+    setUpTransformLabel (outputHint, "inputLimitLabel", "The output limit specifies the range of the controlled parameter ",
                 12.0f, right);
     addAndMakeVisible (outputHint);
     setUpValueLabel (outputLowLabel, "labelOutputLo", "0.0");
     addAndMakeVisible (outputLowLabel);
-    setUpSlider (outputSlider, "outputLimitSlider", "Limit the output range of the control");
+    setUpTransformSlider (outputSlider, "outputLimitSlider", "Limit the output range of the control");
     outputSlider.setColour (juce::Slider::thumbColourId, juce::Colour (0xff42c86e));
     addAndMakeVisible (outputSlider);
     setUpValueLabel (outputHighLabel, "labelOutputHi", "1.0");

@@ -17,7 +17,7 @@
 
 namespace
 {
-constexpr int rowHeight = 25;
+constexpr int editorRowHeight = 25;
 constexpr int toolRowHeight = 32;
 } // namespace
 
@@ -28,7 +28,7 @@ ControllerEditor::ControllerEditor (DataModule* module, ControllerManager* contr
 
     listBox = std::make_unique<juce::ListBox> ("ControllerList", this);
     listBox->setComponentID ("ControllerList");
-    listBox->setRowHeight (rowHeight);
+    listBox->setRowHeight (editorRowHeight);
     addAndMakeVisible (*listBox);
 
     controlEditor = std::make_unique<ControlEditor> (*this);

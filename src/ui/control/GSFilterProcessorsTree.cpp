@@ -6,8 +6,8 @@
 
 namespace
 {
-constexpr int openCloseWidthPx = 19; // clicks left of this only open or close a chain
-constexpr int markerWidthPx = 14;
+constexpr int chainOpenCloseWidthPx = 19; // clicks left of this only open or close a chain
+constexpr int chainMarkerWidthPx = 14;
 } // namespace
 
 GSFilterProcessorsTree::GSFilterProcessorsTree (DataModule* dataModule)
@@ -75,7 +75,7 @@ void GSFilterProcessorsTree::gsTreeItem::paintItem (juce::Graphics& g, int width
     if (hasRows)
     {
         g.setFont ((float) height * 0.8f);
-        g.drawText (isOpen() ? "-" : "+", 0, 0, markerWidthPx, height, juce::Justification::centred);
+        g.drawText (isOpen() ? "-" : "+", 0, 0, chainMarkerWidthPx, height, juce::Justification::centred);
     }
 }
 
@@ -84,7 +84,7 @@ void GSFilterProcessorsTree::gsTreeItem::itemClicked (const juce::MouseEvent& ev
     if (! event.mods.isLeftButtonDown())
         return;
 
-    if (event.x <= openCloseWidthPx)
+    if (event.x <= chainOpenCloseWidthPx)
     {
         if (getNumSubItems() > 0)
             setOpen (! isOpen());

@@ -21,7 +21,7 @@ const juce::Identifier presetsRoot { "GlobalSnapshotFilterPresets" };
 const juce::Identifier presetEntry { "GlobalSnapshotFilter" };
 constexpr int firstDeleteId = 1000; // delete ids start here, or past the last load id with more presets
 
-void setUpLabel (juce::Label& label, const juce::String& text, float fontHeight)
+void setUpFilterLabel (juce::Label& label, const juce::String& text, float fontHeight)
 {
     label.setText (text, juce::dontSendNotification);
     label.setFont (juce::Font (fontHeight, juce::Font::plain));
@@ -34,17 +34,17 @@ void setUpLabel (juce::Label& label, const juce::String& text, float fontHeight)
 GlobalSnapshotFilterEditor::GlobalSnapshotFilterEditor (DataModule* module)
     : dataModule (module), processorsTree (module)
 {
-    setUpLabel (functionsLabel, "Functions", 17.0f);
+    setUpFilterLabel (functionsLabel, "Functions", 17.0f);
     addAndMakeVisible (functionsLabel);
     addAndMakeVisible (processorsTree);
-    setUpLabel (pluginsLabel, "Plugins", 17.0f);
+    setUpFilterLabel (pluginsLabel, "Plugins", 17.0f);
     addAndMakeVisible (pluginsLabel);
     addAndMakeVisible (functionsTree);
-    setUpLabel (headerLabel, "Global Snapshot Filter:", 18.0f);
+    setUpFilterLabel (headerLabel, "Global Snapshot Filter:", 18.0f);
     addAndMakeVisible (headerLabel);
-    setUpLabel (recalledLabel, "Recalled", 15.0f);
+    setUpFilterLabel (recalledLabel, "Recalled", 15.0f);
     addAndMakeVisible (recalledLabel);
-    setUpLabel (notRecalledLabel, "Not Recalled", 15.0f);
+    setUpFilterLabel (notRecalledLabel, "Not Recalled", 15.0f);
     addAndMakeVisible (notRecalledLabel);
 
     {

@@ -9,7 +9,7 @@
 
 namespace
 {
-void setUpButton (juce::Button& button, const juce::String& name)
+void setUpTriggerButton (juce::Button& button, const juce::String& name)
 {
     button.setName (name);
     button.setComponentID (name);
@@ -20,9 +20,9 @@ void setUpButton (juce::Button& button, const juce::String& name)
 GlobalSnapshotTriggerEditor::GlobalSnapshotTriggerEditor (DataModule& dm, GlobalSnapshot& s)
     : dataModule (dm), snapshot (&s)
 {
-    setUpButton (learnButton, "Learn");
-    setUpButton (editButton, "Edit");
-    setUpButton (removeButton, "Remove Trigger");
+    setUpTriggerButton (learnButton, "Learn");
+    setUpTriggerButton (editButton, "Edit");
+    setUpTriggerButton (removeButton, "Remove Trigger");
     for (auto* b : { &learnButton, &editButton, &removeButton })
     {
         addAndMakeVisible (b);

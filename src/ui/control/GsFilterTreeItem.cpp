@@ -5,8 +5,8 @@
 
 namespace
 {
-constexpr int openCloseWidthPx = 19;  // clicks left of this only open or close a group
-constexpr int markerWidthPx = 14;     // the "+" / "-" of a group row
+constexpr int groupOpenCloseWidthPx = 19;  // clicks left of this only open or close a group
+constexpr int groupMarkerWidthPx = 14;     // the "+" / "-" of a group row
 constexpr juce::uint32 partlyRecalledOrange = 0xffffa500;
 } // namespace
 
@@ -49,7 +49,7 @@ void GsFilterTreeItem::paintItem (juce::Graphics& g, int width, int height)
     g.drawFittedText (label, textX, 0, width - textX, height, juce::Justification::centredLeft, 1);
 
     if (isGroup())
-        g.drawText (isOpen() ? "-" : "+", 0, 0, markerWidthPx, height, juce::Justification::centred);
+        g.drawText (isOpen() ? "-" : "+", 0, 0, groupMarkerWidthPx, height, juce::Justification::centred);
 }
 
 void GsFilterTreeItem::itemClicked (const juce::MouseEvent& event)
@@ -57,7 +57,7 @@ void GsFilterTreeItem::itemClicked (const juce::MouseEvent& event)
     if (! event.mods.isLeftButtonDown())
         return;
 
-    if (event.x <= openCloseWidthPx)
+    if (event.x <= groupOpenCloseWidthPx)
     {
         if (isGroup())
             setOpen (! isOpen());

@@ -5,20 +5,11 @@
 #include "engine/midi/MidiOutputDevice.h"
 #include "library/DataModule.h"
 #include "look/ColourPalette.h"
+#include "ui/look/ComponentSetup.h"
 #include "ui/options/MidiInputDeviceTable.h"
 
 namespace
 {
-void setUpCaption (juce::Label& label, const juce::String& name, const juce::String& text)
-{
-    label.setName (name);
-    label.setComponentID (name);
-    label.setText (text, juce::dontSendNotification);
-    label.setFont (juce::Font (15.0f, juce::Font::plain));
-    label.setJustificationType (juce::Justification::centredLeft);
-    label.setEditable (false, false, false);
-}
-
 void setUpDeviceBox (juce::ComboBox& box, const juce::String& name)
 {
     box.setName (name);
@@ -41,7 +32,7 @@ MidiHandler* findMidiHandler (DataModule* dataModule)
 MidiControllerSettings::MidiControllerSettings (DataModule* module, bool showSaveButton)
     : dataModule (module)
 {
-    setUpCaption (nameLabel, "new label", "Controller Name:");
+    ComponentSetup::setUpCaption (nameLabel, "new label", "Controller Name:");
     addAndMakeVisible (nameLabel);
 
     nameEditor.setName ("controllerName");
@@ -50,13 +41,13 @@ MidiControllerSettings::MidiControllerSettings (DataModule* module, bool showSav
     nameEditor.setText ("New Midi Controller", juce::dontSendNotification);
     addAndMakeVisible (nameEditor);
 
-    setUpCaption (inputLabel, "labelInput", "Input Device:");
+    ComponentSetup::setUpCaption (inputLabel, "labelInput", "Input Device:");
     addAndMakeVisible (inputLabel);
     setUpDeviceBox (inputBox, "cmbMidiInput");
     inputBox.addListener (this);
     addAndMakeVisible (inputBox);
 
-    setUpCaption (outputLabel, "labelOutput", "Output Device:");
+    ComponentSetup::setUpCaption (outputLabel, "labelOutput", "Output Device:");
     addAndMakeVisible (outputLabel);
     setUpDeviceBox (outputBox, "cmbMidiOutput");
     outputBox.addListener (this);

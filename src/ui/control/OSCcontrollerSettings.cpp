@@ -1,20 +1,11 @@
 #include "ui/control/OSCcontrollerSettings.h"
 #include "control/osc/OSCcontroller.h"
 #include "look/ColourPalette.h"
+#include "ui/look/ComponentSetup.h"
 
 namespace
 {
-void setUpCaption (juce::Label& label, const juce::String& name, const juce::String& text)
-{
-    label.setName (name);
-    label.setComponentID (name);
-    label.setText (text, juce::dontSendNotification);
-    label.setFont (juce::Font (15.0f, juce::Font::plain));
-    label.setJustificationType (juce::Justification::centredLeft);
-    label.setEditable (false, false, false);
-}
-
-void setUpField (juce::TextEditor& editor, const juce::String& name, const juce::String& text)
+void setUpOscField (juce::TextEditor& editor, const juce::String& name, const juce::String& text)
 {
     editor.setName (name);
     editor.setComponentID (name);
@@ -22,7 +13,7 @@ void setUpField (juce::TextEditor& editor, const juce::String& name, const juce:
     editor.setText (text, juce::dontSendNotification);
 }
 
-void setUpButton (juce::TextButton& button, const juce::String& name, const juce::String& text,
+void setUpOscButton (juce::TextButton& button, const juce::String& name, const juce::String& text,
                   const juce::String& tooltip)
 {
     button.setName (name);
@@ -46,37 +37,37 @@ void showStatus (juce::Label& label, juce::String text, bool connected, const ju
 OSCcontrollerSettings::OSCcontrollerSettings (DataModule* module, bool showSaveButton)
     : dataModule (module)
 {
-    setUpCaption (nameLabel, "new label", "Controller Name:");
+    ComponentSetup::setUpCaption (nameLabel, "new label", "Controller Name:");
     addAndMakeVisible (nameLabel);
-    setUpField (nameEditor, "controllerName", "New OSC Controller");
+    setUpOscField (nameEditor, "controllerName", "New OSC Controller");
     addAndMakeVisible (nameEditor);
 
-    setUpCaption (addressLabel, "labeIp", "IP-Address of controller:");
+    ComponentSetup::setUpCaption (addressLabel, "labeIp", "IP-Address of controller:");
     addAndMakeVisible (addressLabel);
-    setUpField (addressEditor, "ipEdit", {});
+    setUpOscField (addressEditor, "ipEdit", {});
     addAndMakeVisible (addressEditor);
 
-    setUpCaption (inputPortLabel, "labelPort", "Input Port:");
+    ComponentSetup::setUpCaption (inputPortLabel, "labelPort", "Input Port:");
     addAndMakeVisible (inputPortLabel);
-    setUpField (inputPortEditor, "inputPortEdit", "8000");
+    setUpOscField (inputPortEditor, "inputPortEdit", "8000");
     addAndMakeVisible (inputPortEditor);
 
-    setUpCaption (outputPortLabel, "labelPort", "Output Port:");
+    ComponentSetup::setUpCaption (outputPortLabel, "labelPort", "Output Port:");
     addAndMakeVisible (outputPortLabel);
-    setUpField (outputPortEditor, "outputPortEdit", "8001");
+    setUpOscField (outputPortEditor, "outputPortEdit", "8001");
     addAndMakeVisible (outputPortEditor);
 
-    setUpButton (reconnectButton, "connectButton", "Reconnect", "Connect to the controller, and start listening");
+    setUpOscButton (reconnectButton, "connectButton", "Reconnect", "Connect to the controller, and start listening");
     reconnectButton.addListener (this);
     addAndMakeVisible (reconnectButton);
 
     // Shown once a controller is attached: a new controller has no state.
-    setUpCaption (receiveStatus, "labelInput", {});
+    ComponentSetup::setUpCaption (receiveStatus, "labelInput", {});
     addChildComponent (receiveStatus);
-    setUpCaption (sendStatus, "labelOutput", {});
+    ComponentSetup::setUpCaption (sendStatus, "labelOutput", {});
     addChildComponent (sendStatus);
 
-    setUpButton (saveButton, "saveButton", "Save To File",
+    setUpOscButton (saveButton, "saveButton", "Save To File",
                  "Save the hardware setup to a file so you can use it again in other projects");
     saveButton.addListener (this);
     addChildComponent (saveButton);

@@ -8,7 +8,7 @@
 
 namespace
 {
-void setUpCaption (juce::Label& label, const juce::String& name, const juce::String& text)
+void setUpLevelCaption (juce::Label& label, const juce::String& name, const juce::String& text)
 {
     label.setName (name);
     label.setComponentID (name);
@@ -33,9 +33,9 @@ AudioCueLevelChannel::AudioCueLevelChannel (int index, DataModule* dm, Cue* c)
     fader.addListener (this);
     addAndMakeVisible (fader);
 
-    setUpCaption (valueLabel, "valueLabel", "-12.0");
+    setUpLevelCaption (valueLabel, "valueLabel", "-12.0");
     addAndMakeVisible (valueLabel);
-    setUpCaption (channelLabel, "channelLabel", "Master");
+    setUpLevelCaption (channelLabel, "channelLabel", "Master");
     channelLabel.setTooltip ("Volume");
     addAndMakeVisible (channelLabel);
 

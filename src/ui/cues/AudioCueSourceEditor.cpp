@@ -11,7 +11,7 @@
 
 namespace
 {
-void setUpLabel (juce::Label& label, const juce::String& text, bool editable)
+void setUpSourceLabel (juce::Label& label, const juce::String& text, bool editable)
 {
     label.setName ("new label");
     label.setComponentID ("new label");
@@ -23,7 +23,7 @@ void setUpLabel (juce::Label& label, const juce::String& text, bool editable)
         label.setColour (juce::Label::backgroundWhenEditingColourId, juce::Colour (0xffe1e1e1));
 }
 
-void setUpToggle (juce::ToggleButton& toggle, const juce::String& name, const juce::String& text)
+void setUpSourceToggle (juce::ToggleButton& toggle, const juce::String& name, const juce::String& text)
 {
     toggle.setName (name);
     toggle.setComponentID (name);
@@ -94,21 +94,21 @@ AudioCueSourceEditor::AudioCueSourceEditor (Cue& c, DataModule& dm)
             playStopButton.setToggleState (isPreviewPlaying (*audioCue), juce::dontSendNotification);
     };
 
-    setUpLabel (startCaption, "Start:", false);
+    setUpSourceLabel (startCaption, "Start:", false);
     addAndMakeVisible (startCaption);
-    setUpLabel (endCaption, "End:", false);
+    setUpSourceLabel (endCaption, "End:", false);
     addAndMakeVisible (endCaption);
-    setUpLabel (startTime, "00:00:00", true);
+    setUpSourceLabel (startTime, "00:00:00", true);
     startTime.addListener (this);
     addAndMakeVisible (startTime);
-    setUpLabel (endTime, "00:00:00", true);
+    setUpSourceLabel (endTime, "00:00:00", true);
     endTime.addListener (this);
     addAndMakeVisible (endTime);
 
-    setUpToggle (loopToggle, "btnLoop", "Loop");
+    setUpSourceToggle (loopToggle, "btnLoop", "Loop");
     loopToggle.addListener (this);
     addAndMakeVisible (loopToggle);
-    setUpToggle (stopOthersToggle, "btnStopOther", "Stop Other Cues");
+    setUpSourceToggle (stopOthersToggle, "btnStopOther", "Stop Other Cues");
     stopOthersToggle.setTooltip ("Stop all other sounds playing before starting this.");
     stopOthersToggle.addListener (this);
     addAndMakeVisible (stopOthersToggle);

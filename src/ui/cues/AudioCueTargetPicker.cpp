@@ -1,15 +1,15 @@
 #include "ui/cues/AudioCueTargetPicker.h"
 
+#include "cues/list/CueIds.h"
 #include "cues/list/CueList.h"
 
 namespace
 {
 const juce::Identifier nameKey { "Name" };
-const juce::Identifier idKey { "Id" };
 
-juce::uint32 idOf (const juce::ValueTree& entry)
+juce::uint32 entryIdOf (const juce::ValueTree& entry)
 {
-    return (juce::uint32) (juce::int64) entry.getProperty (idKey, 0);
+    return (juce::uint32) (juce::int64) entry.getProperty (CueIds::Id, 0);
 }
 } // namespace
 
@@ -52,7 +52,7 @@ void AudioCueTargetPicker::refill (Cue& cue, bool includeGroups, juce::uint32 ta
 
     int selected = 0;
     for (int i = 0; i < targets.getNumChildren() && selected == 0; ++i)
-        if (idOf (targets.getChild (i)) == target && target != 0)
+        if (entryIdOf (targets.getChild (i)) == target && target != 0)
             selected = i + 1;
 
     setSelectedId (selected, juce::dontSendNotification);
@@ -63,5 +63,5 @@ std::optional<juce::uint32> AudioCueTargetPicker::getChosenTarget() const
     const int index = getSelectedItemIndex();
     if (index < 0 || index >= targets.getNumChildren())
         return std::nullopt;
-    return idOf (targets.getChild (index));
+    return entryIdOf (targets.getChild (index));
 }

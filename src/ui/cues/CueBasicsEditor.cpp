@@ -5,7 +5,7 @@
 
 namespace
 {
-void setUpLabel (juce::Label& label, const juce::String& name, const juce::String& text)
+void setUpBasicsLabel (juce::Label& label, const juce::String& name, const juce::String& text)
 {
     label.setName (name);
     label.setComponentID (name);
@@ -14,7 +14,7 @@ void setUpLabel (juce::Label& label, const juce::String& name, const juce::Strin
     label.setJustificationType (juce::Justification::centredLeft);
 }
 
-void setUpField (juce::TextEditor& field, const juce::String& name, const juce::String& tooltip = {})
+void setUpCueField (juce::TextEditor& field, const juce::String& name, const juce::String& tooltip = {})
 {
     field.setName (name);
     field.setComponentID (name);
@@ -28,26 +28,26 @@ void setUpField (juce::TextEditor& field, const juce::String& name, const juce::
 CueBasicsEditor::CueBasicsEditor (Cue& c, DataModule& dm)
     : CueEditorContentBase (c, dm)
 {
-    setUpField (nameField, "editName", "Name of the cue");
+    setUpCueField (nameField, "editName", "Name of the cue");
     addAndMakeVisible (nameField);
-    setUpLabel (nameLabel, "nameLabel", "Name:");
+    setUpBasicsLabel (nameLabel, "nameLabel", "Name:");
     addAndMakeVisible (nameLabel);
-    setUpField (numberField, "editCueNumber",
+    setUpCueField (numberField, "editCueNumber",
                 "A cue number. This is also used for show control etc. Can be number or text");
     addAndMakeVisible (numberField);
-    setUpLabel (numberLabel, "cueNrLabel", "Cue Number:");
+    setUpBasicsLabel (numberLabel, "cueNrLabel", "Cue Number:");
     addAndMakeVisible (numberLabel);
-    setUpField (preWaitField, "editPreWait");
+    setUpCueField (preWaitField, "editPreWait");
     addAndMakeVisible (preWaitField);
-    setUpLabel (preWaitLabel, "labelPreWait", "Pre Wait:");
+    setUpBasicsLabel (preWaitLabel, "labelPreWait", "Pre Wait:");
     addAndMakeVisible (preWaitLabel);
-    setUpField (postWaitField, "editPostWait");
+    setUpCueField (postWaitField, "editPostWait");
     addAndMakeVisible (postWaitField);
-    setUpLabel (postWaitLabel, "labelPostWait", "Post Wait:");
+    setUpBasicsLabel (postWaitLabel, "labelPostWait", "Post Wait:");
     addAndMakeVisible (postWaitLabel);
-    setUpField (fadeTimeField, "editFadeTime");
+    setUpCueField (fadeTimeField, "editFadeTime");
     addAndMakeVisible (fadeTimeField);
-    setUpLabel (fadeTimeLabel, "labelFadeTime", "Fade Time:");
+    setUpBasicsLabel (fadeTimeLabel, "labelFadeTime", "Fade Time:");
     addAndMakeVisible (fadeTimeLabel);
 
     const auto setUpToggle = [this] (juce::ToggleButton& toggle, const juce::String& name, const juce::String& text,
@@ -63,7 +63,7 @@ CueBasicsEditor::CueBasicsEditor (Cue& c, DataModule& dm)
                  "Enter in to this group and fire next cue inside it (Like a sub list)");
     setUpToggle (fireAllToggle, "groupModeFireAll", "Fire all cues in the group",
                  "Fire all cues inside this group and continue to the next cue");
-    setUpLabel (groupModeLabel, "labelGroupMode", "Group Mode:");
+    setUpBasicsLabel (groupModeLabel, "labelGroupMode", "Group Mode:");
     addAndMakeVisible (groupModeLabel);
 
     triggerEditor = std::make_unique<CueMidiTriggerEditor> (dm, c);

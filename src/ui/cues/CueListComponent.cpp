@@ -6,32 +6,24 @@
 #include "ui/cues/CueListUi.h"
 #include "ui/cues/CueListWindow.h"
 #include "ui/cues/CuelistToolbar.h"
-
-namespace
-{
-void nameIt (juce::Component& component, const juce::String& name)
-{
-    component.setName (name);
-    component.setComponentID (name);
-}
-} // namespace
+#include "ui/look/ComponentSetup.h"
 
 CueListComponent::CueListComponent (CueListManager& cueListManager, DataModule& dataModule)
 {
     toolBar = std::make_unique<CuelistToolbar>();
-    nameIt (*toolBar, "toolBar");
+    ComponentSetup::nameIt (*toolBar, "toolBar");
     addAndMakeVisible (*toolBar);
 
     editorArea = std::make_unique<CueEditorArea> (dataModule);
-    nameIt (*editorArea, "cueEditorArea");
+    ComponentSetup::nameIt (*editorArea, "cueEditorArea");
     addAndMakeVisible (*editorArea);
 
     tree = std::make_unique<CueListUi>();
-    nameIt (*tree, "cueListUiComp");
+    ComponentSetup::nameIt (*tree, "cueListUiComp");
     addAndMakeVisible (*tree);
 
     statusBar = std::make_unique<CueListStatusBar> (*tree, cueListManager, dataModule);
-    nameIt (*statusBar, "statusBar");
+    ComponentSetup::nameIt (*statusBar, "statusBar");
     addAndMakeVisible (*statusBar);
     statusBar->setSize (600, statusBarHeight + 2);
     statusBar->changeListenerCallback (nullptr);

@@ -5,18 +5,13 @@
 #include "engine/AudioCore.h"
 #include "engine/midi/MidiHandler.h"
 #include "library/DataModule.h"
+#include "ui/look/ComponentSetup.h"
 
 namespace
 {
-void nameIt (juce::Component& component, const juce::String& name)
+void setUpPropertyLabel (juce::Label& label, const juce::String& name, const juce::String& text, float fontHeight)
 {
-    component.setName (name);
-    component.setComponentID (name);
-}
-
-void setUpLabel (juce::Label& label, const juce::String& name, const juce::String& text, float fontHeight)
-{
-    nameIt (label, name);
+    ComponentSetup::nameIt (label, name);
     label.setText (text, juce::dontSendNotification);
     label.setFont (juce::Font (fontHeight, juce::Font::plain));
     label.setJustificationType (juce::Justification::centredLeft);
@@ -25,7 +20,7 @@ void setUpLabel (juce::Label& label, const juce::String& name, const juce::Strin
 
 void setUpEditor (juce::TextEditor& editor, const juce::String& name)
 {
-    nameIt (editor, name);
+    ComponentSetup::nameIt (editor, name);
     editor.setMultiLine (false);
     editor.setReturnKeyStartsNewLine (false);
     editor.setReadOnly (false);
@@ -34,7 +29,7 @@ void setUpEditor (juce::TextEditor& editor, const juce::String& name)
     editor.setPopupMenuEnabled (true);
 }
 
-MidiHandler* midiHandlerOf (DataModule& dataModule)
+MidiHandler* midiHandlerOfModule (DataModule& dataModule)
 {
     auto* core = dataModule.getAudioCore();
     return core != nullptr ? &core->getMidiHandler() : nullptr;
@@ -44,28 +39,28 @@ MidiHandler* midiHandlerOf (DataModule& dataModule)
 CueListPropertiesWindow::CueListPropertiesWindow (CueList* list, DataModule& module)
     : cueList (list), dataModule (module), cueListManager (module.getCueListManager())
 {
-    setUpLabel (listNameLabel, "new label", "List Name:", 18.0f);
+    setUpPropertyLabel (listNameLabel, "new label", "List Name:", 18.0f);
     setUpEditor (nameEditor, "nameEditor");
-    setUpLabel (lblListNumber, "lblListNumber", "List Number:", 18.0f);
+    setUpPropertyLabel (lblListNumber, "lblListNumber", "List Number:", 18.0f);
     setUpEditor (numberEditor, "numberEditor");
     numberEditor.setTooltip ("Cue list number is used by Midi Show Control");
-    setUpLabel (midiDeviceLabel, "midiDeviceLabel", "Midi Input Device:", 18.0f);
+    setUpPropertyLabel (midiDeviceLabel, "midiDeviceLabel", "Midi Input Device:", 18.0f);
     midiDeviceLabel.setTooltip (
         "The Midi Device used to trigger cues in this cue list. The same device is used for Midi Show Control");
-    setUpLabel (labelDeivceDescription, "labelDeivceDescription", "Device used by Triggers and MIDI Show Control",
+    setUpPropertyLabel (labelDeivceDescription, "labelDeivceDescription", "Device used by Triggers and MIDI Show Control",
                 11.0f);
-    setUpLabel (lblDeviceName, "lblDeviceName", {}, 15.0f);
+    setUpPropertyLabel (lblDeviceName, "lblDeviceName", {}, 15.0f);
     lblDeviceName.setTooltip ("The Midi Device used to trigger cues in this cue list");
     lblDeviceName.setColour (juce::Label::backgroundColourId, juce::Colour (0x0dffffff));
-    setUpLabel (mscSettingsLabel, "mscSettingsLabel", "Midi Show Control: (Global)", 18.0f);
-    nameIt (mscEnableButton, "mscEnableButton");
+    setUpPropertyLabel (mscSettingsLabel, "mscSettingsLabel", "Midi Show Control: (Global)", 18.0f);
+    ComponentSetup::nameIt (mscEnableButton, "mscEnableButton");
     mscEnableButton.setButtonText ("Enable Midi Show Control");
-    setUpLabel (MSCidLabel, "MSCidLabel", "Show Control ID:", 15.0f);
-    nameIt (sliderMSCid, "sliderMSCid");
+    setUpPropertyLabel (MSCidLabel, "MSCidLabel", "Show Control ID:", 15.0f);
+    ComponentSetup::nameIt (sliderMSCid, "sliderMSCid");
     sliderMSCid.setSliderStyle (juce::Slider::IncDecButtons);
     sliderMSCid.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 35, 25);
     sliderMSCid.setRange (0.0, 127.0, 1.0);
-    nameIt (toggleMidiArm, "toggleMidiArm");
+    ComponentSetup::nameIt (toggleMidiArm, "toggleMidiArm");
     toggleMidiArm.setButtonText ("Only Trigg On Midi When Armed");
 
     for (juce::Component* c : { (juce::Component*) &listNameLabel, (juce::Component*) &nameEditor,
@@ -195,7 +190,7 @@ void CueListPropertiesWindow::chooseTriggerDevice()
 
     juce::PopupMenu menu;
     menu.addItem (notConnectedId, "Not Connected");
-    if (auto* handler = midiHandlerOf (dataModule))
+    if (auto* handler = midiHandlerOfModule (dataModule))
     {
         auto& inputs = handler->getInputList();
         for (int i = 0; i < inputs.size(); ++i)
@@ -223,7 +218,7 @@ void CueListPropertiesWindow::refreshDeviceName()
     auto* list = cueList.get();
     const int id = list != nullptr ? list->getMidiTriggerDevice() : 0;
     juce::String text;
-    if (auto* handler = midiHandlerOf (dataModule))
+    if (auto* handler = midiHandlerOfModule (dataModule))
         text = handler->getInputDeviceName (id);
     else
         text = id == 0 ? "No Device Selected" : id == notConnectedId ? "Not Connected" : "Device Not Found";

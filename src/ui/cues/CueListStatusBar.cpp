@@ -6,15 +6,10 @@
 #include "look/EmbeddedImages.h"
 #include "ui/commands/CommandIDs.h"
 #include "ui/commands/CommandManager.h"
+#include "ui/look/ComponentSetup.h"
 
 namespace
 {
-void nameIt (juce::Component& component, const juce::String& name)
-{
-    component.setName (name);
-    component.setComponentID (name);
-}
-
 /** Background off and on, text off and on. */
 void colourIt (juce::TextButton& button, juce::uint32 backgroundOff, juce::uint32 backgroundOn, juce::uint32 textOff,
                juce::uint32 textOn)
@@ -29,25 +24,25 @@ void colourIt (juce::TextButton& button, juce::uint32 backgroundOff, juce::uint3
 CueListStatusBar::CueListStatusBar (CueListUi& cueTree, CueListManager& lists, DataModule& module)
     : tree (cueTree), cueListManager (lists), dataModule (module)
 {
-    nameIt (goButton, "goButton");
+    ComponentSetup::nameIt (goButton, "goButton");
     goButton.setButtonText ("Go Next");
     colourIt (goButton, 0xff6cd048, 0xff6cd048, 0xff050505, 0xff0c0c0c);
 
-    nameIt (stopAllButton, "stopAllButton");
+    ComponentSetup::nameIt (stopAllButton, "stopAllButton");
     stopAllButton.setButtonText ("Stop All");
     colourIt (stopAllButton, 0xffeb3266, 0xffeb3266, 0xff050505, 0xff0c0c0c);
     stopAllButton.setCommandToTrigger (&CommandManager::get(), CommandIDs::stopAllAudioCues, false);
     stopAllButton.setTooltip ("Stops all audio cues");
 
-    nameIt (showModeButton, "showModeButton");
+    ComponentSetup::nameIt (showModeButton, "showModeButton");
     showModeButton.setButtonText (editModeText);
     colourIt (showModeButton, 0xfffde5a9, 0xffff445a, 0xff0f0f0f, 0xff080808);
 
-    nameIt (armButton, "armButton");
+    ComponentSetup::nameIt (armButton, "armButton");
     armButton.setButtonText ("Armed");
     colourIt (armButton, 0xffda8c8c, 0xffff445a, 0xff080808, 0xff0f0f0f);
 
-    nameIt (settingsButton, "settingsButton");
+    ComponentSetup::nameIt (settingsButton, "settingsButton");
     {
         auto icon = EmbeddedImages::CueListSettingsIcon.createDrawable();
         settingsButton.setImages (icon.get(), nullptr, nullptr);

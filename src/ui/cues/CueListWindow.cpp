@@ -5,10 +5,10 @@
 #include "ui/cues/CueListUi.h"
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/commands/CommandManager.h"
+#include "cues/list/CueIds.h"
 
 namespace
 {
-const juce::Identifier windowStateType { "CueListWindowState" };
 const juce::Identifier windowStateProperty { "WindowState" };
 const juce::Identifier opennessStateProperty { "CueListOpennessState" };
 } // namespace
@@ -43,7 +43,7 @@ void CueListWindow::saveWindowState()
     if (list == nullptr)
         return;
 
-    juce::ValueTree state (windowStateType);
+    juce::ValueTree state (CueIds::CueListWindowState);
     state.setProperty (windowStateProperty, getWindowStateAsString(), nullptr);
     if (auto openness = view->getTree().getOpennessState (true))
         state.setProperty (opennessStateProperty, openness->toString(), nullptr);

@@ -1,13 +1,13 @@
 #include "ui/cues/CueListWindowManager.h"
 #include "cues/list/CueList.h"
 #include "cues/list/CueListManager.h"
+#include "cues/list/CueIds.h"
 
 namespace
 {
 const juce::Identifier entryType { "CueListWorkspaceEntry" };
 const juce::Identifier cueListIdProperty { "CueListId" };
 const juce::Identifier listVisibleProperty { "ListVisible" };
-const juce::Identifier windowStateType { "CueListWindowState" };
 const juce::Identifier selectedLiveListProperty { "SelectedLiveListId" };
 } // namespace
 
@@ -80,8 +80,8 @@ void CueListWindowManager::restoreState (const juce::ValueTree& tree)
         if (list == nullptr)
             continue;
 
-        const auto state = entry.getChildWithName (windowStateType);
-        list->setWindowState (state.isValid() ? state : juce::ValueTree (windowStateType));
+        const auto state = entry.getChildWithName (CueIds::CueListWindowState);
+        list->setWindowState (state.isValid() ? state : juce::ValueTree (CueIds::CueListWindowState));
         if ((bool) entry.getProperty (listVisibleProperty, false))
         {
             showCueListWindow (list);

@@ -9,7 +9,7 @@
 
 namespace
 {
-void setUpButton (juce::Button& button, const juce::String& name, const juce::String& text)
+void setUpCueTriggerButton (juce::Button& button, const juce::String& name, const juce::String& text)
 {
     button.setName (name);
     button.setComponentID (name);
@@ -20,9 +20,9 @@ void setUpButton (juce::Button& button, const juce::String& name, const juce::St
 CueMidiTriggerEditor::CueMidiTriggerEditor (DataModule& dm, Cue& c)
     : dataModule (dm), cue (&c)
 {
-    setUpButton (enableToggle, "midiTriggerEnable", "Trigger By Midi");
+    setUpCueTriggerButton (enableToggle, "midiTriggerEnable", "Trigger By Midi");
     addAndMakeVisible (enableToggle);
-    setUpButton (learnButton, "learnButton", "Learn");
+    setUpCueTriggerButton (learnButton, "learnButton", "Learn");
     addAndMakeVisible (learnButton);
 
     description.setName ("new label");
@@ -31,7 +31,7 @@ CueMidiTriggerEditor::CueMidiTriggerEditor (DataModule& dm, Cue& c)
     description.setJustificationType (juce::Justification::centredLeft);
     addAndMakeVisible (description);
 
-    setUpButton (editButton, "editButton", "Edit");
+    setUpCueTriggerButton (editButton, "editButton", "Edit");
     addAndMakeVisible (editButton);
 
     enableToggle.addListener (this);

@@ -2,7 +2,7 @@
 
 namespace
 {
-void setUpLabel (juce::Label& label, const juce::String& text)
+void setUpMessageLabel (juce::Label& label, const juce::String& text)
 {
     label.setName ("new label");
     label.setText (text, juce::dontSendNotification);
@@ -17,7 +17,7 @@ void setUpNamed (juce::Component& c, const juce::String& name)
     c.setComponentID (name);
 }
 
-void setUpSlider (juce::Slider& slider, const juce::String& name)
+void setUpMessageSlider (juce::Slider& slider, const juce::String& name)
 {
     setUpNamed (slider, name);
     slider.setRange (0.0, 127.0, 1.0);
@@ -40,7 +40,7 @@ bool isProgramChange (int status) { return (status & 0xf0) == 0xc0; }
 
 MidiMessageEditor::MidiMessageEditor()
 {
-    setUpLabel (typeLabel, "Message Type");
+    setUpMessageLabel (typeLabel, "Message Type");
     addAndMakeVisible (typeLabel);
 
     const std::pair<juce::ToggleButton*, const char*> toggles[] = {
@@ -56,16 +56,16 @@ MidiMessageEditor::MidiMessageEditor()
         addAndMakeVisible (*toggles[i].first);
     }
 
-    setUpSlider (numberSlider, "msgNumberSlider");
+    setUpMessageSlider (numberSlider, "msgNumberSlider");
     numberSlider.addListener (this);
     addAndMakeVisible (numberSlider);
-    setUpSlider (valueSlider, "msgValueSlider");
+    setUpMessageSlider (valueSlider, "msgValueSlider");
     valueSlider.addListener (this);
     addAndMakeVisible (valueSlider);
 
-    setUpLabel (numberLabel, "Message number");
+    setUpMessageLabel (numberLabel, "Message number");
     addAndMakeVisible (numberLabel);
-    setUpLabel (channelLabel, "Channel:");
+    setUpMessageLabel (channelLabel, "Channel:");
     addAndMakeVisible (channelLabel);
 
     setUpNamed (channelCombo, "comboCh");
@@ -75,7 +75,7 @@ MidiMessageEditor::MidiMessageEditor()
     channelCombo.addListener (this);
     addAndMakeVisible (channelCombo);
 
-    setUpLabel (valueLabel, "Message Value:");
+    setUpMessageLabel (valueLabel, "Message Value:");
     addAndMakeVisible (valueLabel);
 
     typeLabel.setBounds (0, 0, 150, 24);

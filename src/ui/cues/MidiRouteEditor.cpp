@@ -13,8 +13,8 @@
 
 namespace
 {
-constexpr int midiChannel = AudioProcessorGraphMultiThreaded::midiChannelIndex;
-constexpr int allChannelsItem = 99;
+constexpr int patchMidiChannel = AudioProcessorGraphMultiThreaded::midiChannelIndex;
+constexpr int allCueChannelsItem = 99;
 constexpr int deletedCueCheckMs = 200;
 
 /** Read once the menu has closed: the keys held as the item was chosen. */
@@ -26,7 +26,7 @@ bool modifierHeld()
 
 int countDestinations (const PatchContainer& patch, juce::uint32 source)
 {
-    auto* output = patch.findOutput (source, midiChannel);
+    auto* output = patch.findOutput (source, patchMidiChannel);
     return output != nullptr ? output->points.size() : 0;
 }
 
@@ -42,8 +42,8 @@ void addDevices (juce::PopupMenu& menu, const MidiDeviceList& devices, const Pat
             continue;
 
         const auto id = device->getDeviceId();
-        const bool ticked = inputs ? patch.containsConnection (id, midiChannel, target, midiChannel)
-                                   : patch.containsConnection (target, midiChannel, id, midiChannel);
+        const bool ticked = inputs ? patch.containsConnection (id, patchMidiChannel, target, patchMidiChannel)
+                                   : patch.containsConnection (target, patchMidiChannel, id, patchMidiChannel);
         menu.addItem ((int) id, device->getLabel(), true, ticked);
     }
 }
@@ -304,8 +304,8 @@ void MidiRouteEditor::showInputMenu (MidiRouteCue& cue, juce::uint32 target)
         return;
 
     const auto removeAllSources = [&patch, target] {
-        while (patch.countSourcesOf (target, midiChannel) > 0)
-            patch.removeConnectionTo (target, midiChannel, false);
+        while (patch.countSourcesOf (target, patchMidiChannel) > 0)
+            patch.removeConnectionTo (target, patchMidiChannel, false);
     };
 
     if (result == Router::notConnectedItemId)
@@ -315,19 +315,19 @@ void MidiRouteEditor::showInputMenu (MidiRouteCue& cue, juce::uint32 target)
     }
 
     const auto source = (juce::uint32) result;
-    const int stored = patch.countSourcesOf (target, midiChannel);
+    const int stored = patch.countSourcesOf (target, patchMidiChannel);
 
     if (stored >= 2 || modifierHeld())
     {
-        if (patch.containsConnection (source, midiChannel, target, midiChannel))
+        if (patch.containsConnection (source, patchMidiChannel, target, patchMidiChannel))
             patch.removeMidiConnection (source, target);
         else
-            patch.addConnection (source, midiChannel, target, midiChannel);
+            patch.addConnection (source, patchMidiChannel, target, patchMidiChannel);
     }
     else
     {
         removeAllSources();
-        patch.addConnection (source, midiChannel, target, midiChannel);
+        patch.addConnection (source, patchMidiChannel, target, patchMidiChannel);
     }
 }
 
@@ -349,7 +349,7 @@ void MidiRouteEditor::showOutputMenu (MidiRouteCue& cue, juce::uint32 target)
 
     if (result == Router::notConnectedItemId)
     {
-        patch.removeOutput (target, midiChannel, false);
+        patch.removeOutput (target, patchMidiChannel, false);
         return;
     }
 
@@ -357,15 +357,15 @@ void MidiRouteEditor::showOutputMenu (MidiRouteCue& cue, juce::uint32 target)
 
     if (countDestinations (patch, target) >= 2 || modifierHeld())
     {
-        if (patch.containsConnection (target, midiChannel, destination, midiChannel))
+        if (patch.containsConnection (target, patchMidiChannel, destination, patchMidiChannel))
             patch.removeMidiConnection (target, destination);
         else
-            patch.addConnection (target, midiChannel, destination, midiChannel);
+            patch.addConnection (target, patchMidiChannel, destination, patchMidiChannel);
     }
     else
     {
-        patch.removeOutput (target, midiChannel, false);
-        patch.addConnection (target, midiChannel, destination, midiChannel);
+        patch.removeOutput (target, patchMidiChannel, false);
+        patch.addConnection (target, patchMidiChannel, destination, patchMidiChannel);
     }
 }
 
@@ -375,7 +375,7 @@ void MidiRouteEditor::showChannelMenu (MidiRouteCue& cue)
     const auto& channels = cue.midiProps.getChannels();
 
     juce::PopupMenu menu;
-    menu.addItem (allChannelsItem, "All", true, channels.isEmpty());
+    menu.addItem (allCueChannelsItem, "All", true, channels.isEmpty());
     for (int channel = 1; channel <= 16; ++channel)
         menu.addItem (channel, juce::String (channel), true, channels.contains (channel));
 

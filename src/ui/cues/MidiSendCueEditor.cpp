@@ -13,13 +13,6 @@
 
 namespace
 {
-enum Format
-{
-    standardFormat = 0,
-    rawFormat = 1,
-    patchBankFormat = 2
-};
-
 bool isStandardMessage (const juce::MidiMessage& message)
 {
     const auto status = message.getRawDataSize() > 0 ? message.getRawData()[0] : 0;
@@ -107,15 +100,15 @@ void MidiSendCueEditor::refreshFromCue()
     messageEditor.editedMessage = &messageBeingEdited;
     messageEditor.refreshFromMessage();
 
-    messageEditor.setVisible (format == standardFormat);
-    rawLabel.setVisible (format == rawFormat);
-    midiDataEditor.setVisible (format == rawFormat);
-    patchBankEditor.setVisible (format == patchBankFormat);
+    messageEditor.setVisible (format == MidiSendCue::standardFormat);
+    rawLabel.setVisible (format == MidiSendCue::rawFormat);
+    midiDataEditor.setVisible (format == MidiSendCue::rawFormat);
+    patchBankEditor.setVisible (format == MidiSendCue::patchBankFormat);
 
-    if (format == patchBankFormat)
+    if (format == MidiSendCue::patchBankFormat)
         patchBankEditor.showCueMessages();
 
-    if (format == rawFormat)
+    if (format == MidiSendCue::rawFormat)
         midiDataEditor.setText (cue->midiData.getRawDataSize() > 0
                                     ? juce::String::toHexString (cue->midiData.getRawData(),
                                                                  cue->midiData.getRawDataSize())
@@ -142,7 +135,7 @@ void MidiSendCueEditor::comboBoxChanged (juce::ComboBox* comboBox)
     cue->messageFormat = index;
     // The patch/bank form keeps the messages until one of its controls
     // rebuilds them.
-    if (index != patchBankFormat)
+    if (index != MidiSendCue::patchBankFormat)
         cue->clearExtraMessages();
 
     cue->sendChangeMessage();
@@ -165,7 +158,7 @@ std::optional<juce::MemoryBlock> MidiSendCueEditor::parseHexBytes (const juce::S
 void MidiSendCueEditor::applyRawText()
 {
     auto* cue = getSendCue();
-    if (cue == nullptr || cue->messageFormat != rawFormat)
+    if (cue == nullptr || cue->messageFormat != MidiSendCue::rawFormat)
         return;
 
     const auto bytes = parseHexBytes (midiDataEditor.getText());
@@ -226,7 +219,7 @@ void MidiSendCueEditor::midiLearned (const juce::MidiMessage& message, int)
     // One edit, so the cue list's pass never sends the new message with the
     // old extra messages.
     const CueListLock::ScopedEdit edit (cue->findCueListLock());
-    cue->messageFormat = isStandardMessage (message) ? standardFormat : rawFormat;
+    cue->messageFormat = isStandardMessage (message) ? MidiSendCue::standardFormat : MidiSendCue::rawFormat;
     cue->clearExtraMessages();
     cue->sendChangeMessage();
     cue->setMidiData (message);

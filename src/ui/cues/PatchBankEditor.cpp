@@ -6,8 +6,6 @@
 
 namespace
 {
-constexpr int patchBankFormat = 2;
-
 void setUpNumberBox (juce::Slider& slider, double minimum, double maximum)
 {
     slider.setComponentID (slider.getName());
@@ -78,7 +76,7 @@ void PatchBankEditor::updateCueMessages()
 {
     // The channel box reports a change shown by a refresh asynchronously:
     // by then the cue may have been switched to another format.
-    if (cue == nullptr || cue->messageFormat != patchBankFormat)
+    if (cue == nullptr || cue->messageFormat != MidiSendCue::patchBankFormat)
         return;
 
     const auto channel = (juce::uint8) juce::jlimit (0, 15, comboCh.getSelectedItemIndex());

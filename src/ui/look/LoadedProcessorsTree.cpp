@@ -2,18 +2,19 @@
 #include "engine/chains/ProcessorChain.h"
 #include "engine/hosting/PluginContainer.h"
 #include "library/DataModule.h"
+#include "ui/look/TreeItems.h"
 
 namespace
 {
-using Item = LoadedProcessorsTree::ProcessorTreeViewItem;
+using ProcessorTreeItem = LoadedProcessorsTree::ProcessorTreeViewItem;
 
 /** Depth first below start (start itself excluded): the first item showing
     p, or for a null p the first item without a processor. */
-Item* findBelow (const juce::TreeViewItem& start, VrProcessorBase* p)
+ProcessorTreeItem* findBelow (const juce::TreeViewItem& start, VrProcessorBase* p)
 {
     for (int i = 0; i < start.getNumSubItems(); ++i)
     {
-        if (auto* item = dynamic_cast<Item*> (start.getSubItem (i)))
+        if (auto* item = dynamic_cast<ProcessorTreeItem*> (start.getSubItem (i)))
         {
             if (item->getProcessor() == p)
                 return item;
@@ -25,11 +26,6 @@ Item* findBelow (const juce::TreeViewItem& start, VrProcessorBase* p)
 }
 
 /** Takes item out of its parent without deleting it. */
-void detach (juce::TreeViewItem& item)
-{
-    if (auto* parent = item.getParentItem())
-        parent->removeSubItem (item.getIndexInParent(), false);
-}
 } // namespace
 
 //==============================================================================
@@ -66,7 +62,7 @@ void LoadedProcessorsTree::ProcessorTreeViewItem::sortBySlotOrder()
 
         int keyOf (juce::TreeViewItem* item) const
         {
-            auto* row = dynamic_cast<Item*> (item);
+            auto* row = dynamic_cast<ProcessorTreeItem*> (item);
             auto* slot = row != nullptr ? dynamic_cast<PluginContainer*> (row->getProcessor()) : nullptr;
             return slot != nullptr ? chain.indexOfPlugin (slot) : 0;
         }
@@ -96,7 +92,7 @@ void LoadedProcessorsTree::ProcessorTreeViewItem::processorContentChanged (VrPro
                     continue;
                 if (auto* item = findBelow (*root, slot))
                 {
-                    detach (*item);
+                    TreeItems::detach (*item);
                     addSubItem (item, i);
                 }
             }
@@ -191,7 +187,7 @@ void LoadedProcessorsTree::sortTopLevelByChainOrder()
     {
         static const ProcessorChain* chainOf (juce::TreeViewItem* item)
         {
-            auto* row = dynamic_cast<Item*> (item);
+            auto* row = dynamic_cast<ProcessorTreeItem*> (item);
             return row != nullptr ? dynamic_cast<ProcessorChain*> (row->getProcessor()) : nullptr;
         }
 

@@ -23,7 +23,7 @@ void addButton (juce::Component& page, juce::Button::Listener& listener, juce::T
     page.addAndMakeVisible (button);
 }
 
-void addCaption (juce::Component& page, juce::Label& label, const juce::String& name, const juce::String& text)
+void addWhiteCaption (juce::Component& page, juce::Label& label, const juce::String& name, const juce::String& text)
 {
     OptionsControls::addCaption (page, label, name, text);
     label.setColour (juce::Label::textColourId, juce::Colours::white);
@@ -46,8 +46,8 @@ AudioChannelOptionsComp::AudioChannelOptionsComp (AudioCore& c)
     outputPatchList.setName ("OutputPatchList");
     outputPatchList.setComponentID ("OutputPatchList");
     addAndMakeVisible (outputPatchList);
-    addCaption (*this, audioInputsLabel, "audioInputsLabel", TRANS ("Audio Inputs"));
-    addCaption (*this, audioOutputsLabel, "audioOutputsLabel", TRANS ("Audio Outputs"));
+    addWhiteCaption (*this, audioInputsLabel, "audioInputsLabel", TRANS ("Audio Inputs"));
+    addWhiteCaption (*this, audioOutputsLabel, "audioOutputsLabel", TRANS ("Audio Outputs"));
     OptionsControls::addCaption (*this, warningLabel, "warningLabel",
                                  TRANS ("Warning!\nEnabling or disabling inputs/outputs might change/shuffle the "
                                         "current audio routing in the project"),
@@ -57,7 +57,7 @@ AudioChannelOptionsComp::AudioChannelOptionsComp (AudioCore& c)
                TRANS ("Loads the user labels previously saved using the Use As Default button"));
     addButton (*this, *this, saveDefaultButton, "SaveDefaultButton", TRANS ("Save Default Labels"),
                TRANS ("Sets the current user labels as the default channel names for new projects"));
-    addCaption (*this, defaultLabel, "defaultLabel", TRANS ("User Labels:"));
+    addWhiteCaption (*this, defaultLabel, "defaultLabel", TRANS ("User Labels:"));
     addButton (*this, *this, btnEnableSelected, "btnEnableSelected", TRANS ("Enable Selected"),
                TRANS ("Enable all selected inputs"));
     addButton (*this, *this, btnDisableSelected, "btnDisableSelected", TRANS ("Disable Selected"),
@@ -72,7 +72,7 @@ AudioChannelOptionsComp::AudioChannelOptionsComp (AudioCore& c)
                TRANS ("Save the audio channel setup to a file"));
     addButton (*this, *this, loadChannelsButton, "loadChannelsButton", TRANS ("Load setup from file"),
                TRANS ("Load the channels setup from a file"));
-    addCaption (*this, activeChannelsLabel, "ActiveChannels", TRANS ("Active Channels:"));
+    addWhiteCaption (*this, activeChannelsLabel, "ActiveChannels", TRANS ("Active Channels:"));
 
     setSize (600, 400);
 }

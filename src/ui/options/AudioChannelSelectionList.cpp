@@ -7,7 +7,7 @@
 namespace
 {
 constexpr int tickX = 6, tickY = 5;
-constexpr auto columnFlags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable
+constexpr auto channelColumnFlags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable
                              | juce::TableHeaderComponent::draggable
                              | juce::TableHeaderComponent::appearsOnColumnMenu;
 } // namespace
@@ -143,9 +143,9 @@ AudioChannelSelectionList::AudioChannelSelectionList (AudioCore& c, int directio
     setMultipleSelectionEnabled (true);
 
     auto& header = getHeader();
-    header.addColumn (TRANS ("Use"), useColumn, 32, 32, -1, columnFlags);
-    header.addColumn (TRANS ("User Label"), userLabelColumn, 220, 50, -1, columnFlags);
-    header.addColumn (TRANS ("Device Label"), deviceLabelColumn, 220, 50, -1, columnFlags);
+    header.addColumn (TRANS ("Use"), useColumn, 32, 32, -1, channelColumnFlags);
+    header.addColumn (TRANS ("User Label"), userLabelColumn, 220, 50, -1, channelColumnFlags);
+    header.addColumn (TRANS ("Device Label"), deviceLabelColumn, 220, 50, -1, channelColumnFlags);
     header.setPopupMenuActive (false);
 
     core.addChangeListener (this);

@@ -17,7 +17,7 @@ constexpr double fallbackSampleRate = 48000.0;
 constexpr int captionWidth = 150;
 constexpr int valueX = 158;
 constexpr int valueWidth = 272;
-constexpr int rowHeight = 24;
+constexpr int deviceRowHeight = 24;
 constexpr int textHeight = 32;
 constexpr int rowStep = 40;
 constexpr int threadsToggleY = 160;
@@ -381,13 +381,13 @@ void AudioDeviceSettingsPanel::resized()
     }
 
     const int x1 = x0 / 4;
-    statusCaption.setBounds (x1, y, captionWidth, rowHeight);
-    statusValue.setBounds (x1 + valueX, y, valueWidth, rowHeight);
-    ioCaption.setBounds (x1, y + rowStep, captionWidth, rowHeight);
+    statusCaption.setBounds (x1, y, captionWidth, deviceRowHeight);
+    statusValue.setBounds (x1 + valueX, y, valueWidth, deviceRowHeight);
+    ioCaption.setBounds (x1, y + rowStep, captionWidth, deviceRowHeight);
     ioText.setBounds (x1 + valueX, y + rowStep, valueWidth, textHeight);
-    latencyCaption.setBounds (x1, y + 2 * rowStep, captionWidth, rowHeight);
+    latencyCaption.setBounds (x1, y + 2 * rowStep, captionWidth, deviceRowHeight);
     latencyText.setBounds (x1 + valueX, y + 2 * rowStep, valueWidth, textHeight);
-    threadsToggle.setBounds (x1, y + threadsToggleY, threadsToggleWidth, rowHeight);
+    threadsToggle.setBounds (x1, y + threadsToggleY, threadsToggleWidth, deviceRowHeight);
 
     setSize (getWidth(), y + statusBlockHeight);
 }

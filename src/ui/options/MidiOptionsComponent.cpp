@@ -6,7 +6,7 @@
 
 namespace
 {
-constexpr auto columnFlags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable
+constexpr auto deviceColumnFlags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable
                              | juce::TableHeaderComponent::draggable
                              | juce::TableHeaderComponent::appearsOnColumnMenu;
 
@@ -31,11 +31,11 @@ void setUpTable (juce::Component& page, juce::TableListBox& table, const juce::S
 {
     name (table, tableName);
     auto& header = table.getHeader();
-    header.addColumn (TRANS ("Use"), 1, 30, 30, -1, columnFlags);
-    header.addColumn (TRANS ("User Label"), 2, 155, 60, -1, columnFlags);
-    header.addColumn (TRANS ("Hardware Device"), 3, 155, 60, -1, columnFlags);
+    header.addColumn (TRANS ("Use"), 1, 30, 30, -1, deviceColumnFlags);
+    header.addColumn (TRANS ("User Label"), 2, 155, 60, -1, deviceColumnFlags);
+    header.addColumn (TRANS ("Hardware Device"), 3, 155, 60, -1, deviceColumnFlags);
     if (withThru)
-        header.addColumn (TRANS ("MIDI Thru / Direct Out"), 4, 155, 60, -1, columnFlags);
+        header.addColumn (TRANS ("MIDI Thru / Direct Out"), 4, 155, 60, -1, deviceColumnFlags);
     header.setPopupMenuActive (false);
     page.addAndMakeVisible (table);
 }

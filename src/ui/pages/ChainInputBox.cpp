@@ -9,21 +9,8 @@
 #include "ui/pages/ChainContextMenu.h"
 #include "ui/pages/DelayCompSelector.h"
 #include "ui/plugins/PluginWindowManager.h"
-
-namespace
-{
-constexpr int buttonSize = 24;
-constexpr int meterTop = 54;
-const juce::Colour emptyBackground { 0xff363636 };
-const juce::Colour selectedBackground { 0xff565656 };
-
-void setIcons (IconButton& button, const EmbeddedImage& normal, const EmbeddedImage* toggledOn)
-{
-    const auto off = normal.createDrawable();
-    const auto on = toggledOn != nullptr ? toggledOn->createDrawable() : nullptr;
-    button.setImages (off.get(), on.get(), on.get());
-}
-} // namespace
+#include "ui/look/ComponentSetup.h"
+#include "ui/pages/ChainBoxLook.h"
 
 ChainInputBox::ChainInputBox (ChainManager* chains, PluginWindowManager* windows)
     : powerButton ("powerButton", {}),
@@ -63,14 +50,14 @@ ChainInputBox::ChainInputBox (ChainManager* chains, PluginWindowManager* windows
     addAndMakeVisible (isolateButton);
     addAndMakeVisible (listenButton);
 
-    setIcons (powerButton, EmbeddedImages::PowerIcon, nullptr);
-    setIcons (bypassButton, EmbeddedImages::BypassIcon, &EmbeddedImages::BypassOnIcon);
-    setIcons (audioMuteButton, EmbeddedImages::AudioMuteIcon, &EmbeddedImages::AudioMuteOnIcon);
-    setIcons (midiMuteButton, EmbeddedImages::MidiMuteIcon, &EmbeddedImages::MidiMuteOnIcon);
-    setIcons (optionsButton, EmbeddedImages::OptionsIcon, nullptr);
-    setIcons (delayButton, EmbeddedImages::TimeIcon, &EmbeddedImages::TimeIcon);
-    setIcons (isolateButton, EmbeddedImages::IsolateIcon, nullptr);
-    setIcons (listenButton, EmbeddedImages::soloPFL, nullptr);
+    ComponentSetup::setIcons (powerButton, EmbeddedImages::PowerIcon, nullptr);
+    ComponentSetup::setIcons (bypassButton, EmbeddedImages::BypassIcon, &EmbeddedImages::BypassOnIcon);
+    ComponentSetup::setIcons (audioMuteButton, EmbeddedImages::AudioMuteIcon, &EmbeddedImages::AudioMuteOnIcon);
+    ComponentSetup::setIcons (midiMuteButton, EmbeddedImages::MidiMuteIcon, &EmbeddedImages::MidiMuteOnIcon);
+    ComponentSetup::setIcons (optionsButton, EmbeddedImages::OptionsIcon, nullptr);
+    ComponentSetup::setIcons (delayButton, EmbeddedImages::TimeIcon, &EmbeddedImages::TimeIcon);
+    ComponentSetup::setIcons (isolateButton, EmbeddedImages::IsolateIcon, nullptr);
+    ComponentSetup::setIcons (listenButton, EmbeddedImages::soloPFL, nullptr);
 
     powerButton.setTooltip (TRANS ("Toggle processing of this plugin.\nWhen processing is turned off, the plugin's DSP "
                                    "code is not executed, saving CPU"));
@@ -249,31 +236,31 @@ void ChainInputBox::resized()
 {
     const int w = getWidth();
     nameLabel.setBounds (0, 0, w, 24);
-    powerButton.setBounds (1, 29, buttonSize, buttonSize);
-    bypassButton.setBounds (27, 29, buttonSize, buttonSize);
-    audioMuteButton.setBounds (53, 29, buttonSize, buttonSize);
-    midiMuteButton.setBounds (79, 29, buttonSize, buttonSize);
-    isolateButton.setBounds (105, 29, buttonSize, buttonSize);
-    listenButton.setBounds (53, 55, buttonSize, buttonSize);
-    optionsButton.setBounds (79, 55, buttonSize, buttonSize);
-    delayButton.setBounds (27, 83, buttonSize, buttonSize);
+    powerButton.setBounds (1, 29, ChainBoxLook::buttonSize, ChainBoxLook::buttonSize);
+    bypassButton.setBounds (27, 29, ChainBoxLook::buttonSize, ChainBoxLook::buttonSize);
+    audioMuteButton.setBounds (53, 29, ChainBoxLook::buttonSize, ChainBoxLook::buttonSize);
+    midiMuteButton.setBounds (79, 29, ChainBoxLook::buttonSize, ChainBoxLook::buttonSize);
+    isolateButton.setBounds (105, 29, ChainBoxLook::buttonSize, ChainBoxLook::buttonSize);
+    listenButton.setBounds (53, 55, ChainBoxLook::buttonSize, ChainBoxLook::buttonSize);
+    optionsButton.setBounds (79, 55, ChainBoxLook::buttonSize, ChainBoxLook::buttonSize);
+    delayButton.setBounds (27, 83, ChainBoxLook::buttonSize, ChainBoxLook::buttonSize);
     delayLabel.setBounds (50, 84, 40, 24);
 
     auto* chain = getChain();
     if (chain == nullptr)
         return;
 
-    const int meterHeight = getHeight() - meterTop - 2;
+    const int meterHeight = getHeight() - ChainBoxLook::meterTop - 2;
     const int numInputs = meters.inputs.size();
     const int mainInputs = chain->getBusCount (true) > 0 ? chain->getChannelCountOfBus (true, 0) : 0;
     const int wi = juce::jmax (3, 24 / juce::jmax (1, numInputs));
     for (int i = 0; i < numInputs; ++i)
-        meters.inputs.getUnchecked (i)->setBounds (wi * i + (i < mainInputs ? 1 : 3), meterTop, wi, meterHeight);
+        meters.inputs.getUnchecked (i)->setBounds (wi * i + (i < mainInputs ? 1 : 3), ChainBoxLook::meterTop, wi, meterHeight);
 
     const int numOutputs = meters.outputs.size();
     const int wo = juce::jmax (3, 24 / juce::jmax (1, numOutputs));
     for (int i = 0; i < numOutputs; ++i)
-        meters.outputs.getUnchecked (i)->setBounds ((i - numOutputs) * wo + w - 3, meterTop, wo, meterHeight);
+        meters.outputs.getUnchecked (i)->setBounds ((i - numOutputs) * wo + w - 3, ChainBoxLook::meterTop, wo, meterHeight);
 }
 
 void ChainInputBox::paint (juce::Graphics& g)
@@ -283,7 +270,7 @@ void ChainInputBox::paint (juce::Graphics& g)
 
     if (chain == nullptr)
     {
-        g.fillAll (emptyBackground);
+        g.fillAll (ChainBoxLook::emptyBackground);
         return;
     }
 
@@ -291,14 +278,14 @@ void ChainInputBox::paint (juce::Graphics& g)
     juce::uint8 badgeGrey = 0x2d;
     if (paintedSelected)
     {
-        g.fillAll (selectedBackground);
+        g.fillAll (ChainBoxLook::selectedBackground);
         g.setColour (colourHighlightBlue);
         g.drawRect (getLocalBounds(), 1);
         badgeGrey = 0x48;
     }
     else
     {
-        g.fillAll (emptyBackground);
+        g.fillAll (ChainBoxLook::emptyBackground);
     }
 
     g.setColour (chain->getColour());

@@ -9,22 +9,13 @@
 #include "look/EmbeddedImages.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/plugins/PluginContextMenu.h"
+#include "ui/look/ComponentSetup.h"
+#include "ui/pages/ChainBoxLook.h"
 
 namespace
 {
-constexpr int buttonSize = 24;
 constexpr int buttonTop = 29;
-constexpr int meterTop = 54;
 constexpr int maxMeterWidth = 15;
-const juce::Colour emptyBackground { 0xff363636 };
-const juce::Colour selectedBackground { 0xff565656 };
-
-void setIcons (IconButton& button, const EmbeddedImage& normal, const EmbeddedImage* toggledOn)
-{
-    const auto off = normal.createDrawable();
-    const auto on = toggledOn != nullptr ? toggledOn->createDrawable() : nullptr;
-    button.setImages (off.get(), on.get(), on.get());
-}
 } // namespace
 
 ChainPlugBox::ChainPlugBox (PluginWindowManager* windows)
@@ -66,14 +57,14 @@ ChainPlugBox::ChainPlugBox (PluginWindowManager* windows)
 
     busWarning = EmbeddedImages::BusWarning.createDrawable();
 
-    setIcons (powerButton, EmbeddedImages::PowerIcon, nullptr);
-    setIcons (bypassButton, EmbeddedImages::BypassIcon, &EmbeddedImages::BypassOnIcon);
-    setIcons (audioMuteButton, EmbeddedImages::AudioMuteIcon, &EmbeddedImages::AudioMuteOnIcon);
-    setIcons (midiMuteButton, EmbeddedImages::MidiMuteIcon, &EmbeddedImages::MidiMuteOnIcon);
-    setIcons (optionsButton, EmbeddedImages::OptionsIcon, nullptr);
-    setIcons (viewPluginButton, EmbeddedImages::EditorIcon, &EmbeddedImages::EditorOnIcon);
-    setIcons (isolateButton, EmbeddedImages::IsolateIcon, nullptr);
-    setIcons (listenButton, EmbeddedImages::soloPFL, nullptr);
+    ComponentSetup::setIcons (powerButton, EmbeddedImages::PowerIcon, nullptr);
+    ComponentSetup::setIcons (bypassButton, EmbeddedImages::BypassIcon, &EmbeddedImages::BypassOnIcon);
+    ComponentSetup::setIcons (audioMuteButton, EmbeddedImages::AudioMuteIcon, &EmbeddedImages::AudioMuteOnIcon);
+    ComponentSetup::setIcons (midiMuteButton, EmbeddedImages::MidiMuteIcon, &EmbeddedImages::MidiMuteOnIcon);
+    ComponentSetup::setIcons (optionsButton, EmbeddedImages::OptionsIcon, nullptr);
+    ComponentSetup::setIcons (viewPluginButton, EmbeddedImages::EditorIcon, &EmbeddedImages::EditorOnIcon);
+    ComponentSetup::setIcons (isolateButton, EmbeddedImages::IsolateIcon, nullptr);
+    ComponentSetup::setIcons (listenButton, EmbeddedImages::soloPFL, nullptr);
 
     powerButton.setTooltip (TRANS ("Toggle processing of this plugin.\nWhen processing is turned off, the plugin's DSP "
                                    "code is not executed, saving CPU"));
@@ -370,8 +361,8 @@ void ChainPlugBox::resized()
     int x = w - 186;
     for (auto* button : buttons)
     {
-        button->setBounds (x, buttonTop, buttonSize, buttonSize);
-        x += buttonSize - 1;
+        button->setBounds (x, buttonTop, ChainBoxLook::buttonSize, ChainBoxLook::buttonSize);
+        x += ChainBoxLook::buttonSize - 1;
     }
 
     const int numInputs = meters.inputs.size();
@@ -380,11 +371,11 @@ void ChainPlugBox::resized()
         return;
 
     const int a = juce::jmin (maxMeterWidth, (w - 2) / (numInputs + numOutputs));
-    const int meterHeight = h - meterTop - 2;
+    const int meterHeight = h - ChainBoxLook::meterTop - 2;
     for (int i = 0; i < numInputs; ++i)
-        meters.inputs.getUnchecked (i)->setBounds (4 + a * i, meterTop, a, meterHeight);
+        meters.inputs.getUnchecked (i)->setBounds (4 + a * i, ChainBoxLook::meterTop, a, meterHeight);
     for (int j = 0; j < numOutputs; ++j)
-        meters.outputs.getUnchecked (j)->setBounds (w - 2 - a * numOutputs + a * j, meterTop, a, meterHeight);
+        meters.outputs.getUnchecked (j)->setBounds (w - 2 - a * numOutputs + a * j, ChainBoxLook::meterTop, a, meterHeight);
 }
 
 void ChainPlugBox::paint (juce::Graphics& g)
@@ -394,11 +385,11 @@ void ChainPlugBox::paint (juce::Graphics& g)
 
     if (p == nullptr || ! paintedSelected)
     {
-        g.fillAll (emptyBackground);
+        g.fillAll (ChainBoxLook::emptyBackground);
     }
     else
     {
-        g.fillAll (selectedBackground);
+        g.fillAll (ChainBoxLook::selectedBackground);
         g.setColour (colourHighlightBlue);
         g.drawRect (getLocalBounds(), 1);
     }

@@ -1,32 +1,23 @@
 #include "ui/pages/ChainSettingsComp.h"
 #include "look/ColourPalette.h"
+#include "ui/look/ComponentSetup.h"
 
 namespace
 {
 constexpr int dialogWidth = 400, dialogHeight = 430;
-constexpr int sliderTextWidth = 30, sliderTextHeight = 20;
+constexpr int busSliderTextWidth = 30, busSliderTextHeight = 20;
 constexpr int maxComboChannels = 8;
 constexpr int maxSecondBusChannels = 8;
 const juce::Colour configurationBand { 0xff585c68 };
 const juce::Colour busShade { 0x29000000 };
 
-void setUpLabel (juce::Label& label, const juce::String& name, const juce::String& text, juce::Font font)
-{
-    label.setName (name);
-    label.setComponentID (name);
-    label.setText (text, juce::dontSendNotification);
-    label.setFont (font);
-    label.setJustificationType (juce::Justification::centredLeft);
-    label.setEditable (false, false, false);
-}
-
-void setUpSlider (juce::Slider& slider, const juce::String& name, const juce::String& tooltip)
+void setUpBusSlider (juce::Slider& slider, const juce::String& name, const juce::String& tooltip)
 {
     slider.setName (name);
     slider.setComponentID (name);
     slider.setTooltip (tooltip);
     slider.setSliderStyle (juce::Slider::IncDecButtons);
-    slider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, sliderTextWidth, sliderTextHeight);
+    slider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, busSliderTextWidth, busSliderTextHeight);
     slider.setRange (0.0, (double) maxSecondBusChannels, 1.0);
 }
 
@@ -57,7 +48,7 @@ ChainSettingsComp::ChainSettingsComp (ChainSettingsData& recordToEdit, DataModul
 {
     const juce::Font bold (15.0f, juce::Font::bold), plain (13.0f);
 
-    setUpLabel (labelName, "labelName", TRANS ("Chain Name:"), bold);
+    ComponentSetup::setUpLabel (labelName, "labelName", TRANS ("Chain Name:"), bold);
 
     nameEditor.setName ("nameEditor");
     nameEditor.setComponentID ("nameEditor");
@@ -66,14 +57,14 @@ ChainSettingsComp::ChainSettingsComp (ChainSettingsData& recordToEdit, DataModul
     nameEditor.setReturnKeyStartsNewLine (false);
     nameEditor.setText (record.name, false);
 
-    setUpLabel (labelColor, "labelColor", TRANS ("Chain Color:"), bold);
+    ComponentSetup::setUpLabel (labelColor, "labelColor", TRANS ("Chain Color:"), bold);
     colorArea.setName ("colorArea");
     colorArea.setComponentID ("colorArea");
 
-    setUpLabel (labelCfg, "labelCfg", TRANS ("I/O Configuration:"), bold);
-    setUpLabel (lblMainBus, "lblMainBus", TRANS ("Main Bus:"), bold);
-    setUpLabel (lblInputs, "lblInputs", TRANS ("Inputs:"), plain);
-    setUpLabel (lblOutputs, "lblInputs", TRANS ("Outputs:"), plain);
+    ComponentSetup::setUpLabel (labelCfg, "labelCfg", TRANS ("I/O Configuration:"), bold);
+    ComponentSetup::setUpLabel (lblMainBus, "lblMainBus", TRANS ("Main Bus:"), bold);
+    ComponentSetup::setUpLabel (lblInputs, "lblInputs", TRANS ("Inputs:"), plain);
+    ComponentSetup::setUpLabel (lblOutputs, "lblInputs", TRANS ("Outputs:"), plain);
 
     setUpCombo (comboMainInput, "comboMainInput");
     setUpCombo (comboMainOutput, "comboMainOutput");
@@ -87,13 +78,13 @@ ChainSettingsComp::ChainSettingsComp (ChainSettingsData& recordToEdit, DataModul
     mainBusLink.setButtonText (TRANS ("Link"));
     mainBusLink.setToggleState (true, juce::dontSendNotification);
 
-    setUpLabel (lblSideChain, "lblSideChain", TRANS ("Side Chain Input:"), bold);
-    setUpSlider (sideChainSlider, "sideChainSilder",
+    ComponentSetup::setUpLabel (lblSideChain, "lblSideChain", TRANS ("Side Chain Input:"), bold);
+    setUpBusSlider (sideChainSlider, "sideChainSilder",
                  TRANS ("Number of channels in the side chain bus. 0 = no side chain"));
     sideChainSlider.setValue (inputBuses.size() >= 2 ? channelsOf (inputBuses, 1) : 0, juce::dontSendNotification);
 
-    setUpLabel (lblAuxOuts, "lblAuxOuts", TRANS ("Aux Outpus:"), bold);
-    setUpSlider (auxSlider, "sideChainSilder", TRANS ("Number of aux channels"));
+    ComponentSetup::setUpLabel (lblAuxOuts, "lblAuxOuts", TRANS ("Aux Outpus:"), bold);
+    setUpBusSlider (auxSlider, "sideChainSilder", TRANS ("Number of aux channels"));
     auxSlider.setValue (outputBuses.size() >= 2 ? channelsOf (outputBuses, 1) : 0, juce::dontSendNotification);
 
     multiChainSelector.setName ("multiChainSelector");

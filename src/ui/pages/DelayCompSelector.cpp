@@ -4,12 +4,12 @@
 namespace
 {
 constexpr int panelWidth = 155, panelHeight = 175;
-constexpr int sliderTextWidth = 50, sliderTextHeight = 20;
+constexpr int delaySliderTextWidth = 50, delaySliderTextHeight = 20;
 constexpr int delayModeRadioGroup = 1;
 /** How often an open panel looks whether its chain is still there. */
 constexpr int chainCheckIntervalMs = 100;
 
-void setUpToggle (juce::ToggleButton& button, const juce::String& name, const juce::String& text,
+void setUpDelayModeToggle (juce::ToggleButton& button, const juce::String& name, const juce::String& text,
                   const juce::String& tooltip)
 {
     button.setName (name);
@@ -19,14 +19,14 @@ void setUpToggle (juce::ToggleButton& button, const juce::String& name, const ju
     button.setRadioGroupId (delayModeRadioGroup, juce::dontSendNotification);
 }
 
-void setUpSlider (juce::Slider& slider, const juce::String& name, const juce::String& tooltip, double max,
+void setUpDelaySlider (juce::Slider& slider, const juce::String& name, const juce::String& tooltip, double max,
                   double step)
 {
     slider.setName (name);
     slider.setComponentID (name);
     slider.setTooltip (tooltip);
     slider.setSliderStyle (juce::Slider::IncDecButtons);
-    slider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, sliderTextWidth, sliderTextHeight);
+    slider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, delaySliderTextWidth, delaySliderTextHeight);
     slider.setRange (0.0, max, step);
 }
 } // namespace
@@ -40,16 +40,16 @@ DelayCompSelector::DelayCompSelector (ProcessorChain* chainToEdit) : chain (chai
     labelabel.setJustificationType (juce::Justification::centredLeft);
     labelabel.setEditable (false, false, false);
 
-    setUpToggle (buttonNoDelay, "buttonNoDelay", TRANS ("No Delay"), TRANS ("Turn off the output delay"));
-    setUpToggle (buttonTimeAlign, "buttonTimeAlign", TRANS ("Time Align Group"),
+    setUpDelayModeToggle (buttonNoDelay, "buttonNoDelay", TRANS ("No Delay"), TRANS ("Turn off the output delay"));
+    setUpDelayModeToggle (buttonTimeAlign, "buttonTimeAlign", TRANS ("Time Align Group"),
                  TRANS ("Time align this chain to other chains with the same group number"));
-    setUpSlider (groupIdSlider, "groupIdSlider",
+    setUpDelaySlider (groupIdSlider, "groupIdSlider",
                  TRANS ("Set the group number that you would like to time align to. All chains with the same group "
                         "number will be aligned to be in time with the one with the longest latency"),
                  100.0, 1.0);
-    setUpToggle (buttonManualDelay, "buttonManualDelay", TRANS ("Manual Delay (ms)"),
+    setUpDelayModeToggle (buttonManualDelay, "buttonManualDelay", TRANS ("Manual Delay (ms)"),
                  TRANS ("Select to use a custom delay time in milliseconds"));
-    setUpSlider (manualDelaySlider, "manualDelaySlider", TRANS ("Set a custom delay in milliseconds"), 1000.0, 0.1);
+    setUpDelaySlider (manualDelaySlider, "manualDelaySlider", TRANS ("Set a custom delay in milliseconds"), 1000.0, 0.1);
 
     buttonRefresh.setName ("buttonRefresh");
     buttonRefresh.setComponentID ("buttonRefresh");

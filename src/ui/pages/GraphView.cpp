@@ -36,7 +36,7 @@ int readPosition (const juce::var& value)
     return (int) juce::jlimit (-positionLimit, positionLimit, number);
 }
 
-constexpr auto midiChannel = AudioProcessorGraphMultiThreaded::midiChannelIndex;
+constexpr auto graphMidiChannel = AudioProcessorGraphMultiThreaded::midiChannelIndex;
 } // namespace
 
 GraphView::GraphView (DataModule* module, Router* graphRouter, PluginWindowManager* manager)

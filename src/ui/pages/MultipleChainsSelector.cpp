@@ -4,27 +4,18 @@
 #include "engine/routing/Router.h"
 #include "library/DataModule.h"
 #include "ui/look/RoutingMenus.h"
+#include "ui/look/ComponentSetup.h"
 
 namespace
 {
-constexpr int sliderTextWidth = 30, sliderTextHeight = 20;
+constexpr int countSliderTextWidth = 30, countSliderTextHeight = 20;
 
-void setUpLabel (juce::Label& label, const juce::String& name, const juce::String& text, juce::Font font)
-{
-    label.setName (name);
-    label.setComponentID (name);
-    label.setText (text, juce::dontSendNotification);
-    label.setFont (font);
-    label.setJustificationType (juce::Justification::centredLeft);
-    label.setEditable (false, false, false);
-}
-
-void setUpSlider (juce::Slider& slider, const juce::String& name, double min, double max)
+void setUpChainCountSlider (juce::Slider& slider, const juce::String& name, double min, double max)
 {
     slider.setName (name);
     slider.setComponentID (name);
     slider.setSliderStyle (juce::Slider::IncDecButtons);
-    slider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, sliderTextWidth, sliderTextHeight);
+    slider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, countSliderTextWidth, countSliderTextHeight);
     slider.setRange (min, max, 1.0);
 }
 } // namespace
@@ -33,9 +24,9 @@ MultipleChainsSelector::MultipleChainsSelector (DataModule* dataModuleToUse) : d
 {
     const auto bold = [] (float height) { return juce::Font (height, juce::Font::bold); };
 
-    setUpLabel (labelNumber, "labelNumber", TRANS ("Number of chains to add:"), bold (15.0f));
+    ComponentSetup::setUpLabel (labelNumber, "labelNumber", TRANS ("Number of chains to add:"), bold (15.0f));
 
-    setUpSlider (chainCountSlider, "chainCountSlider", 1.0, 999.0);
+    setUpChainCountSlider (chainCountSlider, "chainCountSlider", 1.0, 999.0);
     chainCountSlider.setValue (1.0, juce::dontSendNotification);
     chainCountSlider.addListener (this);
 
@@ -46,18 +37,18 @@ MultipleChainsSelector::MultipleChainsSelector (DataModule* dataModuleToUse) : d
     buttonTimeAlign.setToggleState (false, juce::dontSendNotification);
     buttonTimeAlign.addListener (this);
 
-    setUpSlider (groupIdSlider, "groupIdSlider", 0.0, 100.0);
+    setUpChainCountSlider (groupIdSlider, "groupIdSlider", 0.0, 100.0);
     groupIdSlider.setTooltip (TRANS ("Set the group number that you would like to time align to. All chains with the "
                                      "same group number will be aligned to be in time with the one with the longest "
                                      "latency"));
     groupIdSlider.addListener (this);
 
-    setUpLabel (labelPatch, "labelPatch", TRANS ("Audio Patch Of First Chain:"), bold (14.0f));
+    ComponentSetup::setUpLabel (labelPatch, "labelPatch", TRANS ("Audio Patch Of First Chain:"), bold (14.0f));
     labelPatch.setTooltip (TRANS ("All other chains will get patched after the first"));
-    setUpLabel (labelFirstInput, "labelPatch", TRANS ("First Input:"), juce::Font (15.0f));
-    setUpLabel (labelFirstOutput, "labelPatch", TRANS ("First Output:"), juce::Font (15.0f));
-    setUpLabel (labelInput, "labelInput", TRANS ("Not Selected"), bold (15.0f));
-    setUpLabel (labelOutput, "labelOutput", TRANS ("Not Selected"), bold (15.0f));
+    ComponentSetup::setUpLabel (labelFirstInput, "labelPatch", TRANS ("First Input:"), juce::Font (15.0f));
+    ComponentSetup::setUpLabel (labelFirstOutput, "labelPatch", TRANS ("First Output:"), juce::Font (15.0f));
+    ComponentSetup::setUpLabel (labelInput, "labelInput", TRANS ("Not Selected"), bold (15.0f));
+    ComponentSetup::setUpLabel (labelOutput, "labelOutput", TRANS ("Not Selected"), bold (15.0f));
 
     for (auto* child : std::initializer_list<juce::Component*> { &labelNumber, &chainCountSlider, &buttonTimeAlign,
                                                                  &groupIdSlider, &labelPatch, &labelFirstInput,

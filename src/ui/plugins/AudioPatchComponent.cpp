@@ -5,7 +5,7 @@
 namespace
 {
 constexpr int bandHeight = 16;
-constexpr int bottomMargin = 10;
+constexpr int patchBottomMargin = 10;
 } // namespace
 
 AudioPatchComponent::AudioPatchComponent (DataModule* dataModule)
@@ -45,7 +45,7 @@ void AudioPatchComponent::setProcessor (VrProcessorBase* processor, PatchContain
     outputPatchComponent.setVisible (outputs);
 
     resized();
-    const int height = outputPatchComponent.getBottom() + bottomMargin;
+    const int height = outputPatchComponent.getBottom() + patchBottomMargin;
     if (height != getHeight())
         setSize (getWidth(), height);
 }

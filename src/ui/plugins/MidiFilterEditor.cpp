@@ -12,12 +12,12 @@ constexpr int typeToggleGroup = 1;
 const char* const typeRowTexts[numTypes] = { "Note On",        "Note Off",    "Note On & Off", "Controller",
                                              "Program Change", "Pitch Wheel", "After Touch",   "Active Sense" };
 
-void setUpLabel (juce::Label& label, const juce::String& text)
+void setUpFilterEditorLabel (juce::Label& label, const juce::String& text)
 {
     MidiTabParts::setUpLabel (label, text, 12.0f, juce::Colour (0xfff2f2f2));
 }
 
-void setUpSlider (juce::Slider& slider)
+void setUpFilterSlider (juce::Slider& slider)
 {
     slider.setTooltip (TRANS ("Set the message number to filter"));
     slider.setRange (0.0, 127.0, 1.0);
@@ -61,7 +61,7 @@ MidiFilterEditor::MidiFilterEditor()
     }
 
     addAndMakeVisible (toggleNoteOn);
-    setUpLabel (labelMsgType, TRANS ("Message Type:"));
+    setUpFilterEditorLabel (labelMsgType, TRANS ("Message Type:"));
     addAndMakeVisible (labelMsgType);
 
     addButton.setButtonText (TRANS ("Add New"));
@@ -92,19 +92,19 @@ MidiFilterEditor::MidiFilterEditor()
     modeCombo.addListener (this);
     addAndMakeVisible (modeCombo);
 
-    setUpLabel (labelMode, TRANS ("Mode:"));
+    setUpFilterEditorLabel (labelMode, TRANS ("Mode:"));
     addAndMakeVisible (labelMode);
 
     for (auto* slider : { &sliderMessageNr, &sliderFrom, &sliderTo })
     {
-        setUpSlider (*slider);
+        setUpFilterSlider (*slider);
         slider->addListener (this);
         addAndMakeVisible (slider);
     }
 
-    setUpLabel (labelRange, TRANS ("Range:"));
-    setUpLabel (labelTo, TRANS ("To"));
-    setUpLabel (labelMessageNr, TRANS ("Message Nr:"));
+    setUpFilterEditorLabel (labelRange, TRANS ("Range:"));
+    setUpFilterEditorLabel (labelTo, TRANS ("To"));
+    setUpFilterEditorLabel (labelMessageNr, TRANS ("Message Nr:"));
     addAndMakeVisible (labelRange);
     addAndMakeVisible (labelTo);
     addAndMakeVisible (labelMessageNr);

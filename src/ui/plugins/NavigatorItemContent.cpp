@@ -11,7 +11,7 @@
 
 namespace
 {
-struct ButtonLook
+struct NavigatorButtonLook
 {
     IconButton PluginNavigatorList::PluginNavigatorItem::NavigatorItemContent::*button;
     const char* componentName;
@@ -31,7 +31,7 @@ Content::NavigatorItemContent (VrProcessorBase* p, PluginWindowManager* manager)
       dataModule (p != nullptr ? DataModule::fromHost (p->getOwner()) : nullptr)
 {
     using namespace EmbeddedImages;
-    const ButtonLook looks[] = {
+    const NavigatorButtonLook looks[] = {
         { &Content::powerButton, "powerButton",
           "Toggle processing of this plugin.\nWhen processing is turned off, the plugin's DSP code is not executed, saving CPU",
           &PowerIcon, nullptr, true, colourActiveGreen },

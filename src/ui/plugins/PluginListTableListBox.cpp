@@ -103,7 +103,7 @@ bool isListed (PluginManager& manager, const juce::String& path)
     return false;
 }
 
-void styleLabel (juce::Label& label)
+void styleListLabel (juce::Label& label)
 {
     label.setFont (juce::Font (15.0f, juce::Font::plain));
     label.setJustificationType (juce::Justification::centredLeft);
@@ -139,12 +139,12 @@ PluginListTableListBox::PluginListTableListBox (PluginManager& manager)
     countLabel = std::make_unique<juce::Label> ("countLabel", juce::String());
     for (auto* label : { captionLabel.get(), countLabel.get() })
     {
-        styleLabel (*label);
+        styleListLabel (*label);
         addAndMakeVisible (*label);
     }
 
     thumbLabel = std::make_unique<juce::Label> ("ThumbLabel", TRANS ("Downloading Plugin Images"));
-    styleLabel (*thumbLabel);
+    styleListLabel (*thumbLabel);
     addChildComponent (*thumbLabel);
     thumbProgressBar = std::make_unique<juce::ProgressBar> (thumbProgress);
     addChildComponent (*thumbProgressBar);

@@ -7,7 +7,7 @@
 
 namespace
 {
-void setUpLabel (juce::Label& label, const juce::String& name, const juce::String& text)
+void setUpMenuLabel (juce::Label& label, const juce::String& name, const juce::String& text)
 {
     label.setName (name);
     label.setComponentID (name);
@@ -55,7 +55,7 @@ PluginMenuComponent::PluginMenuComponent (PluginManager* manager)
     searchField.setExplicitFocusOrder (1);
     addAndMakeVisible (searchField);
 
-    setUpLabel (sortLabel, "sortLabel", TRANS ("Sort by:"));
+    setUpMenuLabel (sortLabel, "sortLabel", TRANS ("Sort by:"));
     addAndMakeVisible (sortLabel);
 
     addAndMakeVisible (recentRow);
@@ -67,7 +67,7 @@ PluginMenuComponent::PluginMenuComponent (PluginManager* manager)
     sortSelector.addListener (this);
     addAndMakeVisible (sortSelector);
 
-    setUpLabel (viewLabel, "showLabel", TRANS ("Show as:"));
+    setUpMenuLabel (viewLabel, "showLabel", TRANS ("Show as:"));
     addAndMakeVisible (viewLabel);
 
     setUpSelector (viewSelector, TRANS ("How to display the list of plugins"),

@@ -11,10 +11,11 @@
 #include "ui/plugins/NavigatorItemContent.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/plugins/PluginContextMenu.h"
+#include "ui/look/TreeItems.h"
 
 namespace
 {
-using Item = PluginNavigatorList::PluginNavigatorItem;
+using NavigatorListItem = PluginNavigatorList::PluginNavigatorItem;
 
 // The chain pictures: a chain link, with a down (open) or right (closed)
 // pointing mark.
@@ -37,11 +38,6 @@ std::unique_ptr<juce::Drawable> drawableFromSvg (const char* svg)
 }
 
 /** Takes the row out of its parent without deleting it. */
-void detach (juce::TreeViewItem& row)
-{
-    if (auto* parent = row.getParentItem())
-        parent->removeSubItem (row.getIndexInParent(), false);
-}
 } // namespace
 
 const juce::String PluginNavigatorList::dragDescription { "PluginNavigatorItem" };
@@ -59,7 +55,7 @@ void PluginNavigatorList::PluginNavigatorFolder::moveItemsHere (juce::Array<juce
     for (int i = 0; i < items.size(); ++i)
     {
         auto* row = items.getUnchecked (i);
-        auto* navigatorRow = dynamic_cast<Item*> (row);
+        auto* navigatorRow = dynamic_cast<NavigatorListItem*> (row);
 
         if (navigatorRow != nullptr && navigatorRow->isChainRow())
         {
@@ -75,7 +71,7 @@ void PluginNavigatorList::PluginNavigatorFolder::moveItemsHere (juce::Array<juce
         if (auto* slot = navigatorRow != nullptr ? navigatorRow->getPlugin() : nullptr; slot != nullptr && slot->isInsideChain())
             continue;
 
-        detach (*row);
+        TreeItems::detach (*row);
         addSubItem (row, insertIndex < firstIndex ? insertIndex + i : insertIndex);
     }
 }
@@ -242,7 +238,7 @@ void PluginNavigatorList::PluginNavigatorItem::sortRowsByChainPosition()
 
         int positionOf (juce::TreeViewItem* item) const
         {
-            auto* row = dynamic_cast<Item*> (item);
+            auto* row = dynamic_cast<NavigatorListItem*> (item);
             auto* slot = row != nullptr ? row->getPlugin() : nullptr;
             return slot != nullptr ? chain.indexOfPlugin (slot) : -1;
         }
@@ -274,7 +270,7 @@ void PluginNavigatorList::PluginNavigatorItem::processorContentChanged (VrProces
                     continue;
                 if (auto* row = findRow (root, slot))
                 {
-                    detach (*row);
+                    TreeItems::detach (*row);
                     addSubItem (row, i);
                 }
             }

@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr int rowHeight = 12;
+constexpr int patchRowHeight = 12;
 constexpr int busGap = 6;
 constexpr int minimumHeight = 10;
 constexpr float ledThreshold = 0.005f;
@@ -60,7 +60,7 @@ const juce::Array<juce::AudioChannelSet>& PluginPatchComponent::sideLayout() con
 
 int PluginPatchComponent::getNeededHeight() const
 {
-    return juce::jmax (minimumHeight, rowHeight * rows.size() + busGap * sideLayout().size() - busGap);
+    return juce::jmax (minimumHeight, patchRowHeight * rows.size() + busGap * sideLayout().size() - busGap);
 }
 
 void PluginPatchComponent::removeLeds()
@@ -129,7 +129,7 @@ void PluginPatchComponent::rebuildRows (int numChannels)
         }
     }
 
-    setSize (getWidth(), juce::jmax (minimumHeight, rowHeight * numChannels));
+    setSize (getWidth(), juce::jmax (minimumHeight, patchRowHeight * numChannels));
     resized();
     updateRowTexts();
     if (auto* parent = getParentComponent())
@@ -145,10 +145,10 @@ void PluginPatchComponent::resized()
     {
         for (int c = 0; c < bus.size() && row < rows.size(); ++c, ++row)
         {
-            rows[row]->setBounds (3, y, w - 3, rowHeight);
+            rows[row]->setBounds (3, y, w - 3, patchRowHeight);
             if (auto* led = leds[row])
                 led->setBounds (-1, y + 3, 6, 6);
-            y += rowHeight;
+            y += patchRowHeight;
         }
         y += busGap;
     }

@@ -1,13 +1,12 @@
 #include "ui/plugins/PluginPresetComponent.h"
 #include "engine/hosting/PluginContainer.h"
 #include "ui/look/RowPainters.h"
+#include "ui/plugins/PluginPanelSize.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/commands/CommandManager.h"
 
 namespace
 {
-constexpr int panelWidth = 233;
-constexpr int panelHeight = 184;
 constexpr int rowIndent = 3;
 } // namespace
 
@@ -16,7 +15,7 @@ PluginPresetComponent::PluginPresetComponent (PluginWindowManager* manager, Data
 {
     addAndMakeVisible (listBox);
     addKeyListener (CommandManager::get().getKeyMappings());
-    setSize (panelWidth, panelHeight);
+    setSize (PluginPanelSize::width, PluginPanelSize::height);
     showEmpty();
 }
 

@@ -4,14 +4,12 @@
 #include "engine/hosting/PluginSnapshot.h"
 #include "engine/hosting/PluginSnapshotList.h"
 #include "look/EmbeddedImages.h"
+#include "ui/plugins/PluginPanelSize.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/commands/CommandManager.h"
 
 namespace
 {
-constexpr int panelWidth = 233;
-constexpr int panelHeight = 184;
-
 enum MenuItem
 {
     renameItem = 1,
@@ -84,7 +82,7 @@ PluginSnapshotComp::PluginSnapshotComp (PluginWindowManager* manager, DataModule
     addAndMakeVisible (buttonBar);
 
     addKeyListener (CommandManager::get().getKeyMappings());
-    setSize (panelWidth, panelHeight);
+    setSize (PluginPanelSize::width, PluginPanelSize::height);
     showEmpty();
 }
 

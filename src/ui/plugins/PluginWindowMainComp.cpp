@@ -10,6 +10,7 @@
 #include "ui/plugins/PluginWindow.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/plugins/PluginContextMenu.h"
+#include "ui/look/ComponentSetup.h"
 
 namespace
 {
@@ -17,13 +18,6 @@ void nameComponent (juce::Component& component, const juce::String& name)
 {
     component.setName (name);
     component.setComponentID (name);
-}
-
-void setIcons (IconButton& button, const EmbeddedImage& normal, const EmbeddedImage* toggledOn)
-{
-    const auto off = normal.createDrawable();
-    const auto on = toggledOn != nullptr ? toggledOn->createDrawable() : nullptr;
-    button.setImages (off.get(), on.get(), on.get());
 }
 
 // Below this header width (in header pixels) a header is at least this wide.
@@ -77,13 +71,13 @@ PluginWindowMainComp::PluginWindowMainComp (juce::Component* editorWindow, Plugi
     nameComponent (optionsButton, "optionsButton");
     nameComponent (isoButton, "isoButton");
 
-    setIcons (powerButton, EmbeddedImages::PowerIcon, nullptr);
-    setIcons (bypassButton, EmbeddedImages::BypassIcon, &EmbeddedImages::BypassOnIcon);
-    setIcons (audioMuteButton, EmbeddedImages::AudioMuteIcon, &EmbeddedImages::AudioMuteOnIcon);
-    setIcons (midiMuteButton, EmbeddedImages::MidiMuteIcon, &EmbeddedImages::MidiMuteOnIcon);
-    setIcons (closeButton, EmbeddedImages::CloseIcon, nullptr);
-    setIcons (optionsButton, EmbeddedImages::OptionsIcon, nullptr);
-    setIcons (isoButton, EmbeddedImages::IsolateIcon, nullptr);
+    ComponentSetup::setIcons (powerButton, EmbeddedImages::PowerIcon, nullptr);
+    ComponentSetup::setIcons (bypassButton, EmbeddedImages::BypassIcon, &EmbeddedImages::BypassOnIcon);
+    ComponentSetup::setIcons (audioMuteButton, EmbeddedImages::AudioMuteIcon, &EmbeddedImages::AudioMuteOnIcon);
+    ComponentSetup::setIcons (midiMuteButton, EmbeddedImages::MidiMuteIcon, &EmbeddedImages::MidiMuteOnIcon);
+    ComponentSetup::setIcons (closeButton, EmbeddedImages::CloseIcon, nullptr);
+    ComponentSetup::setIcons (optionsButton, EmbeddedImages::OptionsIcon, nullptr);
+    ComponentSetup::setIcons (isoButton, EmbeddedImages::IsolateIcon, nullptr);
 
     powerButton.setTooltip (TRANS ("Toggle processing of this plugin.") + juce::newLine
                             + TRANS ("When processing is turned off, the plugin's DSP code is not executed, saving CPU"));

@@ -2,13 +2,12 @@
 #include "engine/chains/ProcessorChain.h"
 #include "engine/hosting/PluginContainer.h"
 #include "look/ColourPalette.h"
+#include "ui/plugins/PluginPanelSize.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/commands/CommandManager.h"
 
 namespace
 {
-constexpr int panelWidth = 233;
-constexpr int panelHeight = 184;
 constexpr int viewportTop = 48;
 constexpr int inputGainParameterId = 0x3004;
 constexpr int outputGainParameterId = 0x3005;
@@ -25,7 +24,7 @@ void setUpKnob (juce::Slider& knob, juce::Colour fill)
     knob.setColour (juce::Slider::rotarySliderFillColourId, fill);
 }
 
-void setUpLabel (juce::Label& label, const juce::String& text)
+void setUpRoutingLabel (juce::Label& label, const juce::String& text)
 {
     label.setText (text, juce::dontSendNotification);
     label.setFont (juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
@@ -45,8 +44,8 @@ edPluginAudioRouting::edPluginAudioRouting (PluginWindowManager* manager, DataMo
     addAndMakeVisible (inputGainSlider);
     addAndMakeVisible (outputGainSlider);
 
-    setUpLabel (labelInputGain, TRANS ("Input Gain"));
-    setUpLabel (labelOutputGain, TRANS ("Output Gain"));
+    setUpRoutingLabel (labelInputGain, TRANS ("Input Gain"));
+    setUpRoutingLabel (labelOutputGain, TRANS ("Output Gain"));
     for (auto* name : { &labelInputGain, &labelOutputGain })
     {
         name->setEditable (false, false, false);
@@ -54,8 +53,8 @@ edPluginAudioRouting::edPluginAudioRouting (PluginWindowManager* manager, DataMo
         addAndMakeVisible (name);
     }
 
-    setUpLabel (labelInputGainValue, TRANS ("0.0 db"));
-    setUpLabel (labelOutputGainValue, TRANS ("0.0 db"));
+    setUpRoutingLabel (labelInputGainValue, TRANS ("0.0 db"));
+    setUpRoutingLabel (labelOutputGainValue, TRANS ("0.0 db"));
     labelInputGainValue.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xffe8e8e8));
     labelInputGainValue.setColour (juce::TextEditor::highlightColourId, juce::Colour (0x4011a8ee));
     labelOutputGainValue.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xffe4e4e4));
@@ -74,7 +73,7 @@ edPluginAudioRouting::edPluginAudioRouting (PluginWindowManager* manager, DataMo
 
     addKeyListener (CommandManager::get().getKeyMappings());
     acceptsAnyProcessor = true;
-    setSize (panelWidth, panelHeight);
+    setSize (PluginPanelSize::width, PluginPanelSize::height);
     showEmpty();
 }
 

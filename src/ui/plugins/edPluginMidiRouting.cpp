@@ -11,6 +11,7 @@
 #include "look/EmbeddedImages.h"
 #include "ui/options/MeterUpdater.h"
 #include "ui/plugins/MidiTabParts.h"
+#include "ui/plugins/PluginPanelSize.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/shell/AppGlobals.h"
 #include "ui/commands/CommandManager.h"
@@ -18,11 +19,10 @@
 
 namespace
 {
-constexpr int midiChannel = midiActivityChannel; // the MIDI "channel" of a graph connection
+constexpr int routerMidiChannel = midiActivityChannel; // the MIDI "channel" of a graph connection
 constexpr int notConnectedItem = -1;
 constexpr int allChannelsItem = 99;
-constexpr int panelWidth = 233;
-constexpr int bottomMargin = 10;
+constexpr int midiPanelBottomMargin = 10;
 constexpr float activityThreshold = 0.1f;
 
 bool isModifierHeld (const juce::MouseEvent& event)
@@ -91,10 +91,10 @@ edPluginMidiRouting::edPluginMidiRouting (PluginWindowManager* manager, DataModu
     if (router != nullptr)
         router->addChangeListener (this);
 
-    setSize (panelWidth, 200);
+    setSize (PluginPanelSize::width, 200);
     showEmpty();
     resized();
-    setSize (getWidth(), filterTab.getBottom() + bottomMargin);
+    setSize (getWidth(), filterTab.getBottom() + midiPanelBottomMargin);
 }
 
 edPluginMidiRouting::~edPluginMidiRouting()
@@ -171,7 +171,7 @@ void edPluginMidiRouting::changeListenerCallback (juce::ChangeBroadcaster* sourc
     filterTab.setProcessor (processor);
 
     resized();
-    setSize (getWidth(), filterTab.getBottom() + bottomMargin);
+    setSize (getWidth(), filterTab.getBottom() + midiPanelBottomMargin);
 }
 
 void edPluginMidiRouting::updateContent()
@@ -285,11 +285,11 @@ void edPluginMidiRouting::showInputMenu (bool modifierHeld)
             ++count;
 
     const bool exclusive = count < 2 && ! modifierHeld;
-    const bool connected = router->getConnectionBetween (source, midiChannel, node, midiChannel) != nullptr;
+    const bool connected = router->getConnectionBetween (source, routerMidiChannel, node, routerMidiChannel) != nullptr;
 
     if (connected && ! exclusive)
     {
-        router->removeConnection (source, midiChannel, node, midiChannel);
+        router->removeConnection (source, routerMidiChannel, node, routerMidiChannel);
         router->sendChangeMessage();
     }
     else
@@ -319,7 +319,7 @@ void edPluginMidiRouting::showOutputMenu (bool modifierHeld)
 
             const auto deviceNode = device->getDeviceId();
             menu.addItem ((int) deviceNode, device->getLabel(), true,
-                          router->getConnectionBetween (node, midiChannel, deviceNode, midiChannel) != nullptr);
+                          router->getConnectionBetween (node, routerMidiChannel, deviceNode, routerMidiChannel) != nullptr);
         }
     }
 
@@ -332,15 +332,15 @@ void edPluginMidiRouting::showOutputMenu (bool modifierHeld)
 
     if (result < 0)
     {
-        router->disconnectOutput (node, midiChannel, true, true);
+        router->disconnectOutput (node, routerMidiChannel, true, true);
         router->sendChangeMessage();
         markProjectChanged();
         return;
     }
 
     const auto target = (juce::uint32) result;
-    const bool exclusive = router->countOutputConnections (node, midiChannel) < 2 && ! modifierHeld;
-    const bool connected = router->getConnectionBetween (node, midiChannel, target, midiChannel) != nullptr;
+    const bool exclusive = router->countOutputConnections (node, routerMidiChannel) < 2 && ! modifierHeld;
+    const bool connected = router->getConnectionBetween (node, routerMidiChannel, target, routerMidiChannel) != nullptr;
 
     if (exclusive || ! connected)
     {
@@ -348,7 +348,7 @@ void edPluginMidiRouting::showOutputMenu (bool modifierHeld)
     }
     else
     {
-        router->removeConnection (node, midiChannel, target, midiChannel);
+        router->removeConnection (node, routerMidiChannel, target, routerMidiChannel);
         router->sendChangeMessage();
     }
 

@@ -6,7 +6,7 @@ namespace
 const char* const monthNames[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
 
-void setUpLabel (juce::Label& label, const juce::String& text, float height, juce::Justification justification)
+void setUpAboutLabel (juce::Label& label, const juce::String& text, float height, juce::Justification justification)
 {
     label.setText (text, juce::dontSendNotification);
     label.setFont (juce::Font (height, juce::Font::plain));
@@ -20,11 +20,11 @@ void setUpLabel (juce::Label& label, const juce::String& text, float height, juc
 
 AboutBox::AboutBox()
 {
-    setUpLabel (labelAppName, "Velarion", 30.0f, juce::Justification::centredLeft);
-    setUpLabel (labelVersion, "Version: 1234", 18.0f, juce::Justification::centredLeft);
-    setUpLabel (labelCredits, "Made by halvendor: design, code and sound by a small team of live engineers.", 15.0f,
+    setUpAboutLabel (labelAppName, "Velarion", 30.0f, juce::Justification::centredLeft);
+    setUpAboutLabel (labelVersion, "Version: 1234", 18.0f, juce::Justification::centredLeft);
+    setUpAboutLabel (labelCredits, "Made by halvendor: design, code and sound by a small team of live engineers.", 15.0f,
                 juce::Justification::topLeft);
-    setUpLabel (labelTrademarks,
+    setUpAboutLabel (labelTrademarks,
                 "VST and ASIO are trademarks of Steinberg Media Technologies GmbH - Audio Units is a trademark of "
                 "Apple.\nBuilt with the JUCE application framework.",
                 12.0f, juce::Justification::topLeft);

@@ -5,22 +5,14 @@
 #include "ui/cues/CueListWindowManager.h"
 #include "look/EmbeddedImages.h"
 #include "ui/look/RowPainters.h"
-
-namespace
-{
-void setImage (IconButton& button, const EmbeddedImage& image)
-{
-    auto drawable = image.createDrawable();
-    button.setImages (drawable.get(), nullptr, nullptr);
-}
-} // namespace
+#include "ui/look/ComponentSetup.h"
 
 CueListPanel::CueListPanel (DataModule* dm, CueListWindowManager* windowManager)
     : PropertiesPanelBase (dm), cueListManager (&dm->getCueListManager()), cueListWindowManager (windowManager)
 {
-    setImage (createButton, EmbeddedImages::PlussSymbolGreen);
-    setImage (renameButton, EmbeddedImages::RenameIcon);
-    setImage (deleteButton, EmbeddedImages::DeleteIcon);
+    ComponentSetup::setImage (createButton, EmbeddedImages::PlussSymbolGreen);
+    ComponentSetup::setImage (renameButton, EmbeddedImages::RenameIcon);
+    ComponentSetup::setImage (deleteButton, EmbeddedImages::DeleteIcon);
 
     buttonBar.setName ("buttonBar");
     for (auto* button : { &createButton, &renameButton, &deleteButton })

@@ -21,7 +21,7 @@ void setImages (IconButton& button, const EmbeddedImage& normal, const EmbeddedI
     button.setImages (normalImage.get(), toggledImage.get(), toggledImage.get());
 }
 
-void styleLabel (juce::Label& label, float fontHeight, juce::Justification justification, juce::Colour text,
+void styleTransportLabel (juce::Label& label, float fontHeight, juce::Justification justification, juce::Colour text,
                  juce::Colour editorText)
 {
     label.setFont (juce::Font (fontHeight, juce::Font::plain));
@@ -68,11 +68,11 @@ TransportPanel::TransportPanel (DataModule* dm)
     tapTempoButton.addListener (this);
 
     const juce::Colour white (0xffffffff);
-    styleLabel (tempoLabel, 24.0f, juce::Justification::centredRight, white, white);
+    styleTransportLabel (tempoLabel, 24.0f, juce::Justification::centredRight, white, white);
     tempoLabel.setTooltip ("Project Tempo in BPM");
-    styleLabel (upperTimeLabel, 15.0f, juce::Justification::centredLeft, white, white);
+    styleTransportLabel (upperTimeLabel, 15.0f, juce::Justification::centredLeft, white, white);
     upperTimeLabel.setTooltip ("Double click to set time signature (Upper part)");
-    styleLabel (lowerTimeLabel, 15.0f, juce::Justification::centredLeft, white, white);
+    styleTransportLabel (lowerTimeLabel, 15.0f, juce::Justification::centredLeft, white, white);
     lowerTimeLabel.setTooltip ("Double click to set time signature (Lower part)");
     for (auto* label : { &tempoLabel, &upperTimeLabel, &lowerTimeLabel })
     {
@@ -86,13 +86,13 @@ TransportPanel::TransportPanel (DataModule* dm)
         upperBar.addAndMakeVisible (button);
     addAndMakeVisible (upperBar);
 
-    styleLabel (timeLabel, 24.0f, juce::Justification::centredLeft, white, juce::Colour (0xff49a9ff));
+    styleTransportLabel (timeLabel, 24.0f, juce::Justification::centredLeft, white, juce::Colour (0xff49a9ff));
     timeLabel.setTooltip ("Project time position");
     addAndMakeVisible (timeLabel);
 
     for (auto* caption : { &tempoCaption, &timeCaption })
     {
-        styleLabel (*caption, 10.0f, juce::Justification::centredLeft, juce::Colour (0xffa6a6a6),
+        styleTransportLabel (*caption, 10.0f, juce::Justification::centredLeft, juce::Colour (0xffa6a6a6),
                     juce::Colour (0xff000000));
         addAndMakeVisible (caption);
     }

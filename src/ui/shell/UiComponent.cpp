@@ -54,7 +54,7 @@ constexpr int viewBarHeight = 30;
 constexpr int tooltipDelayMs = 700;
 const juce::String keyMappingsFileName { "KeyCommands.xml" };
 
-void log (const juce::String& message)
+void writeToLog (const juce::String& message)
 {
     juce::Logger::writeToLog (message);
 }
@@ -209,7 +209,7 @@ void UiComponent::resized()
 void UiComponent::setViewMode (int mode)
 {
     viewMode = mode;
-    log ("View mode " + juce::String (mode));
+    writeToLog ("View mode " + juce::String (mode));
     juce::Component* page = nullptr;
     switch (mode)
     {
@@ -257,7 +257,7 @@ juce::File UiComponent::openCommandLineProject (const juce::String& commandLine)
     if (file == juce::File() || ! file.existsAsFile())
         return {};
 
-    log ("Project to open: " + file.getFullPathName());
+    writeToLog ("Project to open: " + file.getFullPathName());
     project.openProjectFile (file);
     return file;
 }
@@ -276,7 +276,7 @@ bool UiComponent::saveKeyMappings()
     if (written.wasOk())
         return true;
 
-    log ("Key mappings not saved to " + file.getFullPathName() + ": " + written.getErrorMessage());
+    writeToLog ("Key mappings not saved to " + file.getFullPathName() + ": " + written.getErrorMessage());
     PromptService::get().showMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("Keyboard shortcuts not saved"),
                                       TRANS ("The keyboard shortcuts could not be written to") + "\n"
                                           + file.getFullPathName() + "\n(" + written.getErrorMessage() + ").\n"

@@ -34,10 +34,9 @@ constexpr int handOverTimeoutMs = 5000;
 constexpr double splashSeconds = 3.0;
 constexpr int debugLogMaxBytes = 128 * 1024;
 const juce::String debugLogPath { "CrashLogs/debuglog.txt" };
-const juce::String keyMappingsFileName { "KeyCommands.xml" };
 const juce::String settingsFileName { "settings.xml" };
 
-void log (const juce::String& message)
+void logToDebugFile (const juce::String& message)
 {
     if (debugLogger != nullptr)
         debugLogger->logMessage (message);
@@ -218,7 +217,7 @@ void Velarion2Application::buildUserInterface()
 
 void Velarion2Application::restoreKeyMappings()
 {
-    const auto file = getAppDataFile (keyMappingsFileName);
+    const auto file = UiComponent::getKeyMappingsFile();
     if (! file.existsAsFile())
         return;
 
@@ -272,7 +271,7 @@ void Velarion2Application::systemRequestedQuit()
         return;
     quitInProgress = true;
 
-    log ("systemRequestedQuit");
+    logToDebugFile ("systemRequestedQuit");
     auto& settings = ProgramSettings::get();
     AppRunState::markStopped (settings);
 
@@ -315,7 +314,7 @@ void Velarion2Application::shutdown()
         return;
     }
 
-    log ("Main::ShutDown");
+    logToDebugFile ("Main::ShutDown");
     juce::Logger::setCurrentLogger (nullptr);
     debugLogger = nullptr;
 

@@ -23,7 +23,7 @@
 
 namespace
 {
-using Msg = juce::OSCMessage;
+using OSCcontrollerMsg = juce::OSCMessage;
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinity = std::numeric_limits<float>::infinity();
 
@@ -88,26 +88,26 @@ TEST_F (OSCcontrollerFixture, ArgumentsGiveControlValues)
     addControl ("/Velarion/fader1");
     struct Case
     {
-        Msg message;
+        OSCcontrollerMsg message;
         std::vector<float> moves;
     };
     juce::MemoryBlock blob ("ab", 2);
     const Case cases[] = {
-        { Msg ("/Velarion/fader1", 0.25f), { 0.25f } },
-        { Msg ("/Velarion/fader1", 0), { 1.0f } }, // an int32 means 1.0, whatever its value
-        { Msg ("/Velarion/fader1", 77), { 1.0f } },
-        { Msg ("/Velarion/fader1", juce::String ("0.75")), { 0.0f } }, // leading digits only
-        { Msg ("/Velarion/fader1", juce::String ("1")), { 1.0f } },
-        { Msg ("/Velarion/fader1", juce::String ("99999999999999")), { 1.0f } }, // limited, no overflow
-        { Msg ("/Velarion/fader1", 0.5f, 0.5f), { 0.0f } },                     // two arguments
-        { Msg ("/Velarion/fader1"), { 0.0f } },
-        { Msg ("/Velarion/fader1", blob), { 0.0f } },
-        { Msg ("/Velarion/fader1", 7.5f), { 1.0f } }, // limited by the transform
-        { Msg ("/Velarion/fader1", notANumber), {} },        // not finite: ignored
-        { Msg ("/Velarion/fader1", -infinity), {} },
-        { Msg ("/Velarion/fader2", 0.25f), {} },
-        { Msg ("/Velarion", 0.25f), {} },
-        { Msg ("/Velarion/fader1/x", 0.25f), {} },
+        { OSCcontrollerMsg ("/Velarion/fader1", 0.25f), { 0.25f } },
+        { OSCcontrollerMsg ("/Velarion/fader1", 0), { 1.0f } }, // an int32 means 1.0, whatever its value
+        { OSCcontrollerMsg ("/Velarion/fader1", 77), { 1.0f } },
+        { OSCcontrollerMsg ("/Velarion/fader1", juce::String ("0.75")), { 0.0f } }, // leading digits only
+        { OSCcontrollerMsg ("/Velarion/fader1", juce::String ("1")), { 1.0f } },
+        { OSCcontrollerMsg ("/Velarion/fader1", juce::String ("99999999999999")), { 1.0f } }, // limited, no overflow
+        { OSCcontrollerMsg ("/Velarion/fader1", 0.5f, 0.5f), { 0.0f } },                     // two arguments
+        { OSCcontrollerMsg ("/Velarion/fader1"), { 0.0f } },
+        { OSCcontrollerMsg ("/Velarion/fader1", blob), { 0.0f } },
+        { OSCcontrollerMsg ("/Velarion/fader1", 7.5f), { 1.0f } }, // limited by the transform
+        { OSCcontrollerMsg ("/Velarion/fader1", notANumber), {} },        // not finite: ignored
+        { OSCcontrollerMsg ("/Velarion/fader1", -infinity), {} },
+        { OSCcontrollerMsg ("/Velarion/fader2", 0.25f), {} },
+        { OSCcontrollerMsg ("/Velarion", 0.25f), {} },
+        { OSCcontrollerMsg ("/Velarion/fader1/x", 0.25f), {} },
     };
     for (const auto& c : cases)
     {
@@ -133,7 +133,7 @@ TEST_F (OSCcontrollerFixture, IncomingWildcardsMatchWithinTheirLimits)
     for (const auto& [pattern, moves] : cases)
     {
         heard.moves.clear();
-        osc->oscMessageReceived (Msg (juce::OSCAddressPattern (pattern), 0.5f));
+        osc->oscMessageReceived (OSCcontrollerMsg (juce::OSCAddressPattern (pattern), 0.5f));
         EXPECT_EQ (heard.moves.size(), moves ? 1u : 0u) << pattern;
     }
 }
@@ -144,11 +144,11 @@ TEST_F (OSCcontrollerFixture, LearningTakesAPlainAddressAndItsLastPartAsName)
     ChangeSpy spy (control);
 
     control.setLearning (true);
-    osc->oscMessageReceived (Msg ("/page1/*", 0.5f));
+    osc->oscMessageReceived (OSCcontrollerMsg ("/page1/*", 0.5f));
     EXPECT_TRUE (control.isLearning()) << "a pattern is no address to learn";
     EXPECT_TRUE (spy.sent());
 
-    osc->oscMessageReceived (Msg ("/page1/volume", 0.5f));
+    osc->oscMessageReceived (OSCcontrollerMsg ("/page1/volume", 0.5f));
     EXPECT_FALSE (control.isLearning());
     EXPECT_TRUE (spy.sent());
     EXPECT_EQ (control.getAddress().toString(), "/page1/volume");
@@ -157,7 +157,7 @@ TEST_F (OSCcontrollerFixture, LearningTakesAPlainAddressAndItsLastPartAsName)
 
     ProgramSettings::get().setValue (SettingsKeys::renameOSCLearn, false);
     control.setLearning (true);
-    osc->oscMessageReceived (Msg ("/page2/pan"));
+    osc->oscMessageReceived (OSCcontrollerMsg ("/page2/pan"));
     EXPECT_EQ (control.getAddress().toString(), "/page2/pan");
     EXPECT_EQ (control.getName(), "volume");
 }
@@ -196,8 +196,8 @@ TEST_F (OSCcontrollerFixture, EnteredAddressesAreCleanedAndStoredOnesChecked)
     }
 
     heard.moves.clear();
-    osc->oscMessageReceived (Msg ("/page/*", 0.5f));
-    osc->oscMessageReceived (Msg ("/page/x", 0.5f));
+    osc->oscMessageReceived (OSCcontrollerMsg ("/page/*", 0.5f));
+    osc->oscMessageReceived (OSCcontrollerMsg ("/page/x", 0.5f));
     EXPECT_TRUE (heard.moves.empty());
 }
 
@@ -209,25 +209,25 @@ TEST_F (OSCcontrollerFixture, SnapshotRecallTakesIndexesInTheListAndNames)
 
     struct Case
     {
-        Msg message;
+        OSCcontrollerMsg message;
         const char* recalled; // nullptr: nothing
     };
     const Case cases[] = {
-        { Msg ("/GlobalSnapshots/Recall", 1.6f), "C" },
-        { Msg ("/GlobalSnapshots/Recall", 0.5f), "A" }, // a half goes to the even neighbour
-        { Msg ("/GlobalSnapshots/Recall", 1.5f), "C" },
-        { Msg ("/x/GlobalSnapshots/Recall", 1), "B" },
-        { Msg ("/GlobalSnapshots/Recall", juce::String ("B")), "B" },
-        { Msg ("/GlobalSnapshots/Recall", -1), nullptr },
-        { Msg ("/GlobalSnapshots/Recall", 3), nullptr },
-        { Msg ("/GlobalSnapshots/Recall", -0.6f), nullptr },
-        { Msg ("/GlobalSnapshots/Recall", notANumber), nullptr }, // once recalled the first snapshot
-        { Msg ("/GlobalSnapshots/Recall", infinity), nullptr },
-        { Msg ("/GlobalSnapshots/Recall", 3.0e9f), nullptr },
-        { Msg ("/GlobalSnapshots/Recall", 4294967296.0f), nullptr }, // would wrap to 0 as an int
-        { Msg ("/GlobalSnapshots/Recall", juce::String ("b")), nullptr },
-        { Msg ("/GlobalSnapshots/Recall", 1, 2), nullptr },
-        { Msg ("/GlobalSnapshots/Recall"), nullptr },
+        { OSCcontrollerMsg ("/GlobalSnapshots/Recall", 1.6f), "C" },
+        { OSCcontrollerMsg ("/GlobalSnapshots/Recall", 0.5f), "A" }, // a half goes to the even neighbour
+        { OSCcontrollerMsg ("/GlobalSnapshots/Recall", 1.5f), "C" },
+        { OSCcontrollerMsg ("/x/GlobalSnapshots/Recall", 1), "B" },
+        { OSCcontrollerMsg ("/GlobalSnapshots/Recall", juce::String ("B")), "B" },
+        { OSCcontrollerMsg ("/GlobalSnapshots/Recall", -1), nullptr },
+        { OSCcontrollerMsg ("/GlobalSnapshots/Recall", 3), nullptr },
+        { OSCcontrollerMsg ("/GlobalSnapshots/Recall", -0.6f), nullptr },
+        { OSCcontrollerMsg ("/GlobalSnapshots/Recall", notANumber), nullptr }, // once recalled the first snapshot
+        { OSCcontrollerMsg ("/GlobalSnapshots/Recall", infinity), nullptr },
+        { OSCcontrollerMsg ("/GlobalSnapshots/Recall", 3.0e9f), nullptr },
+        { OSCcontrollerMsg ("/GlobalSnapshots/Recall", 4294967296.0f), nullptr }, // would wrap to 0 as an int
+        { OSCcontrollerMsg ("/GlobalSnapshots/Recall", juce::String ("b")), nullptr },
+        { OSCcontrollerMsg ("/GlobalSnapshots/Recall", 1, 2), nullptr },
+        { OSCcontrollerMsg ("/GlobalSnapshots/Recall"), nullptr },
     };
     for (const auto& c : cases)
     {
@@ -263,21 +263,21 @@ TEST_F (OSCcontrollerFixture, CueRecallFiresWithoutMovingTheNextCue)
 
     struct Case
     {
-        Msg message;
+        OSCcontrollerMsg message;
         Cue* fired;
         CueList* in;
     };
     const Case cases[] = {
-        { Msg ("/Cue/Recall", juce::String ("3")), armedThree, armed },
-        { Msg ("/Cue/Recall", 3), armedThree, armed },
-        { Msg ("/Cue/Recall", 2, juce::String ("3")), secondThree, second },
-        { Msg ("/Cue/Recall", juce::String ("2"), 3), secondThree, second },
-        { Msg ("/Cue/Recall", juce::String ("9"), juce::String ("3")), armedThree, armed }, // no list 9: the armed one
-        { Msg ("/Cue/Recall", 1.0f, juce::String ("3")), armedThree, armed },
-        { Msg ("/Cue/Recall", juce::String ("7")), nullptr, nullptr },
-        { Msg ("/Cue/Recall", 3.0f), nullptr, nullptr },
-        { Msg ("/Cue/Recall", 2, 3.0f), nullptr, nullptr },
-        { Msg ("/Cue/Recall", 1, 2, 3), nullptr, nullptr },
+        { OSCcontrollerMsg ("/Cue/Recall", juce::String ("3")), armedThree, armed },
+        { OSCcontrollerMsg ("/Cue/Recall", 3), armedThree, armed },
+        { OSCcontrollerMsg ("/Cue/Recall", 2, juce::String ("3")), secondThree, second },
+        { OSCcontrollerMsg ("/Cue/Recall", juce::String ("2"), 3), secondThree, second },
+        { OSCcontrollerMsg ("/Cue/Recall", juce::String ("9"), juce::String ("3")), armedThree, armed }, // no list 9: the armed one
+        { OSCcontrollerMsg ("/Cue/Recall", 1.0f, juce::String ("3")), armedThree, armed },
+        { OSCcontrollerMsg ("/Cue/Recall", juce::String ("7")), nullptr, nullptr },
+        { OSCcontrollerMsg ("/Cue/Recall", 3.0f), nullptr, nullptr },
+        { OSCcontrollerMsg ("/Cue/Recall", 2, 3.0f), nullptr, nullptr },
+        { OSCcontrollerMsg ("/Cue/Recall", 1, 2, 3), nullptr, nullptr },
     };
     for (const auto& c : cases)
     {
@@ -309,18 +309,18 @@ TEST_F (OSCcontrollerFixture, CommandsAnswerToTheirLiteralAddressOnly)
                juce::StringArray ({ "/Command/CueLists/FireNextCue", "/Command/Transport/StartStopTransport",
                                     "/Command/General/Quit", "" }));
 
-    osc->oscMessageReceived (Msg ("/Command/CueLists/FireNextCue", 0.0f, juce::String ("any")));
+    osc->oscMessageReceived (OSCcontrollerMsg ("/Command/CueLists/FireNextCue", 0.0f, juce::String ("any")));
     EXPECT_EQ (performedAfterLoop(), (std::vector<juce::CommandID> { 0x3001 }));
     ASSERT_TRUE (root.performed.empty());
 
     for (auto pattern : { "/Command/*/*", "/Command/General/Qui?", "/Command/{General,Transport}/Quit",
                           "/Command/CueLists/FireNextCue/x", "/Command/cuelists/firenextcue", "/Command/General" })
     {
-        osc->oscMessageReceived (Msg (juce::OSCAddressPattern (pattern)));
+        osc->oscMessageReceived (OSCcontrollerMsg (juce::OSCAddressPattern (pattern)));
         EXPECT_TRUE (performedAfterLoop().empty()) << pattern;
     }
 
-    osc->oscMessageReceived (Msg ("/x/Command/General/Quit"));
+    osc->oscMessageReceived (OSCcontrollerMsg ("/x/Command/General/Quit"));
     EXPECT_TRUE (performedAfterLoop().empty()) << "the whole address, not a part of it";
 }
 
@@ -328,14 +328,14 @@ TEST_F (OSCcontrollerFixture, BundlesAreHandledInOrderToALimitedDepth)
 {
     addControl ("/a");
     juce::OSCBundle inner, outer;
-    inner.addElement (Msg ("/a", 0.75f));
-    outer.addElement (Msg ("/a", 0.25f));
+    inner.addElement (OSCcontrollerMsg ("/a", 0.75f));
+    outer.addElement (OSCcontrollerMsg ("/a", 0.25f));
     outer.addElement (inner);
     osc->oscBundleReceived (outer);
     EXPECT_EQ (heard.moves, (std::vector<float> { 0.25f, 0.75f }));
 
     juce::OSCBundle deep;
-    deep.addElement (Msg ("/a", 0.5f));
+    deep.addElement (OSCcontrollerMsg ("/a", 0.5f));
     for (int i = 0; i < OSCcontroller::maxBundleDepth; ++i)
     {
         juce::OSCBundle wrapper;

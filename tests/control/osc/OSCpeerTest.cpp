@@ -22,7 +22,7 @@
 
 namespace
 {
-const std::vector<TestCommand> programCommands = {
+const std::vector<TestCommand> oscPeerProgramCommands = {
     { 0x3001, "Fire Next Cue", "Cue Lists" },
     { 0x1002, "Quit", "General" },
 };
@@ -104,7 +104,7 @@ protected:
     ControllerManager* manager = nullptr;
     std::unique_ptr<GlobalSnapshotList> snapshots;
     juce::ApplicationCommandManager commands;
-    TestCommandTarget root { programCommands };
+    TestCommandTarget root { oscPeerProgramCommands };
     std::unique_ptr<ProgramActionControl> actions;
     PluginContainer* plugin = nullptr;
     juce::AudioProcessorParameter* gain = nullptr;

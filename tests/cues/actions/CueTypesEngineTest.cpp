@@ -229,10 +229,10 @@ TEST_F (CueTypesOnTheEngine, AMidiRouteCueWiresTheSynthAndItsKeyZoneKeepsNotesOu
     ASSERT_NE (synth, nullptr);
 
     // A node that plays note 60 at the start of every block.
-    GraphTesting::TestProcessor::Options options;
+    GraphTesting::TestNode::Options options;
     options.producesMidi = true;
     options.emitNoteAt = 0;
-    auto* emitter = router->addNode (new GraphTesting::TestProcessor (options), 0);
+    auto* emitter = router->addNode (new GraphTesting::TestNode (options), 0);
     ASSERT_NE (emitter, nullptr);
     constexpr int midi = AudioProcessorGraphMultiThreaded::midiChannelIndex;
 

@@ -32,9 +32,9 @@ TEST (MidiSendCueConcurrency, ANodeRemovedWhileCuesSendToItIsNeverTouchedAfterIt
     router.resumeAndStartWorkers();
 
     const auto addReceiver = [&router] {
-        GraphTesting::TestProcessor::Options options;
+        GraphTesting::TestNode::Options options;
         options.acceptsMidi = true;
-        router.addNode (new GraphTesting::TestProcessor (options), 64);
+        router.addNode (new GraphTesting::TestNode (options), 64);
     };
     addReceiver();
 

@@ -43,9 +43,9 @@ TEST (MidiSendCueEdit, MessagesRewrittenWhileTheTickSendsThem)
     auto& router = dataModule->getAudioCore()->getRouter();
     for (juce::uint32 id : { 150u, 151u })
     {
-        GraphTesting::TestProcessor::Options options;
+        GraphTesting::TestNode::Options options;
         options.acceptsMidi = true;
-        router.addNode (new GraphTesting::TestProcessor (options), id);
+        router.addNode (new GraphTesting::TestNode (options), id);
     }
 
     auto& manager = dataModule->getCueListManager();

@@ -119,15 +119,15 @@ struct MidiSendOnTheGraph : CueEngineRig
     void SetUp() override
     {
         CueEngineRig::SetUp();
-        GraphTesting::TestProcessor::Options options;
+        GraphTesting::TestNode::Options options;
         options.acceptsMidi = true;
-        receiver = new GraphTesting::TestProcessor (options);
+        receiver = new GraphTesting::TestNode (options);
         ASSERT_NE (router->addNode (receiver, 64), nullptr);
         router->addConnection (64, Router::hardwareOutputNodeId, 0, 0, 0);
         render();
     }
 
-    GraphTesting::TestProcessor* receiver = nullptr;
+    GraphTesting::TestNode* receiver = nullptr;
 };
 } // namespace
 

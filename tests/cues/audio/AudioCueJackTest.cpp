@@ -14,8 +14,8 @@
 
 namespace
 {
-constexpr int sampleRate = 48000;
-constexpr int blockSize = 256;
+constexpr int audioCueJackSampleRate = 48000;
+constexpr int audioCueJackBlockSize = 256;
 
 class AudioCueJack : public ::testing::Test
 {
@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE (folder.createDirectory());
-        ASSERT_TRUE (server.start (sampleRate, blockSize)) << server.getError();
+        ASSERT_TRUE (server.start (audioCueJackSampleRate, audioCueJackBlockSize)) << server.getError();
         core = std::make_unique<AudioCore> (dataModule.get());
         engine = new AudioCueEngine (*dataModule, &core->getRouter()); // the graph owns it
         dataModule->setAudioCueEngine (engine);
@@ -47,7 +47,7 @@ protected:
         for (int attempt = 0; attempt < 30; ++attempt)
         {
             const int xrunsBefore = core->getXRunCount();
-            client.startRecording (sampleRate / 10);
+            client.startRecording (audioCueJackSampleRate / 10);
             if (! TestHelpers::runMessageLoopUntil ([this] { return client.isRecordingDone(); }, 5000))
                 return "no recording";
             auto fault = client.checkContiguous (0, gain);
@@ -73,7 +73,7 @@ protected:
 TEST_F (AudioCueJack, ACuePlaysItsFileSampleForSampleAndStopAllSilencesIt)
 {
     // Eight seconds of the client's signal, stereo.
-    const auto file = AudioCueTestFiles::write (folder.getChildFile ("signal.wav"), 2, sampleRate * 8, sampleRate,
+    const auto file = AudioCueTestFiles::write (folder.getChildFile ("signal.wav"), 2, audioCueJackSampleRate * 8, audioCueJackSampleRate,
                                                 [] (int c, int n) { return JackTestClient::signalValue (n, c); });
     ASSERT_TRUE (file.existsAsFile());
 
@@ -90,7 +90,7 @@ TEST_F (AudioCueJack, ACuePlaysItsFileSampleForSampleAndStopAllSilencesIt)
     ASSERT_FALSE (cue->perform (host, *dataModule));
 
     const auto soundArrives = [this] {
-        client.startRecording (blockSize * 4);
+        client.startRecording (audioCueJackBlockSize * 4);
         if (! TestHelpers::runMessageLoopUntil ([this] { return client.isRecordingDone(); }, 2000))
             return false;
         return client.getRecording (0)[(size_t) client.getNumRecorded() - 1] != 0.0f;
@@ -105,7 +105,7 @@ TEST_F (AudioCueJack, ACuePlaysItsFileSampleForSampleAndStopAllSilencesIt)
 
     engine->stopAllPlayers();
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([this] { return cue->perform (host, *dataModule); }, 2000));
-    client.startRecording (blockSize * 8);
+    client.startRecording (audioCueJackBlockSize * 8);
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([this] { return client.isRecordingDone(); }, 5000));
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < client.getNumRecorded(); ++i)

@@ -23,7 +23,7 @@
 namespace
 {
 constexpr double rate = 48000.0;
-constexpr int blockSize = 64;
+constexpr int chainSettingsContainerBlockSize = 64;
 
 class ChainSettingsContainerTest : public ::testing::Test
 {
@@ -34,12 +34,12 @@ protected:
     // history; each test leaves it empty.
     void TearDown() override { AppUndoManager::get().clearUndoHistory(); }
 
-    static std::unique_ptr<ProcessorChain> makeChain (int id) { return makePreparedChain (id, rate, blockSize); }
+    static std::unique_ptr<ProcessorChain> makeChain (int id) { return makePreparedChain (id, rate, chainSettingsContainerBlockSize); }
 
     PluginContainer* addSlot (ProcessorChain& chain, int id)
     {
         juce::String error;
-        auto plugin = TestPlugins::create (formats, PluginFormatList::vst3Index, "VelarionTestGain", rate, blockSize, error);
+        auto plugin = TestPlugins::create (formats, PluginFormatList::vst3Index, "VelarionTestGain", rate, chainSettingsContainerBlockSize, error);
         EXPECT_NE (plugin, nullptr) << error;
         auto* slot = new PluginContainer (std::move (plugin), nullptr);
         slot->setProcessorId (id);
@@ -420,7 +420,7 @@ TEST_F (ChainSettingsContainerTest, ANoteHeldAcrossARecallStillEnds)
         SCOPED_TRACE (c.what);
         auto chain = makeChain (500);
         juce::String error;
-        auto synth = TestPlugins::create (formats, PluginFormatList::vst3Index, "VelarionTestSynth", rate, blockSize, error);
+        auto synth = TestPlugins::create (formats, PluginFormatList::vst3Index, "VelarionTestSynth", rate, chainSettingsContainerBlockSize, error);
         ASSERT_NE (synth, nullptr) << error;
         chain->addPlugin (new PluginContainer (std::move (synth), nullptr), -1);
 
@@ -435,7 +435,7 @@ TEST_F (ChainSettingsContainerTest, ANoteHeldAcrossARecallStillEnds)
         rules.modifiers.transpose = 12;
         rules.modifiers.channelChange = 2;
 
-        const auto played = MidiTest::playNoteAcrossARuleChange (*chain, blockSize, [&] { c.recall (snapshot, *chain); });
+        const auto played = MidiTest::playNoteAcrossARuleChange (*chain, chainSettingsContainerBlockSize, [&] { c.recall (snapshot, *chain); });
         EXPECT_EQ (rules.modifiers.transpose.load(), -3) << "recalled";
         EXPECT_EQ (rules.modifiers.channelChange.load(), 6) << "recalled";
         EXPECT_GT (played.levelWhileHeld, 0.1f);

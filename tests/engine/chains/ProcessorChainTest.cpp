@@ -22,7 +22,7 @@
 namespace
 {
 constexpr double rate = 48000.0;
-constexpr int blockSize = 64;
+constexpr int processorChainBlockSize = 64;
 
 /** Chains with real hosted test plug-ins, rendered block by block. */
 class ProcessorChainTest : public ::testing::Test
@@ -30,12 +30,12 @@ class ProcessorChainTest : public ::testing::Test
 protected:
     void SetUp() override { PluginFormatList::addFormatsTo (formats); }
 
-    static std::unique_ptr<ProcessorChain> makeChain (int id) { return makePreparedChain (id, rate, blockSize); }
+    static std::unique_ptr<ProcessorChain> makeChain (int id) { return makePreparedChain (id, rate, processorChainBlockSize); }
 
     PluginContainer* slot (const juce::String& name)
     {
         juce::String error;
-        auto plugin = TestPlugins::create (formats, PluginFormatList::vst3Index, name, rate, blockSize, error);
+        auto plugin = TestPlugins::create (formats, PluginFormatList::vst3Index, name, rate, processorChainBlockSize, error);
         EXPECT_NE (plugin, nullptr) << error;
         return new PluginContainer (std::move (plugin), nullptr);
     }
@@ -47,14 +47,14 @@ protected:
         juce::MidiBuffer midi;
         for (int b = 0; b < numBlocks; ++b)
         {
-            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::AudioBuffer<float> buffer (2, processorChainBlockSize);
             buffer.clear();
             if (b == 0)
                 buffer.setSample (0, 0, 1.0f), buffer.setSample (1, 0, 1.0f);
             chain.processBlock (buffer, midi);
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < processorChainBlockSize; ++i)
                 if (std::abs (buffer.getSample (0, i)) > 1.0e-6f)
-                    return b * blockSize + i;
+                    return b * processorChainBlockSize + i;
         }
         return -1;
     }
@@ -65,10 +65,10 @@ protected:
         juce::AudioBuffer<float> buffer;
         for (int b = 0; b < blocks; ++b)
         {
-            buffer = MidiTest::constantBlock (2, blockSize, value);
+            buffer = MidiTest::constantBlock (2, processorChainBlockSize, value);
             chain.processBlock (buffer, midi);
         }
-        return buffer.getSample (0, blockSize - 1);
+        return buffer.getSample (0, processorChainBlockSize - 1);
     }
 
     juce::AudioPluginFormatManager formats;
@@ -212,7 +212,7 @@ TEST_F (ProcessorChainTest, ManualDelayFollowsTheSampleRate)
     chain->setDelayMode (ProcessorChain::manualDelay);
     EXPECT_EQ (chain->getDelaySamples(), 480);
 
-    chain->prepareToPlay (96000.0, blockSize);
+    chain->prepareToPlay (96000.0, processorChainBlockSize);
     EXPECT_EQ (chain->getDelaySamples(), 960);
     EXPECT_EQ (chain->getLatencySamples(), 960);
 
@@ -220,7 +220,7 @@ TEST_F (ProcessorChainTest, ManualDelayFollowsTheSampleRate)
     chain->setDelayMode (ProcessorChain::groupAlignedDelay);
     chain->setAlignmentDelay (90000);
     EXPECT_EQ (chain->getDelaySamples(), 90000);
-    chain->prepareToPlay (44100.0, blockSize);
+    chain->prepareToPlay (44100.0, processorChainBlockSize);
     EXPECT_EQ (chain->getDelaySamples(), 44100);
 }
 
@@ -250,13 +250,13 @@ TEST_F (ProcessorChainTest, BusyLocksCostOneSilentBlockAndMidiStillPassesTheRule
             cv.wait (lk, [&] { return held; });
         }
 
-        auto buffer = MidiTest::constantBlock (2, blockSize, 1.0f);
+        auto buffer = MidiTest::constantBlock (2, processorChainBlockSize, 1.0f);
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 3);
         const auto started = juce::Time::getMillisecondCounterHiRes();
         chain->processBlock (buffer, midi);
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 50.0) << "no wait";
-        EXPECT_EQ (buffer.getMagnitude (0, blockSize), 0.0f);
+        EXPECT_EQ (buffer.getMagnitude (0, processorChainBlockSize), 0.0f);
 
         ASSERT_EQ (midi.getNumEvents(), 1);
         for (const auto meta : midi)
@@ -272,7 +272,7 @@ TEST_F (ProcessorChainTest, BusyLocksCostOneSilentBlockAndMidiStillPassesTheRule
         // The note off of a later block is transposed the same way: nothing hangs.
         juce::MidiBuffer off;
         off.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
-        buffer = MidiTest::constantBlock (2, blockSize, 1.0f);
+        buffer = MidiTest::constantBlock (2, processorChainBlockSize, 1.0f);
         chain->processBlock (buffer, off);
         ASSERT_EQ (off.getNumEvents(), 1);
         for (const auto meta : off)
@@ -286,7 +286,7 @@ TEST_F (ProcessorChainTest, BusyLocksCostOneSilentBlockAndMidiStillPassesTheRule
     std::thread busy ([&] {
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-        auto buffer = MidiTest::constantBlock (2, blockSize, 1.0f);
+        auto buffer = MidiTest::constantBlock (2, processorChainBlockSize, 1.0f);
         chain->processBlock (buffer, midi);
         EXPECT_TRUE (midi.isEmpty());
     });
@@ -331,7 +331,7 @@ TEST_F (ProcessorChainTest, ANoteHeldWhileTheMidiRulesChangeStillEnds)
         rules.modifiers.transpose = 12;
         rules.modifiers.channelChange = 2;
 
-        const auto played = MidiTest::playNoteAcrossARuleChange (*chain, blockSize, [&] { c.change (*chain); });
+        const auto played = MidiTest::playNoteAcrossARuleChange (*chain, processorChainBlockSize, [&] { c.change (*chain); });
         EXPECT_GT (played.levelWhileHeld, 0.1f);
         EXPECT_GT (played.levelAfterChange, 0.1f) << "still sounding";
         EXPECT_EQ (played.levelAfterRelease, 0.0f) << "silent once released";
@@ -362,12 +362,12 @@ TEST_F (ProcessorChainTest, BusLayoutsWithSideChainAuxAndCappedCounts)
 
     // The main buses still run through the plug-in, the rest passes.
     TestPlugins::findParameter (*gain->getPlugin(), "Gain")->setValueNotifyingHost (0.5f);
-    juce::AudioBuffer<float> buffer (4, blockSize);
+    juce::AudioBuffer<float> buffer (4, processorChainBlockSize);
     juce::MidiBuffer midi;
     for (int b = 0; b < 2; ++b)
     {
         for (int c = 0; c < 4; ++c)
-            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 1.0f, blockSize);
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 1.0f, processorChainBlockSize);
         chain->processBlock (buffer, midi);
     }
     EXPECT_NEAR (buffer.getSample (0, 10), 0.5f, 1.0e-6f);
@@ -473,7 +473,7 @@ class RenderWhileSetUpPlugin : public PlainAudioProcessor<juce::AudioPluginInsta
 public:
     RenderWhileSetUpPlugin (ProcessorChain& c, std::vector<float>& levels) : chain (c), heard (levels)
     {
-        setPlayConfigDetails (2, 2, rate, ::blockSize);
+        setPlayConfigDetails (2, 2, rate, processorChainBlockSize);
     }
 
     ~RenderWhileSetUpPlugin() override { renderElsewhere(); }
@@ -491,12 +491,12 @@ private:
     void renderElsewhere()
     {
         std::thread audio ([this] {
-            juce::AudioBuffer<float> buffer (2, ::blockSize);
+            juce::AudioBuffer<float> buffer (2, processorChainBlockSize);
             for (int c = 0; c < 2; ++c)
-                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 1.0f, ::blockSize);
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 1.0f, processorChainBlockSize);
             juce::MidiBuffer midi;
             chain.processBlock (buffer, midi);
-            heard.push_back (buffer.getSample (0, ::blockSize - 1));
+            heard.push_back (buffer.getSample (0, processorChainBlockSize - 1));
         });
         audio.join();
     }

@@ -20,9 +20,9 @@ protected:
     TemporaryAppDataFolder appData;
 };
 
-TestProcessor::Options midiOptions (bool accepts, bool produces, int emitAt = -1, int note = 60)
+TestNode::Options midiOptions (bool accepts, bool produces, int emitAt = -1, int note = 60)
 {
-    TestProcessor::Options o;
+    TestNode::Options o;
     o.acceptsMidi = accepts;
     o.producesMidi = produces;
     o.emitNoteAt = emitAt;
@@ -39,11 +39,11 @@ TEST_F (GraphTest, NodeIdsFollowTheLastIdAndAnExistingIdIsReplaced)
     EXPECT_EQ (graph.addNode (nullptr, 7), nullptr);
     EXPECT_EQ (graph.getNumNodes(), 0);
 
-    EXPECT_EQ (graph.addNode (new TestProcessor (2, 2), 0)->nodeId, 1u);
-    EXPECT_EQ (graph.addNode (new TestProcessor (2, 2), Graph::listenBusNodeId)->nodeId, 158u);
-    EXPECT_EQ (graph.addNode (new TestProcessor (2, 2), 0)->nodeId, 159u);
-    EXPECT_EQ (graph.addNode (new TestProcessor (2, 2), 20)->nodeId, 20u); // lower: the last id stays
-    EXPECT_EQ (graph.addNode (new TestProcessor (2, 2), 0)->nodeId, 160u);
+    EXPECT_EQ (graph.addNode (new TestNode (2, 2), 0)->nodeId, 1u);
+    EXPECT_EQ (graph.addNode (new TestNode (2, 2), Graph::listenBusNodeId)->nodeId, 158u);
+    EXPECT_EQ (graph.addNode (new TestNode (2, 2), 0)->nodeId, 159u);
+    EXPECT_EQ (graph.addNode (new TestNode (2, 2), 20)->nodeId, 20u); // lower: the last id stays
+    EXPECT_EQ (graph.addNode (new TestNode (2, 2), 0)->nodeId, 160u);
 
     // Replacing node 158 removes its connections, and the old processor goes
     // once the render list lets go of it.
@@ -51,9 +51,9 @@ TEST_F (GraphTest, NodeIdsFollowTheLastIdAndAnExistingIdIsReplaced)
     ASSERT_TRUE (graph.connect (158, 1, 159, 1));
     ASSERT_TRUE (graph.connect (1, 1, 159, 0));
     std::atomic<bool> oldDeleted { false };
-    static_cast<TestProcessor*> (graph.getNodeForId (158)->getProcessor())->deletedFlag = &oldDeleted;
+    static_cast<TestNode*> (graph.getNodeForId (158)->getProcessor())->deletedFlag = &oldDeleted;
 
-    auto* replacement = new TestProcessor (2, 2);
+    auto* replacement = new TestNode (2, 2);
     EXPECT_EQ (graph.addNode (replacement, 158)->getProcessor(), replacement);
     EXPECT_EQ (graph.getNumNodes(), 5);
     EXPECT_EQ (graph.getNodeForId (158)->getProcessor(), replacement);
@@ -72,7 +72,7 @@ TEST_F (GraphTest, ConnectionsStaySortedAndAreFoundByBinarySearch)
     TestGraph graph;
     const juce::uint32 high = 0x90000000u; // above every signed int: compared unsigned
     for (auto id : { 3u, 5u, 9u, high })
-        graph.addNode (new TestProcessor (midiOptions (true, true)), id);
+        graph.addNode (new TestNode (midiOptions (true, true)), id);
 
     const std::vector<Graph::Connection> expected {
         { 3, 0, 5, 1 }, { 3, 1, 5, 0 }, { 3, 1, 5, 1 }, { 3, midi, 5, midi }, { 3, 0, 9, 0 },
@@ -100,9 +100,9 @@ TEST_F (GraphTest, ConnectionsStaySortedAndAreFoundByBinarySearch)
 TEST_F (GraphTest, CanConnectRefusesWhatCannotCarrySignal)
 {
     TestGraph graph;
-    graph.addNode (new TestProcessor (2, 2), 10);                               // audio only
-    graph.addNode (new TestProcessor (midiOptions (true, true)), 11);           // audio and MIDI
-    graph.addNode (new TestProcessor (1, 3), 12);                               // 1 in, 3 out
+    graph.addNode (new TestNode (2, 2), 10);                               // audio only
+    graph.addNode (new TestNode (midiOptions (true, true)), 11);           // audio and MIDI
+    graph.addNode (new TestNode (1, 3), 12);                               // 1 in, 3 out
     ASSERT_TRUE (graph.connect (12, 2, 11, 1));
 
     struct Case { juce::uint32 src; int srcCh; juce::uint32 dst; int dstCh; bool allowed; const char* why; };
@@ -128,7 +128,7 @@ TEST_F (GraphTest, CanConnectRefusesWhatCannotCarrySignal)
         EXPECT_EQ (graph.canConnect (c.src, c.srcCh, c.dst, c.dstCh), c.allowed) << c.why;
 
     // MIDI between two MIDI processors is fine.
-    graph.addNode (new TestProcessor (midiOptions (true, true)), 13);
+    graph.addNode (new TestNode (midiOptions (true, true)), 13);
     EXPECT_TRUE (graph.canConnect (11, midi, 13, midi));
 }
 
@@ -136,7 +136,7 @@ TEST_F (GraphTest, ConnectionsThatWouldCloseALoopAreRefused)
 {
     TestGraph graph;
     for (juce::uint32 id = 20; id <= 23; ++id)
-        graph.addNode (new TestProcessor (2, 2), id);
+        graph.addNode (new TestNode (2, 2), id);
 
     ASSERT_TRUE (graph.connect (20, 0, 21, 0));
     ASSERT_TRUE (graph.connect (21, 0, 22, 0));
@@ -150,7 +150,7 @@ TEST_F (GraphTest, RemovingConnections)
 {
     TestGraph graph;
     for (juce::uint32 id = 30; id <= 33; ++id)
-        graph.addNode (new TestProcessor (2, 2), id);
+        graph.addNode (new TestNode (2, 2), id);
     graph.connect (30, 0, 31, 0);
     graph.connect (30, 1, 31, 1);
     graph.connect (31, 0, 32, 0);
@@ -188,14 +188,14 @@ TEST_F (GraphTest, IsAnInputToFollowsEveryPathOnce)
 
     for (int layer = 0; layer < layers; ++layer)
         for (int side = 0; side < 2; ++side)
-            graph.addNode (new TestProcessor (2, 2), idOf (layer, side));
+            graph.addNode (new TestNode (2, 2), idOf (layer, side));
 
     for (int layer = 0; layer + 1 < layers; ++layer)
         for (int side = 0; side < 2; ++side)
             for (int next = 0; next < 2; ++next)
                 ASSERT_TRUE (graph.connect (idOf (layer, side), next, idOf (layer + 1, next), side));
 
-    graph.addNode (new TestProcessor (2, 2), 99); // unconnected
+    graph.addNode (new TestNode (2, 2), 99); // unconnected
 
     EXPECT_TRUE (graph.isAnInputTo (idOf (0, 0), idOf (layers - 1, 1)));
     EXPECT_TRUE (graph.isAnInputTo (idOf (3, 1), idOf (4, 0)));
@@ -215,7 +215,7 @@ TEST_F (GraphTest, EveryBlockIsSilentBeforeTheStartAndWhileSuspended)
     graph.setPlayConfigDetails (2, 2, 48000.0, 64);
     graph.addNode (new IO (IO::audioInputNode), 1);
     graph.addNode (new IO (IO::audioOutputNode), 2);
-    auto* gain = new TestProcessor (2, 2, 2.0f);
+    auto* gain = new TestNode (2, 2, 2.0f);
     graph.addNode (gain, 40);
     for (int ch = 0; ch < 2; ++ch)
     {
@@ -381,7 +381,7 @@ TEST_F (GraphTest, BlockLongerThanPreparedIsRenderedInPieces)
     GraphRig rig (2, 64);
     rig.graph.addNode (new IO (IO::midiInputNode), Graph::firstMidiInputNodeId);
     rig.graph.addNode (new IO (IO::midiOutputNode), Graph::firstMidiOutputNodeId);
-    TestProcessor::Options stepping;
+    TestNode::Options stepping;
     stepping.stepping = true; // adds (block number % 8): shows each piece
     auto* node = rig.add (90, stepping);
     rig.connectAll (1, 90, 2);

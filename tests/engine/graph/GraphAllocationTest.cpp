@@ -24,7 +24,7 @@ TEST (GraphAllocations, BlocksAllocateNothingOnceTheGraphRuns)
     // one channel), and MIDI through connections and a node's queue.
     rig.graph.addNode (new IO (IO::midiInputNode), Graph::firstMidiInputNodeId);
     rig.graph.addNode (new IO (IO::midiOutputNode), Graph::firstMidiOutputNodeId);
-    TestProcessor::Options midiNode;
+    TestNode::Options midiNode;
     midiNode.acceptsMidi = midiNode.producesMidi = true;
     midiNode.emitNoteAt = 3;
     rig.add (20, midiNode);

@@ -35,7 +35,7 @@ void useWorkers (int count)
 struct TopologyNode
 {
     juce::uint32 id;
-    TestProcessor::Options options;
+    TestNode::Options options;
 };
 
 struct Topology
@@ -45,9 +45,9 @@ struct Topology
     std::vector<std::array<int, 4>> connections; // source, source channel, destination, destination channel
 };
 
-TestProcessor::Options stage (float gain, float offset, int ins = 2, int outs = 2)
+TestNode::Options stage (float gain, float offset, int ins = 2, int outs = 2)
 {
-    TestProcessor::Options o;
+    TestNode::Options o;
     o.ins = ins;
     o.outs = outs;
     o.gain = gain;
@@ -187,7 +187,7 @@ std::vector<std::vector<float>> referenceOutput (const Topology& t, int blockNum
 
         if (described != nullptr)
             for (int ch = 0; ch < described->options.outs; ++ch)
-                TestProcessor::apply (described->options, blockNumber, ch < described->options.ins ? buffer[(size_t) ch].data() : nullptr,
+                TestNode::apply (described->options, blockNumber, ch < described->options.ins ? buffer[(size_t) ch].data() : nullptr,
                                       buffer[(size_t) ch].data(), numSamples);
 
         return outputs[id] = buffer;
@@ -390,7 +390,7 @@ TEST_P (GraphModes, RendersSampleForSampleLikeTheReference)
 
         for (const auto& node : topology.nodes)
         {
-            auto* processor = static_cast<TestProcessor*> (rig.graph.getNodeForId (node.id)->getProcessor());
+            auto* processor = static_cast<TestNode*> (rig.graph.getNodeForId (node.id)->getProcessor());
             EXPECT_EQ (processor->blocksProcessed.load(), 24) << node.id;
         }
     }
@@ -428,7 +428,7 @@ TEST_F (GraphThreads, NodesAreDealtRoundRobinAndRunOncePerBlockOnARenderer)
         EXPECT_EQ (worker->getTotal(), worker->getJobs().size());
         EXPECT_EQ (worker->getThreadName(), "AudioProcessingThread");
 
-        if (auto* processor = dynamic_cast<TestProcessor*> (node->getProcessor()))
+        if (auto* processor = dynamic_cast<TestNode*> (node->getProcessor()))
         {
             EXPECT_EQ (processor->blocksProcessed.load(), 20) << i;
             EXPECT_NE (std::find (renderers.begin(), renderers.end(), processor->lastThread.load()), renderers.end()) << i;
@@ -441,11 +441,11 @@ namespace
 /** Checks each time it runs that every source it watches has run in this
     block and that it is not running already, then takes a while (different
     from block to block), so that renderers meet in every order. */
-class OrderProbe : public TestProcessor
+class OrderProbe : public TestNode
 {
 public:
     OrderProbe (std::vector<OrderProbe*> sourcesToWatch, int seed)
-        : TestProcessor (2, 2, 1.0f, 1.0f), sources (std::move (sourcesToWatch)), random (seed)
+        : TestNode (2, 2, 1.0f, 1.0f), sources (std::move (sourcesToWatch)), random (seed)
     {
     }
 
@@ -462,7 +462,7 @@ public:
         const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds (random.nextInt (30));
         while (std::chrono::steady_clock::now() < until) {}
 
-        TestProcessor::processBlock (buffer, midi);
+        TestNode::processBlock (buffer, midi);
         runs.store (block);
         running.store (false);
     }
@@ -610,7 +610,7 @@ TEST_F (GraphThreads, AChainHasNoParallelWorkAndIsRenderedByTheAudioThreadAlone)
 {
     useWorkers (3);
     GraphRig rig;
-    std::vector<TestProcessor*> chain;
+    std::vector<TestNode*> chain;
     for (juce::uint32 id = 30000; id < 30008; ++id)
     {
         chain.push_back (rig.add (id, 2, 2, 1.0f, 1.0f));
@@ -636,16 +636,16 @@ namespace
 {
 /** A node that takes a fixed while: heavy enough that side by side such
     nodes need the workers. */
-class HeavyNode : public TestProcessor
+class HeavyNode : public TestNode
 {
 public:
-    explicit HeavyNode (int microsecondsToTake) : TestProcessor (2, 2, 1.0f, 1.0f), microseconds (microsecondsToTake) {}
+    explicit HeavyNode (int microsecondsToTake) : TestNode (2, 2, 1.0f, 1.0f), microseconds (microsecondsToTake) {}
 
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds (microseconds);
         while (std::chrono::steady_clock::now() < until) {}
-        TestProcessor::processBlock (buffer, midi);
+        TestNode::processBlock (buffer, midi);
     }
 
 private:
@@ -661,10 +661,10 @@ TEST_F (GraphThreads, LightNodesAreRenderedAloneHeavyOnesWithTheWorkersAndBothSo
     // output: whichever way a block goes, every node runs once, in order.
     {
         GraphRig rig;
-        std::vector<TestProcessor*> lanes;
+        std::vector<TestNode*> lanes;
         for (juce::uint32 id = 40000; id < 40032; ++id)
         {
-            TestProcessor::Options options;
+            TestNode::Options options;
             options.stepping = true;
             lanes.push_back (rig.add (id, options));
             rig.connectAll (1, id, 2);
@@ -783,7 +783,7 @@ TEST_F (GraphThreads, AudioFlowsAtOnceWhenWorkersStartOrTheModeChanges)
     graph.setPlayConfigDetails (2, 2, 48000.0, 64);
     graph.addNode (new TestGraph::AudioGraphIOProcessor (TestGraph::AudioGraphIOProcessor::audioInputNode), 1);
     graph.addNode (new TestGraph::AudioGraphIOProcessor (TestGraph::AudioGraphIOProcessor::audioOutputNode), 2);
-    auto* gain = new TestProcessor (2, 2, 2.0f);
+    auto* gain = new TestNode (2, 2, 2.0f);
     graph.addNode (gain, 600);
     for (int ch = 0; ch < 2; ++ch)
     {
@@ -927,7 +927,7 @@ TEST_F (GraphThreads, WorkersThatCannotStartLeaveTheAudioThreadRenderingAlone)
     graph.setPlayConfigDetails (2, 2, 48000.0, 64);
     graph.addNode (new TestGraph::AudioGraphIOProcessor (TestGraph::AudioGraphIOProcessor::audioInputNode), 1);
     graph.addNode (new TestGraph::AudioGraphIOProcessor (TestGraph::AudioGraphIOProcessor::audioOutputNode), 2);
-    auto* gain = new TestProcessor (2, 2, 0.5f);
+    auto* gain = new TestNode (2, 2, 0.5f);
     graph.addNode (gain, 800);
     for (int ch = 0; ch < 2; ++ch)
     {
@@ -968,14 +968,14 @@ TEST_F (GraphThreads, PreparingAndDeletingAProcessorDoNotHoldUpTheAudio)
         std::atomic<bool> audioFlowedMeanwhile { false };
     };
 
-    class SlowProcessor : public TestProcessor
+    class SlowProcessor : public TestNode
     {
     public:
-        SlowProcessor (Gate& p, Gate& d) : TestProcessor (2, 2, 1.0f, 100.0f), prepareGate (p), deleteGate (d) {}
+        SlowProcessor (Gate& p, Gate& d) : TestNode (2, 2, 1.0f, 100.0f), prepareGate (p), deleteGate (d) {}
         ~SlowProcessor() override { wait (deleteGate); }
         void prepareToPlay (double rate, int size) override
         {
-            TestProcessor::prepareToPlay (rate, size);
+            TestNode::prepareToPlay (rate, size);
             wait (prepareGate);
         }
 
@@ -1054,7 +1054,7 @@ TEST_F (GraphThreads, EditsWhileAudioRunsAreHeardWithinTwoBlocks)
 
     auto addGain = [&] (juce::uint32 id, float gain, float offset)
     {
-        graph.addNode (new TestProcessor (2, 2, gain, offset), id);
+        graph.addNode (new TestNode (2, 2, gain, offset), id);
     };
 
     for (int round = 0; round < 3; ++round)

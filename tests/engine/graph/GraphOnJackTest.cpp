@@ -72,7 +72,7 @@ TEST (GraphOnJack, DeviceBlocksAreRenderedInBothModes)
     TestGraph graph;
     graph.addNode (new TestGraph::AudioGraphIOProcessor (TestGraph::AudioGraphIOProcessor::audioInputNode), 1);
     graph.addNode (new TestGraph::AudioGraphIOProcessor (TestGraph::AudioGraphIOProcessor::audioOutputNode), 2);
-    auto* node = new TestProcessor (2, 2, 1.0f, 1.0f); // the dummy inputs are silent: 1.0 comes out
+    auto* node = new TestNode (2, 2, 1.0f, 1.0f); // the dummy inputs are silent: 1.0 comes out
     graph.addNode (node, 300);
 
     juce::AudioDeviceManager devices;

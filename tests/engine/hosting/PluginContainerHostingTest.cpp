@@ -20,8 +20,8 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 256;
+constexpr double pluginContainerHostingSampleRate = 48000.0;
+constexpr int pluginContainerHostingBlockSize = 256;
 
 juce::String formatName (int index) { return PluginFormatList::getFormatName (index); }
 
@@ -31,7 +31,7 @@ using TestPlugins::testSignal;
 TestPlugins::Run process (juce::AudioProcessor& processor, const juce::AudioBuffer<float>& input,
                           const std::vector<MidiAt>& events = {})
 {
-    return TestPlugins::processInBlocks (processor, input, blockSize, events);
+    return TestPlugins::processInBlocks (processor, input, pluginContainerHostingBlockSize, events);
 }
 
 /** The index under which the slot offers a plug-in parameter. */
@@ -60,14 +60,14 @@ protected:
     std::unique_ptr<PluginContainer> load (const juce::String& name)
     {
         juce::String error;
-        auto plugin = TestPlugins::create (formats, GetParam(), name, sampleRate, blockSize, error);
+        auto plugin = TestPlugins::create (formats, GetParam(), name, pluginContainerHostingSampleRate, pluginContainerHostingBlockSize, error);
         EXPECT_NE (plugin, nullptr) << name << " (" << formatName (GetParam()) << "): " << error;
         if (plugin == nullptr)
             return {};
 
         auto slot = std::make_unique<PluginContainer> (std::move (plugin), dataModule.get());
         slot->setProcessorId (700);
-        slot->prepareToPlay (sampleRate, blockSize);
+        slot->prepareToPlay (pluginContainerHostingSampleRate, pluginContainerHostingBlockSize);
         manager->known.add (slot.get());
         return slot;
     }
@@ -99,7 +99,7 @@ TEST_P (HostedSlot, GainFollowsAControlSampleForSampleAndFadesWhenDisabled)
     knob.setValueFromInput (0.3f);
     EXPECT_NEAR (slot->getParameterValue (gain), 0.3f, 1.0e-6f);
 
-    const auto input = testSignal (3 * blockSize + 17);
+    const auto input = testSignal (3 * pluginContainerHostingBlockSize + 17);
     auto out = process (*slot, input);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < input.getNumSamples(); ++i)
@@ -112,7 +112,7 @@ TEST_P (HostedSlot, GainFollowsAControlSampleForSampleAndFadesWhenDisabled)
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < input.getNumSamples(); ++i)
         {
-            const float expected = i < blockSize ? 0.3f * input.getSample (ch, i) * (1.0f - (float) i / blockSize)
+            const float expected = i < pluginContainerHostingBlockSize ? 0.3f * input.getSample (ch, i) * (1.0f - (float) i / pluginContainerHostingBlockSize)
                                                  : 0.0f;
             ASSERT_NEAR (out.audio.getSample (ch, i), expected, 1.0e-5f) << "channel " << ch << ", sample " << i;
         }
@@ -141,7 +141,7 @@ TEST_P (HostedSlot, TransposedNotesLeaveAtTheirSamples)
     rules.modifiers.modifiersEnabled = true;
     rules.modifiers.transpose = 2;
 
-    const auto input = testSignal (2 * blockSize);
+    const auto input = testSignal (2 * pluginContainerHostingBlockSize);
     auto out = process (*slot, input,
                         { { 10, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) },
                           { 300, juce::MidiMessage::noteOff (1, 60, (juce::uint8) 64) } });
@@ -174,7 +174,7 @@ TEST_P (HostedSlot, LatencyIsTakenOverAndShown)
     EXPECT_EQ (slot->getLatencySamples(), 441);
     EXPECT_EQ (slot->getDescriptionText(), "VelarionTestLatency by Velarion T.. Latency: 9.2ms");
 
-    const auto input = testSignal (4 * blockSize);
+    const auto input = testSignal (4 * pluginContainerHostingBlockSize);
     auto out = process (*slot, input);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < input.getNumSamples(); ++i)
@@ -191,12 +191,12 @@ TEST_P (HostedSlot, SynthPlaysTheNoteOfItsMidi)
     EXPECT_FALSE (slot->hasRoutableAudioInputs());
     EXPECT_TRUE (slot->hasRoutableAudioOutputs());
 
-    const int noteOn = 100, noteOff = 700, length = 4 * blockSize;
+    const int noteOn = 100, noteOff = 700, length = 4 * pluginContainerHostingBlockSize;
     auto out = process (*slot, juce::AudioBuffer<float> (2, length),
                         { { noteOn, juce::MidiMessage::noteOn (1, 69, (juce::uint8) 127) },
                           { noteOff, juce::MidiMessage::noteOff (1, 69) } });
 
-    EXPECT_TRUE (TestPlugins::playsHeldNote (out.audio, noteOn, noteOff, sampleRate));
+    EXPECT_TRUE (TestPlugins::playsHeldNote (out.audio, noteOn, noteOff, pluginContainerHostingSampleRate));
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedSlot,
@@ -214,7 +214,7 @@ public:
     explicit SlotRecorder (PluginContainer& slotToPlay)
         : PlainAudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo())), slot (slotToPlay)
     {
-        recording.resize ((size_t) sampleRate * 4);
+        recording.resize ((size_t) pluginContainerHostingSampleRate * 4);
     }
 
     const juce::String getName() const override { return "Recorder"; }
@@ -246,7 +246,7 @@ public:
 TEST_P (HostedSlot, SwitchingWhilePlayingOnAJackDeviceNeverJumps)
 {
     JackDummyServer server;
-    ASSERT_TRUE (server.start ((int) sampleRate, blockSize)) << server.getError();
+    ASSERT_TRUE (server.start ((int) pluginContainerHostingSampleRate, pluginContainerHostingBlockSize)) << server.getError();
 
     juce::AudioDeviceManager devices;
     auto* device = server.openDevice (devices, 0, 2);

@@ -26,7 +26,7 @@ namespace
 {
 using MidiTest::constantBlock;
 
-constexpr int blockSize = 64;
+constexpr int pluginContainerBlockSize = 64;
 
 struct Meter : BarMeter
 {
@@ -75,14 +75,14 @@ struct SlotFixture : ::testing::Test
         plugin = instance.get();
         slot = std::make_unique<PluginContainer> (std::move (instance), dataModule.get());
         slot->setProcessorId (500);
-        slot->prepareToPlay (48000.0, blockSize);
+        slot->prepareToPlay (48000.0, pluginContainerBlockSize);
         manager->known.add (slot.get());
     }
 
     /** One block of constant 1.0 through the slot; returns the output. */
     juce::AudioBuffer<float> runBlock (juce::MidiBuffer& midi)
     {
-        auto block = constantBlock (2, blockSize, 1.0f);
+        auto block = constantBlock (2, pluginContainerBlockSize, 1.0f);
         slot->processBlock (block, midi);
         return block;
     }
@@ -214,17 +214,17 @@ TEST_F (SlotFixture, ASilentSlotDoesNotRunItsPluginAndAClearedBlockStaysUnfaded)
 
     // Only the slot's output channels are switched: a wider buffer (a
     // chain's work buffer) keeps its other channels.
-    auto wide = constantBlock (4, blockSize, 1.0f);
+    auto wide = constantBlock (4, pluginContainerBlockSize, 1.0f);
     juce::MidiBuffer midi;
     slot->processBlock (wide, midi);
-    EXPECT_EQ (wide.getMagnitude (0, 0, blockSize), 0.0f);
-    EXPECT_EQ (wide.getMagnitude (1, 0, blockSize), 0.0f);
+    EXPECT_EQ (wide.getMagnitude (0, 0, pluginContainerBlockSize), 0.0f);
+    EXPECT_EQ (wide.getMagnitude (1, 0, pluginContainerBlockSize), 0.0f);
     EXPECT_EQ (wide.getSample (2, 7), 1.0f);
     EXPECT_EQ (wide.getSample (3, 7), 1.0f);
 
     // A buffer marked clear is left as it is by the fade.
     slot->setProcessingEnabled (true, false);
-    juce::AudioBuffer<float> cleared (2, blockSize);
+    juce::AudioBuffer<float> cleared (2, pluginContainerBlockSize);
     cleared.clear();
     slot->processBlock (cleared, midi);
     EXPECT_TRUE (cleared.hasBeenCleared());
@@ -237,12 +237,12 @@ TEST_F (SlotFixture, APluginThatCannotRunNowIsNotRun)
 {
     const int calls = plugin->processCalls.load();
 
-    juce::AudioBuffer<float> mono (1, blockSize);
-    for (int k = 0; k < blockSize; ++k)
+    juce::AudioBuffer<float> mono (1, pluginContainerBlockSize);
+    for (int k = 0; k < pluginContainerBlockSize; ++k)
         mono.setSample (0, k, 1.0f);
     juce::MidiBuffer midi;
     slot->processBlock (mono, midi);
-    EXPECT_EQ (mono.getMagnitude (0, 0, blockSize), 0.0f);
+    EXPECT_EQ (mono.getMagnitude (0, 0, pluginContainerBlockSize), 0.0f);
 
     plugin->suspendProcessing (true);
     EXPECT_TRUE (hasShape (runBlock(), Shape::silence));
@@ -272,13 +272,13 @@ TEST_F (SlotFixture, GainsMetersAndThePreFaderCopy)
     const auto out = runBlock (midi);
     // 1.0 x input gain 2 x plug-in 0.5 x output gain 0.5
     EXPECT_FLOAT_EQ (out.getSample (0, 10), 0.5f);
-    EXPECT_FLOAT_EQ (out.getSample (1, blockSize - 1), 0.5f);
+    EXPECT_FLOAT_EQ (out.getSample (1, pluginContainerBlockSize - 1), 0.5f);
     EXPECT_FLOAT_EQ (in0.getLevel(), 2.0f); // after the input gain
     EXPECT_FLOAT_EQ (out1.getLevel(), 0.5f);
     EXPECT_FLOAT_EQ (light.getLevel(), 1.0f);
 
     // The listen bus got the signal before the output gain: 1.0.
-    juce::AudioBuffer<float> listened (2, blockSize);
+    juce::AudioBuffer<float> listened (2, pluginContainerBlockSize);
     listened.clear();
     juce::MidiBuffer none;
     bus.processBlock (listened, none);
@@ -328,7 +328,7 @@ TEST_F (SlotFixture, TheAudioSideAllocatesNothing)
     slot->setListening (true, false);
     slot->getMidiProperties().midiThru = true;
 
-    auto block = constantBlock (2, blockSize, 1.0f);
+    auto block = constantBlock (2, pluginContainerBlockSize, 1.0f);
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
     long allocations = 0;
@@ -363,9 +363,9 @@ TEST_F (SlotFixture, TheAudioSideAllocatesNothing)
 TEST (PluginContainer, ASlotWithoutAPluginPassesEverythingAndAnswersTheDefaults)
 {
     PluginContainer slot (nullptr, nullptr);
-    slot.prepareToPlay (48000.0, blockSize);
+    slot.prepareToPlay (48000.0, pluginContainerBlockSize);
 
-    auto block = constantBlock (2, blockSize, 0.7f);
+    auto block = constantBlock (2, pluginContainerBlockSize, 0.7f);
     auto midi = MidiTest::makeBlock ({ MidiTest::noteOn (1, 60, 100, 5) });
     slot.setOutputGain (0.0f, false);
     slot.processBlock (block, midi);
@@ -546,7 +546,7 @@ TEST (PluginContainer, NamesAndDescriptionText)
         options.latency = c.latency;
         PluginContainer slot (std::make_unique<FakePlugin> (options), nullptr);
         if (c.sampleRate > 0.0)
-            slot.prepareToPlay (c.sampleRate, blockSize);
+            slot.prepareToPlay (c.sampleRate, pluginContainerBlockSize);
         EXPECT_EQ (slot.getDescriptionText(), c.expected);
     }
 

@@ -25,8 +25,8 @@ namespace
 {
 using MidiTest::throughBinaryStream;
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 256;
+constexpr double pluginSettingsContainerSampleRate = 48000.0;
+constexpr int pluginSettingsContainerBlockSize = 256;
 
 class HostedSettings : public ::testing::TestWithParam<int>
 {
@@ -47,13 +47,13 @@ protected:
     std::unique_ptr<PluginContainer> load()
     {
         juce::String error;
-        auto plugin = TestPlugins::create (formats, GetParam(), "VelarionTestGain", sampleRate, blockSize, error);
+        auto plugin = TestPlugins::create (formats, GetParam(), "VelarionTestGain", pluginSettingsContainerSampleRate, pluginSettingsContainerBlockSize, error);
         EXPECT_NE (plugin, nullptr) << error;
         if (plugin == nullptr)
             return {};
         auto newSlot = std::make_unique<PluginContainer> (std::move (plugin), nullptr);
         newSlot->setProcessorId (700);
-        newSlot->prepareToPlay (sampleRate, blockSize);
+        newSlot->prepareToPlay (pluginSettingsContainerSampleRate, pluginSettingsContainerBlockSize);
         return newSlot;
     }
 
@@ -64,8 +64,8 @@ protected:
         gain->setValueNotifyingHost (0.7f);
     }
 
-    static float settledGain (PluginContainer& plugin) { return TestPlugins::settledGain (plugin, blockSize); }
-    static float renderBlock (PluginContainer& plugin) { return TestPlugins::gainOfOneBlock (plugin, blockSize); }
+    static float settledGain (PluginContainer& plugin) { return TestPlugins::settledGain (plugin, pluginSettingsContainerBlockSize); }
+    static float renderBlock (PluginContainer& plugin) { return TestPlugins::gainOfOneBlock (plugin, pluginSettingsContainerBlockSize); }
 
     juce::AudioPluginFormatManager formats;
     std::unique_ptr<PluginContainer> slot;

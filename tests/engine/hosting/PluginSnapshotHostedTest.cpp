@@ -21,8 +21,8 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 240; // 5 ms: one fade step per block
+constexpr double pluginSnapshotHostedSampleRate = 48000.0;
+constexpr int pluginSnapshotHostedBlockSize = 240; // 5 ms: one fade step per block
 
 class HostedSnapshots : public ::testing::TestWithParam<int>
 {
@@ -39,12 +39,12 @@ protected:
     std::unique_ptr<PluginContainer> load (const juce::String& name)
     {
         juce::String error;
-        auto plugin = TestPlugins::create (formats, GetParam(), name, sampleRate, blockSize, error);
+        auto plugin = TestPlugins::create (formats, GetParam(), name, pluginSnapshotHostedSampleRate, pluginSnapshotHostedBlockSize, error);
         EXPECT_NE (plugin, nullptr) << error;
         if (plugin == nullptr)
             return {};
         auto newSlot = std::make_unique<PluginContainer> (std::move (plugin), nullptr);
-        newSlot->prepareToPlay (sampleRate, blockSize);
+        newSlot->prepareToPlay (pluginSnapshotHostedSampleRate, pluginSnapshotHostedBlockSize);
         return newSlot;
     }
 
@@ -61,8 +61,8 @@ protected:
 
     /** The gain heard in one block, and once the slot has settled (blocks
         played one by one with the message thread running between them). */
-    static float renderBlock (PluginContainer& plugin) { return TestPlugins::gainOfOneBlock (plugin, blockSize); }
-    static float renderedGain (PluginContainer& plugin) { return TestPlugins::settledGain (plugin, blockSize); }
+    static float renderBlock (PluginContainer& plugin) { return TestPlugins::gainOfOneBlock (plugin, pluginSnapshotHostedBlockSize); }
+    static float renderedGain (PluginContainer& plugin) { return TestPlugins::settledGain (plugin, pluginSnapshotHostedBlockSize); }
 
     /** A program, taken in by the plug-in's processing (a VST3 takes a
         program change in its next block), then the gain moved by hand. */

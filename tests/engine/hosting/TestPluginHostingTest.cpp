@@ -9,19 +9,19 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 256;
+constexpr double testPluginHostingSampleRate = 48000.0;
+constexpr int testPluginHostingBlockSize = 256;
 
 using TestPlugins::MidiAt;
 using TestPlugins::testSignal;
 
-TestPlugins::Run process (juce::AudioProcessor& processor, const juce::AudioBuffer<float>& input,
+TestPlugins::Run testPluginHostingProcess (juce::AudioProcessor& processor, const juce::AudioBuffer<float>& input,
                           const std::vector<MidiAt>& events = {})
 {
-    return TestPlugins::processInBlocks (processor, input, blockSize, events);
+    return TestPlugins::processInBlocks (processor, input, testPluginHostingBlockSize, events);
 }
 
-juce::String formatName (int index) { return PluginFormatList::getFormatName (index); }
+juce::String testPluginHostingFormatName (int index) { return PluginFormatList::getFormatName (index); }
 
 class TestPluginHosting : public ::testing::TestWithParam<int>
 {
@@ -31,12 +31,12 @@ protected:
     std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& name)
     {
         juce::String error;
-        auto plugin = TestPlugins::create (formats, GetParam(), name, sampleRate, blockSize, error);
-        EXPECT_NE (plugin, nullptr) << name << " (" << formatName (GetParam()) << "): " << error;
+        auto plugin = TestPlugins::create (formats, GetParam(), name, testPluginHostingSampleRate, testPluginHostingBlockSize, error);
+        EXPECT_NE (plugin, nullptr) << name << " (" << testPluginHostingFormatName (GetParam()) << "): " << error;
         if (plugin != nullptr)
         {
             plugin->enableAllBuses();
-            plugin->prepareToPlay (sampleRate, blockSize);
+            plugin->prepareToPlay (testPluginHostingSampleRate, testPluginHostingBlockSize);
         }
         return plugin;
     }
@@ -55,7 +55,7 @@ TEST_P (TestPluginHosting, EachCopyIsAPluginOfItsOwn)
             continue;
         auto description = TestPlugins::describe (formats, GetParam(), name);
         ASSERT_NE (description, nullptr) << name;
-        EXPECT_EQ (description->pluginFormatName, formatName (GetParam()));
+        EXPECT_EQ (description->pluginFormatName, testPluginHostingFormatName (GetParam()));
         EXPECT_EQ (description->name, name);
         EXPECT_EQ (description->descriptiveName.isEmpty() ? name : description->descriptiveName, name);
         EXPECT_EQ (description->manufacturerName, "Velarion Tests");
@@ -78,10 +78,10 @@ TEST_P (TestPluginHosting, GainScalesBothChannelsByItsParameterAndPrograms)
     ASSERT_NE (gain, nullptr);
     EXPECT_FLOAT_EQ (gain->getValue(), 1.0f);
 
-    const auto input = testSignal (3 * blockSize + 17);
+    const auto input = testSignal (3 * testPluginHostingBlockSize + 17);
     auto check = [&] (float expectedGain, const char* what)
     {
-        auto out = process (*plugin, input, {});
+        auto out = testPluginHostingProcess (*plugin, input, {});
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < input.getNumSamples(); ++i)
                 ASSERT_NEAR (out.audio.getSample (ch, i), expectedGain * input.getSample (ch, i), 1.0e-6f)
@@ -171,7 +171,7 @@ TEST_P (TestPluginHosting, WindowTestVariantsHaveTheirEditorsAndChannels)
     // The MIDI-only plug-in passes MIDI through.
     auto midiOnly = load ("VelarionTestMidiOnly");
     ASSERT_NE (midiOnly, nullptr);
-    juce::AudioBuffer<float> none (midiOnly->getTotalNumOutputChannels(), blockSize);
+    juce::AudioBuffer<float> none (midiOnly->getTotalNumOutputChannels(), testPluginHostingBlockSize);
     none.clear();
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 5);
@@ -187,14 +187,14 @@ TEST_P (TestPluginHosting, TransposeMovesNotesUpAnOctaveAndPassesTheRest)
     EXPECT_TRUE (plugin->acceptsMidi());
     EXPECT_TRUE (plugin->producesMidi());
 
-    const auto input = testSignal (2 * blockSize);
+    const auto input = testSignal (2 * testPluginHostingBlockSize);
     const std::vector<MidiAt> events {
         { 10, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) },
         { 40, juce::MidiMessage::controllerEvent (1, 7, 90) },
         { 300, juce::MidiMessage::noteOff (1, 60, (juce::uint8) 64) },
         { 301, juce::MidiMessage::noteOn (3, 120, (juce::uint8) 80) }, // would leave the MIDI range: dropped
     };
-    auto out = process (*plugin, input, events);
+    auto out = testPluginHostingProcess (*plugin, input, events);
 
     std::vector<MidiAt> notes, controllers;
     for (auto& m : out.midi)
@@ -214,7 +214,7 @@ TEST_P (TestPluginHosting, TransposeMovesNotesUpAnOctaveAndPassesTheRest)
     ASSERT_EQ (controllers.size(), 1u);
     EXPECT_TRUE (controllers[0].message.isControllerOfType (7));
     EXPECT_EQ (controllers[0].message.getControllerValue(), 90);
-    EXPECT_LT (controllers[0].sample, blockSize);
+    EXPECT_LT (controllers[0].sample, testPluginHostingBlockSize);
     if (GetParam() == PluginFormatList::vstIndex)
     {
         EXPECT_EQ (controllers[0].sample, 40);
@@ -231,8 +231,8 @@ TEST_P (TestPluginHosting, LatencyReports441SamplesAndDelaysByThem)
     ASSERT_NE (plugin, nullptr);
     EXPECT_EQ (plugin->getLatencySamples(), 441);
 
-    const auto input = testSignal (4 * blockSize);
-    auto out = process (*plugin, input, {});
+    const auto input = testSignal (4 * testPluginHostingBlockSize);
+    auto out = testPluginHostingProcess (*plugin, input, {});
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < input.getNumSamples(); ++i)
             ASSERT_EQ (out.audio.getSample (ch, i), i < 441 ? 0.0f : input.getSample (ch, i - 441))
@@ -246,17 +246,17 @@ TEST_P (TestPluginHosting, SynthPlaysASineOfTheHeldNote)
     EXPECT_EQ (plugin->getTotalNumInputChannels(), 0);
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
 
-    const int noteOn = 100, noteOff = 700, length = 4 * blockSize;
-    auto out = process (*plugin, juce::AudioBuffer<float> (2, length),
+    const int noteOn = 100, noteOff = 700, length = 4 * testPluginHostingBlockSize;
+    auto out = testPluginHostingProcess (*plugin, juce::AudioBuffer<float> (2, length),
                         { { noteOn, juce::MidiMessage::noteOn (1, 69, (juce::uint8) 127) },
                           { noteOff, juce::MidiMessage::noteOff (1, 69) } });
 
-    EXPECT_TRUE (TestPlugins::playsHeldNote (out.audio, noteOn, noteOff, sampleRate));
+    EXPECT_TRUE (TestPlugins::playsHeldNote (out.audio, noteOn, noteOff, testPluginHostingSampleRate));
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, TestPluginHosting,
                           ::testing::Values ((int) PluginFormatList::vstIndex, (int) PluginFormatList::vst3Index),
-                          [] (const auto& info) { return formatName (info.param).toStdString(); });
+                          [] (const auto& info) { return testPluginHostingFormatName (info.param).toStdString(); });
 
 // A hosted VST2 plug-in runs under valgrind without a memory error (JUCE
 // writes 8 speakers into the VST2 speaker arrangement while preparing it).

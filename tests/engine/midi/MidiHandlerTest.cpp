@@ -44,7 +44,7 @@ struct MidiSetup : public ::testing::Test
     ChangeCounter changes;
 };
 
-struct RecordingListener : public MidiListener
+struct MidiHandlerRecordingListener : public MidiListener
 {
     void handleMidiMessage (MidiInputDevice* source, const juce::MidiMessage& message) override
     {
@@ -476,7 +476,7 @@ TEST_F (MidiSetup, NamesLookUpsAndFanOuts)
     EXPECT_TRUE (lights->hasPort());
 
     // A listener on every input, once each.
-    RecordingListener listener;
+    MidiHandlerRecordingListener listener;
     handler.addListenerToAllInputs (&listener);
     handler.addListenerToAllInputs (&listener);
     EXPECT_EQ (keys->getNumMidiListeners(), 1);

@@ -10,9 +10,9 @@ namespace
 {
 juce::MidiMessage note (int number) { return juce::MidiMessage::noteOn (1, number, (juce::uint8) 100); }
 
-struct RecordingListener : public MidiListener
+struct MidiInputDeviceRecordingListener : public MidiListener
 {
-    explicit RecordingListener (std::vector<int>& log, int n) : calls (log), name (n) {}
+    explicit MidiInputDeviceRecordingListener (std::vector<int>& log, int n) : calls (log), name (n) {}
 
     void handleMidiMessage (MidiInputDevice* source, const juce::MidiMessage& message) override
     {
@@ -93,7 +93,7 @@ TEST (MidiInputDevice, DeliversEachMessageToGraphThruAndListenersLastFirst)
     EXPECT_EQ (input.getThruDeviceName(), "Synth");
 
     std::vector<int> calls;
-    RecordingListener first (calls, 1), second (calls, 2), third (calls, 3);
+    MidiInputDeviceRecordingListener first (calls, 1), second (calls, 2), third (calls, 3);
     input.addMidiListener (&first);
     input.addMidiListener (&second);
     input.addMidiListener (&third);
@@ -131,7 +131,7 @@ TEST (MidiInputDevice, ADisabledInputFeedsNothingButKeepsItsPort)
     MidiOutputDevice output (0);
     input.setThruDevice (&output, false);
     std::vector<int> calls;
-    RecordingListener listener (calls, 1);
+    MidiInputDeviceRecordingListener listener (calls, 1);
     input.addMidiListener (&listener);
 
     input.setEnabled (false);
@@ -168,10 +168,10 @@ TEST (MidiInputDevice, ListenersMayRemoveThemselvesOrOthersDuringTheCall)
         TestMidiPortSystem ports ({ "Keys" }, {});
         MidiInputDevice input (0);
         std::vector<int> calls;
-        std::vector<std::unique_ptr<RecordingListener>> listeners;
+        std::vector<std::unique_ptr<MidiInputDeviceRecordingListener>> listeners;
         for (int i = 1; i <= 4; ++i)
         {
-            listeners.push_back (std::make_unique<RecordingListener> (calls, i));
+            listeners.push_back (std::make_unique<MidiInputDeviceRecordingListener> (calls, i));
             input.addMidiListener (listeners.back().get());
         }
         auto* removed = listeners[(size_t) c.removed - 1].get();
@@ -343,7 +343,7 @@ TEST (MidiInputDevice, BlocksTakeMessagesInOrderWhileThePortAndListenersChange)
     std::vector<int> log; // written by the MIDI thread only
     for (int round = 0; round < 200; ++round)
     {
-        RecordingListener listener (log, round);
+        MidiInputDeviceRecordingListener listener (log, round);
         input.addMidiListener (&listener);
         if (round % 20 == 10)
             input.setHardwareIndex (-1);

@@ -18,8 +18,8 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 256;
+constexpr double midiInputMalformedRate = 48000.0;
+constexpr int midiInputMalformedBlockSize = 256;
 
 std::string hexOf (const juce::uint8* data, int numBytes)
 {
@@ -80,7 +80,7 @@ struct InputRig
 {
     InputRig()
     {
-        input.prepareToPlay (rate, blockSize);
+        input.prepareToPlay (midiInputMalformedRate, midiInputMalformedBlockSize);
         output.setDeviceId (64);
         input.setThruDevice (&output, false);
         input.addMidiListener (&listener);
@@ -91,7 +91,7 @@ struct InputRig
     /** What the input gives the graph in one block. */
     juce::MidiBuffer renderBlock()
     {
-        juce::AudioBuffer<float> audio (2, blockSize);
+        juce::AudioBuffer<float> audio (2, midiInputMalformedBlockSize);
         juce::MidiBuffer midi;
         input.processBlock (audio, midi);
         return midi;
@@ -165,13 +165,13 @@ TEST (MidiInputMalformed, RandomBytesGiveTheHostedSynthOnlyWellFormedMidi)
     juce::AudioPluginFormatManager formats;
     PluginFormatList::addFormatsTo (formats);
     juce::String error;
-    auto plugin = TestPlugins::create (formats, PluginFormatList::vst3Index, "VelarionTestSynth", rate, blockSize, error);
+    auto plugin = TestPlugins::create (formats, PluginFormatList::vst3Index, "VelarionTestSynth", midiInputMalformedRate, midiInputMalformedBlockSize, error);
     ASSERT_NE (plugin, nullptr) << error;
 
     ProcessorChain chain (nullptr);
     chain.setProcessorId (500);
     chain.addPlugin (new PluginContainer (std::move (plugin), nullptr), -1);
-    chain.prepareToPlay (rate, blockSize);
+    chain.prepareToPlay (midiInputMalformedRate, midiInputMalformedBlockSize);
     chain.getMidiProperties().midiThru = true;
 
     juce::Random random (1517);
@@ -197,7 +197,7 @@ TEST (MidiInputMalformed, RandomBytesGiveTheHostedSynthOnlyWellFormedMidi)
         }
 
         auto midi = rig.renderBlock();
-        juce::AudioBuffer<float> audio (2, blockSize);
+        juce::AudioBuffer<float> audio (2, midiInputMalformedBlockSize);
         audio.clear();
         chain.processBlock (audio, midi);
 
@@ -207,7 +207,7 @@ TEST (MidiInputMalformed, RandomBytesGiveTheHostedSynthOnlyWellFormedMidi)
             ++received;
         }
         for (int ch = 0; ch < 2; ++ch)
-            ASSERT_LE (audio.getMagnitude (ch, 0, blockSize), 0.5f);
+            ASSERT_LE (audio.getMagnitude (ch, 0, midiInputMalformedBlockSize), 0.5f);
     }
 
     for (const auto& sent : rig.ports.getSent (0))

@@ -8,7 +8,7 @@
 
 namespace
 {
-juce::MidiMessage note (int number) { return juce::MidiMessage::noteOn (1, number, (juce::uint8) 100); }
+juce::MidiMessage midiLearnNote (int number) { return juce::MidiMessage::noteOn (1, number, (juce::uint8) 100); }
 juce::MidiMessage clockTick() { return juce::MidiMessage::midiClock(); }
 
 struct Target : public MidiLearnerObject
@@ -64,7 +64,7 @@ TEST_F (InputLearn, TheFirstAcceptedMessageIsLearntAndTheButtonComesBack)
     EXPECT_EQ (button.getButtonText(), "Listening..");
     EXPECT_TRUE (button.getToggleState());
 
-    ports.inject (0, note (64));
+    ports.inject (0, midiLearnNote (64));
     ASSERT_TRUE (learnsWithin (target, 1));
     EXPECT_EQ (target.learnt[0].getNoteNumber(), 64);
     EXPECT_EQ (target.types[0], 11);
@@ -76,7 +76,7 @@ TEST_F (InputLearn, TheFirstAcceptedMessageIsLearntAndTheButtonComesBack)
     EXPECT_FALSE (button.getToggleState());
 
     // Disarmed, the sender stays registered and ignores what follows.
-    ports.inject (0, note (65));
+    ports.inject (0, midiLearnNote (65));
     settle();
     EXPECT_EQ (target.learnt.size(), 1u);
     EXPECT_TRUE (input.hasMidiListener (&sender));
@@ -88,7 +88,7 @@ TEST_F (InputLearn, RefusedMessagesLeaveTheLearnArmed)
 {
     Target target;
     target.notesOnly = true;
-    target.learnedMessage = note (30); // from an earlier learn: must not be learnt again
+    target.learnedMessage = midiLearnNote (30); // from an earlier learn: must not be learnt again
     target.startLearning (&sender, 1, &button);
 
     ports.inject (0, clockTick());
@@ -99,7 +99,7 @@ TEST_F (InputLearn, RefusedMessagesLeaveTheLearnArmed)
     EXPECT_TRUE (sender.isArmed());
     EXPECT_EQ (button.getButtonText(), "Listening..");
 
-    ports.inject (0, note (72));
+    ports.inject (0, midiLearnNote (72));
     ASSERT_TRUE (learnsWithin (target, 1));
     EXPECT_EQ (target.learnt[0].getNoteNumber(), 72);
     EXPECT_EQ (button.getButtonText(), "Learn");
@@ -116,7 +116,7 @@ TEST_F (InputLearn, TheDefaultTargetRefusesOnlyTimingMessages)
         { clockTick(), false },
         { juce::MidiMessage (0xfe), false },
         { juce::MidiMessage::quarterFrame (1, 2), false },
-        { note (60), true },
+        { midiLearnNote (60), true },
         { juce::MidiMessage::controllerEvent (2, 1, 5), true },
         { juce::MidiMessage::programChange (3, 4), true },
         { juce::MidiMessage::midiStart(), true },
@@ -139,7 +139,7 @@ TEST_F (InputLearn, ASecondTargetReplacesTheFirstWhichKeepsItsButtonUntilStopped
     first.startLearning (&sender, 1, &button);
     second.startLearning (&sender, 2, &otherButton);
 
-    ports.inject (0, note (50));
+    ports.inject (0, midiLearnNote (50));
     ASSERT_TRUE (learnsWithin (second, 1));
     EXPECT_TRUE (first.learnt.empty());
     EXPECT_EQ (button.getButtonText(), "Listening..");
@@ -160,7 +160,7 @@ TEST_F (InputLearn, StoppingAReplacedTargetLeavesTheNewLearnArmed)
 
     EXPECT_TRUE (sender.isArmed());
     EXPECT_EQ (sender.getTarget(), &second);
-    ports.inject (0, note (44));
+    ports.inject (0, midiLearnNote (44));
     ASSERT_TRUE (learnsWithin (second, 1));
     EXPECT_EQ (second.types[0], 2);
 }
@@ -170,7 +170,7 @@ TEST_F (InputLearn, StoppingOrDeletingATargetDisarmsTheSender)
     {
         Target target;
         target.startLearning (&sender, 1, &button);
-        ports.inject (0, note (40)); // taken, but not handed over yet
+        ports.inject (0, midiLearnNote (40)); // taken, but not handed over yet
     }
     EXPECT_FALSE (sender.isArmed());
     EXPECT_EQ (button.getButtonText(), "Learn");
@@ -181,7 +181,7 @@ TEST_F (InputLearn, StoppingOrDeletingATargetDisarmsTheSender)
     target.stopLearning();
     EXPECT_FALSE (sender.isArmed());
     EXPECT_FALSE (target.isLearning());
-    ports.inject (0, note (41));
+    ports.inject (0, midiLearnNote (41));
     settle();
     EXPECT_TRUE (target.learnt.empty());
 }
@@ -215,9 +215,9 @@ TEST (MidiLearnFromProcessor, TheFirstEventOfABlockDecides)
         bool learnt;
     };
     const Case cases[] = {
-        { "a note", { note (61) }, true },
+        { "a note", { midiLearnNote (61) }, true },
         { "a controller", { juce::MidiMessage::controllerEvent (1, 3, 4) }, true },
-        { "timing clock first", { clockTick(), note (61) }, false },
+        { "timing clock first", { clockTick(), midiLearnNote (61) }, false },
         { "active sensing", { juce::MidiMessage (0xfe) }, false },
         { "system reset", { juce::MidiMessage (0xff) }, false },
         { "quarter frame", { juce::MidiMessage::quarterFrame (2, 3) }, false },
@@ -246,7 +246,7 @@ TEST (MidiLearnFromProcessor, TheFirstEventOfABlockDecides)
         if (! c.learnt)
         {
             juce::MidiBuffer later;
-            later.addEvent (note (70), 0);
+            later.addEvent (midiLearnNote (70), 0);
             sender.processMidiBuffer (later);
             ASSERT_TRUE (learnsWithin (target, 1));
             EXPECT_EQ (target.learnt[0].getNoteNumber(), 70);
@@ -270,7 +270,7 @@ TEST (MidiLearnFromProcessor, ARefusedFirstEventLeavesTheLearnWaiting)
     EXPECT_EQ (keyZone.offers.load(), 1);
 
     juce::MidiBuffer noteBlock;
-    noteBlock.addEvent (note (36), 5);
+    noteBlock.addEvent (midiLearnNote (36), 5);
     sender.processMidiBuffer (noteBlock);
     ASSERT_TRUE (learnsWithin (keyZone, 1));
     EXPECT_EQ (keyZone.learnt[0].getNoteNumber(), 36);

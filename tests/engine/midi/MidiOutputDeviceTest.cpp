@@ -6,7 +6,7 @@
 
 namespace
 {
-juce::MidiMessage note (int number) { return juce::MidiMessage::noteOn (1, number, (juce::uint8) 100); }
+juce::MidiMessage midiOutputDeviceNote (int number) { return juce::MidiMessage::noteOn (1, number, (juce::uint8) 100); }
 
 struct OpenCase
 {
@@ -46,7 +46,7 @@ TEST (MidiOutputDevice, OpensItsPortByIndex)
         EXPECT_EQ (device.hasPort(), c.expectedOpen);
         EXPECT_EQ (device.getLabel(), c.expectedLabel);
         EXPECT_EQ (device.getName(), c.expectedLabel);
-        EXPECT_EQ (device.sendMessageNow (note (60)), c.expectedOpen);
+        EXPECT_EQ (device.sendMessageNow (midiOutputDeviceNote (60)), c.expectedOpen);
     }
 }
 
@@ -76,7 +76,7 @@ TEST (MidiOutputDevice, ChangingThePortClosesTheOldOneAndSendsOnTheNew)
     EXPECT_EQ (device.getHardwareName(), "B");
     EXPECT_EQ (device.getLabel(), "A"); // the label is the user's and stays
 
-    device.sendMessageNow (note (61));
+    device.sendMessageNow (midiOutputDeviceNote (61));
     EXPECT_EQ (ports.getNumSent (0), 0);
     EXPECT_EQ (ports.getNumSent (1), 1);
 
@@ -94,10 +94,10 @@ TEST (MidiOutputDevice, SendsEachEventOfABlockWhenItIsDueInTimeOrder)
 
     juce::AudioBuffer<float> audio (0, 9600);
     juce::MidiBuffer midi;
-    midi.addEvent (note (1), 0);
-    midi.addEvent (note (2), 64);   // due 1.333 ms after the block
-    midi.addEvent (note (3), 64);   // same stamp: after note 2
-    midi.addEvent (note (4), 4800); // due 100 ms after the block
+    midi.addEvent (midiOutputDeviceNote (1), 0);
+    midi.addEvent (midiOutputDeviceNote (2), 64);   // due 1.333 ms after the block
+    midi.addEvent (midiOutputDeviceNote (3), 64);   // same stamp: after note 2
+    midi.addEvent (midiOutputDeviceNote (4), 4800); // due 100 ms after the block
     const auto before = midi;
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
@@ -132,8 +132,8 @@ TEST (MidiOutputDevice, AnEarlierEventOfALaterBlockOvertakesALaterOne)
 
     juce::AudioBuffer<float> audio (0, 512);
     juce::MidiBuffer first, second;
-    first.addEvent (note (1), 200);  // due in 200 ms
-    second.addEvent (note (2), 0);   // due at once
+    first.addEvent (midiOutputDeviceNote (1), 200);  // due in 200 ms
+    second.addEvent (midiOutputDeviceNote (2), 0);   // due at once
 
     device.processBlock (audio, first);
     device.processBlock (audio, second);
@@ -150,14 +150,14 @@ TEST (MidiOutputDevice, WithoutAPortProcessingSendsNothing)
     MidiOutputDevice device (-2);
     juce::AudioBuffer<float> audio (0, 64);
     juce::MidiBuffer midi;
-    midi.addEvent (note (1), 0);
+    midi.addEvent (midiOutputDeviceNote (1), 0);
     device.processBlock (audio, midi);
     EXPECT_EQ (midi.getNumEvents(), 1);
 
     // Opening later does not send what arrived while closed.
     device.setHardwareIndex (0);
     juce::MidiBuffer next;
-    next.addEvent (note (2), 0);
+    next.addEvent (midiOutputDeviceNote (2), 0);
     device.processBlock (audio, next);
     ASSERT_TRUE (ports.waitForSent (0, 1));
     juce::Thread::sleep (20);
@@ -198,8 +198,8 @@ TEST (MidiOutputDevice, SerialisesSendsFromEveryThreadWhileThePortChanges)
     std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (0, 64);
         juce::MidiBuffer midi;
-        midi.addEvent (note (1), 0);
-        midi.addEvent (note (2), 10);
+        midi.addEvent (midiOutputDeviceNote (1), 0);
+        midi.addEvent (midiOutputDeviceNote (2), 10);
         while (! stop)
         {
             device.processBlock (buffer, midi);
@@ -209,14 +209,14 @@ TEST (MidiOutputDevice, SerialisesSendsFromEveryThreadWhileThePortChanges)
     std::thread midiThread ([&] {
         while (! stop)
         {
-            device.sendMessageNow (note (3));
+            device.sendMessageNow (midiOutputDeviceNote (3));
             std::this_thread::sleep_for (std::chrono::microseconds (30));
         }
     });
 
     for (int i = 0; i < 40; ++i)
     {
-        device.sendMessageNow (note (4));
+        device.sendMessageNow (midiOutputDeviceNote (4));
         if (i % 10 == 5)
             device.setHardwareIndex (i % 20 == 5 ? 1 : 0);
         juce::Thread::sleep (2);

@@ -34,7 +34,7 @@ TEST (AudioHardwareProcessor, RendersInterfaceInputThroughAProcessorToTheOutputs
     auto* output = new AudioHardwareProcessor (&names, IO::audioOutputNode);
     graph.addNode (input, 1);
     graph.addNode (output, 2);
-    graph.addNode (new TestProcessor (2, 2, 2.0f), 40);
+    graph.addNode (new TestNode (2, 2, 2.0f), 40);
     for (int ch = 0; ch < 2; ++ch)
     {
         ASSERT_TRUE (graph.connect (1, ch, 40, ch));

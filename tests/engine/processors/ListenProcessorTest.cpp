@@ -7,7 +7,7 @@
 
 namespace
 {
-constexpr int blockSize = 128;
+constexpr int listenProcessorBlockSize = 128;
 
 /** A block whose channel c holds, at sample k, (c + 1) * 0.1 + k * 0.001. */
 juce::AudioBuffer<float> rampBlock (int channels, int samples)
@@ -19,7 +19,7 @@ juce::AudioBuffer<float> rampBlock (int channels, int samples)
     return buffer;
 }
 
-juce::AudioBuffer<float> runBus (ListenProcessor& bus, int samples = blockSize)
+juce::AudioBuffer<float> runBus (ListenProcessor& bus, int samples = listenProcessorBlockSize)
 {
     juce::AudioBuffer<float> out (2, samples);
     out.clear();
@@ -62,11 +62,11 @@ TEST (ListenProcessor, PlaysTheFirstChannelOfEachWrittenBlockOnBothOutputsOnce)
 
     const Case cases[] = {
         { "nothing listened", 0, 0, 0 },
-        { "mono", 1, blockSize, blockSize },
-        { "stereo: its left channel", 2, blockSize, blockSize },
-        { "wide chain", 6, blockSize, blockSize },
+        { "mono", 1, listenProcessorBlockSize, listenProcessorBlockSize },
+        { "stereo: its left channel", 2, listenProcessorBlockSize, listenProcessorBlockSize },
+        { "wide chain", 6, listenProcessorBlockSize, listenProcessorBlockSize },
         { "shorter than the block", 2, 50, 50 },
-        { "longer than the block", 1, 3 * blockSize, blockSize },
+        { "longer than the block", 1, 3 * listenProcessorBlockSize, listenProcessorBlockSize },
     };
 
     ListenProcessor bus (nullptr);
@@ -84,7 +84,7 @@ TEST (ListenProcessor, PlaysTheFirstChannelOfEachWrittenBlockOnBothOutputsOnce)
             EXPECT_TRUE (bus.hasData());
         }
 
-        juce::AudioBuffer<float> out (2, blockSize);
+        juce::AudioBuffer<float> out (2, listenProcessorBlockSize);
         out.clear();
         juce::MidiBuffer midi;
         {
@@ -96,12 +96,12 @@ TEST (ListenProcessor, PlaysTheFirstChannelOfEachWrittenBlockOnBothOutputsOnce)
         EXPECT_FALSE (bus.hasData());
 
         for (int ch = 0; ch < 2; ++ch)
-            for (int k = 0; k < blockSize; ++k)
+            for (int k = 0; k < listenProcessorBlockSize; ++k)
                 ASSERT_FLOAT_EQ (out.getSample (ch, k), k < c.played ? 0.1f + (float) k * 0.001f : 0.0f)
                     << "output " << ch << ", sample " << k;
 
         // A block without new data plays nothing again.
-        EXPECT_EQ (runBus (bus).getMagnitude (0, blockSize), 0.0f);
+        EXPECT_EQ (runBus (bus).getMagnitude (0, listenProcessorBlockSize), 0.0f);
     }
 }
 
@@ -109,7 +109,7 @@ TEST (ListenProcessor, PlaysTheFirstChannelOfEachWrittenBlockOnBothOutputsOnce)
 TEST (ListenProcessor, OutputGainAndMuteAct)
 {
     ListenProcessor bus (nullptr);
-    const auto signal = rampBlock (1, blockSize);
+    const auto signal = rampBlock (1, listenProcessorBlockSize);
     auto playOnce = [&]
     {
         bus.writeListenedSignal (signal);
@@ -119,7 +119,7 @@ TEST (ListenProcessor, OutputGainAndMuteAct)
     ControllerTransformOptions identity;
     EXPECT_TRUE (bus.setParameterFromControl (ProcessorParameterId::outputGain, identity, nullptr, 0.125f)); // gain 0.5
     auto out = playOnce(); // the ramp from 1 to 0.5
-    EXPECT_NEAR (out.getSample (1, blockSize - 1), 0.5f * (0.1f + (blockSize - 1) * 0.001f), 0.01f);
+    EXPECT_NEAR (out.getSample (1, listenProcessorBlockSize - 1), 0.5f * (0.1f + (listenProcessorBlockSize - 1) * 0.001f), 0.01f);
     out = playOnce();
     EXPECT_FLOAT_EQ (out.getSample (1, 10), 0.5f * 0.11f);
 
@@ -128,19 +128,19 @@ TEST (ListenProcessor, OutputGainAndMuteAct)
     EXPECT_TRUE (bus.isAudioMuted());
     out = playOnce();
     EXPECT_FLOAT_EQ (out.getSample (0, 0), 0.5f * 0.1f);
-    EXPECT_NEAR (out.getSample (0, blockSize - 1), 0.5f * (0.1f + (blockSize - 1) * 0.001f) / blockSize, 1.0e-6f);
-    EXPECT_EQ (playOnce().getMagnitude (0, blockSize), 0.0f);
+    EXPECT_NEAR (out.getSample (0, listenProcessorBlockSize - 1), 0.5f * (0.1f + (listenProcessorBlockSize - 1) * 0.001f) / listenProcessorBlockSize, 1.0e-6f);
+    EXPECT_EQ (playOnce().getMagnitude (0, listenProcessorBlockSize), 0.0f);
 
     bus.setParameterFromControl (ProcessorParameterId::audioMute, identity, nullptr, 0.0f);
     out = playOnce();
     EXPECT_EQ (out.getSample (0, 0), 0.0f);
-    EXPECT_NEAR (out.getSample (0, blockSize / 2), 0.5f * 0.5f * (0.1f + (blockSize / 2) * 0.001f), 1.0e-6f);
+    EXPECT_NEAR (out.getSample (0, listenProcessorBlockSize / 2), 0.5f * 0.5f * (0.1f + (listenProcessorBlockSize / 2) * 0.001f), 1.0e-6f);
     EXPECT_FLOAT_EQ (playOnce().getSample (0, 10), 0.5f * 0.11f);
 
     // Disabled (and not bypassed) it is silent as well.
     bus.setProcessingEnabled (false, false);
     playOnce();
-    EXPECT_EQ (playOnce().getMagnitude (0, blockSize), 0.0f);
+    EXPECT_EQ (playOnce().getMagnitude (0, listenProcessorBlockSize), 0.0f);
 }
 
 // While the listen flag passes from one processor to another, both may
@@ -150,8 +150,8 @@ TEST (ListenProcessor, OutputGainAndMuteAct)
 TEST (ListenProcessor, TheFirstWriterOfABlockKeepsIt)
 {
     ListenProcessor bus (nullptr);
-    const auto first = rampBlock (1, blockSize);
-    auto second = rampBlock (1, blockSize);
+    const auto first = rampBlock (1, listenProcessorBlockSize);
+    auto second = rampBlock (1, listenProcessorBlockSize);
     second.applyGain (2.0f);
 
     bus.writeListenedSignal (first);
@@ -160,7 +160,7 @@ TEST (ListenProcessor, TheFirstWriterOfABlockKeepsIt)
 
     bus.writeListenedSignal (second);
     EXPECT_FLOAT_EQ (runBus (bus).getSample (1, 7), 0.214f);
-    EXPECT_EQ (runBus (bus).getMagnitude (0, blockSize), 0.0f);
+    EXPECT_EQ (runBus (bus).getMagnitude (0, listenProcessorBlockSize), 0.0f);
 }
 
 // Processors feed the bus they were given, only while listening.
@@ -168,7 +168,7 @@ TEST (ListenProcessor, AProcessorFeedsItsBusWhileListening)
 {
     DataModule::Ptr dataModule = DataModule::createWithoutAudioCore();
     ListenProcessor bus (dataModule.get());
-    const auto signal = rampBlock (2, blockSize);
+    const auto signal = rampBlock (2, listenProcessorBlockSize);
 
     TestProcessor listened (dataModule.get());
 

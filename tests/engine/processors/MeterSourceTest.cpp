@@ -6,16 +6,16 @@
 
 namespace
 {
-struct Meter : BarMeter
+struct MeterSourceMeter : BarMeter
 {
-    explicit Meter (int channelToShow) { setChannel (channelToShow); }
+    explicit MeterSourceMeter (int channelToShow) { setChannel (channelToShow); }
 };
 } // namespace
 
 TEST (MeterSource, PushesReachEveryMeterOfTheirChannelAndListOnly)
 {
     MeterSource source;
-    Meter first (0), second (0), other (1), beyond (3), output (0), light (midiActivityChannel);
+    MeterSourceMeter first (0), second (0), other (1), beyond (3), output (0), light (midiActivityChannel);
     for (auto* m : { &first, &second, &other, &beyond, &light })
         source.addInputMeter (m);
     source.addOutputMeter (&output);
@@ -43,7 +43,7 @@ TEST (MeterSource, PushesReachEveryMeterOfTheirChannelAndListOnly)
 TEST (MeterSource, RegistrationIgnoresNullDuplicatesAndStrangers)
 {
     MeterSource source;
-    Meter a (0), b (0);
+    MeterSourceMeter a (0), b (0);
     source.addInputMeter (nullptr);
     source.addOutputMeter (nullptr);
     source.addInputMeter (&a);
@@ -52,7 +52,7 @@ TEST (MeterSource, RegistrationIgnoresNullDuplicatesAndStrangers)
     EXPECT_EQ (source.getNumInputMeters(), 1);
     EXPECT_EQ (source.getNumOutputMeters(), 1);
 
-    Meter stranger (0);
+    MeterSourceMeter stranger (0);
     source.removeMeter (&stranger);
     EXPECT_EQ (source.getNumInputMeters(), 1);
 
@@ -71,7 +71,7 @@ TEST (MeterSource, PushesKeepGoingWhileTheMessageThreadEditsTheList)
     // may be dropped while the list is being edited, never blocked, and a
     // removed meter is never touched again.
     MeterSource source;
-    Meter steady (0);
+    MeterSourceMeter steady (0);
     source.addInputMeter (&steady);
 
     std::atomic<bool> running { true };
@@ -87,7 +87,7 @@ TEST (MeterSource, PushesKeepGoingWhileTheMessageThreadEditsTheList)
 
     for (int round = 0; round < 2000; ++round)
     {
-        auto meter = std::make_unique<Meter> (0);
+        auto meter = std::make_unique<MeterSourceMeter> (0);
         source.addInputMeter (meter.get());
         source.addOutputMeter (meter.get());
         source.removeMeter (meter.get());

@@ -9,9 +9,9 @@ namespace
 {
 using MidiTest::constantBlock;
 
-struct Meter : BarMeter
+struct VrProcessorBaseAudioMeter : BarMeter
 {
-    explicit Meter (int channelToShow) { setChannel (channelToShow); }
+    explicit VrProcessorBaseAudioMeter (int channelToShow) { setChannel (channelToShow); }
 };
 } // namespace
 
@@ -196,7 +196,7 @@ TEST (VrProcessorBaseAudio, NoBlockSeesANewFlagWithoutItsChangeMark)
 TEST (VrProcessorBaseAudio, MetersShowLevelsAfterTheInputGainAndTheMidiLight)
 {
     TestProcessor processor;
-    Meter in0 (0), in1 (1), in3 (3), out0 (0), light (midiActivityChannel);
+    VrProcessorBaseAudioMeter in0 (0), in1 (1), in3 (3), out0 (0), light (midiActivityChannel);
     for (auto* m : { &in0, &in1, &in3, &light })
         processor.addInputMeter (m);
     processor.addOutputMeter (&out0);
@@ -233,7 +233,7 @@ TEST (VrProcessorBaseAudio, LevelsAreMeasuredWhileAMeterIsRegisteredFromItsFirst
     EXPECT_FALSE (processor.hasInputMeters());
     EXPECT_FALSE (processor.hasOutputMeters());
 
-    Meter in0 (0), out1 (1), light (midiActivityChannel);
+    VrProcessorBaseAudioMeter in0 (0), out1 (1), light (midiActivityChannel);
     processor.addInputMeter (&in0);
     processor.addInputMeter (&light);
     processor.addOutputMeter (&out1);

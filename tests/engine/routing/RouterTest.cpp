@@ -32,7 +32,7 @@ public:
     bool producesMidi() const override { return true; }
 };
 
-struct ChangeCounter : juce::ChangeListener
+struct RouterChangeCounter : juce::ChangeListener
 {
     void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
     int count = 0;
@@ -99,10 +99,10 @@ protected:
     }
 
     Router router;
-    ChangeCounter changes;
+    RouterChangeCounter changes;
 };
 
-struct MenuItem
+struct RouterMenuItem
 {
     int id;
     juce::String text;
@@ -110,9 +110,9 @@ struct MenuItem
     bool isSubMenu;
 };
 
-std::vector<MenuItem> itemsOf (const juce::PopupMenu& menu)
+std::vector<RouterMenuItem> routerItemsOf (const juce::PopupMenu& menu)
 {
-    std::vector<MenuItem> items;
+    std::vector<RouterMenuItem> items;
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
     {
         auto& item = it.getItem();
@@ -122,7 +122,7 @@ std::vector<MenuItem> itemsOf (const juce::PopupMenu& menu)
     return items;
 }
 
-const MenuItem* findItem (const std::vector<MenuItem>& items, const juce::String& text)
+const RouterMenuItem* findItem (const std::vector<RouterMenuItem>& items, const juce::String& text)
 {
     for (auto& i : items)
         if (i.text == text)
@@ -184,7 +184,7 @@ TEST (PatchContainerTest, MissingPropertiesReadAsZeroAndChildTypesAreIgnored)
 TEST (PatchContainerTest, EditsAndTheirChangeMessages)
 {
     PatchContainer patch;
-    ChangeCounter changes;
+    RouterChangeCounter changes;
     patch.addChangeListener (&changes);
 
     patch.addConnection (10, 0, 20, 1);
@@ -298,7 +298,7 @@ TEST_F (RouterTest, AudioMenusNameChannelsWithTwoDigitsAndDisableLoops)
 
     juce::PopupMenu inputMenu;
     RoutingMenus::fillAudioRoutingMenu (inputMenu, router, 101, 1, true, nullptr, false);
-    auto items = itemsOf (inputMenu);
+    auto items = routerItemsOf (inputMenu);
 
     ASSERT_FALSE (items.empty());
     EXPECT_EQ (items[0].id, -1);
@@ -326,13 +326,13 @@ TEST_F (RouterTest, AudioMenusNameChannelsWithTwoDigitsAndDisableLoops)
 
     juce::PopupMenu outputMenu;
     RoutingMenus::fillAudioRoutingMenu (outputMenu, router, 101, 0, false, nullptr, false);
-    auto outs = itemsOf (outputMenu);
+    auto outs = routerItemsOf (outputMenu);
     EXPECT_FALSE (findItem (outs, "Up")->enabled) << "Up feeds Me: it cannot become its destination";
     EXPECT_TRUE (findItem (outs, "Down")->ticked);
 
     juce::PopupMenu hardwareOnly;
     RoutingMenus::fillAudioRoutingMenu (hardwareOnly, router, 101, 0, false, nullptr, true);
-    EXPECT_EQ (itemsOf (hardwareOnly).size(), 5u) << "Not Connected and the four hardware outputs";
+    EXPECT_EQ (routerItemsOf (hardwareOnly).size(), 5u) << "Not Connected and the four hardware outputs";
 }
 
 TEST_F (RouterTest, MenuTicksComeFromAPatchWhenOneIsGiven)
@@ -346,7 +346,7 @@ TEST_F (RouterTest, MenuTicksComeFromAPatchWhenOneIsGiven)
 
     juce::PopupMenu menu;
     RoutingMenus::fillAudioRoutingMenu (menu, router, 101, 0, true, &patch, false);
-    auto items = itemsOf (menu);
+    auto items = routerItemsOf (menu);
     EXPECT_TRUE (findItem (items, "3")->ticked);
     EXPECT_FALSE (findItem (items, "A")->ticked);
     EXPECT_EQ (inputText (101, 0, &patch), "3");
@@ -408,7 +408,7 @@ TEST_F (RouterTest, OutputTextsCountDestinationsWithoutTheListenBus)
     // The listen bus is not offered as a destination.
     juce::PopupMenu menu;
     RoutingMenus::fillAudioRoutingMenu (menu, router, 100, 0, false, nullptr, false);
-    EXPECT_EQ (findItem (itemsOf (menu), "Listen"), nullptr);
+    EXPECT_EQ (findItem (routerItemsOf (menu), "Listen"), nullptr);
     router.setHardwareChannelNames (nullptr);
 }
 
@@ -491,7 +491,7 @@ TEST_F (RouterTest, MidiConnectionsMenusTextsAndTheReleaseOfHeldNotes)
     router.getMidiConnectionText (text, 200, false, nullptr);
     juce::PopupMenu menu;
     RoutingMenus::fillMidiRoutingMenu (menu, router, 200, true, nullptr);
-    auto items = itemsOf (menu);
+    auto items = routerItemsOf (menu);
     ASSERT_EQ (items.size(), 2u);
     EXPECT_EQ (items[0].text, "Synth MIDI Output ");
     EXPECT_FALSE (items[0].enabled) << "Keys feeds Synth through Fx";

@@ -4,9 +4,9 @@ namespace GraphTesting
 {
 namespace
 {
-TestProcessor::Options makeOptions (int ins, int outs, float gain, float offset)
+TestNode::Options makeOptions (int ins, int outs, float gain, float offset)
 {
-    TestProcessor::Options o;
+    TestNode::Options o;
     o.ins = ins;
     o.outs = outs;
     o.gain = gain;
@@ -15,7 +15,7 @@ TestProcessor::Options makeOptions (int ins, int outs, float gain, float offset)
 }
 } // namespace
 
-TestProcessor::BusesProperties TestProcessor::busesFor (int ins, int outs)
+TestNode::BusesProperties TestNode::busesFor (int ins, int outs)
 {
     BusesProperties buses;
     if (ins > 0)
@@ -25,31 +25,31 @@ TestProcessor::BusesProperties TestProcessor::busesFor (int ins, int outs)
     return buses;
 }
 
-TestProcessor::TestProcessor (Options o) : PlainAudioProcessor (busesFor (o.ins, o.outs)), options (o)
+TestNode::TestNode (Options o) : PlainAudioProcessor (busesFor (o.ins, o.outs)), options (o)
 {
     lastInputPeaks.resize ((size_t) juce::jmax (1, o.ins, o.outs));
     lastMidiIn.reserve (256);
 }
 
-TestProcessor::TestProcessor (int ins, int outs, float gain, float offset)
-    : TestProcessor (makeOptions (ins, outs, gain, offset))
+TestNode::TestNode (int ins, int outs, float gain, float offset)
+    : TestNode (makeOptions (ins, outs, gain, offset))
 {
 }
 
-TestProcessor::~TestProcessor()
+TestNode::~TestNode()
 {
     if (deletedFlag != nullptr)
         deletedFlag->store (true);
 }
 
-void TestProcessor::apply (const Options& o, int blockNumber, const float* input, float* output, int numSamples)
+void TestNode::apply (const Options& o, int blockNumber, const float* input, float* output, int numSamples)
 {
     const float extra = o.stepping ? (float) (blockNumber % 8) : 0.0f;
     for (int i = 0; i < numSamples; ++i)
         output[i] = (input != nullptr ? input[i] : 0.0f) * o.gain + o.offset + extra;
 }
 
-void TestProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void TestNode::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const int blockNumber = ++blocksProcessed;
     const int numSamples = buffer.getNumSamples();
@@ -96,14 +96,14 @@ GraphRig::~GraphRig()
     graph.stopWorkers();
 }
 
-TestProcessor* GraphRig::add (juce::uint32 id, TestProcessor::Options options)
+TestNode* GraphRig::add (juce::uint32 id, TestNode::Options options)
 {
-    auto* processor = new TestProcessor (options);
+    auto* processor = new TestNode (options);
     graph.addNode (processor, id);
     return processor;
 }
 
-TestProcessor* GraphRig::add (juce::uint32 id, int ins, int outs, float gain, float offset)
+TestNode* GraphRig::add (juce::uint32 id, int ins, int outs, float gain, float offset)
 {
     return add (id, makeOptions (ins, outs, gain, offset));
 }

@@ -47,7 +47,7 @@ protected:
     above the input count read as zero.  With small integer signals, gains of
     powers of two and integer offsets every value is exact, so results do not
     depend on the order in which inputs are summed. */
-class TestProcessor : public PlainAudioProcessor<>
+class TestNode : public PlainAudioProcessor<>
 {
 public:
     struct Options
@@ -65,9 +65,9 @@ public:
         int emitNoteNumber = 60;
     };
 
-    explicit TestProcessor (Options options);
-    TestProcessor (int ins, int outs, float gain = 1.0f, float offset = 0.0f);
-    ~TestProcessor() override;
+    explicit TestNode (Options options);
+    TestNode (int ins, int outs, float gain = 1.0f, float offset = 0.0f);
+    ~TestNode() override;
 
     const Options options;
 
@@ -106,8 +106,8 @@ struct GraphRig
     ~GraphRig();
 
     /** Adds a test processor with the given id. */
-    TestProcessor* add (juce::uint32 id, TestProcessor::Options options);
-    TestProcessor* add (juce::uint32 id, int ins, int outs, float gain = 1.0f, float offset = 0.0f);
+    TestNode* add (juce::uint32 id, TestNode::Options options);
+    TestNode* add (juce::uint32 id, int ins, int outs, float gain = 1.0f, float offset = 0.0f);
 
     /** Connects channel by channel for every channel both have. */
     void connectAll (juce::uint32 source, juce::uint32 dest, int numChannels);

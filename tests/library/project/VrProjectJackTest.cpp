@@ -10,14 +10,14 @@
 
 namespace
 {
-constexpr int sampleRate = 48000;
+constexpr int vrProjectJackSampleRate = 48000;
 constexpr int jackBlockSize = 256;
 } // namespace
 
 TEST (VrProjectJack, ALoadedProjectPlaysOnTheServerAndABufferSizeItCannotRunIsToldOnce)
 {
     JackDummyServer server;
-    ASSERT_TRUE (server.start (sampleRate, jackBlockSize)) << server.getError();
+    ASSERT_TRUE (server.start (vrProjectJackSampleRate, jackBlockSize)) << server.getError();
 
     ScriptedPrompts prompts;
     JackTestClient client;
@@ -85,7 +85,7 @@ TEST (VrProjectJack, ALoadedProjectPlaysOnTheServerAndABufferSizeItCannotRunIsTo
         for (int attempt = 0; attempt < 30 && ! fault.empty(); ++attempt)
         {
             const int xrunsBefore = rig.core->getXRunCount();
-            client.startRecording (sampleRate / 10);
+            client.startRecording (vrProjectJackSampleRate / 10);
             ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return client.isRecordingDone(); }, 5000));
             if (rig.core->getXRunCount() != xrunsBefore)
                 continue;

@@ -12,8 +12,8 @@
 
 namespace
 {
-constexpr int sampleRate = 48000;
-constexpr int blockSize = 256;
+constexpr int audioCueEditorJackSampleRate = 48000;
+constexpr int audioCueEditorJackBlockSize = 256;
 
 class AudioCueEditorJack : public AudioCueEditorRig
 {
@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         AudioCueEditorRig::SetUp();
-        ASSERT_TRUE (server.start (sampleRate, blockSize)) << server.getError();
+        ASSERT_TRUE (server.start (audioCueEditorJackSampleRate, audioCueEditorJackBlockSize)) << server.getError();
         core = std::make_unique<AudioCore> (dataModule.get());
         auto* cueEngine = new AudioCueEngine (*dataModule, &core->getRouter()); // the graph owns it
         dataModule->setAudioCueEngine (cueEngine);
@@ -57,7 +57,7 @@ protected:
         while (juce::Time::getMillisecondCounter() < deadline)
         {
             const int xrunsBefore = core->getXRunCount();
-            client.startRecording (sampleRate / 10);
+            client.startRecording (audioCueEditorJackSampleRate / 10);
             if (! TestHelpers::runMessageLoopUntil ([this] { return client.isRecordingDone(); }, 5000))
                 return "no recording";
             fault = client.checkContiguous (0, gain);
@@ -71,7 +71,7 @@ protected:
 
     bool recordsSilence()
     {
-        client.startRecording (blockSize * 8);
+        client.startRecording (audioCueEditorJackBlockSize * 8);
         if (! TestHelpers::runMessageLoopUntil ([this] { return client.isRecordingDone(); }, 5000))
             return false;
         for (int c = 0; c < 2; ++c)
@@ -88,7 +88,7 @@ protected:
 
 TEST_F (AudioCueEditorJack, ThePlayButtonFiresTheCueAndItsPairLevelIsHeardAtOnce)
 {
-    const auto file = AudioCueTestFiles::write (folder.getChildFile ("signal.wav"), 2, sampleRate * 8, sampleRate,
+    const auto file = AudioCueTestFiles::write (folder.getChildFile ("signal.wav"), 2, audioCueEditorJackSampleRate * 8, audioCueEditorJackSampleRate,
                                                 [] (int c, int n) { return JackTestClient::signalValue (n, c); });
     ASSERT_TRUE (file.existsAsFile());
     auto* cue = addAudioCue (file);

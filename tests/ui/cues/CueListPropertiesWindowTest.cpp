@@ -24,7 +24,7 @@
 namespace
 {
 /** Counts a broadcaster's change messages. */
-struct ChangeCounter : juce::ChangeListener
+struct CueListPropertiesWindowChangeCounter : juce::ChangeListener
 {
     void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
     int count = 0;
@@ -140,7 +140,7 @@ TEST_F (CueListPropertiesWindow_, OpensFilledFromTheModelAndLaidOut)
 TEST_F (CueListPropertiesWindow_, NameWritesAtEveryKeyNumberSilently)
 {
     CueListPropertiesWindow panel (first, *dataModule);
-    ChangeCounter listChanges, managerChanges;
+    CueListPropertiesWindowChangeCounter listChanges, managerChanges;
     first->addChangeListener (&listChanges);
     lists.addChangeListener (&managerChanges);
 

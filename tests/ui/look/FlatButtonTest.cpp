@@ -9,7 +9,7 @@ using juce::Colour;
 
 namespace
 {
-const Colour background (0xff808080);
+const Colour flatButtonBackground (0xff808080);
 const Colour offFill (0xff3c3c3c); // the look's TextButton colours
 const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
 const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
@@ -17,7 +17,7 @@ const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
 juce::Image paintButton (FlatButton& b, bool highlighted = false, bool down = false)
 {
     return paintImage (b.getWidth(), b.getHeight(), [&] (juce::Graphics& g) { b.paintButton (g, highlighted, down); },
-                       background);
+                       flatButtonBackground);
 }
 
 /** The rows of the area that hold white ink: first and last, or -1. */

@@ -12,7 +12,7 @@ namespace
 {
 const Colour offColour (0xff6f798a); // the look's default colours
 const Colour onColour (0xff535353);
-const Colour background (0xff808080);
+const Colour iconButtonBackground (0xff808080);
 
 /** A filled w x h rectangle drawing, named so that copies can be told apart. */
 std::unique_ptr<juce::Drawable> block (const juce::String& name, float w, float h, Colour colour)
@@ -26,10 +26,10 @@ std::unique_ptr<juce::Drawable> block (const juce::String& name, float w, float 
     return d;
 }
 
-juce::Image snapshot (juce::Component& c)
+juce::Image iconButtonSnapshot (juce::Component& c)
 {
     return paintImage (c.getWidth(), c.getHeight(), [&] (juce::Graphics& g) { c.paintEntireComponent (g, true); },
-                       background);
+                       iconButtonBackground);
 }
 
 juce::String shown (const IconButton& b)
@@ -166,28 +166,28 @@ TEST_F (IconButtonTest, SmallStylePaintsSquareFrameAndStateShades)
     button.setSize (20, 20);
     button.setImages (normal.get(), nullptr, nullptr);
 
-    auto image = snapshot (button);
+    auto image = iconButtonSnapshot (button);
     EXPECT_TRUE (pixelIs (image, 1, 1, offColour));
     EXPECT_TRUE (pixelIs (image, 0, 10, offColour.darker (1.5f)));
     EXPECT_TRUE (pixelIs (image, 19, 19, Colour (0xff2c3037))); // c * 0.4
     EXPECT_TRUE (pixelIs (image, 10, 10, juce::Colours::red));  // the image, centred
 
     button.setState (juce::Button::buttonOver);
-    EXPECT_TRUE (pixelIs (snapshot (button), 1, 1, offColour.brighter (0.15f)));
+    EXPECT_TRUE (pixelIs (iconButtonSnapshot (button), 1, 1, offColour.brighter (0.15f)));
 
     // Pressed: brightened, then darkened.
     button.setState (juce::Button::buttonDown);
-    EXPECT_TRUE (pixelIs (snapshot (button), 1, 1, offColour.brighter (0.15f).darker (0.4f)));
+    EXPECT_TRUE (pixelIs (iconButtonSnapshot (button), 1, 1, offColour.brighter (0.15f).darker (0.4f)));
 
     button.setState (juce::Button::buttonNormal);
     button.setToggleState (true, juce::dontSendNotification);
-    EXPECT_TRUE (pixelIs (snapshot (button), 1, 1, onColour));
+    EXPECT_TRUE (pixelIs (iconButtonSnapshot (button), 1, 1, onColour));
 
     // Colours set on an ancestor apply.
     juce::Component parent;
     parent.setColour (IconButton::buttonOnColourId, colourAlertPink);
     parent.addAndMakeVisible (button);
-    EXPECT_TRUE (pixelIs (snapshot (button), 1, 1, colourAlertPink));
+    EXPECT_TRUE (pixelIs (iconButtonSnapshot (button), 1, 1, colourAlertPink));
 }
 
 TEST_F (IconButtonTest, ADisabledAncestorDimsImageAndBackground)
@@ -201,14 +201,14 @@ TEST_F (IconButtonTest, ADisabledAncestorDimsImageAndBackground)
 
     parent.setEnabled (false);
     EXPECT_NEAR (button.getCurrentImage()->getAlpha(), 0.4f, 0.01f);
-    auto image = snapshot (button);
+    auto image = iconButtonSnapshot (button);
     const auto dimmed = offColour.darker (0.35f);
     EXPECT_TRUE (pixelIs (image, 1, 1, dimmed));
     EXPECT_TRUE (pixelIs (image, 10, 10, dimmed.interpolatedWith (juce::Colours::red, 0.4f), 2));
 
     parent.setEnabled (true);
     EXPECT_FLOAT_EQ (button.getCurrentImage()->getAlpha(), 1.0f);
-    EXPECT_TRUE (pixelIs (snapshot (button), 1, 1, offColour));
+    EXPECT_TRUE (pixelIs (iconButtonSnapshot (button), 1, 1, offColour));
 }
 
 TEST_F (IconButtonTest, FramedAndRoundStyles)
@@ -216,8 +216,8 @@ TEST_F (IconButtonTest, FramedAndRoundStyles)
     IconButton framed ("b", {});
     framed.setSize (40, 40);
     framed.setButtonText ("Go");
-    auto image = snapshot (framed);
-    EXPECT_TRUE (pixelIs (image, 0, 0, background)) << "rounded corner";
+    auto image = iconButtonSnapshot (framed);
+    EXPECT_TRUE (pixelIs (image, 0, 0, iconButtonBackground)) << "rounded corner";
     EXPECT_TRUE (pixelIs (image, 20, 0, offColour.darker (1.5f)));
     EXPECT_TRUE (pixelIs (image, 3, 20, offColour));
     EXPECT_GT (countPixels (image, { 10, 10, 20, 20 }, juce::Colours::white, 60), 5) << "white text";
@@ -227,8 +227,8 @@ TEST_F (IconButtonTest, FramedAndRoundStyles)
     round.setOpaque (false);
     round.setSize (60, 40);
     round.setButtonText ("Go");
-    image = snapshot (round);
-    EXPECT_TRUE (pixelIs (image, 5, 20, background)) << "disc is centred: x 10..50";
+    image = iconButtonSnapshot (round);
+    EXPECT_TRUE (pixelIs (image, 5, 20, iconButtonBackground)) << "disc is centred: x 10..50";
     EXPECT_TRUE (pixelIs (image, 14, 20, offColour));
     EXPECT_TRUE (pixelIs (image, 30, 3, offColour));
     EXPECT_LT (image.getPixelAt (30, 0).getBrightness(), offColour.getBrightness() * 0.8f) << "dark outline";
@@ -236,8 +236,8 @@ TEST_F (IconButtonTest, FramedAndRoundStyles)
 
     // The inset shrinks the disc.
     round.inset = 20.0f;
-    image = snapshot (round);
-    EXPECT_TRUE (pixelIs (image, 30, 5, background));
+    image = iconButtonSnapshot (round);
+    EXPECT_TRUE (pixelIs (image, 30, 5, iconButtonBackground));
     EXPECT_TRUE (pixelIs (image, 30, 20, offColour));
 }
 
@@ -263,7 +263,7 @@ TEST_F (IconButtonTest, TextColourDependsOnTheUnshadedBackground)
             for (bool enabled : { true, false })
             {
                 parent.setEnabled (enabled);
-                auto image = snapshot (button);
+                auto image = iconButtonSnapshot (button);
                 EXPECT_GT (countPixels (image, { 2, 1, 26, 18 }, c.ink, 30), 5)
                     << hex (c.colour) << " state " << (int) state << " enabled " << enabled;
             }
@@ -273,5 +273,5 @@ TEST_F (IconButtonTest, TextColourDependsOnTheUnshadedBackground)
     IconButton plain ("b", {});
     plain.setSize (20, 20);
     EXPECT_EQ (plain.getNumChildComponents(), 0);
-    EXPECT_EQ (countPixels (snapshot (plain), { 1, 1, 18, 18 }, offColour), 18 * 18);
+    EXPECT_EQ (countPixels (iconButtonSnapshot (plain), { 1, 1, 18, 18 }, offColour), 18 * 18);
 }

@@ -8,9 +8,9 @@ using namespace UiTestSupport;
 
 namespace
 {
-struct TestTree : LoadedProcessorsTree
+struct LoadedProcessorsTreeTestTree : LoadedProcessorsTree
 {
-    explicit TestTree (DataModule* dataModule) : LoadedProcessorsTree ("pluginTree", dataModule) {}
+    explicit LoadedProcessorsTreeTestTree (DataModule* dataModule) : LoadedProcessorsTree ("pluginTree", dataModule) {}
 
     struct Row : ProcessorTreeViewItem
     {
@@ -75,7 +75,7 @@ protected:
 
 TEST_F (LoadedProcessorsTreeTest, FollowsChainsAndPlugInsAsTheyJoinAndMove)
 {
-    TestTree tree (rig.dataModule.get());
+    LoadedProcessorsTreeTestTree tree (rig.dataModule.get());
     EXPECT_EQ (tree.getName(), "pluginTree");
     EXPECT_FALSE (tree.isRootItemVisible());
 
@@ -127,7 +127,7 @@ TEST_F (LoadedProcessorsTreeTest, ItemsWithoutProcessorsAndLateTrees)
     auto* early = rig.chain ("early");
     plugIn (*early, "e1");
 
-    TestTree tree (rig.dataModule.get());
+    LoadedProcessorsTreeTestTree tree (rig.dataModule.get());
     EXPECT_EQ (tree.layout(), "") << "it learns only of what joins later";
 
     // A plug-in whose chain has no item gets none, and no registration.
@@ -158,7 +158,7 @@ TEST_F (LoadedProcessorsTreeTest, ItemsWithoutProcessorsAndLateTrees)
 TEST_F (LoadedProcessorsTreeTest, PaintsTheProcessorNameAndLetsGoWhenDeleted)
 {
     ScopedDefaultLook<juce::LookAndFeel_V4> look;
-    auto tree = std::make_unique<TestTree> (rig.dataModule.get());
+    auto tree = std::make_unique<LoadedProcessorsTreeTestTree> (rig.dataModule.get());
     auto* chain = rig.chain ("Vocals");
     auto* slot = plugIn (*chain, "Reverb");
     const int chainListeners = chain->getNumProcessorListeners();

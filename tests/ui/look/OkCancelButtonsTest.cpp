@@ -4,7 +4,7 @@
 
 namespace
 {
-struct ChangeCounter : juce::ChangeListener
+struct OkCancelButtonsChangeCounter : juce::ChangeListener
 {
     void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
     int count = 0;
@@ -33,7 +33,7 @@ struct ModalDialog
 
     juce::Component content, inner;
     OkCancelButtons buttons;
-    ChangeCounter changes;
+    OkCancelButtonsChangeCounter changes;
     int result = -1;
 };
 } // namespace
@@ -73,7 +73,7 @@ TEST (OkCancelButtons, OkConfirmsWithOneChangeMessageAndCancelClosesWithZero)
 
     // Without a modal window nothing closes; OK still reports.
     OkCancelButtons loose;
-    ChangeCounter changes;
+    OkCancelButtonsChangeCounter changes;
     loose.addChangeListener (&changes);
     loose.buttonClicked (&loose.okButton);
     loose.buttonClicked (&loose.cancelButton);

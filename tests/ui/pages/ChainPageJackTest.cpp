@@ -10,8 +10,8 @@
 
 namespace
 {
-constexpr int sampleRate = 48000;
-constexpr int blockSize = 256;
+constexpr int chainPageJackSampleRate = 48000;
+constexpr int chainPageJackBlockSize = 256;
 } // namespace
 
 TEST (ChainPageJack, CopiesAndMovesOnThePageAreHeardSampleForSample)
@@ -19,7 +19,7 @@ TEST (ChainPageJack, CopiesAndMovesOnThePageAreHeardSampleForSample)
     ChainPageRig rig;
     ASSERT_NE (HostedRig::gainType(), nullptr) << "the gain test plug-in is not built";
     JackDummyServer server;
-    ASSERT_TRUE (server.start (sampleRate, blockSize)) << server.getError();
+    ASSERT_TRUE (server.start (chainPageJackSampleRate, chainPageJackBlockSize)) << server.getError();
     rig.player->audioDeviceStopped(); // the server plays the rig from here on
     ASSERT_NE (server.openDevice (*rig.core, 2, 2), nullptr) << server.getError();
 
@@ -40,7 +40,7 @@ TEST (ChainPageJack, CopiesAndMovesOnThePageAreHeardSampleForSample)
         for (int attempt = 0; attempt < 30; ++attempt)
         {
             const int xrunsBefore = rig.core->getXRunCount();
-            client.startRecording (sampleRate / 10);
+            client.startRecording (chainPageJackSampleRate / 10);
             ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return client.isRecordingDone(); }, 5000));
             const auto fault = client.checkContiguous (0, gain);
             if (rig.core->getXRunCount() == xrunsBefore)

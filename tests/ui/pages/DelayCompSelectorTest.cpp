@@ -9,9 +9,9 @@
 
 namespace
 {
-constexpr int vst3 = PluginFormatList::vst3Index;
+constexpr int delayCompSelectorVst3 = PluginFormatList::vst3Index;
 
-struct ChangeCounter : vrProcessorListener
+struct DelayCompSelectorChangeCounter : vrProcessorListener
 {
     void processorChanged (VrProcessorBase*) override { ++count; }
     int count = 0;
@@ -68,7 +68,7 @@ TEST (DelayCompSelector, EveryControlActsOnTheChainAtOnce)
 {
     ChainRig rig;
     auto* chain = rig.chain ("Bass");
-    ChangeCounter changes;
+    DelayCompSelectorChangeCounter changes;
     chain->addProcessorListener (&changes);
     DelayCompSelector panel (chain);
     const double rate = chain->getSampleRate();
@@ -110,7 +110,7 @@ TEST (DelayCompSelector, RefreshRereadsThePluginLatencyAndKeepsTheSettings)
 {
     ChainRig rig;
     auto* chain = rig.chain ("Keys");
-    auto* slot = rig.addSlot (*chain, vst3, "VelarionTestLatency");
+    auto* slot = rig.addSlot (*chain, delayCompSelectorVst3, "VelarionTestLatency");
     ASSERT_NE (slot, nullptr);
     chain->updateLatency();
     const int pluginLatency = chain->getLatencySamples();

@@ -77,8 +77,8 @@ TEST_F (LiveCueListInRoot, SettingsLeftOpenAtShutDownTouchNothingAfterTheModelWe
 //==============================================================================
 namespace
 {
-constexpr int sampleRate = 48000;
-constexpr int blockSize = 256;
+constexpr int liveCueListInRootSampleRate = 48000;
+constexpr int liveCueListInRootBlockSize = 256;
 constexpr float level = 0.25f;
 
 class LiveCueListJack : public LiveCueListInRoot
@@ -89,7 +89,7 @@ protected:
         LiveCueListInRoot::SetUp();
         if (IsSkipped())
             return;
-        ASSERT_TRUE (server.start (sampleRate, blockSize)) << server.getError();
+        ASSERT_TRUE (server.start (liveCueListInRootSampleRate, liveCueListInRootBlockSize)) << server.getError();
         ASSERT_NE (server.openDevice (*dataModule->getAudioCore(), 2, 2), nullptr) << server.getError();
     }
 
@@ -111,10 +111,10 @@ protected:
         const auto file = audioFolder.getChildFile ("steady.wav");
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (new juce::FileOutputStream (file), sampleRate, 2, 32, {}, 0));
+            wav.createWriterFor (new juce::FileOutputStream (file), liveCueListInRootSampleRate, 2, 32, {}, 0));
         if (writer == nullptr)
             return {};
-        juce::AudioBuffer<float> buffer (2, sampleRate * 8);
+        juce::AudioBuffer<float> buffer (2, liveCueListInRootSampleRate * 8);
         for (int c = 0; c < 2; ++c)
             juce::FloatVectorOperations::fill (buffer.getWritePointer (c), level, buffer.getNumSamples());
         writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
@@ -125,7 +125,7 @@ protected:
         recording came. */
     float lastSampleHeard()
     {
-        client.startRecording (blockSize * 4);
+        client.startRecording (liveCueListInRootBlockSize * 4);
         if (! TestHelpers::runMessageLoopUntil ([this] { return client.isRecordingDone(); }, 2000))
             return std::numeric_limits<float>::quiet_NaN();
         return client.getRecording (0)[(size_t) client.getNumRecorded() - 1];
@@ -133,7 +133,7 @@ protected:
 
     bool silent()
     {
-        client.startRecording (blockSize * 8);
+        client.startRecording (liveCueListInRootBlockSize * 8);
         if (! TestHelpers::runMessageLoopUntil ([this] { return client.isRecordingDone(); }, 2000))
             return false;
         for (int c = 0; c < 2; ++c)

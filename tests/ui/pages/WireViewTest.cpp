@@ -18,8 +18,8 @@
 
 namespace
 {
-constexpr auto hwIn = Router::hardwareInputNodeId;
-constexpr auto hwOut = Router::hardwareOutputNodeId;
+constexpr auto wireViewHwIn = Router::hardwareInputNodeId;
+constexpr auto wireViewHwOut = Router::hardwareOutputNodeId;
 constexpr int midiChannel = Router::midiChannelIndex;
 
 struct WireViewFixture : ::testing::Test, RoutingPageRig
@@ -128,7 +128,7 @@ TEST_F (WireViewFixture, FixedBoxesChainsAndStandAlonePluginsGetBoxesWithTheirPi
         juce::uint32 id;
         const char* typeText;
     };
-    const Fixed fixed[] = { { hwIn, "Audio Hardware" }, { hwOut, "Audio Hardware" },
+    const Fixed fixed[] = { { wireViewHwIn, "Audio Hardware" }, { wireViewHwOut, "Audio Hardware" },
                             { Router::audioCueEngineNodeId, "From Audio Cues" },
                             { Router::listenBusNodeId, "From the Listen Bus" } };
     for (int i = 0; i < 4; ++i)
@@ -223,9 +223,9 @@ TEST_F (WireViewFixture, WiresAreDrawnBetweenFittingPinsOnly)
     const auto g = idOf (gain), s = idOf (second);
     router->disconnectNode (g);
     router->disconnectNode (s);
-    ASSERT_TRUE (router->addConnection (hwIn, g, 0, 0, 1));
+    ASSERT_TRUE (router->addConnection (wireViewHwIn, g, 0, 0, 1));
     ASSERT_TRUE (settle());
-    EXPECT_NE (view().findWire ((int) hwIn, 0, (int) g, 0), nullptr);
+    EXPECT_NE (view().findWire ((int) wireViewHwIn, 0, (int) g, 0), nullptr);
 
     // Output pin to input pin: connected; the wire stays as the connection's wire.
     auto* from = pinOf (g, 0, false);
@@ -277,9 +277,9 @@ TEST_F (WireViewFixture, AWirePulledOffIsDisconnectedAtOnceAndReconnectsOnAFitti
     auto* gain = addGain();
     const auto g = idOf (gain);
     router->disconnectNode (g);
-    ASSERT_TRUE (router->addConnection (g, hwOut, 0, 0, 1));
+    ASSERT_TRUE (router->addConnection (g, wireViewHwOut, 0, 0, 1));
     ASSERT_TRUE (settle());
-    auto* wire = view().findWire ((int) g, 0, (int) hwOut, 0);
+    auto* wire = view().findWire ((int) g, 0, (int) wireViewHwOut, 0);
     ASSERT_NE (wire, nullptr);
 
     // Grabbed near its destination end and dropped on empty canvas: the
@@ -290,7 +290,7 @@ TEST_F (WireViewFixture, AWirePulledOffIsDisconnectedAtOnceAndReconnectsOnAFitti
     const auto down = wire->getLocalPoint (&view(), grab);
     wire->mouseDown (dragEvent (*wire, down, down));
     wire->mouseDrag (dragEvent (*wire, down, down + juce::Point<float> (5.0f, 40.0f)));
-    EXPECT_FALSE (isConnected (g, 0, hwOut, 0));
+    EXPECT_FALSE (isConnected (g, 0, wireViewHwOut, 0));
     EXPECT_EQ (view().getDraggedWire(), wire);
     EXPECT_EQ (wire->getDestinationNode(), 0);
     const auto release = wire->getLocalPoint (&view(), grab + juce::Point<float> (5.0f, 40.0f));
@@ -298,21 +298,21 @@ TEST_F (WireViewFixture, AWirePulledOffIsDisconnectedAtOnceAndReconnectsOnAFitti
     EXPECT_NE (pulled.getComponent(), nullptr) << "deleted inside its own mouse handler";
     EXPECT_TRUE (settle());
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return pulled.getComponent() == nullptr; }, 2000));
-    EXPECT_FALSE (isConnected (g, 0, hwOut, 0));
+    EXPECT_FALSE (isConnected (g, 0, wireViewHwOut, 0));
 
     // Pulled off and dropped on the other output: connected there.
-    ASSERT_TRUE (router->addConnection (g, hwOut, 0, 0, 1));
+    ASSERT_TRUE (router->addConnection (g, wireViewHwOut, 0, 0, 1));
     ASSERT_TRUE (settle());
-    wire = view().findWire ((int) g, 0, (int) hwOut, 0);
+    wire = view().findWire ((int) g, 0, (int) wireViewHwOut, 0);
     ASSERT_NE (wire, nullptr);
     pressDragRelease (*wire, wire->getLastEndPoints().getPointAlongLineProportionally (0.8f),
-                      centreOf (*pinOf (hwOut, 1, true)));
-    EXPECT_FALSE (isConnected (g, 0, hwOut, 0));
-    EXPECT_TRUE (isConnected (g, 0, hwOut, 1));
+                      centreOf (*pinOf (wireViewHwOut, 1, true)));
+    EXPECT_FALSE (isConnected (g, 0, wireViewHwOut, 0));
+    EXPECT_TRUE (isConnected (g, 0, wireViewHwOut, 1));
     EXPECT_TRUE (settle());
 
     // Near an end the press belongs to the pin under it, not to the wire.
-    wire = view().findWire ((int) g, 0, (int) hwOut, 1);
+    wire = view().findWire ((int) g, 0, (int) wireViewHwOut, 1);
     ASSERT_NE (wire, nullptr);
     const auto nearEnd = wire->getLocalPoint (&view(), wire->getLastEndPoints().getEnd()).roundToInt();
     EXPECT_FALSE (wire->hitTest (nearEnd.x, nearEnd.y - 3));
@@ -357,7 +357,7 @@ TEST_F (WireViewFixture, LassoSelectsWhollyEnclosedBoxesThatThenMoveTogether)
 {
     auto* cueBox = view().findNode ((int) Router::audioCueEngineNodeId);
     auto* listenBox = view().findNode ((int) Router::listenBusNodeId);
-    auto* inputs = view().findNode ((int) hwIn);
+    auto* inputs = view().findNode ((int) wireViewHwIn);
 
     // A lasso around the two lower boxes on the left.
     const juce::Point<float> from (2.0f, (float) cueBox->getY() - 2.0f);
@@ -412,9 +412,9 @@ TEST_F (WireViewFixture, ArrangeVerticalStacksTheSelectionAndLayoutOutputsFollow
     selection.selectOnly (view().findNode ((int) Router::audioCueEngineNodeId));
     first->setTopLeftPosition (400, 300);
     selection.selectOnly (first);
-    view().findNode ((int) hwOut)->setTopLeftPosition (first->getRight() + 50, first->getY());
+    view().findNode ((int) wireViewHwOut)->setTopLeftPosition (first->getRight() + 50, first->getY());
     first->handleMenuResult (NodeBase::layoutOutputsItem);
-    const auto hardwareOut = view().findNode ((int) hwOut)->getBoundsInParent();
+    const auto hardwareOut = view().findNode ((int) wireViewHwOut)->getBoundsInParent();
     EXPECT_EQ (next->getX(), first->getRight() + 50);
     EXPECT_EQ (next->getY(), hardwareOut.getBottom() + 10);
 
@@ -448,7 +448,7 @@ TEST_F (WireViewFixture, PositionsAreSavedAndRestoredAndBadEntriesChangeNothingE
 
     // Unknown ids are ignored, boxes without an entry stay, and values a
     // damaged file may hold leave the canvas a size a component can have.
-    const auto inputsAt = view().findNode ((int) hwIn)->getPosition();
+    const auto inputsAt = view().findNode ((int) wireViewHwIn)->getPosition();
     juce::ValueTree damaged ("WireView");
     juce::ValueTree entries ("Nodes");
     const auto add = [&entries] (juce::var id, juce::var x, juce::var y)
@@ -465,7 +465,7 @@ TEST_F (WireViewFixture, PositionsAreSavedAndRestoredAndBadEntriesChangeNothingE
     damaged.appendChild (entries, nullptr);
     view().restoreNodePositions (damaged);
     view().restoreNodePositions (juce::ValueTree()); // an invalid tree: nothing
-    EXPECT_EQ (view().findNode ((int) hwIn)->getPosition(), inputsAt);
+    EXPECT_EQ (view().findNode ((int) wireViewHwIn)->getPosition(), inputsAt);
     EXPECT_EQ (view().findNode ((int) Router::listenBusNodeId)->getPosition(), juce::Point<int> (77, -20));
     EXPECT_EQ (box->getPosition(), juce::Point<int> (100000, 0));
     EXPECT_GT (view().getWidth(), 100000);
@@ -505,7 +505,7 @@ TEST_F (WireViewFixture, BoxesAndWiresGoWithTheirProcessorsAndNothingReadsWhatWa
     const int chainId = chain->getProcessorId();
     router->disconnectNode (idOf (gain));
     ASSERT_TRUE (router->addConnection (idOf (gain), (juce::uint32) chainId, 0, 0, 1));
-    ASSERT_TRUE (router->addConnection ((juce::uint32) chainId, hwOut, 0, 0, 1));
+    ASSERT_TRUE (router->addConnection ((juce::uint32) chainId, wireViewHwOut, 0, 0, 1));
     ASSERT_TRUE (settle());
     view().getNodeSelection().selectOnly (view().findNode (chainId));
 
@@ -537,7 +537,7 @@ TEST_F (WireViewFixture, BoxesAndWiresGoWithTheirProcessorsAndNothingReadsWhatWa
     router->rebuildRenderingOrder();
     view().processorRemoved (nullptr);
     EXPECT_EQ (view().findNode (gainId), nullptr);
-    EXPECT_EQ (view().findNode ((int) hwIn) != nullptr, true);
+    EXPECT_EQ (view().findNode ((int) wireViewHwIn) != nullptr, true);
 }
 
 TEST_F (WireViewFixture, MidiDevicesGetBoxesWhileTheyAreEnabled)

@@ -16,8 +16,8 @@
 
 namespace
 {
-constexpr int sampleRate = 48000;
-constexpr int blockSize = 256;
+constexpr int audioRoutingPanelJackSampleRate = 48000;
+constexpr int audioRoutingPanelJackBlockSize = 256;
 
 class AudioRoutingPanelJack : public ::testing::Test
 {
@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE (HostedRig::gainType(), nullptr) << "the gain test plug-in is not built";
-        ASSERT_TRUE (server.start (sampleRate, blockSize)) << server.getError();
+        ASSERT_TRUE (server.start (audioRoutingPanelJackSampleRate, audioRoutingPanelJackBlockSize)) << server.getError();
         ASSERT_NE (server.openDevice (*rig.dataModule->getAudioCore(), 2, 2), nullptr) << server.getError();
     }
 
@@ -44,7 +44,7 @@ protected:
         for (int attempt = 0; attempt < 30; ++attempt)
         {
             const int xrunsBefore = core->getXRunCount();
-            client.startRecording (sampleRate / 10);
+            client.startRecording (audioRoutingPanelJackSampleRate / 10);
             if (! TestHelpers::runMessageLoopUntil ([this] { return client.isRecordingDone(); }, 5000))
                 return "no recording";
             const auto fault = client.checkContiguous (0, gain);
@@ -79,7 +79,7 @@ TEST_F (AudioRoutingPanelJack, KnobGainsAreHeardSampleForSample)
     ASSERT_TRUE (client.connectTo()) << client.getError();
 
     const auto soundArrives = [this] {
-        client.startRecording (blockSize * 4);
+        client.startRecording (audioRoutingPanelJackBlockSize * 4);
         if (! TestHelpers::runMessageLoopUntil ([this] { return client.isRecordingDone(); }, 2000))
             return false;
         return client.getRecording (0)[(size_t) client.getNumRecorded() - 1] != 0.0f;

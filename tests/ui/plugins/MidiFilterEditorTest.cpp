@@ -8,7 +8,7 @@ using TestHelpers::runMessageLoopUntil;
 
 namespace
 {
-struct ChangeCounter : juce::ChangeListener
+struct MidiFilterEditorChangeCounter : juce::ChangeListener
 {
     void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
     int count = 0;
@@ -57,7 +57,7 @@ protected:
     }
 
     VrProcessorBase::MidiProperties properties;
-    ChangeCounter changes;
+    MidiFilterEditorChangeCounter changes;
     MidiFilterEditor editor;
 };
 } // namespace

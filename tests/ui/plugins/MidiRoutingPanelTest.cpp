@@ -22,10 +22,10 @@ using TestHelpers::runMessageLoopUntil;
 
 namespace
 {
-constexpr int midi = 4096;
-constexpr int shift = juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier;
+constexpr int midiRoutingPanelMidi = 4096;
+constexpr int midiRoutingPanelShift = juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier;
 constexpr int ctrl = juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier;
-constexpr int plain = juce::ModifierKeys::leftButtonModifier;
+constexpr int midiRoutingPanelPlain = juce::ModifierKeys::leftButtonModifier;
 
 class MidiRoutingPanelTest : public ::testing::Test
 {
@@ -60,7 +60,7 @@ protected:
     }
 
     /** Clicks the component with the modifiers, answering the menu with item. */
-    void choose (juce::Component& field, int item, int mods = plain)
+    void choose (juce::Component& field, int item, int mods = midiRoutingPanelPlain)
     {
         rig.prompts.replyMenu (item);
         panel.mouseDown (UiTestSupport::mouseEventAt (field, { 5.0f, 5.0f }, juce::ModifierKeys (mods)));
@@ -138,7 +138,7 @@ TEST_F (MidiRoutingPanelTest, FollowsTheSelectionAndShowsDashesWithoutOne)
 
     strings->getMidiProperties().midiThru.store (true);
     strings->setMidiMuted (true, false);
-    ASSERT_TRUE (router().addConnection (idOf (keys), idOf (strings), midi, midi, 0));
+    ASSERT_TRUE (router().addConnection (idOf (keys), idOf (strings), midiRoutingPanelMidi, midiRoutingPanelMidi, 0));
     select (strings);
 
     EXPECT_TRUE (panel.isEnabled());
@@ -172,15 +172,15 @@ TEST_F (MidiRoutingPanelTest, InputMenuReplacesASingleSourceAndTogglesWithModifi
     };
 
     const Step steps[] = {
-        { (int) k, plain, { k } },       // first source
-        { (int) d, plain, { d } },       // a plain choice replaces the single source
-        { (int) k, shift, { d, k } },    // shift adds
+        { (int) k, midiRoutingPanelPlain, { k } },       // first source
+        { (int) d, midiRoutingPanelPlain, { d } },       // a plain choice replaces the single source
+        { (int) k, midiRoutingPanelShift, { d, k } },    // shift adds
         { (int) b, ctrl, { d, k, b } },  // command adds a processor
-        { (int) k, plain, { d, b } },    // with two or more, a connected one is taken away
-        { (int) b, plain, { d } },
-        { (int) d, plain, { d } },       // the single source chosen again stays
-        { 0, plain, { d } },             // dismissed
-        { -1, plain, {} },               // "Not Connected"
+        { (int) k, midiRoutingPanelPlain, { d, b } },    // with two or more, a connected one is taken away
+        { (int) b, midiRoutingPanelPlain, { d } },
+        { (int) d, midiRoutingPanelPlain, { d } },       // the single source chosen again stays
+        { 0, midiRoutingPanelPlain, { d } },             // dismissed
+        { -1, midiRoutingPanelPlain, {} },               // "Not Connected"
     };
 
     for (const auto& step : steps)
@@ -206,7 +206,7 @@ TEST_F (MidiRoutingPanelTest, OutputMenuFollowsTheSameRulesForTargets)
     choose (panel.midiOutputLabel, (int) p);
     EXPECT_EQ (targetsOf (strings), (std::set<juce::uint32> { p }));
 
-    choose (panel.midiOutputLabel, (int) out, shift);
+    choose (panel.midiOutputLabel, (int) out, midiRoutingPanelShift);
     EXPECT_EQ (targetsOf (strings), (std::set<juce::uint32> { p, out }));
 
     choose (panel.midiOutputLabel, (int) p);
@@ -233,11 +233,11 @@ TEST_F (MidiRoutingPanelTest, ChannelMenuReplacesOrAddsChannelsAndReleasesHeldNo
     };
 
     const Step steps[] = {
-        { 5, plain, { 5 }, "5" },
+        { 5, midiRoutingPanelPlain, { 5 }, "5" },
         { 7, ctrl, { 5, 7 }, "5 7 " },
         { 5, ctrl, { 5, 7 }, "5 7 " }, // a listed channel stays listed
-        { 3, plain, { 3 }, "3" },      // a plain choice replaces the whole list
-        { 99, plain, {}, "All" },
+        { 3, midiRoutingPanelPlain, { 3 }, "3" },      // a plain choice replaces the whole list
+        { 99, midiRoutingPanelPlain, {}, "All" },
     };
 
     for (const auto& step : steps)

@@ -101,7 +101,7 @@ StepsInTheBox::Step waitForTheSearchField()
     };
 }
 
-StepsInTheBox::Step type (const juce::String& text)
+StepsInTheBox::Step pluginChooserCallOutType (const juce::String& text)
 {
     return [text] (juce::CallOutBox& box, PluginMenuComponent&) {
         for (auto c : text)
@@ -168,7 +168,7 @@ TEST_F (PluginChooserCallOutTest, ASearchTheArrowKeysAndReturnAddThePluginToTheC
     OnScreenCallOuts screen (prompts);
     // The search selects the first match; the arrow keys move on from the
     // search field.
-    StepsInTheBox steps ({ waitForTheSearchField(), type ("velarion"), waitForTheSelected ("VelarionTestGain"),
+    StepsInTheBox steps ({ waitForTheSearchField(), pluginChooserCallOutType ("velarion"), waitForTheSelected ("VelarionTestGain"),
                            key (juce::KeyPress::downKey), waitForTheSelected ("VelarionTestTranspose"),
                            key (juce::KeyPress::returnKey) });
     auto* added = dataModule->getPluginSlots().chooseAndAddPlugin (ui, chain);

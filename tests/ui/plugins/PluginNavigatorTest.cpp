@@ -122,7 +122,7 @@ protected:
     std::unique_ptr<PluginNavigator> navigator;
 };
 
-const juce::ModifierKeys rightButton (juce::ModifierKeys::rightButtonModifier);
+const juce::ModifierKeys pluginNavigatorRightButton (juce::ModifierKeys::rightButtonModifier);
 } // namespace
 
 TEST_F (PluginNavigatorTest, PanelHasItsNamedControlsAndLayout)
@@ -248,7 +248,7 @@ TEST_F (PluginNavigatorTest, SelectionFollowsBothWays)
     auto* brass = chain ("Brass");
 
     prompts.replyMenu (0);
-    click (brass, rightButton);
+    click (brass, pluginNavigatorRightButton);
     EXPECT_EQ (windows.pluginSelection.getFirst(), static_cast<VrProcessorBase*> (brass))
         << "a right click selects as well (its menu was dismissed)";
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return rowOf (brass)->isSelected(); }));
@@ -277,7 +277,7 @@ TEST_F (PluginNavigatorTest, ChainMenuAsksBeforeRemovingAndDuplicates)
     // Remove, then "No" to the question: the chain stays.
     prompts.replyMenu (PluginNavigatorList::removeChainItem);
     prompts.replyAlert (0);
-    click (strings, rightButton);
+    click (strings, pluginNavigatorRightButton);
     ASSERT_EQ (prompts.getAsked().size(), 2u);
     EXPECT_EQ (prompts.getAsked()[0].buttons,
                (juce::StringArray { "Add new plugin to chain", "Remove Chain", "Duplicate Chain" }));
@@ -292,7 +292,7 @@ TEST_F (PluginNavigatorTest, ChainMenuAsksBeforeRemovingAndDuplicates)
     // Remove with "Yes": the chain and its row go.
     prompts.replyMenu (PluginNavigatorList::removeChainItem);
     prompts.replyAlert (1);
-    click (strings, rightButton);
+    click (strings, pluginNavigatorRightButton);
     EXPECT_EQ (chains().getNumChains(), 1);
     EXPECT_EQ (rowOf (strings), nullptr);
     EXPECT_EQ (prompts.getNumPending(), 0);
@@ -306,7 +306,7 @@ TEST_F (PluginNavigatorTest, PluginRowMenuAndListMenuGoThroughThePromptService)
 
     // The plug-in's own menu.
     prompts.replyCancel();
-    click (alone, rightButton);
+    click (alone, pluginNavigatorRightButton);
     ASSERT_EQ (prompts.getAsked().size(), 1u);
     EXPECT_EQ (prompts.getAsked()[0].kind, "menu");
     EXPECT_TRUE (prompts.getAsked()[0].buttons.contains ("Remove")
@@ -316,12 +316,12 @@ TEST_F (PluginNavigatorTest, PluginRowMenuAndListMenuGoThroughThePromptService)
     // A right press below the rows: the list's own menu; a dismissed one does nothing.
     TestHelpers::runMessageLoopUntil ([&] { return list().getItemAt (5) != nullptr; });
     prompts.replyMenu (0);
-    list().mouseDown (mouseEventAt (list(), { 100.0f, 300.0f }, rightButton));
+    list().mouseDown (mouseEventAt (list(), { 100.0f, 300.0f }, pluginNavigatorRightButton));
     ASSERT_EQ (prompts.getAsked().size(), 2u);
     EXPECT_EQ (prompts.getAsked()[1].buttons, (juce::StringArray { "Add New Chain", "Add New Plugin" }));
 
     // Over a row the list shows no menu of its own.
-    list().mouseDown (mouseEventAt (list(), { 100.0f, 5.0f }, rightButton));
+    list().mouseDown (mouseEventAt (list(), { 100.0f, 5.0f }, pluginNavigatorRightButton));
     EXPECT_EQ (prompts.getAsked().size(), 2u);
 }
 
@@ -493,7 +493,7 @@ TEST_F (PluginNavigatorTest, EveryAddPluginEntryAddsTheChosenPlugin)
 
     // The chain row's menu: appended to the chain, its row under the chain row.
     prompts.replyMenu (PluginNavigatorList::addPluginToChainItem);
-    click (strings, rightButton);
+    click (strings, pluginNavigatorRightButton);
     ASSERT_EQ (strings->getNumPlugins(), 1);
     EXPECT_EQ (rowOf (strings->getPlugin (0))->getParentItem(), rowOf (strings));
 
@@ -503,7 +503,7 @@ TEST_F (PluginNavigatorTest, EveryAddPluginEntryAddsTheChosenPlugin)
 
     TestHelpers::runMessageLoopUntil ([&] { return list().getItemAt (100) == nullptr && list().getItemAt (5) != nullptr; });
     prompts.replyMenu (PluginNavigatorList::addNewPluginItem);
-    list().mouseDown (mouseEventAt (list(), { 100.0f, 300.0f }, rightButton));
+    list().mouseDown (mouseEventAt (list(), { 100.0f, 300.0f }, pluginNavigatorRightButton));
     EXPECT_EQ (list().getRootFolder().getNumSubItems(), 3);
     EXPECT_EQ (offers, 3);
     EXPECT_EQ (rowOf (strings)->getNumSubItems(), 1);

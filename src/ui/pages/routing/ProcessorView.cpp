@@ -16,7 +16,7 @@
 
 namespace
 {
-struct ButtonLook
+struct ProcessorButtonLook
 {
     IconButton ProcessorView::*button;
     const char* componentName;
@@ -42,7 +42,7 @@ ProcessorView::ProcessorView (PluginWindowManager* manager, int processorId, Rou
     takeReferences();
 
     using namespace EmbeddedImages;
-    const ButtonLook looks[] = {
+    const ProcessorButtonLook looks[] = {
         { &ProcessorView::powerButton, "powerButton",
           "Toggle processing of this plugin.\nWhen processing is turned off, the plugin's DSP code is not executed, saving CPU",
           &PowerIcon, nullptr, true, colourActiveGreen },

@@ -15,7 +15,7 @@ const juce::String messageText =
     "leading up to the crash, like what buttons where clicked, or other information that can be used to "
     "reproduce the crash.\n";
 
-void setUpLabel (juce::Label& label, const juce::String& text, float height)
+void setUpReportLabel (juce::Label& label, const juce::String& text, float height)
 {
     label.setText (text, juce::dontSendNotification);
     label.setFont (juce::Font (height, juce::Font::plain));
@@ -26,8 +26,8 @@ void setUpLabel (juce::Label& label, const juce::String& text, float height)
 
 CrashReportDialog::CrashReportDialog()
 {
-    setUpLabel (messageLabel, messageText, 15.0f);
-    setUpLabel (headingLabel, "Send Crash Report", 20.0f);
+    setUpReportLabel (messageLabel, messageText, 15.0f);
+    setUpReportLabel (headingLabel, "Send Crash Report", 20.0f);
 
     noteEdit.setMultiLine (true, true);
     noteEdit.setReturnKeyStartsNewLine (true);
@@ -37,7 +37,7 @@ CrashReportDialog::CrashReportDialog()
     noteEdit.setPopupMenuEnabled (true);
 
     sendButton.setButtonText ("Send crash logs and my description");
-    setUpLabel (noteLabel,
+    setUpReportLabel (noteLabel,
                 "If you include your email, we can contact you to work on the issue, if not all information is anonymous",
                 15.0f);
     buttonClose.setButtonText ("No, Not now");

@@ -5,15 +5,7 @@
 #include "ui/commands/CommandIDs.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/shell/workspaces/WorkspaceManager.h"
-
-namespace
-{
-void setImage (IconButton& button, const EmbeddedImage& image)
-{
-    auto drawable = image.createDrawable();
-    button.setImages (drawable.get(), nullptr, nullptr);
-}
-} // namespace
+#include "ui/look/ComponentSetup.h"
 
 juce::String WorkspacePanel::WorkspaceListItem::getRowText()
 {
@@ -24,11 +16,11 @@ juce::String WorkspacePanel::WorkspaceListItem::getRowText()
 WorkspacePanel::WorkspacePanel (DataModule* dm, WorkspaceManager* manager)
     : PropertiesPanelBase (dm), workspaceManager (manager)
 {
-    setImage (createButton, EmbeddedImages::PlussSymbolGreen);
-    setImage (updateButton, EmbeddedImages::UpdateIcon);
-    setImage (deleteButton, EmbeddedImages::DeleteIcon);
-    setImage (recallButton, EmbeddedImages::RecallIcon);
-    setImage (renameButton, EmbeddedImages::RenameIcon);
+    ComponentSetup::setImage (createButton, EmbeddedImages::PlussSymbolGreen);
+    ComponentSetup::setImage (updateButton, EmbeddedImages::UpdateIcon);
+    ComponentSetup::setImage (deleteButton, EmbeddedImages::DeleteIcon);
+    ComponentSetup::setImage (recallButton, EmbeddedImages::RecallIcon);
+    ComponentSetup::setImage (renameButton, EmbeddedImages::RenameIcon);
 
     auto& commands = CommandManager::get();
     createButton.setCommandToTrigger (&commands, CommandIDs::addNewWorkspace, true);

@@ -17,8 +17,8 @@ namespace
 {
 using UiTestSupport::mouseEventAt;
 
-const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
-const juce::ModifierKeys rightButton (juce::ModifierKeys::rightButtonModifier);
+const juce::ModifierKeys controllerMapBarCompLeftButton (juce::ModifierKeys::leftButtonModifier);
+const juce::ModifierKeys controllerMapBarCompRightButton (juce::ModifierKeys::rightButtonModifier);
 
 /** The call-out boxes on the desktop that show a controller map list. */
 int countMapListCallOuts()
@@ -85,12 +85,12 @@ TEST_F (ControllerMapBarCompTest, ItNamesTheActiveMapOverAGreenStripAndFollowsTh
 
 TEST_F (ControllerMapBarCompTest, ARightClickTurnsQuickAssignOnAndAnyClickOffWithoutOpeningTheList)
 {
-    box->mouseDown (mouseEventAt (*box, { 10.0f, 10.0f }, rightButton));
+    box->mouseDown (mouseEventAt (*box, { 10.0f, 10.0f }, controllerMapBarCompRightButton));
     ASSERT_TRUE (manager.isQuickAssignOn());
     EXPECT_EQ (box->getDisplayText(), "Quick Assign");
     EXPECT_TRUE (UiTestSupport::pixelIs (picture(), 5, 5, colourActiveGreen)) << "the whole box is green";
 
-    for (auto mods : { leftButton, rightButton })
+    for (auto mods : { controllerMapBarCompLeftButton, controllerMapBarCompRightButton })
     {
         if (! manager.isQuickAssignOn())
             manager.toggleQuickAssign();
@@ -104,7 +104,7 @@ TEST_F (ControllerMapBarCompTest, ARightClickTurnsQuickAssignOnAndAnyClickOffWit
 
 TEST_F (ControllerMapBarCompTest, QuickAssignEndsByItselfAfterFiveTicks)
 {
-    box->mouseDown (mouseEventAt (*box, { 10.0f, 10.0f }, rightButton));
+    box->mouseDown (mouseEventAt (*box, { 10.0f, 10.0f }, controllerMapBarCompRightButton));
     ASSERT_TRUE (manager.isQuickAssignOn());
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ! manager.isQuickAssignOn(); }, 8000));
     EXPECT_EQ (box->getDisplayText(), manager.getActiveMap()->getName());
@@ -117,7 +117,7 @@ TEST_F (ControllerMapBarCompTest, ALeftClickOpensTheMapListInACallOutBox)
 
     box->addToDesktop (0);
     box->setVisible (true);
-    box->mouseDown (mouseEventAt (*box, { 10.0f, 10.0f }, leftButton));
+    box->mouseDown (mouseEventAt (*box, { 10.0f, 10.0f }, controllerMapBarCompLeftButton));
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([] { return countMapListCallOuts() == 1; }));
     EXPECT_FALSE (manager.isQuickAssignOn());
     closeCallOuts();

@@ -11,10 +11,10 @@
 
 namespace
 {
-struct ChangeCounter : juce::ChangeListener
+struct WorkspaceManagerChangeCounter : juce::ChangeListener
 {
-    explicit ChangeCounter (juce::ChangeBroadcaster& b) : broadcaster (b) { broadcaster.addChangeListener (this); }
-    ~ChangeCounter() override { broadcaster.removeChangeListener (this); }
+    explicit WorkspaceManagerChangeCounter (juce::ChangeBroadcaster& b) : broadcaster (b) { broadcaster.addChangeListener (this); }
+    ~WorkspaceManagerChangeCounter() override { broadcaster.removeChangeListener (this); }
     void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
 
     /** The messages delivered since the last call. */
@@ -32,7 +32,7 @@ struct WorkspaceManagerTest : ::testing::Test
 {
     ScriptedPrompts prompts;
     WorkspaceManager manager { nullptr };
-    ChangeCounter changes { manager };
+    WorkspaceManagerChangeCounter changes { manager };
 
     bool invoke (juce::CommandID id)
     {
