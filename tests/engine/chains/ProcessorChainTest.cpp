@@ -21,7 +21,7 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
+constexpr double chainRate = 48000.0;
 constexpr int processorChainBlockSize = 64;
 
 /** Chains with real hosted test plug-ins, rendered block by block. */
@@ -30,12 +30,12 @@ class ProcessorChainTest : public ::testing::Test
 protected:
     void SetUp() override { PluginFormatList::addFormatsTo (formats); }
 
-    static std::unique_ptr<ProcessorChain> makeChain (int id) { return makePreparedChain (id, rate, processorChainBlockSize); }
+    static std::unique_ptr<ProcessorChain> makeChain (int id) { return makePreparedChain (id, chainRate, processorChainBlockSize); }
 
     PluginContainer* slot (const juce::String& name)
     {
         juce::String error;
-        auto plugin = TestPlugins::create (formats, PluginFormatList::vst3Index, name, rate, processorChainBlockSize, error);
+        auto plugin = TestPlugins::create (formats, PluginFormatList::vst3Index, name, chainRate, processorChainBlockSize, error);
         EXPECT_NE (plugin, nullptr) << error;
         return new PluginContainer (std::move (plugin), nullptr);
     }
@@ -473,7 +473,7 @@ class RenderWhileSetUpPlugin : public PlainAudioProcessor<juce::AudioPluginInsta
 public:
     RenderWhileSetUpPlugin (ProcessorChain& c, std::vector<float>& levels) : chain (c), heard (levels)
     {
-        setPlayConfigDetails (2, 2, rate, processorChainBlockSize);
+        setPlayConfigDetails (2, 2, chainRate, processorChainBlockSize);
     }
 
     ~RenderWhileSetUpPlugin() override { renderElsewhere(); }

@@ -52,8 +52,8 @@ protected:
     double clockTimeMs = 1000.0;
 };
 
-constexpr int generalPage = 0;
-constexpr int midiPage = 1;
+constexpr int projectGeneralPage = 0;
+constexpr int projectMidiPage = 1;
 } // namespace
 
 TEST_F (ProjectOptionsTest, TwoPagesAtTheLeftOfA600By500Window)
@@ -81,12 +81,12 @@ TEST_F (ProjectOptionsTest, TheSoloModeRadiosWriteTheProjectsFlag)
     {
         flags.useSIPmode = soloInPlace;
         open();
-        EXPECT_EQ (control<juce::ToggleButton> (generalPage, "soloModeSIPButton").getToggleState(), soloInPlace);
-        EXPECT_EQ (control<juce::ToggleButton> (generalPage, "soloModeListenButton").getToggleState(), ! soloInPlace);
+        EXPECT_EQ (control<juce::ToggleButton> (projectGeneralPage, "soloModeSIPButton").getToggleState(), soloInPlace);
+        EXPECT_EQ (control<juce::ToggleButton> (projectGeneralPage, "soloModeListenButton").getToggleState(), ! soloInPlace);
     }
 
-    auto& listen = control<juce::ToggleButton> (generalPage, "soloModeListenButton");
-    auto& sip = control<juce::ToggleButton> (generalPage, "soloModeSIPButton");
+    auto& listen = control<juce::ToggleButton> (projectGeneralPage, "soloModeListenButton");
+    auto& sip = control<juce::ToggleButton> (projectGeneralPage, "soloModeSIPButton");
     EXPECT_EQ (listen.getRadioGroupId(), 1);
     EXPECT_EQ (sip.getRadioGroupId(), 1);
 
@@ -117,7 +117,7 @@ TEST_F (ProjectOptionsTest, TheClockSourceListsTheEnabledInputsAndMovesTheClockL
     rig.core->setMidiClockInputDevice (10);
 
     open();
-    auto& combo = control<juce::ComboBox> (midiPage, "comboClockDevice");
+    auto& combo = control<juce::ComboBox> (projectMidiPage, "comboClockDevice");
     juce::StringArray items;
     for (int i = 0; i < combo.getNumItems(); ++i)
         items.add (combo.getItemText (i) + "=" + juce::String (combo.getItemId (i)));
@@ -149,7 +149,7 @@ TEST_F (ProjectOptionsTest, TheClockSourceListsTheEnabledInputsAndMovesTheClockL
     {
         rig.core->setMidiClockInputDevice (gone);
         open();
-        auto& again = control<juce::ComboBox> (midiPage, "comboClockDevice");
+        auto& again = control<juce::ComboBox> (projectMidiPage, "comboClockDevice");
         EXPECT_EQ (again.getSelectedItemIndex(), -1) << gone;
         EXPECT_EQ (again.getTextWhenNothingSelected(), "No Device Selected");
         EXPECT_EQ (rig.player->getMidiClockInputDevice(), gone);
@@ -158,14 +158,14 @@ TEST_F (ProjectOptionsTest, TheClockSourceListsTheEnabledInputsAndMovesTheClockL
     // No inputs at all: only the "No Device Selected" entry.
     midi.removeAllInputDevices();
     open();
-    EXPECT_EQ (control<juce::ComboBox> (midiPage, "comboClockDevice").getNumItems(), 1);
+    EXPECT_EQ (control<juce::ComboBox> (projectMidiPage, "comboClockDevice").getNumItems(), 1);
 }
 
 TEST_F (ProjectOptionsTest, TheOffsetIsWholeSamplesWithinItsRange)
 {
     rig.player->setMidiClockOffset (-2205);
     open();
-    auto& offset = control<juce::Slider> (midiPage, "sliderOffset");
+    auto& offset = control<juce::Slider> (projectMidiPage, "sliderOffset");
     EXPECT_EQ (offset.getValue(), -2205.0);
     EXPECT_EQ (offset.getRange(), juce::Range<double> (-441000.0, 441000.0));
     EXPECT_EQ (offset.getSliderStyle(), juce::Slider::IncDecButtons);
@@ -191,7 +191,7 @@ TEST_F (ProjectOptionsTest, SwitchingTheAverageOnDiscardsTheTempoHistory)
     rig.player->setMidiClockSync (true);
     rig.player->setMidiClockAveraging (false);
     open();
-    auto& average = control<juce::ToggleButton> (midiPage, "averageButton");
+    auto& average = control<juce::ToggleButton> (projectMidiPage, "averageButton");
     EXPECT_FALSE (average.getToggleState());
 
     OptionsTestSupport::click (average);
@@ -209,7 +209,7 @@ TEST_F (ProjectOptionsTest, SwitchingTheAverageOnDiscardsTheTempoHistory)
 
     // A page built later shows the flag as it is.
     open();
-    EXPECT_TRUE (control<juce::ToggleButton> (midiPage, "averageButton").getToggleState());
+    EXPECT_TRUE (control<juce::ToggleButton> (projectMidiPage, "averageButton").getToggleState());
 }
 
 // A data module without an audio core: the MIDI controls are there but
@@ -218,7 +218,7 @@ TEST_F (ProjectOptionsTest, WithoutAnAudioCoreTheClockControlsAreDisabled)
 {
     auto bare = DataModule::createWithoutAudioCore();
     ProjectOptionsWindow options (bare->getProject(), *bare);
-    auto& page = *options.getTabs().getTabContentComponent (midiPage);
+    auto& page = *options.getTabs().getTabContentComponent (projectMidiPage);
     for (const auto* name : { "comboClockDevice", "sliderOffset", "averageButton" })
     {
         auto* found = findControl<juce::Component> (page, name);
