@@ -56,6 +56,15 @@ TEST (OSCInputGate, AFloodDropsTheOldestPacketsSoTheLastValueHolds)
     }
     ASSERT_GT (dropped, 0);
 
+    // On a busy machine the kernel may have lost datagrams of the flood,
+    // the last among them: the last value is sent once more and waited for
+    // in the queue (a full queue counts one more drop for it).  A gate that
+    // dropped the newest packets would still lose it.
+    ASSERT_TRUE (sender.send ("/fader", last));
+    for (int waited = 0; waited < 10000 && gate.getNumDropped() == dropped; waited += 10)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    ASSERT_EQ (gate.getNumDropped(), dropped + 1);
+
     // The message thread delivers the newest packets, in order, the last
     // value sent last.
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ! target.values.empty() && target.values.back() == last; },
