@@ -55,9 +55,13 @@ ticks=$(getconf CLK_TCK)
 # utime + stime of a /proc stat file (the fields after the command's ')').
 cpu_of() { sed 's/.*) //' "$1" 2>/dev/null | awk '{ print $12 + $13 }'; }
 
+# Times a thread went to sleep by itself: how often it was woken.
+wakes_of() { awk '/^voluntary_ctxt_switches/ { print $2 }' "$1" 2>/dev/null; }
+
 snapshot() {
     for task in /proc/"$velarion_pid"/task/*; do
-        printf '%s %s %s\n' "${task##*/}" "$(cpu_of "$task/stat")" "$(tr ' ' '_' <"$task/comm")"
+        printf '%s %s %s %s\n' "${task##*/}" "$(cpu_of "$task/stat")" "$(tr ' ' '_' <"$task/comm")" \
+            "$(wakes_of "$task/status")"
     done
 }
 
@@ -69,9 +73,10 @@ snapshot | sort >"$home/threads-after"
 
 echo "Velarion idle ($mode, empty project, $seconds s): $(awk -v a="$after" -v b="$before" -v t="$ticks" -v s="$seconds" \
     'BEGIN { printf "%.2f", 100 * (a - b) / t / s }')% of one core"
-echo "busiest threads (% of one core):"
+echo "busiest threads (% of one core, wake-ups a second):"
 join "$home/threads-before" "$home/threads-after" | awk -v t="$ticks" -v s="$seconds" \
-    '{ used = 100 * ($4 - $2) / t / s; if (used > 0) printf "  %6.2f  %s (%s)\n", used, $3, $1 }' | sort -rn | head -8
+    '{ used = 100 * ($5 - $2) / t / s; wakes = ($7 - $4) / s
+       if (used > 0 || wakes >= 1) printf "  %6.2f %7.1f  %s (%s)\n", used, wakes, $3, $1 }' | sort -rn | head -10
 
 kill -TERM "$velarion_pid"
 wait "$velarion_pid" || true

@@ -4,6 +4,26 @@ MeterUpdater::MeterUpdater (int updatesPerSecond) : interval (1000 / juce::jmax 
 
 MeterUpdater::~MeterUpdater() { stopTimer(); }
 
+void MeterUpdater::setUpdating (bool shouldUpdate)
+{
+    const juce::ScopedLock scopedLock (lock);
+    updating = shouldUpdate;
+    runTimerAsNeeded();
+}
+
+void MeterUpdater::runTimerAsNeeded()
+{
+    if (updating && ! meters.isEmpty())
+    {
+        if (! isTimerRunning())
+            startTimer (interval);
+    }
+    else
+    {
+        stopTimer();
+    }
+}
+
 void MeterUpdater::addMeter (MeterBase* meter)
 {
     if (meter == nullptr)
@@ -14,6 +34,7 @@ void MeterUpdater::addMeter (MeterBase* meter)
         if (entry.get() == meter)
             return;
     meters.add (meter);
+    runTimerAsNeeded();
 }
 
 void MeterUpdater::removeMeter (MeterBase* meter)
@@ -22,6 +43,7 @@ void MeterUpdater::removeMeter (MeterBase* meter)
     for (int i = meters.size(); --i >= 0;)
         if (meters.getReference (i).get() == meter)
             meters.remove (i);
+    runTimerAsNeeded();
 }
 
 int MeterUpdater::getNumMeters() const
@@ -48,4 +70,6 @@ void MeterUpdater::timerCallback()
         meter->tickHold();
         ++i;
     }
+
+    runTimerAsNeeded();
 }

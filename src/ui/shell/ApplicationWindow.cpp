@@ -2,10 +2,17 @@
 #include "base/ProgramSettings.h"
 #include "engine/ids/SettingsKeys.h"
 #include "ui/commands/CommandIDs.h"
+#include "ui/look/WindowFrameRate.h"
 
 ApplicationWindow::ApplicationWindow()
 {
     setResizable (true, false);
+}
+
+void ApplicationWindow::parentSizeChanged()
+{
+    WindowFrameRate::capDisplayRates();
+    vrMainWindow::parentSizeChanged();
 }
 
 ApplicationWindow::~ApplicationWindow()

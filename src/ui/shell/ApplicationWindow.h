@@ -40,6 +40,9 @@ public:
         kiosk mode ends and the window uses the program's own title bar. */
     void setFullScreenMode (bool on);
 
+    /** The displays changed: their rates are capped again (WindowFrameRate). */
+    void parentSizeChanged() override;
+
     void getAllCommands (juce::Array<juce::CommandID>& commands) override;
     void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
     juce::ApplicationCommandTarget* getNextCommandTarget() override;

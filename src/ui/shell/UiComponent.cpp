@@ -51,7 +51,6 @@
 namespace
 {
 constexpr int viewBarHeight = 30;
-constexpr int tooltipDelayMs = 700;
 const juce::String keyMappingsFileName { "KeyCommands.xml" };
 
 void writeToLog (const juce::String& message)
@@ -167,7 +166,7 @@ UiComponent::~UiComponent()
     patchGridPage.reset();
     liveCueListPage.reset();
     chainsPage.reset();
-    tooltipWindow.reset();
+    tooltips.setEnabled (false);
     panelManager->topBar = nullptr;
     viewSetBar.reset();
     viewBar.reset();
@@ -229,13 +228,7 @@ void UiComponent::resetViewSets()
 
 void UiComponent::setTooltipsEnabled (bool on)
 {
-    if (! on)
-    {
-        tooltipWindow.reset();
-        return;
-    }
-    tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, tooltipDelayMs);
-    tooltipWindow->setAlwaysOnTop (true);
+    tooltips.setEnabled (on);
 }
 
 juce::File UiComponent::openCommandLineProject (const juce::String& commandLine)
@@ -750,13 +743,13 @@ void UiComponent::deselectAllProcessors()
 void UiComponent::stopMeterUpdates()
 {
     if (meterUpdater != nullptr)
-        meterUpdater->stopTimer();
+        meterUpdater->setUpdating (false);
 }
 
 void UiComponent::startMeterUpdates()
 {
     if (meterUpdater != nullptr)
-        meterUpdater->startTimer (meterUpdater->getIntervalMs());
+        meterUpdater->setUpdating (true);
 }
 
 bool UiComponent::writeProjectChild (juce::ValueTree& child)

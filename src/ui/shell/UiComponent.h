@@ -4,6 +4,7 @@
 #include "library/project/ProjectUiHost.h"
 #include "library/snapshots/SnapshotUiHost.h"
 #include "ui/look/ProjectProgressWindow.h"
+#include "ui/look/TooltipsUnderMouse.h"
 #include "ui/pages/ChainSettingsDialog.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
@@ -74,9 +75,12 @@ public:
     /** All view sets replaced by one new empty set (a project was closed). */
     void resetViewSets() override;
 
-    /** Creates (replacing any) or deletes the tooltip window. */
+    /** Tooltips on or off (see TooltipsUnderMouse). */
     void setTooltipsEnabled (bool on);
-    juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltipWindow.get(); }
+    bool areTooltipsEnabled() const noexcept { return tooltips.isEnabled(); }
+    /** The tooltip window: only while tooltips are on and the mouse is over
+        one of the program's windows. */
+    juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltips.getWindow(); }
 
     /** Opens the project file named on the command line (double quotes are
         dropped; only a path beginning with "~" or "/" counts), or, for
@@ -166,7 +170,8 @@ private:
     std::unique_ptr<VRPanelManager> panelManager;
     std::unique_ptr<ViewBar> viewBar;
     std::unique_ptr<ViewSetBar> viewSetBar;
-    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    static constexpr int tooltipDelayMs = 700;
+    TooltipsUnderMouse tooltips { tooltipDelayMs };
     std::unique_ptr<WorkspaceManager> workspaceManager;
     std::unique_ptr<ChainViewComp> chainsPage;
     std::unique_ptr<LiveCueList> liveCueListPage;

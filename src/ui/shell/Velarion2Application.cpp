@@ -12,6 +12,7 @@
 #include "look/ReplyFilePrompts.h"
 #include "look/ModalPromptService.h"
 #include "ui/look/SpecialLooks.h"
+#include "ui/look/WindowFrameRate.h"
 #include "ui/options/MeterUpdater.h"
 #include "ui/shell/AppGlobals.h"
 #include "ui/shell/AppRunState.h"
@@ -76,6 +77,9 @@ void Velarion2Application::initialise (const juce::String& commandLine)
     quitSignals = std::make_unique<QuitSignalWatcher> ([this] { systemRequestedQuit(); });
     crashReportUploader = std::make_unique<CrashReportUploader>();
 
+    // Every window paints at a musician's frame rate, not at 100 Hz.
+    WindowFrameRate::capDisplayRates();
+
     // 1 - 4: the looks, the command manager, the meter timer.
     juce::LookAndFeel::setDefaultLookAndFeel (&look);
     specialLooks = new SpecialLooks();
@@ -116,7 +120,7 @@ void Velarion2Application::initialise (const juce::String& commandLine)
         splash->setAlwaysOnTop (false);
 
     mainWindow = window.get();
-    meterUpdater->startTimer (meterUpdater->getIntervalMs());
+    meterUpdater->setUpdating (true);
     AppUndoManager::get();
     splash->deleteAfterDelay (juce::RelativeTime::seconds (splashSeconds), true);
 
@@ -286,7 +290,7 @@ void Velarion2Application::systemRequestedQuit()
     if (auto* router = dataModule != nullptr ? dataModule->getRouter() : nullptr)
         router->suspendAndStopWorkers();
     if (meterUpdater != nullptr)
-        meterUpdater->stopTimer();
+        meterUpdater->setUpdating (false);
 
     // The message loop delivers what is queued (so that pending asynchronous
     // work finishes), then stops.  The quit comes from a message of its own:
@@ -320,7 +324,7 @@ void Velarion2Application::shutdown()
 
     quitSignals.reset();
     if (meterUpdater != nullptr)
-        meterUpdater->stopTimer();
+        meterUpdater->setUpdating (false);
     if (splash != nullptr)
         delete splash.getComponent();
 

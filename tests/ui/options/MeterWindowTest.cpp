@@ -16,6 +16,17 @@ using namespace UiTestSupport;
 
 namespace
 {
+/** A bar that counts how often it is painted. */
+struct CountingBar : BarMeter
+{
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        BarMeter::paint (g);
+    }
+    int paints = 0;
+};
+
 struct MeterWindow : juce::Component
 {
     MeterWindow()
@@ -42,7 +53,7 @@ struct MeterWindow : juce::Component
 
     void paint (juce::Graphics& g) override { g.fillAll (colourPanelBackground); }
 
-    BarMeter bar;
+    CountingBar bar;
     DrawableLedMeter light;
 };
 
@@ -125,7 +136,7 @@ TEST (MeterWindow, BarAndMidiLightFollowLevelsPushedFromAnotherThread)
     EXPECT_FLOAT_EQ (window.bar.getLevel(), 0.1f);
     EXPECT_FLOAT_EQ (window.light.getLevel(), 1.0f);
 
-    updater.startTimer (updater.getIntervalMs());
+    updater.setUpdating (true);
     auto playing = grabWhen (window, [&] (const juce::Image& image) {
         return near (colourAt (image, litPoint), colourInputBlue, 2)
                && near (colourAt (image, lightCentre), colourInputBlue, 2);
@@ -145,9 +156,59 @@ TEST (MeterWindow, BarAndMidiLightFollowLevelsPushedFromAnotherThread)
     EXPECT_TRUE (near (colourAt (after, litPoint), colourMeterBackground, 2)) << hex (colourAt (after, litPoint));
     EXPECT_TRUE (near (colourAt (after, lightCentre), juce::Colours::black, 2)) << hex (colourAt (after, lightCentre));
 
-    updater.stopTimer();
+    updater.setUpdating (false);
     source.removeMeter (&window.bar);
     source.removeMeter (&window.light);
     updater.removeMeter (&window.bar);
     updater.removeMeter (&window.light);
+}
+
+TEST (MeterWindow, TheUpdaterRestsWithoutMetersAndAMeterAtRestIsNotPaintedAgain)
+{
+    if (! TestHelpers::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    MeterUpdater updater (12);
+    updater.setUpdating (true);
+    EXPECT_FALSE (updater.isTimerRunning()) << "no meter: no ticks";
+
+    MeterWindow window;
+    window.setBounds (1780, 260, 100, 180);
+    window.addToDesktop (0);
+    window.setAlwaysOnTop (true);
+    window.setVisible (true);
+    updater.addMeter (&window.bar);
+    EXPECT_TRUE (updater.isTimerRunning());
+
+    // Seven ticks without a paint (tried a few times: another test's
+    // window passing over this one has it painted for a moment).
+    auto quiet = [&] {
+        for (int attempt = 0; attempt < 4; ++attempt)
+        {
+            const auto before = window.bar.paints;
+            TestHelpers::runMessageLoopFor (600);
+            if (window.bar.paints == before)
+                return true;
+        }
+        return false;
+    };
+
+    // Silent and unchanged: ticks go on, paints do not.
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return window.bar.paints > 0; }, 5000));
+    EXPECT_TRUE (quiet()) << "a meter whose level did not move was painted again";
+    const auto settled = window.bar.paints;
+
+    // A level is painted, and once it has decayed the meter rests again.
+    window.bar.setLevel (0.5f);
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return window.bar.paints > settled; }, 2000));
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return window.bar.getLevel() == 0.0f; }, 5000));
+    EXPECT_TRUE (quiet()) << "a meter that has decayed to silence was painted again";
+
+    // Paused (a project loading) or without meters, the timer stops.
+    updater.setUpdating (false);
+    EXPECT_FALSE (updater.isTimerRunning());
+    updater.setUpdating (true);
+    EXPECT_TRUE (updater.isTimerRunning());
+    updater.removeMeter (&window.bar);
+    EXPECT_FALSE (updater.isTimerRunning());
 }
