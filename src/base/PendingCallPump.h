@@ -8,7 +8,13 @@
     the other thread records its work in the object and calls
     somethingWaiting(); on each tick the pump looks at that single flag and
     walks the live objects, calling handlePending on each, only when some
-    work is waiting.  The pump exists while at least one object does. */
+    work is waiting.  The pump exists while at least one object does.
+
+    It ticks every intervalMs while work arrives; after a second without any
+    it rests, ticking every restingIntervalMs, until work arrives again: a
+    rig at rest costs a few wake-ups a second, and the first report after a
+    rest waits at most restingIntervalMs.  (The other threads may be audio
+    threads, so they only set the flag: they never start a timer.) */
 template <typename Client, void (Client::*handlePending)()>
 class PendingCallPump : private juce::Timer
 {
@@ -45,7 +51,15 @@ private:
     void timerCallback() override
     {
         if (! anyWaiting.exchange (false, std::memory_order_acq_rel))
+        {
+            if (++idleTicks == idleTicksBeforeRest)
+                startTimer (restingIntervalMs);
             return;
+        }
+
+        if (idleTicks >= idleTicksBeforeRest)
+            startTimer (intervalMs);
+        idleTicks = 0;
 
         // Handling reaches other objects, which may create or delete clients:
         // walk by index, and look again on the next tick when the list changed
@@ -67,9 +81,12 @@ private:
     }
 
     static constexpr int intervalMs = 25;
+    static constexpr int restingIntervalMs = 100;
+    static constexpr int idleTicksBeforeRest = 1000 / intervalMs;
     static inline PendingCallPump* instance = nullptr;
     static inline std::atomic<bool> anyWaiting { false };
 
     juce::Array<Client*> live;
     bool walking = false;
+    int idleTicks = 0;
 };

@@ -76,8 +76,6 @@ GlobalSnapshotList::GlobalSnapshotList (DataModule* dm, SnapshotUiHost* host)
 
     if (dataModule != nullptr)
         dataModule->addProcessorAddRemoveListener (this);
-
-    startTimer (100);
 }
 
 GlobalSnapshotList::~GlobalSnapshotList()
@@ -223,6 +221,7 @@ void GlobalSnapshotList::clear()
 {
     snapshots.clear();
     triggers.clear();
+    triggersChanged();
     callListeners ([] (GlobalSnapshotListener& l) { l.globalSnapshotsCleared(); });
 }
 
@@ -360,6 +359,7 @@ void GlobalSnapshotList::setMidiTrigger (const juce::MidiMessage& message, Globa
     trigger->snapId = snapshot->getId();
     trigger->message = message;
     trigger->snapshot = snapshot;
+    triggersChanged();
 }
 
 GlobalSnapshotList::GlobalSnapshotMidiTrigger* GlobalSnapshotList::getMidiTrigger (GlobalSnapshot* snapshot) const
@@ -375,11 +375,31 @@ void GlobalSnapshotList::removeMidiTrigger (GlobalSnapshot* snapshot)
     for (int i = triggers.size(); --i >= 0;)
         if (triggers.getUnchecked (i)->snapshot.get() == snapshot)
             triggers.remove (i);
+    triggersChanged();
 }
 
 void GlobalSnapshotList::handleMidiMessage (MidiInputDevice*, const juce::MidiMessage& message)
 {
-    midiFifo.push (message);
+    if (matching.load (std::memory_order_acquire))
+        midiFifo.push (message);
+}
+
+void GlobalSnapshotList::triggersChanged()
+{
+    constexpr int matchIntervalMs = 100;
+    const bool any = ! triggers.isEmpty();
+    matching.store (any, std::memory_order_release);
+
+    if (any)
+    {
+        if (! isTimerRunning())
+            startTimer (matchIntervalMs);
+        return;
+    }
+
+    stopTimer();
+    juce::MidiMessage stale;
+    while (midiFifo.pop (stale)) {}
 }
 
 void GlobalSnapshotList::timerCallback()
@@ -529,6 +549,7 @@ juce::Result GlobalSnapshotList::readFromValueTree (const juce::ValueTree& node)
         trigger->snapshot = findSnapshotById (trigger->snapId);
         triggers.add (trigger);
     }
+    triggersChanged();
 
     if (problems.isEmpty())
         return juce::Result::ok();

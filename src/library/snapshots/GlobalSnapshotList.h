@@ -6,6 +6,7 @@
 #include "engine/processors/SnapshotFilter.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
+#include <atomic>
 #include <functional>
 
 class DataModule;
@@ -27,7 +28,8 @@ class SnapshotUiHost;
 
     MIDI triggers: the MIDI input threads only push into a 1024-message
     queue (handleMidiMessage); a 100 ms timer on the message thread matches
-    the queued messages against the triggers and recalls.
+    the queued messages against the triggers and recalls.  Without triggers
+    nothing is queued and the timer rests.
 
     Stored form (writeToValueTree, the project's "GlobalSnapshots" node):
 
@@ -158,6 +160,9 @@ private:
     static juce::String newProcessorPolicy();
     void setFilteredInEverySnapshot (int processorId, bool filtered);
     void handleTriggers (const juce::MidiMessage& incoming);
+    /** After any change to the triggers: queueing and the timer run only
+        while there is a trigger to match. */
+    void triggersChanged();
 
     DataModule* dataModule;
     SnapshotUiHost* uiHost;
@@ -167,6 +172,7 @@ private:
     SnapshotFilter defaultFilter;
     juce::OwnedArray<GlobalSnapshotMidiTrigger> triggers;
     MidiMessageFifo midiFifo;
+    std::atomic<bool> matching { false };
 
     JUCE_DECLARE_NON_COPYABLE (GlobalSnapshotList)
 };

@@ -326,3 +326,34 @@ TEST_F (GlobalSnapshotListTest, BrokenTriggerBytesAreLeftEmptyAndNeverFire)
         EXPECT_EQ (copy.getActiveSnapshot(), nullptr);
     }
 }
+
+TEST_F (GlobalSnapshotListTest, WithoutTriggersNothingIsQueuedAndTheTimerRests)
+{
+    auto* home = add ("Home");
+    auto* target = add ("Target");
+    const auto note = juce::MidiMessage::noteOn (1, 50, (juce::uint8) 100);
+    list->setActiveSnapshot (home);
+    EXPECT_FALSE (list->isTimerRunning());
+
+    // A message from before the trigger existed never recalls through it.
+    list->handleMidiMessage (nullptr, note);
+    list->setMidiTrigger (note, target);
+    EXPECT_TRUE (list->isTimerRunning());
+    TestHelpers::runMessageLoopFor (250);
+    EXPECT_EQ (list->getActiveSnapshot(), home);
+
+    arrive (note);
+    EXPECT_EQ (list->getActiveSnapshot(), target);
+
+    list->removeMidiTrigger (target);
+    EXPECT_FALSE (list->isTimerRunning());
+
+    // Triggers read from a stored list wake it again.
+    juce::ValueTree stored (ProjectIds::GlobalSnapshots);
+    list->setMidiTrigger (note, home);
+    list->writeToValueTree (stored);
+    GlobalSnapshotList copy (dataModule.get(), nullptr);
+    EXPECT_FALSE (copy.isTimerRunning());
+    ASSERT_TRUE (copy.readFromValueTree (stored).wasOk());
+    EXPECT_TRUE (copy.isTimerRunning());
+}
