@@ -8,7 +8,10 @@
 #   xvfb-run -a -s "-screen 0 1920x1080x24" bench/idle-cpu.sh build-release/bin/Velarion [seconds] [jack|nodevice]
 #
 # "jack" (the default) starts a JACK dummy server (48 kHz, 256 frames) of its
-# own for the run; "nodevice" runs without any audio device.  Velarion runs
+# own for the run, and beside Velarion the bare client bench/jack_idle_client
+# (from the same build folder) over the same seconds: the floor any JACK
+# client pays here for being woken every block.  "nodevice" runs without any
+# audio device.  Velarion runs
 # with a home folder of its own, so the user's settings are not touched.
 set -eu
 
@@ -42,6 +45,13 @@ fi
 HOME="$home" "$velarion" >"$home/stdout.txt" 2>"$home/stderr.txt" &
 velarion_pid=$!
 
+floor_pid=
+floor_client="$(dirname "$velarion")/../bench/jack_idle_client"
+if [ "$mode" = jack ] && [ -x "$floor_client" ]; then
+    "$floor_client" &
+    floor_pid=$!
+fi
+
 # Start-up is over when the debug log has its header; the splash screen
 # goes after 3 s; then a little more for the first timers to settle.
 log="$home/.config/halvendor/Velarion 2/CrashLogs/debuglog.txt"
@@ -66,9 +76,11 @@ snapshot() {
 }
 
 before=$(cpu_of /proc/"$velarion_pid"/stat)
+[ -n "$floor_pid" ] && floor_before=$(cpu_of /proc/"$floor_pid"/stat)
 snapshot | sort >"$home/threads-before"
 sleep "$seconds"
 after=$(cpu_of /proc/"$velarion_pid"/stat)
+[ -n "$floor_pid" ] && floor_after=$(cpu_of /proc/"$floor_pid"/stat)
 snapshot | sort >"$home/threads-after"
 
 echo "Velarion idle ($mode, empty project, $seconds s): $(awk -v a="$after" -v b="$before" -v t="$ticks" -v s="$seconds" \
@@ -77,6 +89,14 @@ echo "busiest threads (% of one core, wake-ups a second):"
 join "$home/threads-before" "$home/threads-after" | awk -v t="$ticks" -v s="$seconds" \
     '{ used = 100 * ($5 - $2) / t / s; wakes = ($7 - $4) / s
        if (used > 0 || wakes >= 1) printf "  %6.2f %7.1f  %s (%s)\n", used, wakes, $3, $1 }' | sort -rn | head -10
+
+if [ -n "$floor_pid" ]; then
+    echo "a bare JACK client (2 in, 2 out) on the same server over the same seconds: $(awk \
+        -v a="$floor_after" -v b="$floor_before" -v t="$ticks" -v s="$seconds" \
+        'BEGIN { printf "%.2f", 100 * (a - b) / t / s }')% of one core"
+    kill -TERM "$floor_pid"
+    wait "$floor_pid" || true
+fi
 
 kill -TERM "$velarion_pid"
 wait "$velarion_pid" || true

@@ -243,7 +243,9 @@ void ScanMaster::saveList (bool scanEnded)
 void ScanMaster::storeScannerKeys (const std::function<void (juce::PropertiesFile&)>& write)
 {
     if (const auto result = pluginsFile->store (knownList, write); result.failed())
+    {
         DBG (result.getErrorMessage());
+    }
 }
 
 double ScanMaster::getProgress() const

@@ -3,7 +3,8 @@
 void MidiDeviceTableLook::paintRowBackground (juce::Graphics& g, int, int, bool rowIsSelected)
 {
     auto& look = juce::LookAndFeel::getDefaultLookAndFeel();
-    g.fillAll (look.findColour (rowIsSelected ? juce::TextEditor::highlightColourId : juce::ListBox::backgroundColourId));
+    g.fillAll (look.findColour (rowIsSelected ? (int) juce::TextEditor::highlightColourId
+                                                : (int) juce::ListBox::backgroundColourId));
 }
 
 void MidiDeviceTableLook::setCellTextStyle (juce::Graphics& g, bool)
