@@ -171,7 +171,7 @@ TEST_F (CommandDispatchTest, BlockingDialogsRunInsideTheCommandAndTheirFollowUpC
     EXPECT_EQ (titles, (std::vector<juce::String> { "Plugin Manager", "Audio & Midi Options", "Project Options" }));
 
     // "Program Options" applies the tooltip setting when it closes.
-    ASSERT_NE (ui->getTooltipWindow(), nullptr);
+    ASSERT_TRUE (ui->areTooltipsEnabled());
     prompts.replyDialog ([] (juce::Component& content) {
         // The user switches the tips off on the "Messages" page.
         auto& options = dynamic_cast<ProgramOptionsWindow&> (content);
@@ -182,6 +182,7 @@ TEST_F (CommandDispatchTest, BlockingDialogsRunInsideTheCommandAndTheirFollowUpC
         return 0;
     });
     ASSERT_TRUE (invoke (CommandIDs::programOptions));
+    EXPECT_FALSE (ui->areTooltipsEnabled());
     EXPECT_EQ (ui->getTooltipWindow(), nullptr);
     EXPECT_EQ (prompts.getNumPending(), 0);
 }
