@@ -51,15 +51,9 @@ public:
         generic), adds it with addControl and returns it. */
     virtual VrControl* createControl (int controlStyle) = 0;
 
-    /** A new editor for one control's input message, owned by the caller. */
-    virtual std::unique_ptr<juce::Component> createControlEditor() = 0;
-
     /** Sends a feedback value of one of its controls to the hardware or
         peer. */
     virtual void sendControlValue (VrControl* control, const float& value) = 0;
-
-    /** A new settings panel for the controller, owned by the caller. */
-    virtual std::unique_ptr<juce::Component> createSettingsComponent() = 0;
 
     /** Writes the controller tree into the given tree.  A kind calls this
         first and then adds its own properties. */

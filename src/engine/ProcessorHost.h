@@ -12,8 +12,9 @@ class VrProcessorBase;
 
 namespace juce
 {
-class Component;
 class PluginDescription;
+template <typename ValueType>
+class Rectangle;
 class ValueTree;
 } // namespace juce
 
@@ -53,8 +54,8 @@ public:
     //==========================================================================
     virtual PluginContainer* loadPluginFromValueTree (const juce::ValueTree& tree, bool addToGraph, bool restoreUid,
                                                       bool newUid, ProcessorChain* chain) = 0;
-    virtual std::unique_ptr<juce::PluginDescription> choosePlugin (juce::Component* anchor) = 0;
-    virtual PluginContainer* chooseAndAddPlugin (juce::Component* anchor, ProcessorChain* chain) = 0;
+    virtual std::unique_ptr<juce::PluginDescription> choosePlugin (juce::Rectangle<int> screenArea) = 0;
+    virtual PluginContainer* chooseAndAddPlugin (juce::Rectangle<int> screenArea, ProcessorChain* chain) = 0;
     virtual void removePlugin (PluginContainer* plugin, bool ask) = 0;
     virtual void replacePlugin (PluginContainer* oldPlugin, const juce::PluginDescription* newType) = 0;
     virtual PluginContainer* duplicatePluginInPlace (PluginContainer* source) = 0;

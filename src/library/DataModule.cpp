@@ -158,14 +158,14 @@ PluginContainer* DataModule::loadPluginFromValueTree (const juce::ValueTree& tre
     return pluginSlots->loadPluginFromValueTree (tree, addToGraph, restoreUid, newUid, chain);
 }
 
-std::unique_ptr<juce::PluginDescription> DataModule::choosePlugin (juce::Component* anchor)
+std::unique_ptr<juce::PluginDescription> DataModule::choosePlugin (juce::Rectangle<int> screenArea)
 {
-    return pluginSlots->choosePlugin (anchor);
+    return pluginSlots->choosePlugin (screenArea);
 }
 
-PluginContainer* DataModule::chooseAndAddPlugin (juce::Component* anchor, ProcessorChain* chain)
+PluginContainer* DataModule::chooseAndAddPlugin (juce::Rectangle<int> screenArea, ProcessorChain* chain)
 {
-    return pluginSlots->chooseAndAddPlugin (anchor, chain);
+    return pluginSlots->chooseAndAddPlugin (screenArea, chain);
 }
 
 void DataModule::removePlugin (PluginContainer* plugin, bool ask)

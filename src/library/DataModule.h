@@ -25,7 +25,6 @@ class VrProject;
 namespace juce
 {
 class AudioThumbnailCache;
-class Component;
 class PluginDescription;
 class ValueTree;
 } // namespace juce
@@ -157,8 +156,8 @@ private:
     void selectProcessor (VrProcessorBase* processor) override;
     PluginContainer* loadPluginFromValueTree (const juce::ValueTree& tree, bool addToGraph, bool restoreUid,
                                               bool newUid, ProcessorChain* chain) override;
-    std::unique_ptr<juce::PluginDescription> choosePlugin (juce::Component* anchor) override;
-    PluginContainer* chooseAndAddPlugin (juce::Component* anchor, ProcessorChain* chain) override;
+    std::unique_ptr<juce::PluginDescription> choosePlugin (juce::Rectangle<int> screenArea) override;
+    PluginContainer* chooseAndAddPlugin (juce::Rectangle<int> screenArea, ProcessorChain* chain) override;
     void removePlugin (PluginContainer* plugin, bool ask) override;
     void replacePlugin (PluginContainer* oldPlugin, const juce::PluginDescription* newType) override;
     PluginContainer* duplicatePluginInPlace (PluginContainer* source) override;

@@ -36,9 +36,6 @@ public:
         return control;
     }
 
-    std::unique_ptr<juce::Component> createControlEditor() override { return {}; }
-    std::unique_ptr<juce::Component> createSettingsComponent() override { return {}; }
-
     void sendControlValue (VrControl* control, const float& value) override { sent.push_back ({ control, value }); }
 
     /** A device setting of the kind, after the base's properties. */

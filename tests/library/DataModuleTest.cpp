@@ -248,7 +248,7 @@ TEST_F (DataModuleTest, AddingIntoAChainKeepsItUnroutedAndTellsTheListeners)
 
     // Chosen from the known list through the user interface's chooser.
     chooseKnownType (0);
-    auto* slot = dataModule->getPluginSlots().chooseAndAddPlugin (nullptr, chain);
+    auto* slot = dataModule->getPluginSlots().chooseAndAddPlugin ({}, chain);
     ASSERT_NE (slot, nullptr);
     EXPECT_EQ (chain->getNumPlugins(), 1);
     EXPECT_EQ (chain->getPlugin (0), slot);
@@ -261,10 +261,10 @@ TEST_F (DataModuleTest, AddingIntoAChainKeepsItUnroutedAndTellsTheListeners)
 
     // A dismissed chooser adds nothing, and so does a choice without one.
     chooseKnownType (-1);
-    EXPECT_EQ (dataModule->getPluginSlots().chooseAndAddPlugin (nullptr, chain), nullptr);
+    EXPECT_EQ (dataModule->getPluginSlots().chooseAndAddPlugin ({}, chain), nullptr);
     EXPECT_EQ (choicesAsked, 2);
     dataModule->getPluginSlots().setPluginChooser ({});
-    EXPECT_EQ (dataModule->getPluginSlots().chooseAndAddPlugin (nullptr, chain), nullptr);
+    EXPECT_EQ (dataModule->getPluginSlots().chooseAndAddPlugin ({}, chain), nullptr);
     EXPECT_EQ (chain->getNumPlugins(), 1);
 }
 

@@ -53,10 +53,6 @@ public:
         "Fader" (1, with the squared curve), "Button" (2) or "Control". */
     VrControl* createControl (int controlStyle) override;
 
-    /** The user interface supplies the editors; none here. */
-    std::unique_ptr<juce::Component> createControlEditor() override { return {}; }
-    std::unique_ptr<juce::Component> createSettingsComponent() override { return {}; }
-
     /** The feedback message of a MidiControl (other controls are ignored):
         with allDevices sent at once to every open output; with one device
         pushed into its node's MIDI queue; nothing without an output, when

@@ -77,10 +77,6 @@ public:
         (1, with the squared curve), "Button" (2) or "Control". */
     VrControl* createControl (int controlStyle) override;
 
-    /** The user interface supplies the editors; none here. */
-    std::unique_ptr<juce::Component> createControlEditor() override { return {}; }
-    std::unique_ptr<juce::Component> createSettingsComponent() override { return {}; }
-
     /** An OSCcontrol's value as one float on its address, whether or not the
         sender is connected (a failed send is not reported); other controls
         are ignored. */

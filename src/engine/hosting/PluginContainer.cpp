@@ -420,7 +420,7 @@ void PluginContainer::writeToValueTree (juce::ValueTree& pluginTree)
 }
 
 //==============================================================================
-void PluginContainer::performContextMenuItem (int itemId, juce::Component* anchor)
+void PluginContainer::performContextMenuItem (int itemId, juce::Rectangle<int> screenArea)
 {
     auto* dataModule = getOwner();
 
@@ -434,7 +434,7 @@ void PluginContainer::performContextMenuItem (int itemId, juce::Component* ancho
         case insertAfterItem:
             if (dataModule != nullptr && ! isInsideChain())
             {
-                auto* inserted = dataModule->chooseAndAddPlugin (anchor, nullptr);
+                auto* inserted = dataModule->chooseAndAddPlugin (screenArea, nullptr);
 
                 if (itemId == insertBeforeItem)
                     dataModule->insertPluginBefore (this, inserted);
@@ -445,7 +445,7 @@ void PluginContainer::performContextMenuItem (int itemId, juce::Component* ancho
 
         case replaceItem:
             if (dataModule != nullptr)
-                if (auto newType = dataModule->choosePlugin (anchor))
+                if (auto newType = dataModule->choosePlugin (screenArea))
                     dataModule->replacePlugin (this, newType.get());
             break;
 

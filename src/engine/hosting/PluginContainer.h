@@ -169,10 +169,11 @@ public:
     };
 
     /** Carries out one item of the context menu (built by the user
-        interface with these item ids); 0 (dismissed) does nothing.
+        interface with these item ids); 0 (dismissed) does nothing.  The
+        plug-in chooser of insert and replace points at the screen area.
         Removing or replacing the plug-in may delete this slot: nothing
         touches it afterwards. */
-    void performContextMenuItem (int itemId, juce::Component* anchor);
+    void performContextMenuItem (int itemId, juce::Rectangle<int> screenArea);
 
 protected:
     void handleDeferredPluginCalls (juce::uint32 calls) override;

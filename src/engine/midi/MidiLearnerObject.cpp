@@ -7,7 +7,8 @@ MidiLearnerObject::~MidiLearnerObject()
     stopLearning();
 }
 
-void MidiLearnerObject::startLearning (MidiLearnerSender* newSender, int newLearnType, juce::Button* button)
+void MidiLearnerObject::startLearning (MidiLearnerSender* newSender, int newLearnType,
+                                       MidiLearnIndicator* newIndicator)
 {
     // A learn of this object armed on another sender ends there.
     if (auto* previous = sender.get(); previous != nullptr && previous != newSender)
@@ -26,15 +27,11 @@ void MidiLearnerObject::startLearning (MidiLearnerSender* newSender, int newLear
     sender = newSender;
     learning = true;
 
-    restoreButton();
-    learnButton = button;
+    endIndicator();
+    indicator = newIndicator;
 
-    if (button != nullptr)
-    {
-        button->setToggleState (true, juce::dontSendNotification);
-        savedButtonText = button->getButtonText();
-        button->setButtonText ("Listening..");
-    }
+    if (newIndicator != nullptr)
+        newIndicator->midiLearnStarted();
 }
 
 void MidiLearnerObject::stopLearning()
@@ -48,8 +45,7 @@ void MidiLearnerObject::stopLearning()
 
     sender = nullptr;
     learning = false;
-    restoreButton();
-    learnButton = nullptr;
+    endIndicator();
 }
 
 bool MidiLearnerObject::isLearning() const
@@ -57,13 +53,15 @@ bool MidiLearnerObject::isLearning() const
     return learning;
 }
 
-void MidiLearnerObject::restoreButton()
+void MidiLearnerObject::endIndicator()
 {
-    if (auto* button = learnButton.getComponent())
-    {
-        button->setToggleState (false, juce::dontSendNotification);
-        button->setButtonText (savedButtonText);
-    }
+    // Cleared first: an indicator that starts another learn when told must
+    // not be told again here.
+    auto* ended = indicator.get();
+    indicator = nullptr;
+
+    if (ended != nullptr)
+        ended->midiLearnEnded();
 }
 
 void MidiLearnerObject::changeListenerCallback (juce::ChangeBroadcaster* source)

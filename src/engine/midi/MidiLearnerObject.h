@@ -1,13 +1,13 @@
 #pragma once
 
+#include "engine/midi/MidiLearnIndicator.h"
 #include "engine/midi/MidiLearnerSender.h"
-#include <juce_gui_basics/juce_gui_basics.h>
 
 /** A target of MIDI learn: a key zone limit, a cue trigger, a MIDI send cue
-    or a snapshot trigger.  startLearning arms a sender and turns the learn
-    button into "Listening.."; when the sender reports a message the target
-    accepts, the learn ends: the button comes back and midiLearned is called
-    with the message. */
+    or a snapshot trigger.  startLearning arms a sender and tells the
+    indicator (the learn button) that the learn started; when the sender
+    reports a message the target accepts, the learn ends: the indicator is
+    told so and midiLearned is called with the message. */
 class MidiLearnerObject : public juce::ChangeListener
 {
 public:
@@ -15,12 +15,12 @@ public:
     ~MidiLearnerObject() override;
 
     /** Arms the sender (it reports to this object only) with the learn type
-        and shows "Listening.." on the button (null for none); a previous
-        button of this object gets its text back. */
-    void startLearning (MidiLearnerSender* sender, int learnType, juce::Button* button);
+        and tells the indicator (null for none) that the learn started; a
+        previous indicator of this object is told that its learn ended. */
+    void startLearning (MidiLearnerSender* sender, int learnType, MidiLearnIndicator* indicator);
 
     /** Ends the learn: the sender, when still armed for this object, is
-        disarmed, and the button gets its text back. */
+        disarmed, and the indicator is told that the learn ended. */
     void stopLearning();
 
     /** True from startLearning until the learn ends or stopLearning. */
@@ -43,10 +43,9 @@ public:
     int learnType = 0;
 
 private:
-    void restoreButton();
+    void endIndicator();
 
-    juce::Component::SafePointer<juce::Button> learnButton;
-    juce::String savedButtonText;
+    juce::WeakReference<MidiLearnIndicator> indicator;
     juce::WeakReference<MidiLearnerSender> sender;
     bool learning = false;
 

@@ -273,11 +273,6 @@ std::unique_ptr<juce::PluginDescription> PluginSlots::choosePlugin (juce::Rectan
     return askForPlugin (screenArea, {});
 }
 
-std::unique_ptr<juce::PluginDescription> PluginSlots::choosePlugin (juce::Component* anchor)
-{
-    return choosePlugin (anchor != nullptr ? anchor->getScreenBounds() : juce::Rectangle<int>());
-}
-
 std::unique_ptr<juce::PluginDescription> PluginSlots::askForPlugin (juce::Rectangle<int> screenArea,
                                                                    juce::Point<int> size)
 {
@@ -299,11 +294,6 @@ PluginContainer* PluginSlots::chooseAndAddPlugin (juce::Rectangle<int> screenAre
         chain->addPlugin (slot, -1);
 
     return slot;
-}
-
-PluginContainer* PluginSlots::chooseAndAddPlugin (juce::Component* anchor, ProcessorChain* chain)
-{
-    return chooseAndAddPlugin (anchor != nullptr ? anchor->getScreenBounds() : juce::Rectangle<int>(), chain);
 }
 
 void PluginSlots::removePlugin (PluginContainer* plugin, bool ask)

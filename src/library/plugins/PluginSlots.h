@@ -12,7 +12,6 @@ class VrProcessorBase;
 
 namespace juce
 {
-class Component;
 class PluginDescription;
 class ValueTree;
 } // namespace juce
@@ -65,11 +64,10 @@ public:
                                               bool newUid, ProcessorChain* chain);
 
     /** Asks the user for a known plug-in type in the user interface's
-        plug-in chooser, pointing at the area or the anchor's screen bounds;
-        null when nothing was chosen, or when no chooser was given.  The
-        result is the caller's own copy. */
+        plug-in chooser, pointing at the screen area (empty: the user
+        interface places it); null when nothing was chosen, or when no
+        chooser was given.  The result is the caller's own copy. */
     std::unique_ptr<juce::PluginDescription> choosePlugin (juce::Rectangle<int> screenArea);
-    std::unique_ptr<juce::PluginDescription> choosePlugin (juce::Component* anchor);
 
     /** The user interface's plug-in chooser (empty: nothing can be chosen):
         asked with the screen area to point at and the chooser's size, where
@@ -83,7 +81,6 @@ public:
     /** Asks as choosePlugin does, with a chooser of 600 x 600, then
         addPlugin into the graph, or into the chain (at its end). */
     PluginContainer* chooseAndAddPlugin (juce::Rectangle<int> screenArea, ProcessorChain* chain);
-    PluginContainer* chooseAndAddPlugin (juce::Component* anchor, ProcessorChain* chain);
 
     /** With ask, the question "Remove plugin?" first.  Listeners hear
         processorRemoved, pending work gets 50 ms of the message loop, then

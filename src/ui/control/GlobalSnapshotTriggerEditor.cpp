@@ -23,7 +23,7 @@ GlobalSnapshotTriggerEditor::GlobalSnapshotTriggerEditor (DataModule& dm, Global
     setUpTriggerButton (learnButton, "Learn");
     setUpTriggerButton (editButton, "Edit");
     setUpTriggerButton (removeButton, "Remove Trigger");
-    for (auto* b : { &learnButton, &editButton, &removeButton })
+    for (auto* b : std::initializer_list<juce::TextButton*> { &learnButton, &editButton, &removeButton })
     {
         addAndMakeVisible (b);
         b->addListener (this);

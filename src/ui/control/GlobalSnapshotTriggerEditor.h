@@ -2,6 +2,7 @@
 
 #include "engine/midi/MidiLearnerObject.h"
 #include "ui/cues/MidiMessageCallOut.h"
+#include "ui/look/MidiLearnButton.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class DataModule;
@@ -57,7 +58,8 @@ private:
     juce::WeakReference<GlobalSnapshot> snapshot;
     MidiLearnerSender* learnSourceOverride = nullptr;
 
-    juce::TextButton learnButton, editButton, removeButton;
+    MidiLearnButton learnButton;
+    juce::TextButton editButton, removeButton;
     juce::Label description;
 
     MidiMessageCallOut messageCallOut;

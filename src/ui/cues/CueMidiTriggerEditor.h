@@ -3,6 +3,7 @@
 #include "cues/list/Cue.h"
 #include "engine/midi/MidiLearnerObject.h"
 #include "ui/cues/MidiMessageCallOut.h"
+#include "ui/look/MidiLearnButton.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class DataModule;
@@ -61,7 +62,8 @@ private:
     MidiLearnerSender* learnSourceOverride = nullptr;
 
     juce::ToggleButton enableToggle;
-    juce::TextButton learnButton, editButton;
+    MidiLearnButton learnButton;
+    juce::TextButton editButton;
     juce::Label description;
 
     MidiMessageCallOut messageCallOut;

@@ -4,6 +4,7 @@
 #include "ui/cues/CueEditorContentBase.h"
 #include "ui/cues/MidiMessageEditor.h"
 #include "ui/cues/PatchBankEditor.h"
+#include "ui/look/MidiLearnButton.h"
 
 class MidiSendCue;
 
@@ -53,7 +54,7 @@ public:
     MidiMessageEditor messageEditor;
     juce::TextEditor midiDataEditor { "midiDataEditor" };
     juce::Label labelMidiOutput { "labelMidiOutput", "No Selected Device" };
-    juce::TextButton learnButton { "learnButton" };
+    MidiLearnButton learnButton { "learnButton" };
     juce::ComboBox comboCommandType { "comboCommandType" };
     PatchBankEditor patchBankEditor;
 

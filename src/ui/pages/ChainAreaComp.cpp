@@ -105,17 +105,17 @@ int ChainAreaComp::indexForPosition (int x) const
 
 void ChainAreaComp::buttonClicked (juce::Button* button)
 {
-    insertPluginAt (addButtons.indexOf (dynamic_cast<IconButton*> (button)), button);
+    insertPluginAt (addButtons.indexOf (dynamic_cast<IconButton*> (button)), button->getScreenBounds());
 }
 
-void ChainAreaComp::insertPluginAt (int index, juce::Component* anchor)
+void ChainAreaComp::insertPluginAt (int index, juce::Rectangle<int> anchorArea)
 {
     juce::WeakReference<VrProcessorBase> chainRef (getChain());
     if (chainRef.get() == nullptr || dataModule == nullptr)
         return;
 
     // The chooser runs modally: the chain may go meanwhile.
-    auto description = dataModule->getPluginSlots().choosePlugin (anchor);
+    auto description = dataModule->getPluginSlots().choosePlugin (anchorArea);
     auto* chain = dynamic_cast<ProcessorChain*> (chainRef.get());
     if (description == nullptr || chain == nullptr)
         return;

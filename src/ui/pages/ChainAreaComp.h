@@ -31,9 +31,10 @@ public:
     void addAddButton();
 
     /** Lets the user choose a plug-in in the chooser, which points at the
-        anchor, and inserts it at the index (negative: the end).  Nothing
+        anchor's area on the screen, and inserts it at the index (negative:
+        the end).  Nothing
         when the user chooses none or the plug-in does not load. */
-    void insertPluginAt (int index, juce::Component* anchor);
+    void insertPluginAt (int index, juce::Rectangle<int> anchorArea);
 
     /** The insertion index for a point of the strip: the number of boxes
         whose centre lies left of x. */

@@ -36,7 +36,8 @@ MidiKeyZoneTab::MidiKeyZoneTab()
     for (auto* button : { &keyZoneStartButton, &keyZoneEndButton })
         button->setColour (juce::TextButton::buttonOnColourId, learningColour);
 
-    for (auto* button : { &keyZoneStartButton, &keyZoneEndButton, &keyZoneClearButton })
+    for (auto* button : std::initializer_list<juce::TextButton*> { &keyZoneStartButton, &keyZoneEndButton,
+                                                                   &keyZoneClearButton })
     {
         button->addListener (this);
         addAndMakeVisible (button);
@@ -118,7 +119,7 @@ void MidiKeyZoneTab::resized()
     keyZoneClearButton.setBounds (getWidth() - 64, 56, 60, 22);
 }
 
-void MidiKeyZoneTab::toggleLearning (juce::TextButton& button, juce::TextButton& other, int learnType)
+void MidiKeyZoneTab::toggleLearning (MidiLearnButton& button, MidiLearnButton& other, int learnType)
 {
     auto& zone = midiProperties->keyZone;
 

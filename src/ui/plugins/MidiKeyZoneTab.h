@@ -2,6 +2,7 @@
 
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
 #include "ui/look/IconButton.h"
+#include "ui/look/MidiLearnButton.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class DataModule;
@@ -36,14 +37,14 @@ public:
     IconButton keyZoneButton { "Key Zone", {} };
     juce::Label keyZoneLabel { "keyZoneLabel" };
     juce::Label labelActiveZone { "labelActiveZone" };
-    juce::TextButton keyZoneStartButton { "keyZoneStartButton" };
-    juce::TextButton keyZoneEndButton { "keyZoneEndButton" };
+    MidiLearnButton keyZoneStartButton { "keyZoneStartButton" };
+    MidiLearnButton keyZoneEndButton { "keyZoneEndButton" };
     juce::TextButton keyZoneClearButton { "keyZoneClearButton" };
 
 private:
     /** The program-wide learn sender of the MIDI handler, or null. */
     MidiLearnerSender* getInputsLearnSender() const;
-    void toggleLearning (juce::TextButton& button, juce::TextButton& other, int learnType);
+    void toggleLearning (MidiLearnButton& button, MidiLearnButton& other, int learnType);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiKeyZoneTab)
 };

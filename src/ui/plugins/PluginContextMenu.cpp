@@ -24,5 +24,7 @@ juce::PopupMenu PluginContextMenu::create (const PluginContainer& slot)
 
 void PluginContextMenu::show (PluginContainer& slot, juce::Component* anchor)
 {
-    slot.performContextMenuItem (PromptService::get().showMenu (create (slot)), anchor);
+    const int item = PromptService::get().showMenu (create (slot));
+    // A chooser opened by the pick points at the anchor (none: placed by the shell).
+    slot.performContextMenuItem (item, anchor != nullptr ? anchor->getScreenBounds() : juce::Rectangle<int>());
 }

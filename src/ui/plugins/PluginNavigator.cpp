@@ -57,7 +57,7 @@ void PluginNavigator::buttonClicked (juce::Button* button)
     if (button == &addPluginButton)
     {
         if (dataModule != nullptr)
-            if (auto choice = dataModule->getPluginSlots().choosePlugin (this))
+            if (auto choice = dataModule->getPluginSlots().choosePlugin (getScreenBounds()))
                 dataModule->getPluginSlots().addPlugin (*choice, true, nullptr);
     }
     else if (button == &addChainButton)

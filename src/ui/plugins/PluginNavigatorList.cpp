@@ -176,7 +176,7 @@ void PluginNavigatorList::PluginNavigatorItem::showChainMenu()
     switch (result)
     {
         case addPluginToChainItem:
-            dataModule->getPluginSlots().chooseAndAddPlugin (list, theChain);
+            dataModule->getPluginSlots().chooseAndAddPlugin (list->getScreenBounds(), theChain);
             break;
         case removeChainItem:
             // The same question as the chain's own menu asks.
@@ -492,7 +492,7 @@ void PluginNavigatorList::mouseDown (const juce::MouseEvent& e)
                 core->getChainManager().userAddNewChain();
             break;
         case addNewPluginItem:
-            if (auto choice = dataModule->getPluginSlots().choosePlugin (this))
+            if (auto choice = dataModule->getPluginSlots().choosePlugin (getScreenBounds()))
                 dataModule->getPluginSlots().addPlugin (*choice, true, nullptr);
             break;
         default:

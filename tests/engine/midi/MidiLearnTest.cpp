@@ -31,19 +31,27 @@ struct Target : public MidiLearnerObject
     bool notesOnly = false;
 };
 
-// The program-wide sender listening to an input device, and a learn button.
+// Shows the learn the way a learn button would: "on" between a start and an
+// end.  The user interface's button and its texts are tested with the button.
+struct Indicator : public MidiLearnIndicator
+{
+    void midiLearnStarted() override { ++starts; }
+    void midiLearnEnded() override { ++ends; }
+    bool isOn() const { return starts > ends; }
+
+    int starts = 0, ends = 0;
+};
+
+// The program-wide sender listening to an input device, and what shows the
+// learn.
 struct InputLearn : public ::testing::Test
 {
     TestMidiPortSystem ports { { "Keys" }, {} };
     MidiInputDevice input { 0 };
     MidiLearnerSender sender;
-    juce::TextButton button { "Learn" };
+    Indicator indicator;
 
-    InputLearn()
-    {
-        button.setButtonText ("Learn");
-        input.addMidiListener (&sender);
-    }
+    InputLearn() { input.addMidiListener (&sender); }
     ~InputLearn() override { input.removeMidiListener (&sender); }
 
     void settle() { TestHelpers::runMessageLoopFor (40); }
@@ -55,14 +63,14 @@ bool learnsWithin (Target& target, size_t count)
 }
 } // namespace
 
-TEST_F (InputLearn, TheFirstAcceptedMessageIsLearntAndTheButtonComesBack)
+TEST_F (InputLearn, TheFirstAcceptedMessageIsLearntAndTheIndicatorTurnsOff)
 {
     Target target;
-    target.startLearning (&sender, 11, &button);
+    target.startLearning (&sender, 11, &indicator);
     EXPECT_TRUE (target.isLearning());
     EXPECT_TRUE (sender.isArmed());
-    EXPECT_EQ (button.getButtonText(), "Listening..");
-    EXPECT_TRUE (button.getToggleState());
+    EXPECT_EQ (indicator.starts, 1);
+    EXPECT_EQ (indicator.ends, 0);
 
     ports.inject (0, midiLearnNote (64));
     ASSERT_TRUE (learnsWithin (target, 1));
@@ -72,8 +80,8 @@ TEST_F (InputLearn, TheFirstAcceptedMessageIsLearntAndTheButtonComesBack)
     EXPECT_EQ (target.learnedMessage.getNoteNumber(), 64);
     EXPECT_FALSE (target.isLearning());
     EXPECT_FALSE (sender.isArmed());
-    EXPECT_EQ (button.getButtonText(), "Learn");
-    EXPECT_FALSE (button.getToggleState());
+    EXPECT_EQ (indicator.starts, 1);
+    EXPECT_EQ (indicator.ends, 1);
 
     // Disarmed, the sender stays registered and ignores what follows.
     ports.inject (0, midiLearnNote (65));
@@ -82,14 +90,14 @@ TEST_F (InputLearn, TheFirstAcceptedMessageIsLearntAndTheButtonComesBack)
     EXPECT_TRUE (input.hasMidiListener (&sender));
 }
 
-// A clock byte arriving first must not end the learn while the button still
-// says "Listening..": the learn waits for a message the target takes.
+// A clock byte arriving first must not end the learn while the indicator
+// still shows it: the learn waits for a message the target takes.
 TEST_F (InputLearn, RefusedMessagesLeaveTheLearnArmed)
 {
     Target target;
     target.notesOnly = true;
     target.learnedMessage = midiLearnNote (30); // from an earlier learn: must not be learnt again
-    target.startLearning (&sender, 1, &button);
+    target.startLearning (&sender, 1, &indicator);
 
     ports.inject (0, clockTick());
     ports.inject (0, juce::MidiMessage::controllerEvent (1, 7, 100));
@@ -97,12 +105,12 @@ TEST_F (InputLearn, RefusedMessagesLeaveTheLearnArmed)
     settle();
     EXPECT_TRUE (target.learnt.empty());
     EXPECT_TRUE (sender.isArmed());
-    EXPECT_EQ (button.getButtonText(), "Listening..");
+    EXPECT_TRUE (indicator.isOn());
 
     ports.inject (0, midiLearnNote (72));
     ASSERT_TRUE (learnsWithin (target, 1));
     EXPECT_EQ (target.learnt[0].getNoteNumber(), 72);
-    EXPECT_EQ (button.getButtonText(), "Learn");
+    EXPECT_FALSE (indicator.isOn());
 }
 
 TEST_F (InputLearn, TheDefaultTargetRefusesOnlyTimingMessages)
@@ -131,23 +139,43 @@ TEST_F (InputLearn, TheDefaultTargetRefusesOnlyTimingMessages)
         EXPECT_EQ (plain.acceptsMidiMessage (c.message), c.accepted) << c.message.getDescription();
 }
 
-TEST_F (InputLearn, ASecondTargetReplacesTheFirstWhichKeepsItsButtonUntilStopped)
+TEST_F (InputLearn, ASecondTargetReplacesTheFirstWhichKeepsItsIndicatorUntilStopped)
 {
-    juce::TextButton otherButton;
-    otherButton.setButtonText ("Learn 2");
+    Indicator otherIndicator;
     Target first, second;
-    first.startLearning (&sender, 1, &button);
-    second.startLearning (&sender, 2, &otherButton);
+    first.startLearning (&sender, 1, &indicator);
+    second.startLearning (&sender, 2, &otherIndicator);
 
     ports.inject (0, midiLearnNote (50));
     ASSERT_TRUE (learnsWithin (second, 1));
     EXPECT_TRUE (first.learnt.empty());
-    EXPECT_EQ (button.getButtonText(), "Listening..");
-    EXPECT_EQ (otherButton.getButtonText(), "Learn 2");
+    EXPECT_TRUE (indicator.isOn());
+    EXPECT_EQ (otherIndicator.starts, 1);
+    EXPECT_EQ (otherIndicator.ends, 1);
 
     first.stopLearning();
-    EXPECT_EQ (button.getButtonText(), "Learn");
-    EXPECT_FALSE (button.getToggleState());
+    EXPECT_EQ (indicator.ends, 1);
+    first.stopLearning(); // told once only
+    EXPECT_EQ (indicator.ends, 1);
+}
+
+// One target learning again, for another limit with another indicator: the
+// first indicator is told its learn ended.
+TEST_F (InputLearn, ANewIndicatorOfTheSameTargetEndsThePreviousOne)
+{
+    Indicator otherIndicator;
+    Target target;
+    target.startLearning (&sender, 1, &indicator);
+    target.startLearning (&sender, 2, &otherIndicator);
+    EXPECT_EQ (indicator.starts, 1);
+    EXPECT_EQ (indicator.ends, 1);
+    EXPECT_TRUE (otherIndicator.isOn());
+
+    ports.inject (0, midiLearnNote (52));
+    ASSERT_TRUE (learnsWithin (target, 1));
+    EXPECT_EQ (target.types[0], 2);
+    EXPECT_FALSE (otherIndicator.isOn());
+    EXPECT_EQ (indicator.ends, 1);
 }
 
 // Stopping a target that was replaced must not end the newer target's learn.
@@ -155,8 +183,9 @@ TEST_F (InputLearn, StoppingAReplacedTargetLeavesTheNewLearnArmed)
 {
     Target first, second;
     first.startLearning (&sender, 1, nullptr);
-    second.startLearning (&sender, 2, &button);
+    second.startLearning (&sender, 2, &indicator);
     first.stopLearning();
+    EXPECT_TRUE (indicator.isOn());
 
     EXPECT_TRUE (sender.isArmed());
     EXPECT_EQ (sender.getTarget(), &second);
@@ -169,16 +198,17 @@ TEST_F (InputLearn, StoppingOrDeletingATargetDisarmsTheSender)
 {
     {
         Target target;
-        target.startLearning (&sender, 1, &button);
+        target.startLearning (&sender, 1, &indicator);
         ports.inject (0, midiLearnNote (40)); // taken, but not handed over yet
     }
     EXPECT_FALSE (sender.isArmed());
-    EXPECT_EQ (button.getButtonText(), "Learn");
+    EXPECT_FALSE (indicator.isOn());
     settle(); // the taken message must not reach the deleted target
 
     Target target;
-    target.startLearning (&sender, 1, &button);
+    target.startLearning (&sender, 1, &indicator);
     target.stopLearning();
+    EXPECT_FALSE (indicator.isOn());
     EXPECT_FALSE (sender.isArmed());
     EXPECT_FALSE (target.isLearning());
     ports.inject (0, midiLearnNote (41));
@@ -186,13 +216,13 @@ TEST_F (InputLearn, StoppingOrDeletingATargetDisarmsTheSender)
     EXPECT_TRUE (target.learnt.empty());
 }
 
-TEST_F (InputLearn, ADeletedSenderOrButtonIsNeverTouched)
+TEST_F (InputLearn, ADeletedSenderOrIndicatorIsNeverTouched)
 {
     Target target;
     {
-        auto button2 = std::make_unique<juce::TextButton>();
+        auto indicator2 = std::make_unique<Indicator>();
         auto sender2 = std::make_unique<MidiLearnerSender>();
-        target.startLearning (sender2.get(), 1, button2.get());
+        target.startLearning (sender2.get(), 1, indicator2.get());
     }
     target.stopLearning(); // both are gone
     EXPECT_FALSE (target.isLearning());

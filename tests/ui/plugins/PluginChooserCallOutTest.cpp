@@ -171,7 +171,7 @@ TEST_F (PluginChooserCallOutTest, ASearchTheArrowKeysAndReturnAddThePluginToTheC
     StepsInTheBox steps ({ waitForTheSearchField(), pluginChooserCallOutType ("velarion"), waitForTheSelected ("VelarionTestGain"),
                            key (juce::KeyPress::downKey), waitForTheSelected ("VelarionTestTranspose"),
                            key (juce::KeyPress::returnKey) });
-    auto* added = dataModule->getPluginSlots().chooseAndAddPlugin (ui, chain);
+    auto* added = dataModule->getPluginSlots().chooseAndAddPlugin (ui->getScreenBounds(), chain);
 
     EXPECT_TRUE (steps.allDone());
     EXPECT_EQ (steps.chooserSize, juce::Rectangle<int> (600, 600));
@@ -203,7 +203,7 @@ TEST_F (PluginChooserCallOutTest, ClosingWithoutAPickReplacesNothing)
         OnScreenCallOuts screen (prompts);
         StepsInTheBox steps (
             { waitForTheSearchField(), search ("transp"), waitForTheSelected ("VelarionTestTranspose"), close });
-        slot->performContextMenuItem (PluginContainer::replaceItem, ui);
+        slot->performContextMenuItem (PluginContainer::replaceItem, ui->getScreenBounds());
 
         EXPECT_TRUE (steps.allDone());
         // 60 % of the main window's width, 70 % of its height.

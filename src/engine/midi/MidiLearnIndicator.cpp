@@ -1,0 +1,8 @@
+#include "engine/midi/MidiLearnIndicator.h"
+
+MidiLearnIndicator::MidiLearnIndicator() = default;
+
+MidiLearnIndicator::~MidiLearnIndicator()
+{
+    masterReference.clear();
+}
