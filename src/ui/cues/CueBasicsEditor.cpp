@@ -2,18 +2,10 @@
 
 #include "cues/actions/CueAction.h"
 #include "cues/list/CueGroup.h"
+#include "ui/look/ComponentSetup.h"
 
 namespace
 {
-void setUpBasicsLabel (juce::Label& label, const juce::String& name, const juce::String& text)
-{
-    label.setName (name);
-    label.setComponentID (name);
-    label.setText (text, juce::dontSendNotification);
-    label.setFont (juce::Font (15.0f, juce::Font::plain));
-    label.setJustificationType (juce::Justification::centredLeft);
-}
-
 void setUpCueField (juce::TextEditor& field, const juce::String& name, const juce::String& tooltip = {})
 {
     field.setName (name);
@@ -30,24 +22,24 @@ CueBasicsEditor::CueBasicsEditor (Cue& c, DataModule& dm)
 {
     setUpCueField (nameField, "editName", "Name of the cue");
     addAndMakeVisible (nameField);
-    setUpBasicsLabel (nameLabel, "nameLabel", "Name:");
+    ComponentSetup::setUpCaption (nameLabel, "nameLabel", "Name:");
     addAndMakeVisible (nameLabel);
     setUpCueField (numberField, "editCueNumber",
                 "A cue number. This is also used for show control etc. Can be number or text");
     addAndMakeVisible (numberField);
-    setUpBasicsLabel (numberLabel, "cueNrLabel", "Cue Number:");
+    ComponentSetup::setUpCaption (numberLabel, "cueNrLabel", "Cue Number:");
     addAndMakeVisible (numberLabel);
     setUpCueField (preWaitField, "editPreWait");
     addAndMakeVisible (preWaitField);
-    setUpBasicsLabel (preWaitLabel, "labelPreWait", "Pre Wait:");
+    ComponentSetup::setUpCaption (preWaitLabel, "labelPreWait", "Pre Wait:");
     addAndMakeVisible (preWaitLabel);
     setUpCueField (postWaitField, "editPostWait");
     addAndMakeVisible (postWaitField);
-    setUpBasicsLabel (postWaitLabel, "labelPostWait", "Post Wait:");
+    ComponentSetup::setUpCaption (postWaitLabel, "labelPostWait", "Post Wait:");
     addAndMakeVisible (postWaitLabel);
     setUpCueField (fadeTimeField, "editFadeTime");
     addAndMakeVisible (fadeTimeField);
-    setUpBasicsLabel (fadeTimeLabel, "labelFadeTime", "Fade Time:");
+    ComponentSetup::setUpCaption (fadeTimeLabel, "labelFadeTime", "Fade Time:");
     addAndMakeVisible (fadeTimeLabel);
 
     const auto setUpToggle = [this] (juce::ToggleButton& toggle, const juce::String& name, const juce::String& text,
@@ -63,7 +55,7 @@ CueBasicsEditor::CueBasicsEditor (Cue& c, DataModule& dm)
                  "Enter in to this group and fire next cue inside it (Like a sub list)");
     setUpToggle (fireAllToggle, "groupModeFireAll", "Fire all cues in the group",
                  "Fire all cues inside this group and continue to the next cue");
-    setUpBasicsLabel (groupModeLabel, "labelGroupMode", "Group Mode:");
+    ComponentSetup::setUpCaption (groupModeLabel, "labelGroupMode", "Group Mode:");
     addAndMakeVisible (groupModeLabel);
 
     triggerEditor = std::make_unique<CueMidiTriggerEditor> (dm, c);

@@ -2,16 +2,12 @@
 
 #include "library/DataModule.h"
 #include "library/snapshots/GlobalSnapshotList.h"
+#include "ui/look/ComponentSetup.h"
 #include "ui/shell/UiComponent.h"
 
 void CueEditorControls::setUpCaption (juce::Label& label, const juce::String& name, const juce::String& text)
 {
-    label.setName (name);
-    label.setComponentID (name);
-    label.setText (text, juce::dontSendNotification);
-    label.setFont (juce::Font (15.0f, juce::Font::plain));
-    label.setJustificationType (juce::Justification::centredLeft);
-    label.setEditable (false, false, false);
+    ComponentSetup::setUpCaption (label, name, text);
 }
 
 void CueEditorControls::setUpPicker (juce::ComboBox& combo, const juce::String& name, const juce::String& tooltip,

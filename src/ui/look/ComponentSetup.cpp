@@ -12,12 +12,7 @@ void nameIt (juce::Component& component, const juce::String& name)
 
 void setUpCaption (juce::Label& label, const juce::String& name, const juce::String& text)
 {
-    label.setName (name);
-    label.setComponentID (name);
-    label.setText (text, juce::dontSendNotification);
-    label.setFont (juce::Font (15.0f, juce::Font::plain));
-    label.setJustificationType (juce::Justification::centredLeft);
-    label.setEditable (false, false, false);
+    setUpLabel (label, name, text, juce::Font (15.0f, juce::Font::plain));
 }
 
 void setUpLabel (juce::Label& label, const juce::String& name, const juce::String& text, juce::Font font)
