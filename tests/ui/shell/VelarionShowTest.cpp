@@ -1,0 +1,484 @@
+// A whole show built from the window of the built Velarion, as a musician
+// builds it: only keys, clicks and drags through XTest reach the program.
+// The plug-ins are scanned by Tamblin from the plug-in manager, two chains
+// are added, plug-ins are picked in the chooser by typing their names, an
+// editor is opened by a double click and seen on the screen, a parameter is
+// set in it, a plug-in box is dragged into the other chain, a chain is
+// connected on the patch grid, the project is saved and the program quit.
+// Started again with the project on its command line, the program plays
+// what was built: checked from the saved file and from the sound on the
+// JACK server's outputs.
+//
+// Screen positions come from the X windows of the program (their places
+// and sizes) and from the pages' fixed layout, checked by reading pixels;
+// every wait is for a condition, with a time limit.  Each step names itself
+// in its failures and leaves a picture of the screen in the artefact folder.
+#include "engine/support/JackDummyServer.h"
+#include "engine/support/JackTestClient.h"
+#include "ui/FakeMouse.h"
+#include "ui/UiTestSupport.h"
+#include "ui/shell/VelarionProcessTest.h"
+#include <gtest/gtest.h>
+#include <X11/keysym.h>
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+
+namespace
+{
+using Point = juce::Point<int>;
+
+/** The fixed layout of the main window's pages on a fresh start (the
+    panels docked as they come), from the window's top left corner: no
+    window manager, so no frame. */
+namespace Layout
+{
+const Point optionsMenu { 341, 15 };
+// The chains page (F5): rows every 119 px; the add button before a row's
+// first plug-in box, and a point low in a box (clear of its buttons),
+// boxes 209 px apart.
+const Point firstAddButton { 374, 147 };
+const Point firstBox { 479, 168 };
+constexpr int rowPitch = 119, boxPitch = 209;
+// The patch grid (F7): 25 px cells; rows: the two hardware inputs, 16
+// audio-cue channels, the listen bus (2), then the chains' outputs;
+// columns: the two hardware outputs, then the chains' inputs.
+const Point gridOrigin { 396, 88 };
+constexpr int cellSize = 25, firstChainRow = 20, firstChainColumn = 2;
+} // namespace Layout
+
+class VelarionShow : public VelarionProcessTest
+{
+protected:
+    void SetUp() override
+    {
+        VelarionProcessTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE (mouse.isAvailable()) << "XTest is needed (scripts/install-packages installs libxtst6)";
+
+        // The user's plug-in folder holds two of the test plug-ins.
+        const auto folder = velarion.getHome().getChildFile (".vst3");
+        ASSERT_TRUE (folder.createDirectory());
+        for (const auto* name : { "VelarionTestGain", "VelarionTestWideEditor" })
+        {
+            const auto bundle = TestHelpers::buildFolder().getChildFile ("tests/plugins/vst3")
+                                    .getChildFile (juce::String (name) + ".vst3");
+            ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName() << " is not built";
+            ASSERT_TRUE (bundle.createSymbolicLink (folder.getChildFile (bundle.getFileName()), true));
+        }
+        project = velarion.getHome().getChildFile ("Shows/Tour.rack2");
+        ASSERT_TRUE (project.getParentDirectory().createDirectory());
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::cout << "[ screen    ] "
+                      << UiTestSupport::saveArtefact (UiTestSupport::grabScreen ({ 0, 0, 1920, 1080 }),
+                                                      "VelarionShow-" + step.replaceCharacter (' ', '-') + ".png")
+                             .getFullPathName()
+                      << std::endl;
+    }
+
+    /** Names the step in every failure that follows. */
+    void beginStep (const juce::String& name)
+    {
+        step = name;
+        std::cout << "[ show step ] " << name << std::endl;
+    }
+
+    std::string where() const { return ("in the step \"" + step + "\"").toStdString(); }
+
+    bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
+    {
+        return VelarionProcess::waitUntil (condition, timeoutMs * slowness);
+    }
+
+    /** The main window (the widest window titled "Velarion"). */
+    XWindows::Window mainWindow()
+    {
+        XWindows::Window widest;
+        for (const auto& w : velarion.windows ("Velarion"))
+            if (w.width > 700 && w.width > widest.width)
+                widest = w;
+        return widest;
+    }
+
+    /** A point of the main window, from its top left corner. */
+    Point inMain (int x, int y)
+    {
+        const auto w = mainWindow();
+        return { w.x + x, w.y + y };
+    }
+
+    /** The program's mapped window of that name (any process's when asked),
+        waited for. */
+    std::optional<XWindows::Window> windowNamed (const juce::String& name, bool anyProcess = false, int timeoutMs = 10000)
+    {
+        std::optional<XWindows::Window> found;
+        waitUntil ([&] {
+            const auto all = anyProcess ? XWindows::named (name) : velarion.windows (name);
+            if (all.empty())
+                return false;
+            found = all.back();
+            return true;
+        }, timeoutMs);
+        return found;
+    }
+
+    bool windowGone (const juce::String& name, bool anyProcess = false, int timeoutMs = 10000)
+    {
+        return waitUntil ([&] { return (anyProcess ? XWindows::named (name) : velarion.windows (name)).empty(); },
+                          timeoutMs);
+    }
+
+    juce::String log() const { return velarion.dataFile ("CrashLogs/debuglog.txt").loadFileAsString(); }
+
+    /** Everything the program logged (standard error before the debug log
+        starts, the debug log after). */
+    juce::String output() { return velarion.process().getStdErr() + log(); }
+
+    /** Waits for a text in the debug log written after the mark (a length
+        of the log). */
+    bool waitForLog (const juce::String& text, int mark, int timeoutMs = 10000)
+    {
+        return waitUntil ([&] { return log().substring (mark).contains (text); }, timeoutMs);
+    }
+
+    /** A key typed to the main window, which comes to the front (menus and
+        modal boxes of the program take it from there). */
+    bool key (unsigned long keysym, unsigned long modifier = 0)
+    {
+        const bool ok = XWindows::sendKey (mainWindow().id, keysym, modifier);
+        juce::Thread::sleep (80);
+        return ok;
+    }
+
+    /** The program's newest mapped window (other than the main window)
+        that the test accepts, waited for. */
+    std::optional<XWindows::Window> newWindow (const std::function<bool (const XWindows::Window&)>& accept,
+                                               int timeoutMs = 10000)
+    {
+        std::optional<XWindows::Window> found;
+        const auto main = mainWindow().id;
+        waitUntil ([&] {
+            for (const auto& w : XWindows::list())
+                if (w.mapped && w.pid == (long) velarion.process().getProcessId() && w.id != main && accept (w))
+                    found = w;
+            return found.has_value();
+        }, timeoutMs);
+        return found;
+    }
+
+    static std::function<bool (const XWindows::Window&)> sized (int width, int height)
+    {
+        return [=] (const XWindows::Window& w) { return w.width == width && w.height == height; };
+    }
+
+    bool noWindow (const std::function<bool (const XWindows::Window&)>& accept, int timeoutMs = 10000)
+    {
+        return waitUntil ([&] {
+            for (const auto& w : XWindows::list())
+                if (w.mapped && w.pid == (long) velarion.process().getProcessId() && accept (w))
+                    return false;
+            return true;
+        }, timeoutMs);
+    }
+
+    /** The mapped windows, for failure messages. */
+    static juce::String windowList()
+    {
+        juce::String text;
+        for (const auto& w : XWindows::list())
+            if (w.mapped)
+                text << "\n  " << juce::String::toHexString ((juce::int64) w.id) << " \"" << w.name << "\" " << w.width << "x"
+                     << w.height << "+" << w.x << "+" << w.y << " pid " << w.pid;
+        return text;
+    }
+
+    static Point at (const XWindows::Window& w, int x, int y) { return { w.x + x, w.y + y }; }
+
+    /** Clicks a point of the main window; the pointer then rests at a spot
+        where it covers nothing (hovering changes what menus select). */
+    void clickInMain (Point point, int clicks = 1)
+    {
+        mouse.click (inMain (point.x, point.y), 1, clicks);
+    }
+
+    void restPointer() { mouse.moveTo (inMain (mainWindow().width / 2, mainWindow().height - 40)); }
+
+    juce::String knownPlugins() const { return velarion.dataFile ("Plugins.xml").loadFileAsString(); }
+
+    //==========================================================================
+    /** Options > Plugin Manager, "Scan for plugins", the VST3 scan (the
+        menu's last item); Tamblin asks for the folders, which already hold
+        the user's plug-in folder: Return scans. */
+    void scanPlugins()
+    {
+        beginStep ("scan the plug-ins with Tamblin");
+        restPointer();
+        clickInMain (Layout::optionsMenu);
+        ASSERT_TRUE (key (XK_Down) && key (XK_Down) && key (XK_Return)) << where();
+        const auto manager = windowNamed ("Plugin Manager");
+        ASSERT_TRUE (manager.has_value()) << where() << ": the plug-in manager did not open";
+        mouse.click (at (*manager, 63, 44)); // "Scan for plugins"
+        // (Typed into the manager: typing into the main window would raise
+        // it over the manager.)
+        ASSERT_TRUE (XWindows::sendKey (manager->id, XK_Up) && XWindows::sendKey (manager->id, XK_Return)) << where();
+
+        const auto folders = windowNamed ("Select folders to scan...", true, 20000);
+        ASSERT_TRUE (folders.has_value()) << where() << ": Tamblin asked for no folders";
+        // (Again when it came before the dialog took keys.)
+        bool scanning = false;
+        for (int attempt = 0; attempt < 5 && ! scanning; ++attempt)
+        {
+            ASSERT_TRUE (XWindows::sendKey (folders->id, XK_Return)) << where();
+            scanning = windowGone ("Select folders to scan...", true, 3000);
+        }
+        ASSERT_TRUE (scanning) << where() << ": the folder dialog stayed" << windowList();
+        ASSERT_TRUE (waitUntil ([&] {
+            return knownPlugins().contains ("VelarionTestGain") && knownPlugins().contains ("VelarionTestWideEditor");
+        }, 30000)) << where() << ": the scan found " << knownPlugins();
+
+        // "OK" is enabled once the scan has been taken in.
+        bool closed = false;
+        for (int attempt = 0; attempt < 10 && ! closed; ++attempt)
+        {
+            mouse.click (at (*manager, manager->width - 65, manager->height - 17));
+            closed = windowGone ("Plugin Manager", false, 2000);
+        }
+        ASSERT_TRUE (closed) << where() << ": the plug-in manager stayed open" << windowList();
+    }
+
+    /** "Add New Chain" (Ctrl+C): the chain settings, named and confirmed. */
+    void addChain (const juce::String& name)
+    {
+        beginStep ("add the chain " + name);
+        restPointer();
+        ASSERT_TRUE (key (XK_c, XK_Control_L)) << where();
+        const auto settings = windowNamed ("Chain Settings");
+        ASSERT_TRUE (settings.has_value()) << where() << ": no chain settings";
+        mouse.click (at (*settings, 103, 62)); // "Chain Name:"
+        ASSERT_TRUE (XWindows::sendKey (settings->id, XK_a, XK_Control_L)) << where();
+        ASSERT_TRUE (XWindows::typeText (settings->id, name)) << where();
+        mouse.click (at (*settings, 345, 438)); // "OK"
+        ASSERT_TRUE (windowGone ("Chain Settings")) << where();
+    }
+
+    /** The add button before a chain's first box, the chooser, the name
+        typed into its search, the one thumbnail left clicked.  The plug-in
+        window opens (the default for a new plug-in). */
+    void addPlugin (int row, const juce::String& name, Point editorSize)
+    {
+        beginStep ("add " + name + " to chain " + juce::String (row + 1));
+        restPointer();
+        clickInMain (Layout::firstAddButton + Point (0, row * Layout::rowPitch));
+        const auto chooser = newWindow ([] (const XWindows::Window& w) { return w.width > 800 && w.height > 500; });
+        ASSERT_TRUE (chooser.has_value()) << where() << ": the chooser did not open";
+        ASSERT_TRUE (XWindows::typeText (chooser->id, name)) << where();
+        // The search leaves one thumbnail, in the first place.
+        const auto tile = at (*chooser, 80, 95);
+        ASSERT_TRUE (waitUntil ([&] {
+            // No (pink) thumbnail in the second place.
+            const auto image = screen ({ chooser->x + 150, chooser->y + 50, 110, 90 });
+            for (int y = 0; y < image.getHeight(); y += 3)
+                for (int x = 0; x < image.getWidth(); x += 3)
+                    if (const auto c = image.getPixelAt (x, y); c.getRed() > 180 && c.getGreen() < 140)
+                        return false;
+            return true;
+        }, 5000)) << where() << ": the search did not leave one plug-in";
+        // (Clicked again while the box stays: the first click can go to
+        // focusing its window.)
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            mouse.click (tile);
+            if (noWindow ([&] (const XWindows::Window& w) { return w.id == chooser->id; }, 3000))
+                break;
+        }
+        const auto editor = newWindow (sized (editorSize.x, editorSize.y), 20000);
+        ASSERT_TRUE (editor.has_value()) << where() << ": no editor of " << name;
+    }
+
+    /** The editor window and the header above it (as wide, plus 3 px). */
+    std::optional<XWindows::Window> headerOf (const XWindows::Window& editor)
+    {
+        return newWindow ([&] (const XWindows::Window& w) { return w.width == editor.width + 3 && w.height < 100; });
+    }
+
+    void closePluginWindow (const XWindows::Window& editor)
+    {
+        const auto header = headerOf (editor);
+        ASSERT_TRUE (header.has_value()) << where() << ": no header above the editor";
+        mouse.click (at (*header, header->width - 13, 16)); // the close cross
+        ASSERT_TRUE (noWindow ([&] (const XWindows::Window& w) { return w.id == editor.id; })) << where();
+    }
+
+    Point boxAt (int row, int index) const
+    {
+        return Layout::firstBox + Point (index * Layout::boxPitch, row * Layout::rowPitch);
+    }
+
+    Point cellAt (int row, int column) const
+    {
+        return Layout::gridOrigin + Point (column * Layout::cellSize + 12, row * Layout::cellSize + 12);
+    }
+
+    /** The peak of the program's first output while the test client plays
+        into its first input (the client's signal peaks at 0.5). */
+    float outputPeak (JackTestClient& client)
+    {
+        if (! client.connectTo ("JUCEJack"))
+            return -1.0f;
+        juce::Thread::sleep (300);
+        client.startRecording (48000 / 2);
+        if (! waitUntil ([&] { return client.isRecordingDone(); }, 10000))
+            return -2.0f;
+        float peak = 0.0f;
+        for (int i = 0; i < client.getNumRecorded(); ++i)
+            peak = juce::jmax (peak, std::abs (client.getRecording (0)[(size_t) i]));
+        return peak;
+    }
+
+    /** Ctrl+S, and the file's name typed into the save dialog. */
+    void saveAs (const juce::File& file)
+    {
+        beginStep ("save the project");
+        restPointer();
+        ASSERT_TRUE (key (XK_s, XK_Control_L)) << where();
+        const auto dialog = windowNamed ("Save project");
+        ASSERT_TRUE (dialog.has_value()) << where() << ": no save dialog";
+        mouse.click (at (*dialog, 320, dialog->height - 63)); // "file:"
+        ASSERT_TRUE (XWindows::typeText (dialog->id, file.getFullPathName())) << where();
+        mouse.click (at (*dialog, dialog->width - 55, dialog->height - 24)); // "Save"
+        ASSERT_TRUE (waitUntil ([&] { return file.existsAsFile(); }, 10000)) << where() << ": nothing saved";
+        ASSERT_TRUE (windowGone ("Save project")) << where();
+    }
+
+    /** Ctrl+Q, and a clean exit. */
+    void quit()
+    {
+        beginStep ("quit");
+        restPointer();
+        ASSERT_TRUE (key (XK_q, XK_Control_L)) << where();
+        ASSERT_TRUE (velarion.waitForExit (quitLimitMs * slowness)) << where() << ": " << velarion.describe();
+        ASSERT_TRUE (velarion.process().exitedWith (0)) << where() << ": " << velarion.describe();
+    }
+
+    static juce::ValueTree readProject (const juce::File& file)
+    {
+        juce::MemoryBlock data;
+        if (! file.loadFileAsData (data))
+            return {};
+        return juce::ValueTree::readFromData (data.getData(), data.getSize());
+    }
+
+    juce::Image screen (juce::Rectangle<int> area) { return UiTestSupport::grabScreen (area); }
+
+    JackDummyServer jack;
+    VelarionProcess velarion;
+    FakeMouse mouse;
+    juce::File project;
+    juce::String step;
+    int slowness = 1; // how much slower the program runs (under valgrind)
+};
+} // namespace
+
+TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
+{
+    const XWindows::KeyboardLock keyboard; // this test types and moves the pointer
+
+    beginStep ("start");
+    ASSERT_TRUE (jack.start()) << jack.getError();
+    ASSERT_TRUE (startAndSettle (velarion)) << where();
+    ASSERT_TRUE (waitUntil ([&] { return ! velarion.hasSplash() && mainWindow().id != 0; }, 20000))
+        << where() << ": " << velarion.describe();
+
+    ASSERT_NO_FATAL_FAILURE (scanPlugins());
+    ASSERT_NO_FATAL_FAILURE (addChain ("Vocals"));
+    ASSERT_NO_FATAL_FAILURE (addChain ("Keys"));
+
+    // The gain at about a half, set in its editor with a click on the
+    // slider's middle.
+    ASSERT_NO_FATAL_FAILURE (addPlugin (0, "VelarionTestGain", { 320, 120 }));
+    {
+        const auto editor = newWindow (sized (320, 120));
+        ASSERT_TRUE (editor.has_value()) << where();
+        mouse.click (at (*editor, 198, 75));
+        ASSERT_NO_FATAL_FAILURE (closePluginWindow (*editor));
+    }
+
+    ASSERT_NO_FATAL_FAILURE (addPlugin (1, "VelarionTestWideEditor", { 600, 300 }));
+    {
+        const auto editor = newWindow (sized (600, 300));
+        ASSERT_TRUE (editor.has_value()) << where();
+        ASSERT_NO_FATAL_FAILURE (closePluginWindow (*editor));
+    }
+
+    beginStep ("open the editor by a double click on its box");
+    clickInMain (boxAt (1, 0), 2);
+    {
+        const auto editor = newWindow (sized (600, 300));
+        ASSERT_TRUE (editor.has_value()) << where() << ": no editor";
+        juce::Image picture;
+        const juce::Colour green (0xff20c040); // what the wide editor paints
+        EXPECT_TRUE (waitUntil ([&] {
+            picture = screen ({ editor->x, editor->y, editor->width, editor->height });
+            return UiTestSupport::countPixels (picture, picture.getBounds(), green, 8) > 600 * 300 * 9 / 10;
+        }, 10000)) << where() << ": the editor's colour is not on the screen; "
+                   << UiTestSupport::saveArtefact (picture, "VelarionShow-editor.png").getFullPathName();
+        ASSERT_NO_FATAL_FAILURE (closePluginWindow (*editor));
+    }
+
+    beginStep ("drag the box into the first chain");
+    restPointer();
+    mouse.drag (inMain (boxAt (1, 0).x, boxAt (1, 0).y), inMain (boxAt (0, 1).x, boxAt (0, 1).y));
+
+    beginStep ("connect the first chain on the patch grid");
+    ASSERT_TRUE (key (XK_F7)) << where();
+    ASSERT_TRUE (waitForLog ("View mode 3", 0)) << where();
+    clickInMain (cellAt (0, Layout::firstChainColumn));         // hardware input 1 -> Vocals
+    clickInMain (cellAt (Layout::firstChainRow, 0));            // Vocals -> hardware output 1
+    restPointer();
+
+    beginStep ("listen to the first chain");
+    JackTestClient client (2);
+    ASSERT_TRUE (client.open()) << where() << ": " << client.getError();
+    float peakBefore = 0.0f;
+    ASSERT_TRUE (waitUntil ([&] { return (peakBefore = outputPeak (client)) > 0.1f; }, 10000))
+        << where() << ": the first output carries " << peakBefore;
+    EXPECT_GT (peakBefore, 0.15f) << where() << ": the gain is about a half";
+    EXPECT_LT (peakBefore, 0.35f) << where() << ": the gain is about a half";
+
+    ASSERT_NO_FATAL_FAILURE (saveAs (project));
+    ASSERT_NO_FATAL_FAILURE (quit());
+
+    beginStep ("read the saved project");
+    const auto saved = readProject (project);
+    ASSERT_TRUE (saved.isValid()) << where();
+    const auto chains = saved.getChildWithName ("Chains");
+    ASSERT_EQ (chains.getNumChildren(), 2) << where() << ": " << saved.toXmlString();
+    const auto text = chains.toXmlString();
+    const auto vocals = text.indexOf ("Vocals"), keys = text.indexOf ("\"Keys\"");
+    EXPECT_TRUE (vocals >= 0 && keys > vocals) << where() << ": " << text;
+    const auto gain = text.indexOf ("VelarionTestGain"), wide = text.indexOf ("VelarionTestWideEditor");
+    EXPECT_TRUE (gain > vocals && wide > gain && wide < keys) << where() << ": both plug-ins in the first chain, "
+                                                              << "in that order: " << text;
+
+    beginStep ("start again with the project");
+    VelarionProcess again (velarion.getHome());
+    ASSERT_TRUE (startAndSettle (again, { project.getFullPathName() })) << where();
+    ASSERT_TRUE (waitUntil ([&] { return (again.process().getStdErr() + again.dataFile ("CrashLogs/debuglog.txt").loadFileAsString())
+                                             .contains ("loadProject - done"); }, 30000))
+        << where() << ": " << again.describe();
+
+    beginStep ("listen to the first chain again");
+    float peakAfter = 0.0f;
+    ASSERT_TRUE (waitUntil ([&] { return (peakAfter = outputPeak (client)) > 0.1f; }, 10000))
+        << where() << ": the first output carries " << peakAfter;
+    EXPECT_NEAR (peakAfter, peakBefore, 1.0e-4f) << where() << ": the gain was not restored";
+
+    beginStep ("quit again");
+    ASSERT_TRUE (quitWith (again)) << where();
+}
