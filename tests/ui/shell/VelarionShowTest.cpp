@@ -489,3 +489,49 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     beginStep ("quit again");
     ASSERT_TRUE (quitWith (again)) << where();
 }
+
+// The first half of the show with the program under valgrind: no invalid
+// read or write, and no block definitely lost at the exit (JUCE's
+// singletons and the X and font libraries leave blocks still reachable,
+// which are not counted).  Slow: run as its own CTest case
+// (valgrind.VelarionShow.FirstHalf), which sets VELARION_SHOW_UNDER_VALGRIND.
+TEST_F (VelarionShow, TheFirstHalfRunsCleanUnderValgrind)
+{
+    if (std::getenv ("VELARION_SHOW_UNDER_VALGRIND") == nullptr)
+        GTEST_SKIP() << "run by the CTest case valgrind.VelarionShow.FirstHalf";
+    const juce::File valgrind ("/usr/bin/valgrind");
+    ASSERT_TRUE (valgrind.existsAsFile()) << "valgrind is needed (scripts/install-packages installs it)";
+    const XWindows::KeyboardLock keyboard; // this test types and moves the pointer
+
+    slowness = 10;
+    const auto report = velarion.getHome().getChildFile ("valgrind.txt");
+    velarion.setLauncher ({ valgrind.getFullPathName(), "-q", "--undef-value-errors=no", "--error-exitcode=99",
+                            "--leak-check=full", "--errors-for-leak-kinds=definite",
+                            "--log-file=" + report.getFullPathName() });
+
+    beginStep ("start under valgrind");
+    ASSERT_TRUE (jack.start()) << jack.getError();
+    ASSERT_TRUE (velarion.start()) << where();
+    ASSERT_TRUE (waitUntil ([&] { return log().contains ("Log started: "); }, 30000))
+        << where() << ": " << velarion.describe();
+    ASSERT_TRUE (waitUntil ([&] { return ! velarion.hasSplash() && mainWindow().id != 0; }, 20000))
+        << where() << ": " << velarion.describe();
+
+    ASSERT_NO_FATAL_FAILURE (scanPlugins());
+    ASSERT_NO_FATAL_FAILURE (addChain ("Vocals"));
+    ASSERT_NO_FATAL_FAILURE (addPlugin (0, "VelarionTestGain", { 320, 120 }));
+    {
+        const auto editor = newWindow (sized (320, 120));
+        ASSERT_TRUE (editor.has_value()) << where();
+        ASSERT_NO_FATAL_FAILURE (closePluginWindow (*editor));
+    }
+    ASSERT_NO_FATAL_FAILURE (saveAs (project));
+
+    beginStep ("quit under valgrind");
+    restPointer();
+    ASSERT_TRUE (key (XK_q, XK_Control_L)) << where();
+    ASSERT_TRUE (velarion.waitForExit (180000)) << where() << ": " << velarion.describe();
+    EXPECT_TRUE (velarion.process().exitedWith (0))
+        << where() << ": " << velarion.describe() << "\n" << report.loadFileAsString();
+    EXPECT_EQ (report.loadFileAsString().trim(), "") << where();
+}
