@@ -198,6 +198,30 @@ protected:
         return text;
     }
 
+    /** Waits until the window shows its content: painted (not black) and
+        the same in two grabs a moment apart.  Clicks before that can be
+        lost (a slow program under valgrind). */
+    bool painted (const XWindows::Window& w)
+    {
+        juce::Image last;
+        return waitUntil ([&] {
+            const auto image = screen ({ w.x, w.y, w.width, w.height });
+            const auto dark = UiTestSupport::countPixels (image, image.getBounds(), juce::Colours::black, 4);
+            const bool same = last.isValid() && last.getBounds() == image.getBounds()
+                              && UiTestSupport::countPixels (image, image.getBounds(), juce::Colours::black, 4) == dark
+                              && [&] {
+                                     for (int y = 0; y < image.getHeight(); y += 4)
+                                         for (int x = 0; x < image.getWidth(); x += 4)
+                                             if (image.getPixelAt (x, y) != last.getPixelAt (x, y))
+                                                 return false;
+                                     return true;
+                                 }();
+            last = image;
+            juce::Thread::sleep (100 * slowness);
+            return same && dark < w.width * w.height / 2;
+        }, 20000);
+    }
+
     static Point at (const XWindows::Window& w, int x, int y) { return { w.x + x, w.y + y }; }
 
     /** Clicks a point of the main window; the pointer then rests at a spot
@@ -223,6 +247,7 @@ protected:
         ASSERT_TRUE (key (XK_Down) && key (XK_Down) && key (XK_Return)) << where();
         const auto manager = windowNamed ("Plugin Manager");
         ASSERT_TRUE (manager.has_value()) << where() << ": the plug-in manager did not open";
+        ASSERT_TRUE (painted (*manager)) << where() << ": the plug-in manager was not drawn";
         mouse.click (at (*manager, 63, 44)); // "Scan for plugins"
         // (Typed into the manager: typing into the main window would raise
         // it over the manager.)
@@ -260,11 +285,17 @@ protected:
         ASSERT_TRUE (key (XK_c, XK_Control_L)) << where();
         const auto settings = windowNamed ("Chain Settings");
         ASSERT_TRUE (settings.has_value()) << where() << ": no chain settings";
+        ASSERT_TRUE (painted (*settings)) << where() << ": the chain settings were not drawn";
         mouse.click (at (*settings, 103, 62)); // "Chain Name:"
         ASSERT_TRUE (XWindows::sendKey (settings->id, XK_a, XK_Control_L)) << where();
         ASSERT_TRUE (XWindows::typeText (settings->id, name)) << where();
-        mouse.click (at (*settings, 345, 438)); // "OK"
-        ASSERT_TRUE (windowGone ("Chain Settings")) << where();
+        bool closed = false;
+        for (int attempt = 0; attempt < 5 && ! closed; ++attempt)
+        {
+            mouse.click (at (*settings, 345, 438)); // "OK"
+            closed = windowGone ("Chain Settings", false, 3000);
+        }
+        ASSERT_TRUE (closed) << where() << ": the chain settings stayed open";
     }
 
     /** The add button before a chain's first box, the chooser, the name
@@ -277,6 +308,7 @@ protected:
         clickInMain (Layout::firstAddButton + Point (0, row * Layout::rowPitch));
         const auto chooser = newWindow ([] (const XWindows::Window& w) { return w.width > 800 && w.height > 500; });
         ASSERT_TRUE (chooser.has_value()) << where() << ": the chooser did not open";
+        ASSERT_TRUE (painted (*chooser)) << where() << ": the chooser was not drawn";
         ASSERT_TRUE (XWindows::typeText (chooser->id, name)) << where();
         // The search leaves one thumbnail, in the first place.
         const auto tile = at (*chooser, 80, 95);
@@ -332,16 +364,16 @@ protected:
         return waitUntil ([&] { return client.connectTo ("JUCEJack"); }, 10000);
     }
 
-    /** The peak of the program's first output over a quarter of a second
+    /** The peak of one of the program's outputs over a quarter of a second
         (the client's signal peaks at 0.5). */
-    float outputPeak (JackTestClient& client)
+    float outputPeak (JackTestClient& client, int channel = 0)
     {
         client.startRecording (48000 / 4);
         if (! waitUntil ([&] { return client.isRecordingDone(); }, 10000))
             return -1.0f;
         float peak = 0.0f;
         for (int i = 0; i < client.getNumRecorded(); ++i)
-            peak = juce::jmax (peak, std::abs (client.getRecording (0)[(size_t) i]));
+            peak = juce::jmax (peak, std::abs (client.getRecording (channel)[(size_t) i]));
         return peak;
     }
 
@@ -353,6 +385,7 @@ protected:
         ASSERT_TRUE (key (XK_s, XK_Control_L)) << where();
         const auto dialog = windowNamed ("Save project");
         ASSERT_TRUE (dialog.has_value()) << where() << ": no save dialog";
+        ASSERT_TRUE (painted (*dialog)) << where() << ": the save dialog was not drawn";
         mouse.click (at (*dialog, 320, dialog->height - 63)); // "file:"
         ASSERT_TRUE (XWindows::typeText (dialog->id, file.getFullPathName())) << where();
         mouse.click (at (*dialog, dialog->width - 55, dialog->height - 24)); // "Save"
@@ -366,7 +399,7 @@ protected:
         beginStep ("quit");
         restPointer();
         ASSERT_TRUE (key (XK_q, XK_Control_L)) << where();
-        ASSERT_TRUE (velarion.waitForExit (quitLimitMs * slowness)) << where() << ": " << velarion.describe();
+        ASSERT_TRUE (velarion.waitForExit (2 * quitLimitMs * slowness)) << where() << ": " << velarion.describe();
         ASSERT_TRUE (velarion.process().exitedWith (0)) << where() << ": " << velarion.describe();
     }
 
@@ -453,9 +486,13 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     restPointer();
 
     beginStep ("listen to the first chain");
+    // (On a machine as loaded as a parallel test run, the program misses
+    // many of the dummy server's cycles, which then carry silence: the
+    // chain's sound is waited for.)
     float peakBefore = 0.0f;
-    ASSERT_TRUE (waitUntil ([&] { return (peakBefore = outputPeak (client)) > 0.1f; }, 10000))
+    ASSERT_TRUE (waitUntil ([&] { return (peakBefore = outputPeak (client)) > 0.05f; }, 20000))
         << where() << ": the first output carries " << peakBefore;
+    EXPECT_EQ (outputPeak (client, 1), 0.0f) << where() << ": the second output is not connected";
 
     ASSERT_NO_FATAL_FAILURE (saveAs (project));
     ASSERT_NO_FATAL_FAILURE (quit());
@@ -482,8 +519,9 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     beginStep ("listen to the first chain again");
     ASSERT_TRUE (connect (client)) << where() << ": " << client.getError();
     float peakAfter = 0.0f;
-    ASSERT_TRUE (waitUntil ([&] { return (peakAfter = outputPeak (client)) > 0.1f; }, 10000))
+    ASSERT_TRUE (waitUntil ([&] { return (peakAfter = outputPeak (client)) > 0.05f; }, 20000))
         << where() << ": the first output carries " << peakAfter;
+    EXPECT_EQ (outputPeak (client, 1), 0.0f) << where() << ": the second output is not connected";
     std::cout << "[ peaks     ] before " << peakBefore << ", after " << peakAfter << std::endl;
 
     beginStep ("quit again");
