@@ -388,8 +388,13 @@ protected:
     {
         beginStep ("save the project");
         restPointer();
-        ASSERT_TRUE (key (XK_s, XK_Control_L)) << where();
-        const auto dialog = windowNamed ("Save project");
+        // (Typed again when it came before the main window took keys.)
+        std::optional<XWindows::Window> dialog;
+        for (int attempt = 0; attempt < 5 && ! dialog.has_value(); ++attempt)
+        {
+            ASSERT_TRUE (key (XK_s, XK_Control_L)) << where();
+            dialog = windowNamed ("Save project", false, 3000);
+        }
         ASSERT_TRUE (dialog.has_value()) << where() << ": no save dialog";
         ASSERT_TRUE (painted (*dialog)) << where() << ": the save dialog was not drawn";
         mouse.click (at (*dialog, 320, dialog->height - 63)); // "file:"
