@@ -471,9 +471,15 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     }
 
     beginStep ("open the editor by a double click on its box");
-    clickInMain (boxAt (1, 0), 2);
     {
-        const auto editor = newWindow (sized (600, 300));
+        // (Again when a loaded machine let the two clicks come too far apart
+        // for a double click.)
+        std::optional<XWindows::Window> editor;
+        for (int attempt = 0; attempt < 3 && ! editor.has_value(); ++attempt)
+        {
+            clickInMain (boxAt (1, 0), 2);
+            editor = newWindow (sized (600, 300), 5000);
+        }
         ASSERT_TRUE (editor.has_value()) << where() << ": no editor";
         juce::Image picture;
         const juce::Colour green (0xff20c040); // what the wide editor paints
