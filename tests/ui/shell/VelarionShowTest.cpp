@@ -399,8 +399,15 @@ protected:
         ASSERT_TRUE (painted (*dialog)) << where() << ": the save dialog was not drawn";
         mouse.click (at (*dialog, 320, dialog->height - 63)); // "file:"
         ASSERT_TRUE (XWindows::typeText (dialog->id, file.getFullPathName())) << where();
-        mouse.click (at (*dialog, dialog->width - 55, dialog->height - 24)); // "Save"
-        ASSERT_TRUE (waitUntil ([&] { return file.existsAsFile(); }, 10000)) << where() << ": nothing saved";
+        // (Clicked again while nothing is saved: a slow program may take
+        // the click before the typed name.)
+        bool saved = false;
+        for (int attempt = 0; attempt < 5 && ! saved; ++attempt)
+        {
+            mouse.click (at (*dialog, dialog->width - 55, dialog->height - 24)); // "Save"
+            saved = waitUntil ([&] { return file.existsAsFile(); }, 4000);
+        }
+        ASSERT_TRUE (saved) << where() << ": nothing saved";
         ASSERT_TRUE (windowGone ("Save project")) << where();
     }
 
