@@ -23,7 +23,7 @@
 #include "engine/chains/ChainManager.h"
 #include "engine/chains/ProcessorChain.h"
 #include "engine/hosting/PluginContainer.h"
-#include "engine/processors/PlainAudioProcessor.h"
+#include "engine/graph/PlainAudioProcessor.h"
 #include "library/DataModule.h"
 #include "library/plugins/PluginManager.h"
 #include "ui/look/VelarionLook.h"

@@ -13,7 +13,7 @@
 #include "cues/list/CueListManager.h"
 #include "library/DataModule.h"
 #include "ui/cues/CueListUi.h"
-#include "ui/look/HalvendorLookAndFeel.h"
+#include "look/HalvendorLookAndFeel.h"
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>

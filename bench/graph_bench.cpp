@@ -30,7 +30,7 @@
 #include "base/ProgramSettings.h"
 #include "engine/ids/SettingsKeys.h"
 #include "engine/graph/WorkerThread.h"
-#include "engine/processors/PlainAudioProcessor.h"
+#include "engine/graph/PlainAudioProcessor.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 #include <algorithm>

@@ -14,7 +14,7 @@
 #include "cues/list/CueListManager.h"
 #include "library/DataModule.h"
 #include "ui/cues/AudioCueSourceEditor.h"
-#include "ui/look/HalvendorLookAndFeel.h"
+#include "look/HalvendorLookAndFeel.h"
 #include <cstdio>
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws every picture the program embeds: the SVG icons and the PNG images in
-resources/, and writes src/ui/look/EmbeddedImages.h, which names them.
+resources/, and writes src/look/EmbeddedImages.h, which names them.
 
 Run it after changing a drawing and commit what it writes; the build only
 embeds the files, it never runs this script.
@@ -25,7 +25,7 @@ from raster import Raster, circle_points, rect_points, rounded_rect_points, stro
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 RESOURCES = os.path.join(ROOT, "resources")
-HEADER = os.path.join(ROOT, "src", "ui", "look", "EmbeddedImages.h")
+HEADER = os.path.join(ROOT, "src", "look", "EmbeddedImages.h")
 
 # Where drawings without a view box are placed.
 FAR_X, FAR_Y = 512.0, 384.0

@@ -1,6 +1,6 @@
 #include "control/ControlAssignment.h"
 #include "control/VrControl.h"
-#include "control/VrControllable.h"
+#include "engine/processors/VrControllable.h"
 #include "control/VrController.h"
 #include "engine/ids/ControllableIds.h"
 #include <cmath>

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "control/ControlListener.h"
-#include "control/ControllerTransformOptions.h"
+#include "engine/processors/ControllableAssignment.h"
+#include "engine/processors/ControllerTransformOptions.h"
 #include <juce_data_structures/juce_data_structures.h>
 
 class VrControl;
@@ -26,7 +27,8 @@ class VrControllable;
     "ControllerId" (the control's id, 64-bit), "ControllableId",
     "ParameterId", "selectMode", then a child "Transform".  The map finds
     the control again by the first two.  Message thread only. */
-class ControlAssignment : public ControlListener
+class ControlAssignment : public ControlListener,
+                          public ControllableAssignment
 {
 public:
     /** The control must be alive; target must not be null and must outlive
@@ -52,7 +54,7 @@ public:
     /** Feedback: when parameterId is this assignment's parameter, the control
         is alive and it is not source, maps value back through the inverse of
         the transforms and sets it as the control's output value. */
-    void parameterChanged (int parameterId, VrControl* source, float value);
+    void parameterChanged (int parameterId, VrControl* source, float value) override;
 
     /** The inverse mapping of parameterChanged: a parameter value in 0..1 to
         the control's output value in 0..1. */
@@ -78,7 +80,7 @@ public:
     VrControl* getControl() const;
     VrControllable* getTarget() const noexcept { return target; }
     const juce::String& getControllableId() const noexcept { return controllableId; }
-    int getParameterId() const noexcept { return parameterId; }
+    int getParameterId() const noexcept override { return parameterId; }
     ControllerTransformOptions& getTransform() noexcept { return transform; }
 
 private:

@@ -7,7 +7,7 @@
 #include "control/osc/OSCcontroller.h"
 #include "control/program/ProgramActionControl.h"
 #include "control/VrControl.h"
-#include "control/VrControllable.h"
+#include "engine/processors/VrControllable.h"
 #include "control/VrController.h"
 #include "engine/AudioCore.h"
 #include "engine/chains/ChainManager.h"
@@ -48,6 +48,7 @@ ControllerManager::ControllerManager (DataModule& owner)
 ControllerManager::~ControllerManager()
 {
     masterReference.clear();
+    ControllableHost::masterReference.clear();
     touchTurnTarget = nullptr;
     activeMap = nullptr;
     deleteMapsAndControllers();
@@ -336,6 +337,30 @@ void ControllerManager::setTouchAndTurnTarget (VrControllable* controllable, int
         if (auto* assignment = map->findAssignmentForParameter (ProgramActionControl::controllableIdText,
                                                                 ProgramActionControl::touchAndTurnId))
             assignment->parameterChanged (ProgramActionControl::touchAndTurnId, nullptr, value);
+}
+
+void ControllerManager::parameterTouched (VrControllable* controllable, int parameterId, float value)
+{
+    juce::WeakReference<ControllerManager> self (this);
+    setTouchAndTurnTarget (controllable, parameterId, value);
+
+    if (self != nullptr && quickAssignOn)
+    {
+        setLastTouchedParameter (controllable, parameterId);
+        quickAssign();
+    }
+}
+
+void ControllerManager::removeAssignmentsFor (const juce::String& controllableId)
+{
+    for (auto* map : maps)
+        map->removeAssignmentsForControllable (controllableId);
+}
+
+void ControllerManager::refreshFeedbackFor (const juce::String& controllableId)
+{
+    if (auto* map = getActiveMap())
+        map->refreshFeedbackFor (controllableId);
 }
 
 VrControllable* ControllerManager::getTouchAndTurnTarget() const

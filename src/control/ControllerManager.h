@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/processors/ControllableHost.h"
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 #include <functional>
@@ -35,6 +36,7 @@ class VrController;
     The data module makes and owns the one instance.  Message thread only
     (including the quick-assign timer). */
 class ControllerManager : public juce::ChangeBroadcaster,
+                          public ControllableHost,
                           private juce::Timer
 {
 public:
@@ -138,7 +140,18 @@ public:
     /** Makes this parameter the "Touch'n Turn" target and sends the value to
         the control that the active map binds to the "Touch'n Turn" program
         action. */
-    void setTouchAndTurnTarget (VrControllable* controllable, int parameterId, float value);
+    void setTouchAndTurnTarget (VrControllable* controllable, int parameterId, float value) override;
+
+    /** What a controllable's changed parameter sets off: setTouchAndTurnTarget,
+        then, while quick assign is on, setLastTouchedParameter and
+        quickAssign. */
+    void parameterTouched (VrControllable* controllable, int parameterId, float value) override;
+
+    /** Takes the controllable's assignments out of every map (active or not). */
+    void removeAssignmentsFor (const juce::String& controllableId) override;
+
+    /** The active map resends the controllable's feedback. */
+    void refreshFeedbackFor (const juce::String& controllableId) override;
 
     /** The "Touch'n Turn" target; null when none was touched or it is gone. */
     VrControllable* getTouchAndTurnTarget() const;

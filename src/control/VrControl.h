@@ -1,6 +1,6 @@
 #pragma once
 
-#include "control/ControllerTransformOptions.h"
+#include "engine/processors/ControllerTransformOptions.h"
 #include <juce_events/juce_events.h>
 
 class ControlListener;

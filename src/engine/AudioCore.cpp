@@ -22,6 +22,9 @@ constexpr int initialBlockSize = 512;
     device tells how many channels there are. */
 constexpr int maxStoredChannel = 1024;
 
+/** A stored buffer size beyond this (a corrupt file) is not acted upon. */
+constexpr int largestBufferSize = 1 << 16;
+
 /** Shortens the list from the end or pads it with empty entries. */
 void fitToSize (juce::StringArray& list, int size)
 {
@@ -593,6 +596,60 @@ juce::String AudioCore::getNodeNameOrDeviceNotFound (Router* graph, juce::uint32
                 return processor->getName();
 
     return TRANS ("Device Not Found");
+}
+
+//==============================================================================
+void AudioCore::writeBufferSize (juce::ValueTree& projectSettings) const
+{
+    auto* device = getOpenDevice();
+    projectSettings.setProperty (ProjectIds::BufferSize,
+                                 device != nullptr ? device->getCurrentBufferSizeSamples() : bufferSizeWithoutDevice,
+                                 nullptr);
+}
+
+void AudioCore::readBufferSize (const juce::ValueTree& projectSettings)
+{
+    auto* device = getOpenDevice();
+
+    // Without a device the system counts as running at 512 samples.
+    const int current = device != nullptr ? device->getCurrentBufferSizeSamples() : bufferSizeWithoutDevice;
+    const int stored = projectSettings.getProperty (ProjectIds::BufferSize, current);
+
+    if (stored != current && stored > 0 && stored <= largestBufferSize)
+    {
+        const auto storedText = juce::String (stored), currentText = juce::String (current);
+
+        if (device != nullptr && ! device->getAvailableBufferSizes().contains (stored))
+        {
+            // A device that offers no such size (a JACK server sets its
+            // own): one notice, no question it could not act on.
+            PromptService::get().showMessage (
+                juce::MessageBoxIconType::InfoIcon, TRANS ("Audio Buffer Size Mismatch"),
+                TRANS ("This project was last saved with a buffer size of") + " " + storedText + " "
+                    + TRANS ("samples.") + "\n" + TRANS ("The audio device runs at") + " " + currentText + " "
+                    + TRANS ("samples and offers no other size, so the project runs at that size."));
+        }
+        else if (PromptService::get().showAlert (
+                     { juce::MessageBoxIconType::InfoIcon, TRANS ("Audio Buffer Size Mismatch"),
+                       TRANS ("This project was last saved with a buffer size of ") + storedText
+                           + TRANS (" samples.\nThe system is currently running with a buffer size of ")
+                           + currentText
+                           + TRANS (" samples. \n\nDo you want to change the system buffer size to match the "
+                                    "saved project ?"),
+                       { { TRANS ("Yes"), 1, juce::KeyPress (juce::KeyPress::returnKey) },
+                         { TRANS ("No"), 0, juce::KeyPress (juce::KeyPress::escapeKey) } } })
+                 == 1)
+        {
+            // The device's size is compared afterwards, since a device may
+            // accept a size without taking it; without a device nothing can
+            // be set.
+            if (! setBufferSize (stored))
+                PromptService::get().showMessage (
+                    juce::MessageBoxIconType::WarningIcon, TRANS ("Can't set buffer size"),
+                    TRANS ("The buffer size could not be changed, try to do it manually through the audio "
+                           "device' control panel"));
+        }
+    }
 }
 
 //==============================================================================

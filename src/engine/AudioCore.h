@@ -148,6 +148,22 @@ public:
     /** The name of the node's processor, or "Device Not Found". */
     static juce::String getNodeNameOrDeviceNotFound (Router* router, juce::uint32 nodeId);
 
+    /** "BufferSize" of a project's settings: the open device's size, or
+        bufferSizeWithoutDevice. */
+    void writeBufferSize (juce::ValueTree& projectSettings) const;
+
+    /** A project's stored "BufferSize" that differs from the size running
+        now (bufferSizeWithoutDevice without a device): a device that does
+        not offer it brings one notice; otherwise the user is asked
+        ("Audio Buffer Size Mismatch") whether to run at it, and told when
+        it cannot be set ("Can't set buffer size").  Sizes outside 1 ..
+        65536 are not acted upon. */
+    void readBufferSize (const juce::ValueTree& projectSettings);
+
+    /** The buffer size a project stores and compares with when no device
+        is open. */
+    static constexpr int bufferSizeWithoutDevice = 512;
+
     //==============================================================================
     // The transport, kept by the graph player.
     void writeTransportToValueTree (juce::ValueTree& tempoAndSync) const;

@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-class ControllerManager;
+class ControllableHost;
 class ListenProcessor;
 class PluginContainer;
 class ProcessorAddRemoveListener;
@@ -31,7 +31,7 @@ public:
     virtual ~ProcessorHost() = default;
 
     /** The controller manager that processors register with; may be null. */
-    virtual ControllerManager* getControllerManager() const noexcept = 0;
+    virtual ControllableHost* getControllableHost() const noexcept = 0;
 
     /** The project option "enabling a processor takes it out of bypass". */
     virtual bool isBypassSetWhenEnabled() const noexcept = 0;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/ProcessorHost.h"
-#include "engine/graph/ProcessorIdAllocator.h"
 #include <juce_graphics/juce_graphics.h>
 #include <atomic>
 #include <functional>
@@ -13,8 +12,10 @@ class ControllerManager;
 class CueListManager;
 class GlobalSnapshotList;
 class ListenProcessor;
+class ListenSoloMute;
 class PluginContainer;
 class PluginManager;
+class PluginSlots;
 class ProcessorAddRemoveListener;
 class ProcessorChain;
 class Router;
@@ -26,7 +27,6 @@ namespace juce
 class AudioThumbnailCache;
 class Component;
 class PluginDescription;
-class PopupMenu;
 class ValueTree;
 } // namespace juce
 
@@ -34,20 +34,18 @@ class ValueTree;
     rig: the controller manager, the plug-in manager, the audio core (with
     the graph, the router, the chain manager and the MIDI handler) and the
     cue list manager and the open project; the audio-cue engine joins it as
-    a node of the graph, and the global snapshot list is given by its owner.  It keeps the list of
-    processor add-and-remove listeners, which the chain manager tells about
-    chains too, and it is the one place where plug-ins are loaded, added
-    with default routing, restored from a stored tree, replaced, duplicated
-    and removed.
+    a node of the graph, and the global snapshot list is given by its owner.
+    It keeps the list of processor add-and-remove listeners, which the chain
+    manager tells about chains too, and owns the plug-in slot operations
+    (PluginSlots) and the listen, solo and MIDI-mute logic (ListenSoloMute),
+    with which it answers the engine's calls (ProcessorHost).
 
     The main window and the root user-interface component hold it; when
     its last reference goes it stores the audio device set-up in
     "AudioMidiSettings.xml", closes the device and deletes the managers.
 
-    Plug-in and chain ids come from one allocator, the chain manager's,
-    which checks every graph node and every slot in a chain.  Every question
-    goes through the prompt service.  Message thread only, apart from
-    getListenProcessor. */
+    Every question goes through the prompt service.  Message thread only,
+    apart from getListenProcessor. */
 class DataModule : public juce::ReferenceCountedObject,
                    public ProcessorHost
 {
@@ -74,7 +72,8 @@ public:
         for an owner that is not a data module). */
     static DataModule* fromHost (ProcessorHost* host) noexcept { return dynamic_cast<DataModule*> (host); }
 
-    ControllerManager* getControllerManager() const noexcept override { return controllerManager.get(); }
+    ControllerManager* getControllerManager() const noexcept { return controllerManager.get(); }
+    ControllableHost* getControllableHost() const noexcept override;
     CueListManager& getCueListManager() const noexcept { return *cueListManager; }
     PluginManager& getPluginManager() const noexcept { return *pluginManager; }
     /** Null only for a data module made without one. */
@@ -104,36 +103,11 @@ public:
     const ProjectOptions& getProjectOptions() const noexcept { return projectOptions; }
     bool isBypassSetWhenEnabled() const noexcept override { return projectOptions.setBypassWhenEnabled; }
 
-    //==========================================================================
-    /** The listen logic.  Chains in solo-in-place mode: the chain is soloed
-        (or no longer), every other chain solo-muted (or no longer).
-        Otherwise pre-fade listening through the audio core, one processor
-        at a time.  Switching off a processor that does not listen changes
-        nothing, so it never silences another one's listening. */
-    void setListening (VrProcessorBase* processor, bool on) override;
+    /** The listen, solo and MIDI-mute logic and the selection. */
+    ListenSoloMute& getListenSoloMute() noexcept { return *listenSoloMute; }
 
-    /** In solo-in-place mode a chain listens while it is soloed; otherwise
-        a processor's listen flag. */
-    bool isListening (VrProcessorBase* processor) const override;
-
-    /** The MIDI mute button: inverts the processor's MIDI mute; with the
-        command key or the right mouse button held it mutes exclusively (see
-        the overload). */
-    void toggleMidiMute (VrProcessorBase* processor);
-
-    /** Exclusive MIDI mute: the flag X turns on (or off again when the
-        processor is not MIDI-muted now).  For a chain, its plug-ins get
-        MIDI mute = not X and every other plug-in and chain X; for a plug-in,
-        every other plug-in gets X and its own chain not X.  The processor
-        itself ends with not X.  Without exclusive, a plain toggle. */
-    void toggleMidiMute (VrProcessorBase* processor, bool exclusive);
-
-    /** Makes the processor the only selected one (null is ignored); both
-        the old and the new selection refresh their controller feedback. */
-    void selectProcessor (VrProcessorBase* processor) override;
-
-    /** The selected processor, or null. */
-    VrProcessorBase* getSelectedProcessor() const;
+    /** Loading, adding, replacing, duplicating and removing plug-in slots. */
+    PluginSlots& getPluginSlots() noexcept { return *pluginSlots; }
 
     /** The listen bus (graph node 158) that a listened processor copies its
         pre-fader signal into; null until the audio core sets it.  Read by
@@ -153,93 +127,14 @@ public:
     void setGlobalSnapshotList (GlobalSnapshotList* list) noexcept { globalSnapshotList = list; }
 
     //==========================================================================
-    /** Instantiates the plug-in at the device's rate and block size (48000
-        Hz and 512 samples without a device) with the first format that
-        takes it, wraps it in a slot with the id uid (0 draws a new one),
-        records its type among the recent ones and lists the slot as
-        loaded.  With a chain the slot is marked as that chain's (the chain
-        inserts it itself); with addToGraph it becomes a graph node.
-        Listeners hear processorAdded.  A plug-in that cannot be
-        instantiated is reported ("Error loading plugin", saying so when its
-        file is missing) and gives null; nothing is then registered. */
-    PluginContainer* loadPlugin (const juce::PluginDescription& description, int uid, bool addToGraph,
-                                 ProcessorChain* chain);
-
-    /** loadPlugin with a new id; a stand-alone graph node gets the default
-        routing of the settings ("defaultInputPatchCh",
-        "defaultOutputPatchCh", "defaultMidiPatchCh"); listeners hear
-        processorAddedByUser. */
-    PluginContainer* addPlugin (const juce::PluginDescription& description, bool addToGraph, ProcessorChain* chain);
-
-    /** Loads the plug-in of a stored "Plugin" tree: looked up in the known
-        plug-ins by its identifier, else by format, name and uid, else by
-        format and descriptive name; else the user is asked for a
-        replacement and, without one, told that it is missing (null; named
-        by its stored "pluginName", or its identifier in trees without
-        one).  The stored settings are put on the new slot; with restoreUid
-        it takes the stored id and name, with newUid it gets a new id. */
-    PluginContainer* loadPluginFromValueTree (const juce::ValueTree& tree, bool addToGraph, bool restoreUid,
-                                              bool newUid, ProcessorChain* chain) override;
-
-    /** Asks the user for a known plug-in type (leaving out excluded and
-        hidden ones) in the plug-in chooser, pointing at the area or the
-        anchor's screen bounds; null when nothing was chosen.  The result
-        is the caller's own copy.  Until the user interface gives its
-        chooser, a menu of the known types through the prompt service. */
-    std::unique_ptr<juce::PluginDescription> choosePlugin (juce::Rectangle<int> screenArea);
-    std::unique_ptr<juce::PluginDescription> choosePlugin (juce::Component* anchor) override;
-
-    /** The user interface's plug-in chooser (empty: the menu above): asked
-        with the screen area to point at and the chooser's size, where a
-        size of 0 x 0 leaves it to the user interface (a share of the main
-        window). */
-    using PluginChooser =
-        std::function<std::unique_ptr<juce::PluginDescription> (juce::Rectangle<int> screenArea, juce::Point<int> size)>;
-    void setPluginChooser (PluginChooser chooser) { pluginChooser = std::move (chooser); }
-
-    /** Asks as choosePlugin does, with a chooser of 600 x 600, then
-        addPlugin into the graph, or into the chain (at its end). */
-    PluginContainer* chooseAndAddPlugin (juce::Rectangle<int> screenArea, ProcessorChain* chain);
-    PluginContainer* chooseAndAddPlugin (juce::Component* anchor, ProcessorChain* chain) override;
-
     /** Loaded plug-ins first (in load order), then chains (in chain order). */
     VrProcessorBase* findProcessorById (int id) const;
-
-    /** With ask, the question "Remove plugin?" first.  Listeners hear
-        processorRemoved, pending work gets 50 ms of the message loop, then
-        the slot leaves the loaded list and its chain or the graph, which
-        delete it.  A slot that went during the pause is only taken off the
-        list. */
-    void removePlugin (PluginContainer* plugin, bool ask) override;
 
     /** Empties the rig (project close): the graph's workers stop, every
         chain and every plug-in goes, nothing feeds the hardware outputs,
         the global snapshots and the cue lists are cleared and the
         controllers go back to their default map. */
     void removeAllProcessors();
-
-    /** Swaps the plug-in for a new one of the given type (after the
-        question "Do you want to replace the selected plugin?" when the
-        setting "PluginReplacementConfirm" is on), keeping its id, name,
-        state flags, gains and MIDI rules, and its place: its chain position,
-        or as a graph node its audio and MIDI connections.  A type that fails
-        to load leaves the old plug-in in place.  Listeners hear
-        processorReplaced with the new one. */
-    void replacePlugin (PluginContainer* oldPlugin, const juce::PluginDescription* newType) override;
-
-    /** A new instance of the source's type with the source's settings (its
-        state, gains, MIDI rules and snapshots) and its own id and name. */
-    PluginContainer* duplicatePlugin (PluginContainer* source, bool addToGraph, ProcessorChain* chain);
-
-    /** Inside a chain: the copy goes to the chain's end; alone: a new graph
-        node. */
-    PluginContainer* duplicatePluginInPlace (PluginContainer* source) override;
-
-    /** The inserted processor takes over the existing one's outputs (after
-        it) or inputs (before it) and is wired to it channel by channel;
-        nothing for a null inserted one. */
-    void insertPluginAfter (VrProcessorBase* existing, VrProcessorBase* inserted) override;
-    void insertPluginBefore (VrProcessorBase* existing, VrProcessorBase* inserted) override;
 
     //==========================================================================
     /** Told about processors and chains that join or leave, last registered
@@ -255,12 +150,20 @@ private:
     DataModule (const std::function<std::unique_ptr<ControllerManager> (DataModule&)>& makeControllerManager,
                 std::unique_ptr<PluginManager> pluginManager, bool withAudioCore);
 
-    std::unique_ptr<juce::PluginDescription> askForPlugin (juce::Rectangle<int> screenArea, juce::Point<int> size);
-    std::unique_ptr<juce::PluginDescription> findKnownPlugin (const juce::String& typeId,
-                                                              const juce::String& typeName) const;
-    ProcessorIdAllocator& getProcessorIds();
-    void applyDefaultRouting (PluginContainer& slot);
-    void setSoloInPlace (ProcessorChain* chain, bool on);
+    // ProcessorHost: the engine's calls, answered by the listen logic and
+    // the plug-in slots.
+    void setListening (VrProcessorBase* processor, bool on) override;
+    bool isListening (VrProcessorBase* processor) const override;
+    void selectProcessor (VrProcessorBase* processor) override;
+    PluginContainer* loadPluginFromValueTree (const juce::ValueTree& tree, bool addToGraph, bool restoreUid,
+                                              bool newUid, ProcessorChain* chain) override;
+    std::unique_ptr<juce::PluginDescription> choosePlugin (juce::Component* anchor) override;
+    PluginContainer* chooseAndAddPlugin (juce::Component* anchor, ProcessorChain* chain) override;
+    void removePlugin (PluginContainer* plugin, bool ask) override;
+    void replacePlugin (PluginContainer* oldPlugin, const juce::PluginDescription* newType) override;
+    PluginContainer* duplicatePluginInPlace (PluginContainer* source) override;
+    void insertPluginAfter (VrProcessorBase* existing, VrProcessorBase* inserted) override;
+    void insertPluginBefore (VrProcessorBase* existing, VrProcessorBase* inserted) override;
 
     std::unique_ptr<ControllerManager> controllerManager;
     std::unique_ptr<PluginManager> pluginManager;
@@ -271,17 +174,12 @@ private:
     std::unique_ptr<juce::AudioThumbnailCache> thumbnailCache;
 
     ProjectOptions projectOptions;
-    bool exclusiveMidiMute = false;
-    juce::WeakReference<VrProcessorBase> listeningProcessor; // without an audio core only
-    juce::WeakReference<VrProcessorBase> selectedProcessor;
     std::atomic<ListenProcessor*> listenProcessor { nullptr };
     AudioCueEngine* audioCueEngine = nullptr;
     GlobalSnapshotList* globalSnapshotList = nullptr;
-    PluginChooser pluginChooser;
     juce::Array<ProcessorAddRemoveListener*> addRemoveListeners;
-
-    /** Without an audio core there is no chain manager to draw ids from. */
-    std::unique_ptr<ProcessorIdAllocator> idsWithoutAudioCore;
+    std::unique_ptr<ListenSoloMute> listenSoloMute;
+    std::unique_ptr<PluginSlots> pluginSlots;
 
     JUCE_DECLARE_NON_COPYABLE (DataModule)
 };

@@ -1,6 +1,6 @@
 // Tamblin's entry point: the plug-in scanner program.
 #include "scanner/NewScannerApplication.h"
-#include "ui/look/ModalPromptService.h"
+#include "look/ModalPromptService.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "scanner/MainComponent.h"
 #include "scanner/NewScannerApplication.h"
-#include "ui/look/HalvendorLookAndFeel.h"
+#include "look/HalvendorLookAndFeel.h"
 
 namespace
 {

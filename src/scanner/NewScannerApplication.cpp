@@ -1,7 +1,7 @@
 #include "scanner/NewScannerApplication.h"
 #include "scanner/MainComponent.h"
-#include "scanner/ReplyFilePrompts.h"
-#include "library/plugins/PluginScan.h"
+#include "look/ReplyFilePrompts.h"
+#include "engine/hosting/ScannerCommandLine.h"
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -78,7 +78,7 @@ void NewScannerApplication::initialise (const juce::String& commandLine)
 
     // Never a folder scan in place of the files Velarion asked for.
     const auto listedFiles = ScanMaster::readListedFiles (commandLine);
-    if (commandLine.contains (PluginScan::scanListedFilesArgument) && listedFiles.isEmpty())
+    if (commandLine.contains (ScannerCommandLine::scanListedFilesArgument) && listedFiles.isEmpty())
     {
         endWithError (noFilesListed, "no files to examine were listed");
         return;

@@ -1,7 +1,7 @@
 #include "scanner/ScanMaster.h"
 #include "base/AppData.h"
 #include "engine/hosting/PluginFormatList.h"
-#include "library/plugins/PluginScan.h"
+#include "engine/hosting/ScannerCommandLine.h"
 #include "scanner/ScanFolderDialog.h"
 #include "base/PromptService.h"
 #include <cmath>
@@ -69,11 +69,11 @@ juce::StringArray ScanMaster::findFilesToScan (juce::AudioPluginFormat& format, 
 
 juce::StringArray ScanMaster::readListedFiles (const juce::String& commandLine)
 {
-    if (! commandLine.contains (PluginScan::scanListedFilesArgument))
+    if (! commandLine.contains (ScannerCommandLine::scanListedFilesArgument))
         return {};
 
     juce::StringArray files;
-    getAppDataFile (PluginScan::scanFileListName).readLines (files);
+    getAppDataFile (ScannerCommandLine::scanFileListName).readLines (files);
     files.removeEmptyStrings();
     return files;
 }

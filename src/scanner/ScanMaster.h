@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/plugins/KnownPluginsFile.h"
+#include "engine/hosting/KnownPluginsFile.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <functional>
 #include <memory>

@@ -17,6 +17,7 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
+#include "engine/ListenSoloMute.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -196,7 +197,7 @@ TEST_F (ControllerRig, PresetsCarryAMappingToAnotherInstanceOfTheSameType)
     EXPECT_TRUE (map->getSelectMode (second->getControllableId()));
 
     // Select mode: the knob drives only the selected instance.
-    dataModule->selectProcessor (second);
+    dataModule->getListenSoloMute().selectProcessor (second);
     desk->move (0, 0.5f);
     EXPECT_NEAR (gainOf (second), 0.25f, 1.0e-6f);
     EXPECT_NEAR (gainOf (first), 1.0f, 1.0e-6f); // the test plug-in starts at 1
@@ -239,7 +240,7 @@ TEST_F (ControllerRig, ACopyToAllChainsGivesEachTheSameControlsWithSelectMode)
     }
 
     // The knob drives whichever chain is selected.
-    dataModule->selectProcessor (c);
+    dataModule->getListenSoloMute().selectProcessor (c);
     desk->move (2, 0.5f);
     EXPECT_NEAR (c->getInputGain(), 2.0f, 1.0e-6f);
     EXPECT_NEAR (b->getInputGain(), 1.0f, 1.0e-6f);

@@ -15,6 +15,7 @@
 #include "engine/player/GraphProcessor.h"
 #include "engine/routing/Router.h"
 #include "library/DataModule.h"
+#include "library/plugins/PluginSlots.h"
 #include "library/snapshots/GlobalSnapshotList.h"
 #include "library/snapshots/SnapshotUiHost.h"
 #include "library/snapshots/SnapshotWorkspace.h"
@@ -88,7 +89,7 @@ protected:
         by no MIDI. */
     PluginContainer* addSynth()
     {
-        auto* slot = dataModule->addPlugin (*synthType(), true, nullptr);
+        auto* slot = dataModule->getPluginSlots().addPlugin (*synthType(), true, nullptr);
         if (slot == nullptr)
             return nullptr;
         router->disconnectNode (idOf (slot));

@@ -13,10 +13,12 @@
 #include "engine/routing/Router.h"
 #include "engine/support/FakeAudioDevice.h"
 #include "library/DataModule.h"
+#include "engine/ListenSoloMute.h"
+#include "library/plugins/PluginSlots.h"
 #include "engine/ProcessorAddRemoveListener.h"
 #include "library/plugins/PluginManager.h"
 #include "plugins/TestPlugins.h"
-#include "scanner/ReplyFilePrompts.h"
+#include "look/ReplyFilePrompts.h"
 #include "scanner/ScannerTestSupport.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
@@ -134,7 +136,22 @@ protected:
     PluginContainer* load (const juce::String& name, bool addToGraph = true, ProcessorChain* chain = nullptr)
     {
         auto type = known (name);
-        return type != nullptr ? dataModule->loadPlugin (*type, 0, addToGraph, chain) : nullptr;
+        return type != nullptr ? dataModule->getPluginSlots().loadPlugin (*type, 0, addToGraph, chain) : nullptr;
+    }
+
+    /** The user interface's plug-in chooser, as a test: answers the next
+        choice with the known type at that index (nothing outside the list),
+        and counts the choices asked for. */
+    void chooseKnownType (int index)
+    {
+        dataModule->getPluginSlots().setPluginChooser (
+            [this, index] (juce::Rectangle<int>, juce::Point<int>) -> std::unique_ptr<juce::PluginDescription> {
+                ++choicesAsked;
+                const auto types = dataModule->getPluginManager().getKnownList().getTypes();
+                if (! juce::isPositiveAndBelow (index, types.size()))
+                    return {};
+                return std::make_unique<juce::PluginDescription> (types.getReference (index));
+            });
     }
 
     ProcessorChain* makeChain (const juce::String& name)
@@ -159,6 +176,7 @@ protected:
     Recorder first { "first", log }, second { "second", log };
     DataModule::Ptr dataModule;
     Router* router = nullptr;
+    int choicesAsked = 0;
 };
 } // namespace
 
@@ -228,9 +246,9 @@ TEST_F (DataModuleTest, AddingIntoAChainKeepsItUnroutedAndTellsTheListeners)
     auto* chain = makeChain ("Keys");
     log.clear();
 
-    // Chosen from the known list through the prompt service.
-    prompts.replyMenu (0x324503f4 + 0); // the first offered type (sorted by maker: all are one maker)
-    auto* slot = dataModule->chooseAndAddPlugin (nullptr, chain);
+    // Chosen from the known list through the user interface's chooser.
+    chooseKnownType (0);
+    auto* slot = dataModule->getPluginSlots().chooseAndAddPlugin (nullptr, chain);
     ASSERT_NE (slot, nullptr);
     EXPECT_EQ (chain->getNumPlugins(), 1);
     EXPECT_EQ (chain->getPlugin (0), slot);
@@ -241,9 +259,12 @@ TEST_F (DataModuleTest, AddingIntoAChainKeepsItUnroutedAndTellsTheListeners)
     EXPECT_TRUE (log[0].startsWith ("second added "));
     EXPECT_TRUE (log[2].startsWith ("second added by user "));
 
-    // A dismissed chooser adds nothing.
-    prompts.replyMenu (0);
-    EXPECT_EQ (dataModule->chooseAndAddPlugin (nullptr, chain), nullptr);
+    // A dismissed chooser adds nothing, and so does a choice without one.
+    chooseKnownType (-1);
+    EXPECT_EQ (dataModule->getPluginSlots().chooseAndAddPlugin (nullptr, chain), nullptr);
+    EXPECT_EQ (choicesAsked, 2);
+    dataModule->getPluginSlots().setPluginChooser ({});
+    EXPECT_EQ (dataModule->getPluginSlots().chooseAndAddPlugin (nullptr, chain), nullptr);
     EXPECT_EQ (chain->getNumPlugins(), 1);
 }
 
@@ -256,7 +277,7 @@ TEST_F (DataModuleTest, AddedPluginsGetTheDefaultRouting)
     settings.setValue (SettingsKeys::defaultOutputPatchCh, 1);
     settings.setValue (SettingsKeys::defaultMidiPatchCh, 0);
 
-    auto* gain = dataModule->addPlugin (*known ("VelarionTestGain"), true, nullptr);
+    auto* gain = dataModule->getPluginSlots().addPlugin (*known ("VelarionTestGain"), true, nullptr);
     ASSERT_NE (gain, nullptr);
     const auto id = idOf (gain);
     EXPECT_TRUE (connected (Router::hardwareInputNodeId, 0, id, 0));
@@ -266,7 +287,7 @@ TEST_F (DataModuleTest, AddedPluginsGetTheDefaultRouting)
 
     // Not for one that is not a node of its own.
     auto* chain = makeChain ("Quiet");
-    auto* inChain = dataModule->addPlugin (*known ("VelarionTestGain"), true, chain);
+    auto* inChain = dataModule->getPluginSlots().addPlugin (*known ("VelarionTestGain"), true, chain);
     ASSERT_NE (inChain, nullptr);
     chain->addPlugin (inChain, -1);
     EXPECT_EQ (router->getNumConnections(), 3);
@@ -314,7 +335,7 @@ TEST_F (DataModuleTest, ReplacingAGraphNodeKeepsItsIdNameAndRouting)
 
     prompts.replyAlert (1); // "Yes"
     auto latency = known ("VelarionTestLatency");
-    dataModule->replacePlugin (gain, latency.get());
+    dataModule->getPluginSlots().replacePlugin (gain, latency.get());
     EXPECT_EQ (prompts.getAsked().back().title, "Do you want to replace the selected plugin?");
 
     auto* replacement = dynamic_cast<PluginContainer*> (router->getNodeForId (id)->getProcessor());
@@ -332,7 +353,7 @@ TEST_F (DataModuleTest, ReplacingAGraphNodeKeepsItsIdNameAndRouting)
 
     // "No" keeps the plug-in.
     prompts.replyAlert (0);
-    dataModule->replacePlugin (replacement, known ("VelarionTestGain").get());
+    dataModule->getPluginSlots().replacePlugin (replacement, known ("VelarionTestGain").get());
     EXPECT_EQ (router->getNodeForId (id)->getProcessor(), replacement);
 }
 
@@ -345,7 +366,7 @@ TEST_F (DataModuleTest, ReplacingInAChainKeepsThePosition)
     auto* middle = chain->getPlugin (1);
     const int id = middle->getProcessorId();
 
-    dataModule->replacePlugin (middle, known ("VelarionTestSynth").get());
+    dataModule->getPluginSlots().replacePlugin (middle, known ("VelarionTestSynth").get());
     ASSERT_EQ (chain->getNumPlugins(), 3);
     EXPECT_EQ (chain->getPlugin (1)->getPluginDescription().name, "VelarionTestSynth");
     EXPECT_EQ (chain->getPlugin (1)->getProcessorId(), id);
@@ -359,7 +380,7 @@ TEST_F (DataModuleTest, DuplicatesGetNewIdsAndTheSourcesSettings)
     TestPlugins::findParameter (*gain->getPlugin(), "Gain")->setValueNotifyingHost (0.25f);
     gain->setInputGain (2.0f, false);
 
-    auto* copy = dataModule->duplicatePluginInPlace (gain);
+    auto* copy = dataModule->getPluginSlots().duplicatePluginInPlace (gain);
     ASSERT_NE (copy, nullptr);
     EXPECT_NE (copy->getProcessorId(), gain->getProcessorId());
     EXPECT_EQ (router->getNodeForId (idOf (copy))->getProcessor(), copy);
@@ -370,7 +391,7 @@ TEST_F (DataModuleTest, DuplicatesGetNewIdsAndTheSourcesSettings)
     auto* inChain = load ("VelarionTestGain", false, chain);
     chain->addPlugin (inChain, -1);
     chain->addPlugin (load ("VelarionTestLatency", false, chain), -1);
-    auto* chainCopy = dataModule->duplicatePluginInPlace (inChain);
+    auto* chainCopy = dataModule->getPluginSlots().duplicatePluginInPlace (inChain);
     ASSERT_EQ (chain->getNumPlugins(), 3);
     EXPECT_EQ (chain->getPlugin (2), chainCopy);
     EXPECT_NE (chainCopy->getProcessorId(), inChain->getProcessorId());
@@ -385,19 +406,19 @@ TEST_F (DataModuleTest, InsertingBeforeAndAfterRewiresTheNeighbour)
     ASSERT_TRUE (router->addConnection (id, Router::hardwareOutputNodeId, 0, 0, 0));
 
     auto* after = load ("VelarionTestTranspose");
-    dataModule->insertPluginAfter (gain, after);
+    dataModule->getPluginSlots().insertPluginAfter (gain, after);
     EXPECT_TRUE (connected (id, 0, idOf (after), 0));
     EXPECT_TRUE (connected (idOf (after), 0, Router::hardwareOutputNodeId, 0));
     EXPECT_FALSE (connected (id, 0, Router::hardwareOutputNodeId, 0));
 
     auto* before = load ("VelarionTestLatency");
-    dataModule->insertPluginBefore (gain, before);
+    dataModule->getPluginSlots().insertPluginBefore (gain, before);
     EXPECT_TRUE (connected (Router::hardwareInputNodeId, 0, idOf (before), 0));
     EXPECT_TRUE (connected (idOf (before), 0, id, 0));
     EXPECT_FALSE (connected (Router::hardwareInputNodeId, 0, id, 0));
 
     const int connections = router->getNumConnections();
-    dataModule->insertPluginAfter (gain, nullptr);
+    dataModule->getPluginSlots().insertPluginAfter (gain, nullptr);
     EXPECT_EQ (router->getNumConnections(), connections);
 }
 
@@ -408,14 +429,14 @@ TEST_F (DataModuleTest, RemovingAsksTellsListenersFirstAndEmptiesTheRig)
     log.clear();
 
     prompts.replyAlert (0); // "No"
-    dataModule->removePlugin (gain, true);
+    dataModule->getPluginSlots().removePlugin (gain, true);
     EXPECT_EQ (prompts.getAsked().back().title, "Remove plugin?");
     EXPECT_EQ (prompts.getAsked().back().message, "Do you want to remove VelarionTestGain from the project?");
     EXPECT_NE (router->getNodeForId (id), nullptr);
     EXPECT_TRUE (log.isEmpty());
 
     prompts.replyAlert (1); // "Yes"
-    dataModule->removePlugin (gain, true);
+    dataModule->getPluginSlots().removePlugin (gain, true);
     EXPECT_EQ (router->getNodeForId (id), nullptr);
     EXPECT_TRUE (second.stillInGraphWhenRemoved);
     EXPECT_TRUE (dataModule->getPluginManager().getLoadedPlugins().isEmpty());
@@ -441,7 +462,7 @@ TEST_F (DataModuleTest, APluginThatGoesDuringTheRemovalPauseIsNotUsed)
     juce::WeakReference<PluginContainer> reference (gain);
 
     juce::MessageManager::callAsync ([this, id] { router->removeNode (id); });
-    dataModule->removePlugin (gain, false);
+    dataModule->getPluginSlots().removePlugin (gain, false);
 
     EXPECT_EQ (reference.get(), nullptr) << "the fixture did not delete it during the pause";
     EXPECT_TRUE (dataModule->getPluginManager().getLoadedPlugins().isEmpty());
@@ -468,7 +489,7 @@ TEST_F (DataModuleTest, APluginThatFailsToLoadIsReportedAndChangesNothing)
 
     prompts.replyAlert (1);
     prompts.replyAlert (1);
-    EXPECT_EQ (dataModule->loadPlugin (broken, 0, true, nullptr), nullptr);
+    EXPECT_EQ (dataModule->getPluginSlots().loadPlugin (broken, 0, true, nullptr), nullptr);
     ASSERT_FALSE (prompts.getAsked().empty());
     EXPECT_EQ (prompts.getAsked().back().title, "Error loading plugin");
     // The format's own reason follows at once.
@@ -479,7 +500,7 @@ TEST_F (DataModuleTest, APluginThatFailsToLoadIsReportedAndChangesNothing)
     ASSERT_TRUE (formatError.isNotEmpty());
     EXPECT_EQ (prompts.getAsked().back().message, "The plugin Broken could not be loaded." + formatError);
 
-    EXPECT_EQ (dataModule->addPlugin (broken, false, chain), nullptr);
+    EXPECT_EQ (dataModule->getPluginSlots().addPlugin (broken, false, chain), nullptr);
     EXPECT_EQ (router->getNumNodes(), nodes);
     EXPECT_EQ (chain->getNumPlugins(), 0);
     EXPECT_TRUE (dataModule->getPluginManager().getLoadedPlugins().isEmpty());
@@ -492,7 +513,7 @@ TEST_F (DataModuleTest, AStoredPluginThatIsMissingIsReplacedOrLeftOut)
     auto* gain = load ("VelarionTestGain");
     juce::ValueTree stored (ProjectIds::Plugin);
     gain->writeToValueTree (stored);
-    dataModule->removePlugin (gain, false);
+    dataModule->getPluginSlots().removePlugin (gain, false);
 
     // Another machine: neither identifier, nor name and format, are known.
     stored.setProperty (ProjectIds::pluginTypeId, "VST3-Missing Thing-1234abcd-77", nullptr);
@@ -500,17 +521,19 @@ TEST_F (DataModuleTest, AStoredPluginThatIsMissingIsReplacedOrLeftOut)
 
     prompts.replyAlert (0); // "Cancel"
     prompts.replyAlert (1); // "OK" of "Plugin missing"
-    EXPECT_EQ (dataModule->loadPluginFromValueTree (stored, true, true, false, nullptr), nullptr);
+    EXPECT_EQ (dataModule->getPluginSlots().loadPluginFromValueTree (stored, true, true, false, nullptr), nullptr);
     ASSERT_GE (prompts.getAsked().size(), 2u);
     EXPECT_EQ (prompts.getAsked()[0].title, "Plugin not found");
+    EXPECT_TRUE (prompts.getAsked()[0].message.startsWith ("The plugin Missing Thing (VST3) could not be found on this system."))
+        << prompts.getAsked()[0].message;
     EXPECT_TRUE (prompts.getAsked()[0].message.contains ("(Full id VST3-Missing Thing-1234abcd-77)"));
     EXPECT_EQ (prompts.getAsked()[1].title, "Plugin missing");
     EXPECT_TRUE (dataModule->getPluginManager().getLoadedPlugins().isEmpty());
 
     // The user picks a replacement: it takes the stored id.
     prompts.replyAlert (1);
-    prompts.replyMenu (0x324503f4 + 1);
-    auto* replacement = dataModule->loadPluginFromValueTree (stored, true, true, false, nullptr);
+    chooseKnownType (1);
+    auto* replacement = dataModule->getPluginSlots().loadPluginFromValueTree (stored, true, true, false, nullptr);
     ASSERT_NE (replacement, nullptr);
     EXPECT_EQ (replacement->getProcessorId(), (int) stored[ProjectIds::pluginUid]);
 }
@@ -533,20 +556,20 @@ TEST_F (DataModuleTest, ListenLogicUsesTheAudioCoreOrSolosChainsInPlace)
     EXPECT_TRUE (b->isListening());
     chain->setListening (true, false);
     EXPECT_FALSE (b->isListening());
-    EXPECT_TRUE (dataModule->isListening (chain));
+    EXPECT_TRUE (dataModule->getListenSoloMute().isListening (chain));
 
     chain->setListening (false, false);
     dataModule->getProjectOptions().useSIPmode = true;
-    dataModule->setListening (chain, true);
+    dataModule->getListenSoloMute().setListening (chain, true);
     EXPECT_TRUE (chain->isSoloed());
     EXPECT_TRUE (other->isSoloMuted());
-    EXPECT_TRUE (dataModule->isListening (chain));
-    EXPECT_FALSE (dataModule->isListening (other));
+    EXPECT_TRUE (dataModule->getListenSoloMute().isListening (chain));
+    EXPECT_FALSE (dataModule->getListenSoloMute().isListening (other));
 
-    dataModule->setListening (other, false); // not soloed: nothing changes
+    dataModule->getListenSoloMute().setListening (other, false); // not soloed: nothing changes
     EXPECT_TRUE (other->isSoloMuted());
 
-    dataModule->setListening (chain, false);
+    dataModule->getListenSoloMute().setListening (chain, false);
     EXPECT_FALSE (chain->isSoloed());
     EXPECT_FALSE (other->isSoloMuted());
 }
@@ -559,13 +582,13 @@ TEST_F (DataModuleTest, ExclusiveMidiMuteMutesEveryOtherProcessor)
     auto* otherChain = makeChain ("B");
     auto* loose = load ("VelarionTestSynth");
 
-    dataModule->toggleMidiMute (chain, true);
+    dataModule->getListenSoloMute().toggleMidiMute (chain, true);
     EXPECT_FALSE (chain->isMidiMuted());
     EXPECT_FALSE (inChain->isMidiMuted());
     EXPECT_TRUE (otherChain->isMidiMuted());
     EXPECT_TRUE (loose->isMidiMuted());
 
-    dataModule->toggleMidiMute (loose, false);
+    dataModule->getListenSoloMute().toggleMidiMute (loose, false);
     EXPECT_FALSE (loose->isMidiMuted());
 }
 
@@ -623,11 +646,11 @@ TEST_F (DataModuleTest, PluginsAreRemovedWhileBlocksArePlayed)
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return lastOut0.load() != 0.0f && lastOut1.load() != 0.0f; }, 5000))
         << "no sound through the plug-in and the chain";
 
-    dataModule->removePlugin (chain->getPlugin (1), false);
+    dataModule->getPluginSlots().removePlugin (chain->getPlugin (1), false);
     EXPECT_TRUE (blocksPass());
     EXPECT_EQ (chain->getNumPlugins(), 2);
 
-    dataModule->removePlugin (gain, false);
+    dataModule->getPluginSlots().removePlugin (gain, false);
     EXPECT_TRUE (blocksPass());
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return lastOut0.load() == 0.0f; }, 5000))
         << "the removed plug-in still sounds";

@@ -1,7 +1,7 @@
 // The real Tamblin, run as Velarion runs it, on folders of the test
 // plug-ins; every run has a time limit.
 #include "scanner/NewScannerApplication.h"
-#include "scanner/ReplyFilePrompts.h"
+#include "look/ReplyFilePrompts.h"
 #include "scanner/ScannerTestSupport.h"
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"

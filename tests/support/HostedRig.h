@@ -14,6 +14,7 @@
 #include "engine/routing/Router.h"
 #include "engine/support/FakeAudioDevice.h"
 #include "library/DataModule.h"
+#include "library/plugins/PluginSlots.h"
 #include "library/plugins/PluginManager.h"
 #include "plugins/TestPlugins.h"
 #include "support/TestHelpers.h"
@@ -65,7 +66,7 @@ struct HostedRig
         appended to the chain. */
     PluginContainer* addGain (ProcessorChain* chain = nullptr)
     {
-        auto* slot = dataModule->addPlugin (*gainType(), chain == nullptr, chain);
+        auto* slot = dataModule->getPluginSlots().addPlugin (*gainType(), chain == nullptr, chain);
         if (slot != nullptr && chain != nullptr)
             chain->addPlugin (slot, -1);
         return slot;

@@ -2,7 +2,7 @@
 #include "control/ControlAssignment.h"
 #include "control/ControllerManager.h"
 #include "control/VrControl.h"
-#include "control/VrControllable.h"
+#include "engine/processors/VrControllable.h"
 #include "engine/AudioCore.h"
 #include "engine/chains/ChainManager.h"
 #include "engine/chains/ProcessorChain.h"

@@ -2,7 +2,7 @@
 #include "control/ControlAssignment.h"
 #include "control/maps/ControllerMap.h"
 #include "control/VrController.h"
-#include "control/VrControllable.h"
+#include "engine/processors/VrControllable.h"
 #include "engine/ids/ControllableIds.h"
 
 void ControllerMapPreset::storeFromMap (VrController& controller, ControllerMap* map, VrControllable* controllable)

@@ -4,7 +4,7 @@
 #include "control/maps/ControllerMap.h"
 #include "control/VrController.h"
 #include "control/VrControl.h"
-#include "control/VrControllable.h"
+#include "engine/processors/VrControllable.h"
 #include "engine/ids/ControllableIds.h"
 
 namespace

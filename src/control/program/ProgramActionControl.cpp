@@ -1,12 +1,12 @@
 #include "control/program/ProgramActionControl.h"
 #include "control/ControllerManager.h"
-#include "control/ControllerTransformOptions.h"
+#include "engine/processors/ControllerTransformOptions.h"
 #include "control/program/ViewSetRecaller.h"
 #include "engine/ids/ControllableIds.h"
 
 ProgramActionControl::ProgramActionControl (juce::ApplicationCommandManager& commandManager,
                                             ViewSetRecaller* viewSetRecaller, ControllerManager* manager)
-    : VrControllable (manager), commands (commandManager), viewSets (viewSetRecaller)
+    : VrControllable (manager), commands (commandManager), viewSets (viewSetRecaller), controllerManager (manager)
 {
     controllableId = controllableIdText;
 
@@ -66,7 +66,7 @@ bool ProgramActionControl::setParameterFromControl (int parameterId, ControllerT
     }
     else if (parameterId == touchAndTurnId)
     {
-        auto* manager = getControllerManager();
+        auto* manager = controllerManager.get();
         auto* target = manager != nullptr ? manager->getTouchAndTurnTarget() : nullptr;
         const int targetParameterId = manager != nullptr ? manager->getTouchAndTurnParameterId() : 0;
 

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "control/program/ProgramCommands.h"
-#include "control/VrControllable.h"
+#include "engine/processors/VrControllable.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class ControllerManager;
 class ViewSetRecaller;
 
 /** Makes the program's application commands, the recall of view sets and
@@ -64,6 +65,7 @@ public:
 private:
     juce::ApplicationCommandManager& commands;
     ViewSetRecaller* viewSets;
+    juce::WeakReference<ControllerManager> controllerManager;
 
     JUCE_DECLARE_NON_COPYABLE (ProgramActionControl)
 };

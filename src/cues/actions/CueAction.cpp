@@ -36,3 +36,9 @@ bool CueAction::advanceFade() noexcept
 {
     return addActionTick() >= getFadeTime();
 }
+
+void CueAction::stopFading()
+{
+    setActionFinished (true);
+    setStopRequested (true);
+}

@@ -2,8 +2,8 @@
 #include "cues/actions/CueFade.h"
 #include "cues/list/CueListHost.h"
 #include "engine/hosting/PluginContainer.h"
-#include "library/snapshots/PluginSnapshot.h"
-#include "library/snapshots/PluginSnapshotList.h"
+#include "engine/hosting/PluginSnapshot.h"
+#include "engine/hosting/PluginSnapshotList.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/processors/PlainAudioProcessor.h"
+#include "engine/graph/PlainAudioProcessor.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include "cues/audio/AudioCueLevelMatrix.h"
 #include <atomic>

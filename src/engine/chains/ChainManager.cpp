@@ -8,7 +8,7 @@
 #include "engine/ids/ProjectIds.h"
 #include "engine/routing/Router.h"
 #include "base/SafeFileWriter.h"
-#include "library/snapshots/ChainSettingsContainer.h"
+#include "engine/chains/ChainSettingsContainer.h"
 #include "engine/ProcessorHost.h"
 #include "engine/ProcessorAddRemoveListener.h"
 #include "base/PromptService.h"
@@ -235,7 +235,12 @@ void ChainManager::removeChain (juce::WeakReference<ProcessorChain> chainReferen
 
     // Pending user-interface work (closing plug-in windows) finishes first.
     if (auto* stillWhole = chainReference.get())
-        RemovalPause::before (*stillWhole);
+    {
+        juce::Array<PluginContainer*> plugins;
+        for (int i = 0; i < stillWhole->getNumPlugins(); ++i)
+            plugins.add (stillWhole->getPlugin (i));
+        RemovalPause::before (plugins);
+    }
 
     // ... and may have deleted the chain: then only the list is tidied up.
     if (auto* stillThere = chainReference.get())
@@ -314,22 +319,15 @@ void ChainManager::clearAllListening()
 }
 
 //==============================================================================
-void ChainManager::showChainMenu (ProcessorChain* chain)
+void ChainManager::performChainMenuItem (ProcessorChain* chain, int itemId)
 {
     if (chain == nullptr)
         return;
 
-    juce::PopupMenu menu;
-    menu.addItem (settingsItem, TRANS ("Settings"));
-    menu.addItem (removeItem, TRANS ("Remove Chain"));
-    menu.addItem (duplicateItem, TRANS ("Duplicate Chain"));
-    menu.addItem (saveToFileItem, TRANS ("Save Chain To File"));
-    menu.addItem (loadFromFileItem, TRANS ("Load From File"));
-
     auto& prompts = PromptService::get();
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 
-    switch (prompts.showMenu (menu))
+    switch (itemId)
     {
         case settingsItem:
         {

@@ -47,10 +47,13 @@ public:
         told through processorChanged. */
     void clearAllListening();
 
-    /** The chain's context menu (through the prompt service): 1 "Settings",
-        2 "Remove Chain", 3 "Duplicate Chain", 4 "Save Chain To File",
-        5 "Load From File". */
-    void showChainMenu (ProcessorChain* chain);
+    /** Carries out an item of the chain's context menu (built by the user
+        interface): settingsItem edits the chain's settings, removeItem asks
+        and removes it, duplicateItem duplicates it, saveToFileItem and
+        loadFromFileItem ask for a "*.chain" file (through the prompt
+        service) and save or load it.  Any other id (0: a dismissed menu)
+        does nothing. */
+    void performChainMenuItem (ProcessorChain* chain, int itemId);
 
     enum ChainMenuItem
     {

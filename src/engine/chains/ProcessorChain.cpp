@@ -6,8 +6,8 @@
 #include "engine/ids/ControllableIds.h"
 #include "engine/processors/ProcessorParameterId.h"
 #include "engine/ids/ProjectIds.h"
-#include "control/ControllerTransformOptions.h"
-#include "library/snapshots/ChainSettingsContainer.h"
+#include "engine/processors/ControllerTransformOptions.h"
+#include "engine/chains/ChainSettingsContainer.h"
 #include "engine/ProcessorHost.h"
 
 ProcessorChain::ProcessorChain (ProcessorHost* owner)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/chains/ChainSettingsData.h"
+#include "engine/hosting/PluginSlotOwner.h"
 #include "engine/processors/VrProcessorBase.h"
 #include <functional>
 
@@ -21,6 +22,7 @@ class Router;
     note hangs), never a wait.  Nothing on the audio thread allocates: the
     work buffer and the delay line are sized on the message thread. */
 class ProcessorChain : public VrProcessorBase,
+                       public PluginSlotOwner,
                        public vrProcessorListener,
                        private juce::AsyncUpdater
 {
@@ -71,7 +73,7 @@ public:
     void setDelayMode (int mode);
     /** Sums the latencies of the enabled, not bypassed plug-ins, reports
         it (plus the delay), and in group mode re-aligns the group. */
-    virtual void updateLatency();
+    void updateLatency() override;
 
     int getDelayMode() const noexcept { return delayMode; }
     int getTimeAlignGroup() const noexcept { return timeAlignGroup; }
@@ -159,6 +161,9 @@ public:
     bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
 
     const juce::String getName() const override { return VrProcessorBase::getName(); }
+
+    ProcessorChain* asProcessorChain() noexcept override { return this; }
+    juce::String getSlotOwnerName() const override { return getName(); }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return true; }
 

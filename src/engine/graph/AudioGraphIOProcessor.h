@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/graph/AudioProcessorGraphMultiThreaded.h"
-#include "engine/processors/PlainAudioProcessor.h"
+#include "engine/graph/PlainAudioProcessor.h"
 
 /** The graph's link to the outside world: a node that, when the graph renders
     it, copies the block's device input into the graph, adds its input into

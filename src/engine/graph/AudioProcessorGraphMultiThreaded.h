@@ -2,7 +2,7 @@
 
 #include "engine/graph/SoloBlockChooser.h"
 #include "engine/midi/MidiMessageFifo.h"
-#include "engine/processors/PlainAudioProcessor.h"
+#include "engine/graph/PlainAudioProcessor.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
 

@@ -1,14 +1,13 @@
 #include "engine/hosting/PluginContainer.h"
 #include "engine/hosting/PluginSettingsContainer.h"
 #include "engine/hosting/PluginFormatList.h"
-#include "control/ControllerManager.h"
-#include "control/ControllerTransformOptions.h"
+#include "engine/processors/ControllableHost.h"
+#include "engine/processors/ControllerTransformOptions.h"
 #include "engine/processors/ListenProcessor.h"
-#include "engine/chains/ProcessorChain.h"
 #include "engine/ids/ProjectIds.h"
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
 #include "engine/ProcessorHost.h"
-#include "library/snapshots/PluginSnapshotList.h"
+#include "engine/hosting/PluginSnapshotList.h"
 #include "base/PromptService.h"
 #include <cmath>
 #include <utility>
@@ -107,8 +106,8 @@ const juce::String PluginContainer::getName() const
 
 juce::String PluginContainer::getDisplayName() const
 {
-    if (isInsideChain() && getOwnerChain() != nullptr)
-        return getOwnerChain()->getName() + " - " + getName();
+    if (auto* chain = getSlotOwner(); chain != nullptr && isInsideChain())
+        return chain->getSlotOwnerName() + " - " + getName();
 
     return getName();
 }
@@ -402,8 +401,8 @@ void PluginContainer::handleDeferredPluginCalls (juce::uint32 calls)
 
 void PluginContainer::touchParameter (int parameterIndex)
 {
-    if (auto* manager = getControllerManager())
-        manager->setTouchAndTurnTarget (this, parameterIndex, getParameterValue (parameterIndex));
+    if (auto* host = getControllableHost())
+        host->setTouchAndTurnTarget (this, parameterIndex, getParameterValue (parameterIndex));
 }
 
 //==============================================================================

@@ -1,5 +1,4 @@
 #include "engine/hosting/PluginContainerBase.h"
-#include "engine/chains/ProcessorChain.h"
 
 
 //==============================================================================
@@ -27,9 +26,10 @@ PluginContainerBase::~PluginContainerBase()
 }
 
 //==============================================================================
-void PluginContainerBase::setOwnerChain (ProcessorChain* chain) noexcept
+void PluginContainerBase::setOwnerChain (PluginSlotOwner* chain) noexcept
 {
-    ownerChain = chain;
+    slotOwner = chain;
+    ownerChain = chain != nullptr ? chain->asProcessorChain() : nullptr;
     insideChain = chain != nullptr;
 }
 
@@ -392,8 +392,8 @@ void PluginContainerBase::takeOverPluginChange()
     {
         setLatencySamples (latency); // also tells the host display
 
-        if (insideChain && ownerChain != nullptr)
-            ownerChain->updateLatency();
+        if (insideChain && slotOwner != nullptr)
+            slotOwner->updateLatency();
     }
     else
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/PendingCallPump.h"
+#include "engine/hosting/PluginSlotOwner.h"
 #include "engine/processors/VrProcessorBase.h"
 #include <atomic>
 #include <memory>
@@ -47,8 +48,9 @@ public:
     /** The chain that runs this slot (null: the slot is a graph node of its
         own).  Set by the data module when it loads a plug-in for a chain and
         by the chain when it takes the slot in. */
-    void setOwnerChain (ProcessorChain* chain) noexcept;
+    void setOwnerChain (PluginSlotOwner* chain) noexcept;
     ProcessorChain* getOwnerChain() const noexcept { return ownerChain; }
+    PluginSlotOwner* getSlotOwner() const noexcept { return slotOwner; }
     bool isInsideChain() const noexcept { return insideChain; }
 
     /** Set while the plug-in refuses the owning chain's bus layout (it then
@@ -171,6 +173,7 @@ private:
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     bool insideChain = false;
     ProcessorChain* ownerChain = nullptr;
+    PluginSlotOwner* slotOwner = nullptr; // the same chain
     bool layoutRefused = false;
     juce::AudioPlayHead* slotPlayHead = nullptr;
     std::atomic<juce::uint32> deferredCalls { 0 };

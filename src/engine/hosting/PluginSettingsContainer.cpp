@@ -4,8 +4,8 @@
 #include "engine/ids/PluginSnapshotIds.h"
 #include "engine/ids/ProjectIds.h"
 #include "engine/ids/SnapshotFilterIds.h"
-#include "library/snapshots/PluginSnapshotList.h"
-#include "library/snapshots/SnapshotFilter.h"
+#include "engine/hosting/PluginSnapshotList.h"
+#include "engine/processors/SnapshotFilter.h"
 
 PluginSettingsContainer::PluginSettingsContainer() = default;
 

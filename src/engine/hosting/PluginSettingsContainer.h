@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/processors/processorSettingsContainer.h"
-#include "library/snapshots/PluginSnapshot.h"
+#include "engine/hosting/PluginSnapshot.h"
 
 class PluginContainer;
 

@@ -1,5 +1,4 @@
 #include "engine/hosting/RemovalPause.h"
-#include "engine/chains/ProcessorChain.h"
 #include "engine/hosting/PluginContainer.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <memory>
@@ -18,11 +17,11 @@ void RemovalPause::before (PluginContainer& plugin)
     run (editorIsOpen (plugin));
 }
 
-void RemovalPause::before (ProcessorChain& chain)
+void RemovalPause::before (const juce::Array<PluginContainer*>& plugins)
 {
     bool anyOpen = false;
-    for (int i = 0; i < chain.getNumPlugins() && ! anyOpen; ++i)
-        if (auto* plugin = chain.getPlugin (i))
+    for (auto* plugin : plugins)
+        if (plugin != nullptr && ! anyOpen)
             anyOpen = editorIsOpen (*plugin);
     run (anyOpen);
 }

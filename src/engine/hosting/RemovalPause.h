@@ -1,7 +1,8 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 class PluginContainer;
-class ProcessorChain;
 
 /** The pause on the message thread before a plug-in or a chain leaves the
     rig, so that work queued for the message thread (closing plug-in windows,
@@ -15,7 +16,8 @@ public:
     static constexpr int pauseMs = 50;
 
     static void before (PluginContainer& plugin);
-    static void before (ProcessorChain& chain);
+    /** Before a chain goes: the plug-ins are the chain's. */
+    static void before (const juce::Array<PluginContainer*>& plugins);
 
     /** The whole pause, whatever is open. */
     static void full();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/processors/PlainAudioProcessor.h"
+#include "engine/graph/PlainAudioProcessor.h"
 #include <atomic>
 
 /** The common part of the MIDI input and output devices, each of which is a

@@ -3,7 +3,7 @@
 #include "engine/midi/MidiDeviceList.h"
 #include "engine/midi/MidiOutputDevice.h"
 
-/** The MIDI output devices in order, and the model of the outputs table. */
+/** The MIDI output devices in order. */
 class MidiOutputDeviceList : public MidiDeviceList
 {
 public:
@@ -20,6 +20,5 @@ public:
     /** The first output with that id; null when none. */
     MidiOutputDevice* findDeviceById (int id) const;
 
-protected:
     juce::StringArray getPortNames() const override;
 };

@@ -1,6 +1,5 @@
 #include "engine/processors/VrProcessorBase.h"
-#include "control/ControllerTransformOptions.h"
-#include "cues/actions/CueAction.h"
+#include "engine/processors/ControllerTransformOptions.h"
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
 #include "engine/ProcessorHost.h"
 #include "base/PromptService.h"
@@ -8,9 +7,9 @@
 
 namespace
 {
-ControllerManager* controllerManagerOf (ProcessorHost* owner)
+ControllableHost* controllableHostOf (ProcessorHost* owner)
 {
-    return owner != nullptr ? owner->getControllerManager() : nullptr;
+    return owner != nullptr ? owner->getControllableHost() : nullptr;
 }
 
 // The control value of a gain is the linear gain x 0.25: 0..1 stands for 0..4.
@@ -19,7 +18,7 @@ constexpr float controlToGain = 4.0f;
 } // namespace
 
 VrProcessorBase::VrProcessorBase (ProcessorHost* ownerToUse)
-    : VrControllable (controllerManagerOf (ownerToUse)),
+    : VrControllable (controllableHostOf (ownerToUse)),
       midiProperties (std::make_unique<MidiProperties>()),
       owner (ownerToUse)
 {
@@ -28,7 +27,7 @@ VrProcessorBase::VrProcessorBase (ProcessorHost* ownerToUse)
 
 VrProcessorBase::VrProcessorBase (ProcessorHost* ownerToUse, const BusesProperties& layout)
     : PlainAudioProcessor (layout),
-      VrControllable (controllerManagerOf (ownerToUse)),
+      VrControllable (controllableHostOf (ownerToUse)),
       midiProperties (std::make_unique<MidiProperties>()),
       owner (ownerToUse)
 {
@@ -299,19 +298,16 @@ void VrProcessorBase::notifyRenamed()
 }
 
 //==============================================================================
-void VrProcessorBase::setActiveFadeCue (CueAction* cue)
+void VrProcessorBase::setActiveFadeCue (ProcessorFader* cue)
 {
     if (cue != nullptr)
         if (auto* earlier = activeFadeCue.get(); earlier != nullptr && earlier != cue)
-        {
-            earlier->setActionFinished (true);
-            earlier->setStopRequested (true);
-        }
+            earlier->stopFading();
 
     activeFadeCue = cue;
 }
 
-Cue* VrProcessorBase::getActiveFadeCue() const
+ProcessorFader* VrProcessorBase::getActiveFadeCue() const
 {
     return activeFadeCue.get();
 }

@@ -1,17 +1,16 @@
 #pragma once
 
-#include "control/VrControllable.h"
+#include "engine/graph/PlainAudioProcessor.h"
 #include "engine/processors/MeterSource.h"
-#include "engine/processors/PlainAudioProcessor.h"
 #include "engine/processors/ProcessorChangeType.h"
+#include "engine/processors/ProcessorFader.h"
 #include "engine/processors/ProcessorParameterId.h"
+#include "engine/processors/VrControllable.h"
 #include "engine/processors/vrProcessorListener.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
 #include <memory>
 
-class Cue;
-class CueAction;
 class ProcessorHost;
 class ListenProcessor;
 
@@ -217,10 +216,10 @@ public:
 
     //==========================================================================
     /** A processor is faded by at most one cue at a time: a different cue
-        that already fades it is stopped (action finished, stop requested)
-        when a new one takes over.  Null clears the reference. */
-    void setActiveFadeCue (CueAction* cue);
-    Cue* getActiveFadeCue() const;
+        that already fades it is stopped (ProcessorFader::stopFading) when a
+        new one takes over.  Null clears the reference. */
+    void setActiveFadeCue (ProcessorFader* cue);
+    ProcessorFader* getActiveFadeCue() const;
 
     //==========================================================================
     /** Sizes the MIDI rules' working buffers for the block size.  Subclasses
@@ -277,7 +276,7 @@ private:
     ProcessorHost* const owner;
     juce::String name;
     juce::Array<vrProcessorListener*> listeners;
-    juce::WeakReference<Cue> activeFadeCue;
+    juce::WeakReference<ProcessorFader> activeFadeCue;
     juce::Colour colour;
     std::atomic<bool> selected { false };
     std::atomic<bool> listening { false };

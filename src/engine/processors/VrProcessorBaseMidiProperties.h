@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/midi/MidiLearnerSender.h"
-#include "engine/midi/MidiMessageFilter.h"
-#include "engine/midi/MidiModifiers.h"
+#include "engine/processors/MidiMessageFilter.h"
+#include "engine/processors/MidiModifiers.h"
 #include "engine/processors/VrProcessorBase.h"
 #include "engine/processors/VrProcessorBaseMidiKeyZone.h"
 

@@ -4,7 +4,7 @@
 #include "engine/ids/ProjectIds.h"
 #include "engine/ids/SnapshotFilterIds.h"
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
-#include "library/snapshots/SnapshotFilter.h"
+#include "engine/processors/SnapshotFilter.h"
 #include <cmath>
 #include <limits>
 

@@ -2,7 +2,7 @@
 #include "engine/midi/MidiDeviceProcessor.h"
 #include "engine/processors/VrProcessorBase.h"
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
-#include "library/snapshots/SnapshotFilter.h"
+#include "engine/processors/SnapshotFilter.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/plugins/KnownPluginsFile.h"
+#include "engine/hosting/KnownPluginsFile.h"
 #include "library/plugins/PluginScan.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <memory>

@@ -2,6 +2,7 @@
 #include "base/AppData.h"
 #include "base/SafeFileWriter.h"
 #include "engine/hosting/PluginFormatList.h"
+#include "engine/hosting/ScannerCommandLine.h"
 #include "library/plugins/PluginManager.h"
 #include "library/plugins/thumbnailDbAccess.h"
 #include <unistd.h>
@@ -43,7 +44,7 @@ juce::StringArray PluginScan::makeCommandLine (const juce::File& scanner, int fo
     juce::StringArray arguments { scanner.getFullPathName(), "childProcessMode",
                                   "scan" + PluginFormatList::getFormatName (formatIndex), "quitOnceScanned" };
     if (listedFiles)
-        arguments.add (scanListedFilesArgument);
+        arguments.add (ScannerCommandLine::scanListedFilesArgument);
     return arguments;
 }
 
@@ -98,7 +99,7 @@ bool PluginScan::launch (Run& run)
 {
     if (run.listedFiles)
     {
-        const auto list = getAppDataFile (scanFileListName);
+        const auto list = getAppDataFile (ScannerCommandLine::scanFileListName);
         if (const auto written = SafeFileWriter::writeText (list, run.files.joinIntoString ("\n") + "\n");
             written.failed())
         {
@@ -185,7 +186,7 @@ void PluginScan::endSequence()
 
     if (finished.listedFiles)
     {
-        getAppDataFile (scanFileListName).deleteFile();
+        getAppDataFile (ScannerCommandLine::scanFileListName).deleteFile();
         // The files were examined for the list shown now: one that crashed
         // Tamblin is shown as crashed at once.
         if (owner.applyCrashMarker())

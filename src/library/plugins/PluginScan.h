@@ -24,7 +24,8 @@ class PluginManager;
     Two kinds of run: a scan of one format's folders (Tamblin asks the user
     for them), and an examination of listed files of one format (re-scan of
     a list entry, files dropped on the list), which Tamblin reads from
-    "ScanFileList.txt" in the application-support folder.
+    "ScanFileList.txt" in the application-support folder (see
+    ScannerCommandLine).
 
     A cancel kills Tamblin at once.  The file it was examining then stays in
     the crash marker "CrashedPlugs.xml" as if it had crashed; the cancel
@@ -38,11 +39,6 @@ public:
     static constexpr int pollIntervalMs = 500;
     /** Polls between two reloads of the known list while Tamblin runs. */
     static constexpr int pollsPerReload = 20;
-    /** Added to Tamblin's arguments for a run on listed files. */
-    static constexpr const char* scanListedFilesArgument = "scanFiles";
-    /** The files of such a run, one path a line, in the application-support
-        folder. */
-    static constexpr const char* scanFileListName = "ScanFileList.txt";
 
     /** Told synchronously when a run starts, at every reload of the list
         during a run, and after the end sequence. */

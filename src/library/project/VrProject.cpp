@@ -17,6 +17,7 @@
 #include "engine/midi/MidiHandler.h"
 #include "engine/routing/Router.h"
 #include "library/DataModule.h"
+#include "library/plugins/PluginSlots.h"
 #include "library/plugins/PluginManager.h"
 #include "library/project/ProjectUiHost.h"
 #include "library/project/TemplateDialogs.h"
@@ -31,7 +32,6 @@ const juce::String recentProjectsFileName ("RecentProjects.xml");
 constexpr int maxRecentProjects = 10;
 constexpr int pauseBeforeCloseMs = 50;
 constexpr int pauseBeforeLoadMs = 100;
-constexpr int largestBufferSize = 1 << 16;
 
 void runMessageLoopFor (int milliseconds)
 {
@@ -116,10 +116,10 @@ juce::ValueTree VrProject::createProjectTree (bool asTemplate)
     });
 
     append (ProjectIds::projectSettings, [this, core] (juce::ValueTree& child) {
-        auto* device = core != nullptr ? core->getOpenDevice() : nullptr;
-        child.setProperty (ProjectIds::BufferSize,
-                           device != nullptr ? device->getCurrentBufferSizeSamples() : bufferSizeWithoutDevice,
-                           nullptr);
+        if (core != nullptr)
+            core->writeBufferSize (child);
+        else
+            child.setProperty (ProjectIds::BufferSize, AudioCore::bufferSizeWithoutDevice, nullptr);
         child.setProperty (ProjectIds::AutoSaveCounter, autoSave.getNextNumber(), nullptr);
         const auto& options = dataModule.getProjectOptions();
         child.setProperty (ProjectIds::setBypassWhenEnabled, options.setBypassWhenEnabled, nullptr);
@@ -534,7 +534,7 @@ void VrProject::loadProjectTree (const juce::ValueTree& root, const juce::File& 
         readProjectSettings (settings);
 
     for (const auto& plugin : child (ProjectIds::Plugins))
-        dataModule.loadPluginFromValueTree (plugin, true, true, false, nullptr);
+        dataModule.getPluginSlots().loadPluginFromValueTree (plugin, true, true, false, nullptr);
 
     if (core != nullptr)
         core->getChainManager().readFromValueTree (child (ProjectIds::Chains));
@@ -596,48 +596,8 @@ juce::ValueTree VrProject::controllerPartOf (const juce::ValueTree& root)
 
 void VrProject::readProjectSettings (const juce::ValueTree& settings)
 {
-    auto* core = dataModule.getAudioCore();
-    auto* device = core != nullptr ? core->getOpenDevice() : nullptr;
-
-    // Without a device the system counts as running at 512 samples.
-    const int current = device != nullptr ? device->getCurrentBufferSizeSamples() : bufferSizeWithoutDevice;
-    const int stored = settings.getProperty (ProjectIds::BufferSize, current);
-
-    if (stored != current && stored > 0 && stored <= largestBufferSize)
-    {
-        const auto storedText = juce::String (stored), currentText = juce::String (current);
-
-        if (device != nullptr && ! device->getAvailableBufferSizes().contains (stored))
-        {
-            // A device that offers no such size (a JACK server sets its
-            // own): one notice, no question it could not act on.
-            PromptService::get().showMessage (
-                juce::MessageBoxIconType::InfoIcon, TRANS ("Audio Buffer Size Mismatch"),
-                TRANS ("This project was last saved with a buffer size of") + " " + storedText + " "
-                    + TRANS ("samples.") + "\n" + TRANS ("The audio device runs at") + " " + currentText + " "
-                    + TRANS ("samples and offers no other size, so the project runs at that size."));
-        }
-        else if (PromptService::get().showAlert (
-                     { juce::MessageBoxIconType::InfoIcon, TRANS ("Audio Buffer Size Mismatch"),
-                       TRANS ("This project was last saved with a buffer size of ") + storedText
-                           + TRANS (" samples.\nThe system is currently running with a buffer size of ")
-                           + currentText
-                           + TRANS (" samples. \n\nDo you want to change the system buffer size to match the "
-                                    "saved project ?"),
-                       { { TRANS ("Yes"), 1, juce::KeyPress (juce::KeyPress::returnKey) },
-                         { TRANS ("No"), 0, juce::KeyPress (juce::KeyPress::escapeKey) } } })
-                 == 1)
-        {
-            // The device's size is compared afterwards, since a device may
-            // accept a size without taking it; without a device nothing can
-            // be set.
-            if (core == nullptr || ! core->setBufferSize (stored))
-                PromptService::get().showMessage (
-                    juce::MessageBoxIconType::WarningIcon, TRANS ("Can't set buffer size"),
-                    TRANS ("The buffer size could not be changed, try to do it manually through the audio "
-                           "device' control panel"));
-        }
-    }
+    if (auto* core = dataModule.getAudioCore())
+        core->readBufferSize (settings);
 
     const int counter = settings.getProperty (ProjectIds::AutoSaveCounter, 1);
     autoSave.setNextNumber (juce::jmax (1, counter));

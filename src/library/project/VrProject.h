@@ -82,8 +82,6 @@ public:
     static inline const juce::String fileExtension { ".rack2" };
     static inline const juce::String filePattern { "*.rack2" };
     static constexpr int fileVersion = 1;
-    /** "BufferSize" without an audio device. */
-    static constexpr int bufferSizeWithoutDevice = 512;
     /** Change messages that a close or a load lets pass unmarked. */
     static constexpr int changesAbsorbedAfterCloseOrLoad = 4;
 

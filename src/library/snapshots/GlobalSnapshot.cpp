@@ -1,6 +1,7 @@
 #include "library/snapshots/GlobalSnapshot.h"
 #include "control/ControllerManager.h"
 #include "control/maps/ControllerMap.h"
+#include "cues/actions/CueAction.h"
 #include "engine/AudioCore.h"
 #include "engine/chains/ChainManager.h"
 #include "engine/chains/ProcessorChain.h"

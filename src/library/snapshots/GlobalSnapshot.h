@@ -2,9 +2,9 @@
 
 #include "engine/hosting/PluginSettingsContainer.h"
 #include "engine/routing/PatchContainer.h"
-#include "library/snapshots/ChainSettingsContainer.h"
-#include "library/snapshots/SnapshotFilter.h"
-#include "library/snapshots/SnapshotFilterOwner.h"
+#include "engine/chains/ChainSettingsContainer.h"
+#include "engine/processors/SnapshotFilter.h"
+#include "engine/processors/SnapshotFilterOwner.h"
 #include <juce_events/juce_events.h>
 #include <memory>
 

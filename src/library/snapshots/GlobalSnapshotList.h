@@ -3,7 +3,7 @@
 #include "engine/midi/MidiListener.h"
 #include "engine/midi/MidiMessageFifo.h"
 #include "engine/ProcessorAddRemoveListener.h"
-#include "library/snapshots/SnapshotFilter.h"
+#include "engine/processors/SnapshotFilter.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
 #include <functional>

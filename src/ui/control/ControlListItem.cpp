@@ -3,8 +3,8 @@
 #include "control/maps/ControllerMap.h"
 #include "control/VrControl.h"
 #include "ui/control/ControllerEditor.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/ColourPalette.h"
+#include "look/EmbeddedImages.h"
 
 ControlListItem::ControlListItem (ControllerEditor& editor) : owner (editor)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "control/ControllerTransformOptions.h"
+#include "engine/processors/ControllerTransformOptions.h"
 #include "ui/look/LiquidButtonBar.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 

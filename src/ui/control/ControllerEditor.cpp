@@ -10,8 +10,8 @@
 #include "ui/control/ControllerInputEditor.h"
 #include "ui/control/ControllerMapListComp.h"
 #include "ui/control/ControllerUiFactory.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/ColourPalette.h"
+#include "look/EmbeddedImages.h"
 #include "ui/look/IconButton.h"
 #include "ui/look/RowPainters.h"
 

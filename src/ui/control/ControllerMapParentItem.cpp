@@ -7,8 +7,8 @@
 #include "engine/ids/ControllableIds.h"
 #include "ui/control/ControllerMapPresetListBox.h"
 #include "ui/control/ControllerMapTree.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/ColourPalette.h"
+#include "look/EmbeddedImages.h"
 #include "ui/look/IconButton.h"
 
 ControllerMapParentItem::ControllerMapParentItem (ControllerMapTree& owner, const juce::ValueTree& treeNode)

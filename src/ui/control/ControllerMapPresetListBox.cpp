@@ -1,7 +1,7 @@
 #include "ui/control/ControllerMapPresetListBox.h"
 #include "control/maps/ControllerMapPresetList.h"
 #include "control/VrController.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/look/LiquidButtonBar.h"
 #include "ui/look/RowPainters.h"
 

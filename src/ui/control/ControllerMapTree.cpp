@@ -1,7 +1,7 @@
 #include "ui/control/ControllerMapTree.h"
 #include "control/ControllerManager.h"
 #include "control/maps/ControllerMap.h"
-#include "control/ControllerTransformOptions.h"
+#include "engine/processors/ControllerTransformOptions.h"
 #include "control/VrControl.h"
 #include "ui/control/ControlTransformationEditor.h"
 #include "ui/control/ControllerMapTreeItem.h"

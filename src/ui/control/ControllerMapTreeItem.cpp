@@ -6,7 +6,7 @@
 #include "engine/ids/ControllableIds.h"
 #include "ui/control/ControllerMapParentItem.h"
 #include "ui/control/ControllerMapTree.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 
 namespace
 {

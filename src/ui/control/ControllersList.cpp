@@ -5,8 +5,8 @@
 #include "ui/control/ControllerEditor.h"
 #include "ui/control/ControllerUiFactory.h"
 #include "ui/control/NewControllerMenu.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/ColourPalette.h"
+#include "look/EmbeddedImages.h"
 #include "ui/look/GridLayout.h"
 #include "ui/look/IconButton.h"
 

@@ -1,7 +1,7 @@
 #include "ui/control/ControllersWindow.h"
 #include "ui/control/ControllerEditor.h"
 #include "ui/control/ControllersList.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 
 ControllersWindow::ControllersWindow (ControllerManager* controllerManager, DataModule* module)
     : manager (controllerManager), dataModule (module)

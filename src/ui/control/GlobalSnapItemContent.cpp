@@ -2,10 +2,10 @@
 #include "base/PromptService.h"
 #include "library/snapshots/GlobalSnapshot.h"
 #include "library/snapshots/GlobalSnapshotList.h"
-#include "library/snapshots/SnapshotFilter.h"
+#include "engine/processors/SnapshotFilter.h"
 #include "ui/control/GlobalSnapshotTree.h"
 #include "ui/control/GlobalSnapshotTriggerEditor.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/EmbeddedImages.h"
 
 GlobalSnapItemContent::GlobalSnapItemContent (GlobalSnapshot* s, GlobalSnapshotTree& owner)
     : snapshot (s), tree (owner)

@@ -1,7 +1,7 @@
 #include "ui/control/GlobalSnapshotFilterDialog.h"
 #include "base/ProgramSettings.h"
 #include "engine/ids/SettingsKeys.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 
 GlobalSnapshotFilterDialog::GlobalSnapshotFilterDialog (DataModule* dataModule)
     : juce::DialogWindow ("Global Snapshot Filter", colourDarkGrey, true, false), editor (dataModule)

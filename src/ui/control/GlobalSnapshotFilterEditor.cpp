@@ -11,9 +11,9 @@
 #include "library/plugins/PluginManager.h"
 #include "library/snapshots/GlobalSnapshot.h"
 #include "library/snapshots/GlobalSnapshotList.h"
-#include "library/snapshots/SnapshotFilter.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/EmbeddedImages.h"
+#include "engine/processors/SnapshotFilter.h"
+#include "look/ColourPalette.h"
+#include "look/EmbeddedImages.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 #include "ui/control/GlobalSnapshotTreeItem.h"
 #include "library/snapshots/GlobalSnapshot.h"
 #include "library/snapshots/GlobalSnapshotList.h"
-#include "library/snapshots/SnapshotFilter.h"
+#include "engine/processors/SnapshotFilter.h"
 #include "ui/control/GlobalSnapItemContent.h"
 #include "ui/control/GlobalSnapshotTree.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "ui/control/GsFilterTreeItem.h"
-#include "library/snapshots/SnapshotFilter.h"
+#include "engine/processors/SnapshotFilter.h"
 #include "ui/control/GsFilterTree.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 
 namespace
 {

@@ -4,7 +4,8 @@
 #include "engine/midi/MidiHandler.h"
 #include "engine/midi/MidiOutputDevice.h"
 #include "library/DataModule.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
+#include "ui/options/MidiInputDeviceTable.h"
 
 namespace
 {
@@ -78,7 +79,7 @@ MidiControllerSettings::MidiControllerSettings (DataModule* module, bool showSav
     addAndMakeVisible (okButtons);
 
     if (auto* handler = findMidiHandler (dataModule))
-        handler->getInputList().fillDeviceComboBox (&inputBox, true);
+        MidiInputDeviceTable::fillDeviceComboBox (inputBox, handler->getInputList(), true);
     fillOutputBox();
 
     setSize (400, 300);

@@ -1,6 +1,6 @@
 #include "ui/control/OSCcontrollerSettings.h"
 #include "control/osc/OSCcontroller.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 
 namespace
 {

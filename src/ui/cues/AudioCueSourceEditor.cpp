@@ -5,7 +5,7 @@
 #include "cues/audio/AudioCuePlayer.h"
 #include "cues/list/CueList.h"
 #include "ui/cues/TimecodeEditor.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/EmbeddedImages.h"
 
 #include <cmath>
 

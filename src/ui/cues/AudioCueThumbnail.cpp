@@ -3,8 +3,8 @@
 #include "cues/audio/AudioCue.h"
 #include "cues/audio/AudioCuePlayer.h"
 #include "library/DataModule.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/ColourPalette.h"
+#include "look/EmbeddedImages.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "ui/cues/CueEditorArea.h"
 
 #include "ui/cues/CueEditorBase.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 
 CueEditorArea::CueEditorArea (DataModule& dm)
     : dataModule (dm)

@@ -20,7 +20,7 @@
 #include "ui/cues/TempoCueContent.h"
 #include "ui/cues/ViewSetCueEditor.h"
 #include "ui/cues/WorkspaceCueEditor.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 
 juce::StringArray CueEditorBase::getTypeTabNames (int cueTypeId)
 {

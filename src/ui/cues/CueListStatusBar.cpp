@@ -3,7 +3,7 @@
 #include "cues/list/CueListManager.h"
 #include "ui/cues/CueListPropertiesWindow.h"
 #include "ui/cues/CueListUi.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/EmbeddedImages.h"
 #include "ui/commands/CommandIDs.h"
 #include "ui/commands/CommandManager.h"
 

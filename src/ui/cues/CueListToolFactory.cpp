@@ -1,6 +1,6 @@
 #include "ui/cues/CueListToolFactory.h"
 #include "ui/cues/CueListToolItem.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/EmbeddedImages.h"
 
 CueListToolFactory::CueListToolFactory() = default;
 CueListToolFactory::~CueListToolFactory() = default;

@@ -1,6 +1,6 @@
 #include "ui/cues/CueListToolItem.h"
 #include "ui/cues/CueListToolFactory.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/EmbeddedImages.h"
 
 CueListToolItem::CueListToolItem (int cueTypeId, const juce::String& label, const juce::String& tooltip)
     : juce::ToolbarButton (cueTypeId, label, CueListToolFactory::getTypeIcon (cueTypeId).createDrawable(), nullptr),

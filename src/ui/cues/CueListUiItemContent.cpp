@@ -4,7 +4,7 @@
 #include "ui/cues/CueListToolFactory.h"
 #include "ui/cues/CueListUiItem.h"
 #include "ui/cues/DropDownTimeEditor.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/EmbeddedImages.h"
 #include <cmath>
 
 namespace

@@ -3,8 +3,8 @@
 #include "cues/actions/GainChangeCue.h"
 #include "engine/processors/VrProcessorBase.h"
 #include "ui/cues/ProcessorCueEditorParts.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/ColourPalette.h"
+#include "look/EmbeddedImages.h"
 
 using namespace ProcessorCueEditorParts;
 

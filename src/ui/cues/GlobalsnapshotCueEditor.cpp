@@ -5,7 +5,7 @@
 #include "library/snapshots/GlobalSnapshot.h"
 #include "library/snapshots/GlobalSnapshotList.h"
 #include "ui/cues/CueEditorControls.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/look/RowPainters.h"
 
 GlobalsnapshotCueEditor::GlobalsnapshotCueEditor (Cue& c, DataModule& dm)

@@ -8,7 +8,7 @@
 #include "library/DataModule.h"
 #include "library/plugins/PluginManager.h"
 #include "ui/cues/ProcessorCueEditorParts.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/look/RowPainters.h"
 
 MidiMuteCueEditor::MidiMuteCueEditor (Cue& c, DataModule& dm) : CueEditorContentBase (c, dm)

@@ -8,7 +8,7 @@
 #include "engine/routing/Router.h"
 #include "library/DataModule.h"
 #include "ui/cues/ProcessorCueEditorParts.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/look/RoutingMenus.h"
 
 namespace

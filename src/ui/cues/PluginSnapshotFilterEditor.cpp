@@ -4,8 +4,8 @@
 #include "engine/hosting/PluginContainer.h"
 #include "library/DataModule.h"
 #include "library/plugins/PluginManager.h"
-#include "library/snapshots/PluginSnapshot.h"
-#include "library/snapshots/PluginSnapshotList.h"
+#include "engine/hosting/PluginSnapshot.h"
+#include "engine/hosting/PluginSnapshotList.h"
 #include "ui/cues/CueEditorControls.h"
 #include "ui/look/RowPainters.h"
 

@@ -1,6 +1,6 @@
 #include "ui/cues/ProcessorCueEditorParts.h"
 
-#include "ui/look/EmbeddedImages.h"
+#include "look/EmbeddedImages.h"
 #include "ui/look/IconButton.h"
 
 namespace ProcessorCueEditorParts

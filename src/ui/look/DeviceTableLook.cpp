@@ -1,5 +1,5 @@
 #include "ui/look/DeviceTableLook.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/EmbeddedImages.h"
 #include "ui/look/RowPainters.h"
 #include "ui/look/tableEditLabel.h"
 

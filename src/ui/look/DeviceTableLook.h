@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/midi/MidiDeviceTableLook.h"
+#include "ui/look/MidiDeviceTableLook.h"
 
 /** The look of the device tables of the options pages: dark rows with a
     bottom line (RowPainters), the green tick picture of an enabled device,

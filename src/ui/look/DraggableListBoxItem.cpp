@@ -1,5 +1,5 @@
 #include "ui/look/DraggableListBoxItem.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/look/RowPainters.h"
 
 void DraggableListBoxItem::mouseDown (const juce::MouseEvent& event)

@@ -3,8 +3,8 @@
 #include "ui/look/DragDescriptions.h"
 #include "ui/look/FolderTreeIds.h"
 #include "ui/look/AskForName.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/ColourPalette.h"
+#include "look/EmbeddedImages.h"
 #include "ui/look/FolderTree.h"
 
 namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/look/HalvendorLookAndFeel.h"
+#include "look/HalvendorLookAndFeel.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 

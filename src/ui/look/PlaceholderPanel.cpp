@@ -1,5 +1,5 @@
 #include "ui/look/PlaceholderPanel.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 
 PlaceholderPanel::PlaceholderPanel (const juce::String& name) : juce::Component (name)
 {

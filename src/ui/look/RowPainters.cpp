@@ -1,5 +1,5 @@
 #include "ui/look/RowPainters.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 
 using namespace juce;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/look/HalvendorLookAndFeel.h"
+#include "look/HalvendorLookAndFeel.h"
 
 /** The look of the options dialogs' tab bars: flat tabs of one fixed length,
     filled with the panel colour (the front tab opaque, the others at 30 %),

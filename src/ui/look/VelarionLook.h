@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/look/HalvendorLookAndFeel.h"
+#include "look/HalvendorLookAndFeel.h"
 
 /** The application's default look-and-feel: the base look, except that the
     main window's title bar shows no title text and no icon (only its

@@ -1,6 +1,6 @@
 #include "ui/options/AudioChannelSelectionList.h"
 #include "engine/AudioCore.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/EmbeddedImages.h"
 #include "ui/look/RowPainters.h"
 #include "ui/look/tableEditLabel.h"
 

@@ -1,5 +1,5 @@
 #include "ui/options/BarMeter.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include <cmath>
 
 namespace

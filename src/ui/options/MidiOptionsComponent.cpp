@@ -1,7 +1,7 @@
 #include "ui/options/MidiOptionsComponent.h"
 #include "base/PromptService.h"
 #include "engine/midi/MidiHandler.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/EmbeddedImages.h"
 #include "ui/options/OptionsControls.h"
 
 namespace
@@ -51,7 +51,8 @@ void setUpTextButton (juce::Component& page, juce::Button::Listener& listener, j
 }
 } // namespace
 
-MidiOptionsComponent::MidiOptionsComponent (MidiHandler& h) : handler (h)
+MidiOptionsComponent::MidiOptionsComponent (MidiHandler& h)
+    : handler (h), inputModel (h.getInputList()), outputModel (h.getOutputList())
 {
     OptionsControls::addCaption (*this, midiInputPatchLabel, "midiInputPatchLabel", TRANS ("MIDI Input Patch"));
     OptionsControls::addCaption (*this, midiOutputPatchLabel, "midiOutputPatchLabel", TRANS ("MIDI Output Patch"));
@@ -62,8 +63,8 @@ MidiOptionsComponent::MidiOptionsComponent (MidiHandler& h) : handler (h)
     auto& outputs = handler.getOutputList();
 
     setUpTable (*this, inputPatchList, "inputPatchList", true);
-    inputPatchList.setModel (&inputs);
-    inputs.setTable (&inputPatchList, &tableLook);
+    inputPatchList.setModel (&inputModel);
+    inputModel.setTable (&inputPatchList, &tableLook);
     setUpImageButton (*this, *this, buttonAddInputDevice, "buttonAddInputDevice", TRANS ("Add a new input device"),
                       EmbeddedImages::AddDeviceImage, EmbeddedImages::AddDeviceOverImage);
     setUpImageButton (*this, *this, buttonRemoveInputDevice, "buttonRemoveInputDevice",
@@ -71,8 +72,8 @@ MidiOptionsComponent::MidiOptionsComponent (MidiHandler& h) : handler (h)
                       EmbeddedImages::RemoveDeviceOverImage);
 
     setUpTable (*this, outputPatchList, "outputPatchList", false);
-    outputPatchList.setModel (&outputs);
-    outputs.setTable (&outputPatchList, &tableLook);
+    outputPatchList.setModel (&outputModel);
+    outputModel.setTable (&outputPatchList, &tableLook);
     setUpImageButton (*this, *this, buttonAddOutputDevice, "buttonAddOutputDevice", TRANS ("Add a new output device"),
                       EmbeddedImages::AddDeviceImage, EmbeddedImages::AddDeviceOverImage);
     setUpImageButton (*this, *this, buttonRemoveOutputDevice, "buttonRemoveOutputDevice",
@@ -95,14 +96,11 @@ MidiOptionsComponent::MidiOptionsComponent (MidiHandler& h) : handler (h)
 
 MidiOptionsComponent::~MidiOptionsComponent()
 {
-    // The lists outlive this page: they must not keep its tables or look.
     auto& inputs = handler.getInputList();
     auto& outputs = handler.getOutputList();
     outputs.removeChangeListener (this);
     inputs.removeChangeListener (this);
     handler.removeChangeListener (this);
-    inputs.setTable (nullptr);
-    outputs.setTable (nullptr);
     inputPatchList.setModel (nullptr);
     outputPatchList.setModel (nullptr);
 }

@@ -1,18 +1,16 @@
 #pragma once
 
 #include "ui/look/DeviceTableLook.h"
+#include "ui/options/MidiInputDeviceTable.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class MidiHandler;
 
 /** The "MIDI Devices" page: the MIDI handler's input and output devices in
-    two tables (the handler's device lists are their models), buttons that
+    two tables (whose models edit the handler's device lists), buttons that
     add and remove devices, and the default device set-up
-    ("DefaultMidiDeviceSetup.xml") stored or loaded back.
-
-    The device lists live on in the handler after the page goes: the page
-    hands them its tables and its table look, and takes both back in its
-    destructor.  Message thread only. */
+    ("DefaultMidiDeviceSetup.xml") stored or loaded back.  Message thread
+    only. */
 class MidiOptionsComponent : public juce::Component,
                              public juce::Button::Listener,
                              private juce::ChangeListener
@@ -27,6 +25,8 @@ public:
 
     juce::TableListBox& getInputTable() noexcept { return inputPatchList; }
     juce::TableListBox& getOutputTable() noexcept { return outputPatchList; }
+    MidiInputDeviceTable& getInputModel() noexcept { return inputModel; }
+    MidiDeviceTable& getOutputModel() noexcept { return outputModel; }
 
     static constexpr juce::uint32 backgroundColour = 0xff4a4a4a;
 
@@ -37,6 +37,8 @@ private:
 
     MidiHandler& handler;
     DeviceTableLook tableLook;
+    MidiInputDeviceTable inputModel;
+    MidiDeviceTable outputModel;
 
     juce::Label midiInputPatchLabel, midiOutputPatchLabel;
     juce::TableListBox inputPatchList, outputPatchList;

@@ -1,7 +1,7 @@
 #include "ui/options/PluginWindowMeter.h"
 #include "engine/processors/VrProcessorBase.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/ColourPalette.h"
+#include "look/EmbeddedImages.h"
 #include "ui/options/MeterUpdater.h"
 #include "ui/shell/AppGlobals.h"
 

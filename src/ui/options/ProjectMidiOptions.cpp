@@ -3,6 +3,7 @@
 #include "engine/midi/MidiHandler.h"
 #include "engine/player/GraphProcessor.h"
 #include "library/DataModule.h"
+#include "ui/options/MidiInputDeviceTable.h"
 #include "ui/options/OptionsControls.h"
 
 using namespace OptionsControls;
@@ -42,7 +43,7 @@ ProjectMidiOptions::ProjectMidiOptions (DataModule& dm) : dataModule (dm)
     if (auto* core = dataModule.getAudioCore())
     {
         auto& player = core->getGraphProcessor();
-        core->getMidiHandler().getInputList().fillDeviceComboBox (&clockDevice, false);
+        MidiInputDeviceTable::fillDeviceComboBox (clockDevice, core->getMidiHandler().getInputList(), false);
         // An id no enabled input has any more selects nothing, which shows
         // "No Device Selected".
         clockDevice.setSelectedId (player.getMidiClockInputDevice(), juce::dontSendNotification);

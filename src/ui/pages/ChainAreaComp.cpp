@@ -2,7 +2,8 @@
 #include "engine/chains/ProcessorChain.h"
 #include "engine/hosting/PluginContainer.h"
 #include "library/DataModule.h"
-#include "ui/look/EmbeddedImages.h"
+#include "library/plugins/PluginSlots.h"
+#include "look/EmbeddedImages.h"
 
 namespace
 {
@@ -114,11 +115,11 @@ void ChainAreaComp::insertPluginAt (int index, juce::Component* anchor)
         return;
 
     // The chooser runs modally: the chain may go meanwhile.
-    auto description = dataModule->choosePlugin (anchor);
+    auto description = dataModule->getPluginSlots().choosePlugin (anchor);
     auto* chain = dynamic_cast<ProcessorChain*> (chainRef.get());
     if (description == nullptr || chain == nullptr)
         return;
 
-    if (auto* slot = dataModule->addPlugin (*description, false, chain))
+    if (auto* slot = dataModule->getPluginSlots().addPlugin (*description, false, chain))
         chain->addPlugin (slot, index);
 }

@@ -1,10 +1,12 @@
 #include "ui/pages/ChainInputBox.h"
 #include "engine/chains/ChainManager.h"
 #include "engine/chains/ProcessorChain.h"
+#include "engine/ListenSoloMute.h"
 #include "library/DataModule.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/EmbeddedImages.h"
-#include "ui/look/HalvendorLookAndFeel.h"
+#include "look/ColourPalette.h"
+#include "look/EmbeddedImages.h"
+#include "look/HalvendorLookAndFeel.h"
+#include "ui/pages/ChainContextMenu.h"
 #include "ui/pages/DelayCompSelector.h"
 #include "ui/plugins/PluginWindowManager.h"
 
@@ -172,7 +174,8 @@ void ChainInputBox::updateListenButton()
         return;
 
     auto* dataModule = DataModule::fromHost (chain->getOwner());
-    const bool listening = (dataModule != nullptr && dataModule->isListening (chain)) || chain->isListening();
+    const bool listening = (dataModule != nullptr && dataModule->getListenSoloMute().isListening (chain))
+                           || chain->isListening();
     listenButton.setToggleState (listening, juce::dontSendNotification);
 
     listenButton.setColour (IconButton::buttonOnColourId, chain->isSoloed() ? colourActiveGreen : colourAlertPink);
@@ -206,7 +209,7 @@ void ChainInputBox::buttonClicked (juce::Button* button)
     else if (button == &midiMuteButton)
     {
         if (auto* dataModule = DataModule::fromHost (chain->getOwner()))
-            dataModule->toggleMidiMute (chain);
+            dataModule->getListenSoloMute().toggleMidiMute (chain);
         else
             chain->setMidiMuted (! chain->isMidiMuted(), true);
     }
@@ -215,13 +218,14 @@ void ChainInputBox::buttonClicked (juce::Button* button)
     else if (button == &listenButton)
     {
         auto* dataModule = DataModule::fromHost (chain->getOwner());
-        const bool listening = (dataModule != nullptr && dataModule->isListening (chain)) || chain->isListening();
+        const bool listening = (dataModule != nullptr && dataModule->getListenSoloMute().isListening (chain))
+                               || chain->isListening();
         chain->setListening (! listening, true);
     }
     else if (button == &optionsButton)
     {
         if (chainManager != nullptr)
-            chainManager->showChainMenu (chain);
+            ChainContextMenu::show (*chainManager, chain);
     }
     else if (button == &delayButton)
     {

@@ -1,6 +1,6 @@
 #include "ui/pages/ChainMeters.h"
 #include "engine/processors/MeterSource.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/options/MeterUpdater.h"
 #include "ui/shell/AppGlobals.h"
 

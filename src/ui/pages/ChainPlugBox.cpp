@@ -2,9 +2,11 @@
 #include "engine/chains/ProcessorChain.h"
 #include "engine/hosting/PluginContainer.h"
 #include "ui/look/DragDescriptions.h"
+#include "engine/ListenSoloMute.h"
 #include "library/DataModule.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/EmbeddedImages.h"
+#include "library/plugins/PluginSlots.h"
+#include "look/ColourPalette.h"
+#include "look/EmbeddedImages.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/plugins/PluginContextMenu.h"
 
@@ -176,7 +178,7 @@ bool ChainPlugBox::isListening() const
     if (p == nullptr)
         return false;
     auto* dataModule = DataModule::fromHost (p->getOwner());
-    return (dataModule != nullptr && dataModule->isListening (p)) || p->isListening();
+    return (dataModule != nullptr && dataModule->getListenSoloMute().isListening (p)) || p->isListening();
 }
 
 void ChainPlugBox::processorChanged (VrProcessorBase*)
@@ -251,7 +253,7 @@ void ChainPlugBox::buttonClicked (juce::Button* button)
     else if (button == &midiMuteButton)
     {
         if (dataModule != nullptr)
-            dataModule->toggleMidiMute (p);
+            dataModule->getListenSoloMute().toggleMidiMute (p);
         else
             p->setMidiMuted (! p->isMidiMuted(), true);
     }
@@ -314,7 +316,7 @@ void ChainPlugBox::placePlugin (PluginContainer* dragged, ProcessorChain* target
         auto* dataModule = DataModule::fromHost (dragged->getOwner());
         if (dataModule == nullptr)
             return;
-        if (auto* copy = dataModule->duplicatePlugin (dragged, false, target))
+        if (auto* copy = dataModule->getPluginSlots().duplicatePlugin (dragged, false, target))
         {
             target->addPlugin (copy, index);
             copy->notifyChannelsChanged();

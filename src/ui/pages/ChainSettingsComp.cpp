@@ -1,5 +1,5 @@
 #include "ui/pages/ChainSettingsComp.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 
 namespace
 {

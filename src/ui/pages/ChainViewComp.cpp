@@ -1,6 +1,6 @@
 #include "ui/pages/ChainViewComp.h"
 #include "engine/chains/ProcessorChain.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/plugins/PluginWindowManager.h"
 
 ChainViewComp::ChainViewComp (DataModule* module, ChainManager* chains, PluginWindowManager* windows)

@@ -1,8 +1,8 @@
 #include "ui/pages/ChainsContainer.h"
 #include "engine/chains/ChainManager.h"
 #include "engine/chains/ProcessorChain.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/ColourPalette.h"
+#include "look/EmbeddedImages.h"
 #include "ui/commands/CommandIDs.h"
 #include "ui/commands/CommandManager.h"
 

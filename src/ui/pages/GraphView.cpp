@@ -9,8 +9,9 @@
 #include "engine/midi/MidiHandler.h"
 #include "engine/routing/Router.h"
 #include "library/DataModule.h"
+#include "library/plugins/PluginSlots.h"
 #include "library/plugins/PluginManager.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/pages/routing/HardwareNode.h"
 #include "ui/pages/routing/IOpinComp.h"
 #include "ui/pages/routing/ProcessorView.h"
@@ -580,11 +581,12 @@ void GraphView::showAddPluginMenu (juce::Point<int> canvasPoint)
         return;
 
     const auto screenPoint = localPointToGlobal (canvasPoint);
-    const auto description = dataModule->choosePlugin (juce::Rectangle<int> (screenPoint.x, screenPoint.y, 1, 1));
+    const auto description =
+        dataModule->getPluginSlots().choosePlugin (juce::Rectangle<int> (screenPoint.x, screenPoint.y, 1, 1));
     if (self == nullptr || description == nullptr)
         return;
 
-    auto* plugin = dataModule->addPlugin (*description, true, nullptr);
+    auto* plugin = dataModule->getPluginSlots().addPlugin (*description, true, nullptr);
     if (self == nullptr || plugin == nullptr)
         return;
 

@@ -3,7 +3,7 @@
 #include "cues/list/CueListManager.h"
 #include "library/DataModule.h"
 #include "ui/cues/CueListWindowManager.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/EmbeddedImages.h"
 
 LiveCueList::LiveCueList (CueListWindowManager* windows, CueListManager* lists, DataModule* module)
     : cueUi (*lists, *module), windowManager (windows), cueListManager (lists)

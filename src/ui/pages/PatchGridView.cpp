@@ -11,8 +11,8 @@
 #include "engine/routing/Router.h"
 #include "library/DataModule.h"
 #include "library/plugins/PluginManager.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/ColourPalette.h"
+#include "look/EmbeddedImages.h"
 #include "ui/pages/routing/PatchGirdHWProcessorNode.h"
 
 PatchGridView::PatchGridView (DataModule* module) : dataModule (module)

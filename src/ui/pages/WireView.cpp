@@ -1,8 +1,8 @@
 #include "ui/pages/WireView.h"
 
 #include "library/DataModule.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/ColourPalette.h"
+#include "look/EmbeddedImages.h"
 #include "ui/commands/CommandIDs.h"
 #include "ui/commands/CommandManager.h"
 

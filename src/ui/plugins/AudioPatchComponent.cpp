@@ -1,6 +1,6 @@
 #include "ui/plugins/AudioPatchComponent.h"
 #include "engine/processors/VrProcessorBase.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 #include "ui/plugins/MidiFilterEditor.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/look/RowPainters.h"
 #include "ui/plugins/MidiTabParts.h"
 

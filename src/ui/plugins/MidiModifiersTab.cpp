@@ -1,6 +1,6 @@
 #include "ui/plugins/MidiModifiersTab.h"
 #include "base/PromptService.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/EmbeddedImages.h"
 #include "ui/plugins/MidiTabParts.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "ui/plugins/MidiTabParts.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/ColourPalette.h"
+#include "look/EmbeddedImages.h"
 #include "ui/look/IconButton.h"
 
 void MidiTabParts::setUpLabel (juce::Label& label, const juce::String& text, float fontHeight, juce::Colour textColour)

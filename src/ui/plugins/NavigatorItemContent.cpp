@@ -3,9 +3,10 @@
 #include "engine/chains/ProcessorChain.h"
 #include "engine/hosting/PluginContainer.h"
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
+#include "engine/ListenSoloMute.h"
 #include "library/DataModule.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/ColourPalette.h"
+#include "look/EmbeddedImages.h"
 #include "ui/plugins/PluginWindowManager.h"
 
 namespace
@@ -134,7 +135,7 @@ void Content::buttonClicked (juce::Button* button)
     else if (button == &midiMuteButton)
     {
         if (dataModule != nullptr)
-            dataModule->toggleMidiMute (p);
+            dataModule->getListenSoloMute().toggleMidiMute (p);
     }
     else if (button == &isolateButton)
         p->setIsolated (! p->isIsolated(), true);

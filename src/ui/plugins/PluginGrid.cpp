@@ -1,7 +1,7 @@
 #include "ui/plugins/PluginGrid.h"
 #include "library/plugins/ThumbnailFile.h"
-#include "ui/look/EmbeddedImages.h"
-#include "ui/look/HalvendorLookAndFeel.h"
+#include "look/EmbeddedImages.h"
+#include "look/HalvendorLookAndFeel.h"
 #include <map>
 
 /** The format badges, parsed once while any grid lives and drawn by every

@@ -7,7 +7,7 @@
 #include "library/plugins/PluginManager.h"
 #include "library/plugins/ThumbnailFile.h"
 #include "library/plugins/thumbnailDbAccess.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include <set>
 
 namespace

@@ -3,7 +3,7 @@
 #include "base/PromptService.h"
 #include "engine/ids/SettingsKeys.h"
 #include "library/plugins/PluginManager.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 
 namespace
 {

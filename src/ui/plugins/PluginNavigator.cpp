@@ -3,8 +3,9 @@
 #include "engine/AudioCore.h"
 #include "engine/chains/ChainManager.h"
 #include "library/DataModule.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/EmbeddedImages.h"
+#include "library/plugins/PluginSlots.h"
+#include "look/ColourPalette.h"
+#include "look/EmbeddedImages.h"
 #include "ui/plugins/PluginWindowManager.h"
 
 PluginNavigator::PluginNavigator (PluginWindowManager* manager, DataModule* module)
@@ -56,8 +57,8 @@ void PluginNavigator::buttonClicked (juce::Button* button)
     if (button == &addPluginButton)
     {
         if (dataModule != nullptr)
-            if (auto choice = dataModule->choosePlugin (this))
-                dataModule->addPlugin (*choice, true, nullptr);
+            if (auto choice = dataModule->getPluginSlots().choosePlugin (this))
+                dataModule->getPluginSlots().addPlugin (*choice, true, nullptr);
     }
     else if (button == &addChainButton)
     {

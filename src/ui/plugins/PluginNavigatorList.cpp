@@ -6,7 +6,8 @@
 #include "engine/chains/ProcessorChain.h"
 #include "engine/hosting/PluginContainer.h"
 #include "library/DataModule.h"
-#include "ui/look/ColourPalette.h"
+#include "library/plugins/PluginSlots.h"
+#include "look/ColourPalette.h"
 #include "ui/plugins/NavigatorItemContent.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/plugins/PluginContextMenu.h"
@@ -179,7 +180,7 @@ void PluginNavigatorList::PluginNavigatorItem::showChainMenu()
     switch (result)
     {
         case addPluginToChainItem:
-            dataModule->chooseAndAddPlugin (list, theChain);
+            dataModule->getPluginSlots().chooseAndAddPlugin (list, theChain);
             break;
         case removeChainItem:
             // The same question as the chain's own menu asks.
@@ -495,8 +496,8 @@ void PluginNavigatorList::mouseDown (const juce::MouseEvent& e)
                 core->getChainManager().userAddNewChain();
             break;
         case addNewPluginItem:
-            if (auto choice = dataModule->choosePlugin (this))
-                dataModule->addPlugin (*choice, true, nullptr);
+            if (auto choice = dataModule->getPluginSlots().choosePlugin (this))
+                dataModule->getPluginSlots().addPlugin (*choice, true, nullptr);
             break;
         default:
             break;

@@ -1,9 +1,9 @@
 #include "ui/plugins/PluginSnapshotComp.h"
 #include "base/PromptService.h"
 #include "engine/hosting/PluginContainer.h"
-#include "library/snapshots/PluginSnapshot.h"
-#include "library/snapshots/PluginSnapshotList.h"
-#include "ui/look/EmbeddedImages.h"
+#include "engine/hosting/PluginSnapshot.h"
+#include "engine/hosting/PluginSnapshotList.h"
+#include "look/EmbeddedImages.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/commands/CommandManager.h"
 

@@ -3,7 +3,7 @@
 #include "engine/hosting/PluginContainer.h"
 #include "engine/ids/SettingsKeys.h"
 #include "library/DataModule.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/plugins/PluginUIWindow.h"
 #include "ui/plugins/PluginWindowMainComp.h"
 #include "ui/plugins/PluginWindowManager.h"

@@ -1,9 +1,10 @@
 #include "ui/plugins/PluginWindowMainComp.h"
 #include "engine/chains/ProcessorChain.h"
 #include "engine/hosting/PluginContainer.h"
+#include "engine/ListenSoloMute.h"
 #include "library/DataModule.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/ColourPalette.h"
+#include "look/EmbeddedImages.h"
 #include "ui/options/PluginWindowMeter.h"
 #include "ui/plugins/PluginSnapshotComp.h"
 #include "ui/plugins/PluginWindow.h"
@@ -215,7 +216,7 @@ void PluginWindowMainComp::buttonClicked (juce::Button* button)
     else if (button == &midiMuteButton)
     {
         if (dataModule != nullptr)
-            dataModule->toggleMidiMute (plugin);
+            dataModule->getListenSoloMute().toggleMidiMute (plugin);
     }
     else if (button == &isoButton)
         plugin->setIsolated (! plugin->isIsolated(), true);

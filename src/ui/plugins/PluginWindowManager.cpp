@@ -8,7 +8,7 @@
 #include "engine/ids/SettingsKeys.h"
 #include "library/DataModule.h"
 #include "library/plugins/PluginManager.h"
-#include "library/snapshots/PluginSnapshotList.h"
+#include "engine/hosting/PluginSnapshotList.h"
 #include "ui/shell/AppGlobals.h"
 #include "ui/shell/ApplicationWindow.h"
 #include "ui/commands/CommandIDs.h"

@@ -1,6 +1,6 @@
 #include "ui/plugins/ViewSetBar.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/ColourPalette.h"
+#include "look/EmbeddedImages.h"
 #include "base/PromptService.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/plugins/ViewSetGrid.h"

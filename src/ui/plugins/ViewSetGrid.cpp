@@ -1,6 +1,6 @@
 #include "ui/plugins/ViewSetGrid.h"
 #include "base/PromptService.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/plugins/ViewSetBar.h"
 

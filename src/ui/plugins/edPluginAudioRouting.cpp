@@ -1,7 +1,7 @@
 #include "ui/plugins/edPluginAudioRouting.h"
 #include "engine/chains/ProcessorChain.h"
 #include "engine/hosting/PluginContainer.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/commands/CommandManager.h"
 

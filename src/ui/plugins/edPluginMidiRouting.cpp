@@ -4,10 +4,11 @@
 #include "engine/midi/MidiHandler.h"
 #include "engine/processors/MeterSource.h"
 #include "engine/routing/Router.h"
+#include "engine/ListenSoloMute.h"
 #include "library/DataModule.h"
 #include "library/project/VrProject.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/ColourPalette.h"
+#include "look/EmbeddedImages.h"
 #include "ui/options/MeterUpdater.h"
 #include "ui/plugins/MidiTabParts.h"
 #include "ui/plugins/PluginWindowManager.h"
@@ -387,7 +388,7 @@ void edPluginMidiRouting::buttonClicked (juce::Button* button)
     if (button == &midiMuteButton)
     {
         if (dataModule != nullptr)
-            dataModule->toggleMidiMute (processor);
+            dataModule->getListenSoloMute().toggleMidiMute (processor);
         else
             processor->setMidiMuted (! processor->isMidiMuted(), true);
         markProjectChanged();

@@ -3,7 +3,7 @@
 #include "cues/list/CueListManager.h"
 #include "library/DataModule.h"
 #include "ui/cues/CueListWindowManager.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/EmbeddedImages.h"
 #include "ui/look/RowPainters.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "ui/shell/PropertiesPanelBase.h"
 
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/commands/CommandManager.h"
 
 PropertiesPanelBase::PropertiesPanelBase (DataModule* dm) : dataModule (dm)

@@ -3,8 +3,8 @@
 #include "engine/AudioCore.h"
 #include "engine/player/GraphProcessor.h"
 #include "library/DataModule.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/ColourPalette.h"
+#include "look/EmbeddedImages.h"
 #include "ui/commands/CommandIDs.h"
 #include "ui/commands/CommandManager.h"
 #include <cmath>

@@ -17,6 +17,7 @@
 #include "engine/player/GraphProcessor.h"
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
 #include "library/plugins/PluginManager.h"
+#include "library/plugins/PluginSlots.h"
 #include "library/project/VrProject.h"
 #include "library/snapshots/GlobalSnapshot.h"
 #include "library/snapshots/GlobalSnapshotList.h"
@@ -24,7 +25,7 @@
 #include "ui/control/ControllerWindow.h"
 #include "ui/control/GlobalSnapshotsPanel.h"
 #include "ui/cues/CueListWindowManager.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/options/AudioMidiOptionsWindow.h"
 #include "ui/options/MeterUpdater.h"
 #include "ui/options/ProgramOptionsWindow.h"
@@ -96,7 +97,7 @@ UiComponent::UiComponent (DataModule::Ptr module)
 
     // Every choice of a plug-in goes through the chooser; by default it
     // takes 60 % of the main window's width and 70 % of its height.
-    data.setPluginChooser ([this] (juce::Rectangle<int> area, juce::Point<int> size) {
+    data.getPluginSlots().setPluginChooser ([this] (juce::Rectangle<int> area, juce::Point<int> size) {
         if (size.x <= 0 || size.y <= 0)
         {
             const auto* window = getTopLevelComponent();
@@ -152,7 +153,7 @@ UiComponent::~UiComponent()
     cueListWindowManager->closeAllWindows();
 
     auto& data = *dataModule;
-    data.setPluginChooser ({});
+    data.getPluginSlots().setPluginChooser ({});
     data.getProject().setUiHost (nullptr);
     data.getCueListManager().removeChangeListener (cueListWindowManager.get());
     pluginWindowManager->removeChangeListener (&data.getProject());
@@ -427,8 +428,8 @@ void UiComponent::addPluginFromMenu (int itemId)
 
     if (itemId == addPluginItem)
     {
-        if (const auto chosen = dataModule->choosePlugin (anchor))
-            dataModule->addPlugin (*chosen, true, nullptr);
+        if (const auto chosen = dataModule->getPluginSlots().choosePlugin (anchor))
+            dataModule->getPluginSlots().addPlugin (*chosen, true, nullptr);
         return;
     }
     if (itemId != addPluginBeforeItem && itemId != addPluginAfterItem)
@@ -437,19 +438,19 @@ void UiComponent::addPluginFromMenu (int itemId)
     auto* selected = pluginWindowManager->getSelectedPlugin();
     if (selected == nullptr)
         return;
-    const auto chosen = dataModule->choosePlugin (anchor);
+    const auto chosen = dataModule->getPluginSlots().choosePlugin (anchor);
     if (chosen == nullptr)
         return;
     // Into the selected plug-in's chain when it has one (as the data
     // module's chooseAndAddPlugin does), else into the graph.
     auto* chain = selected->isInsideChain() ? selected->getOwnerChain() : nullptr;
-    auto* added = dataModule->addPlugin (*chosen, chain == nullptr, chain);
+    auto* added = dataModule->getPluginSlots().addPlugin (*chosen, chain == nullptr, chain);
     if (added != nullptr && chain != nullptr)
         chain->addPlugin (added, -1);
     if (itemId == addPluginAfterItem)
-        dataModule->insertPluginAfter (selected, added);
+        dataModule->getPluginSlots().insertPluginAfter (selected, added);
     else
-        dataModule->insertPluginBefore (selected, added);
+        dataModule->getPluginSlots().insertPluginBefore (selected, added);
 }
 
 //==============================================================================
@@ -581,11 +582,11 @@ bool UiComponent::perform (const InvocationInfo& info)
         }
         case CommandIDs::duplicateSelectedPlugin:
             if (auto* plugin = pluginWindowManager->getSelectedPlugin())
-                data.duplicatePluginInPlace (plugin);
+                data.getPluginSlots().duplicatePluginInPlace (plugin);
             return true;
         case CommandIDs::removeSelectedPlugin:
             if (auto* plugin = pluginWindowManager->getSelectedPlugin())
-                data.removePlugin (plugin, true);
+                data.getPluginSlots().removePlugin (plugin, true);
             return true;
         case CommandIDs::startStopTransport:
             if (core != nullptr)

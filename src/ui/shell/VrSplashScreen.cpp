@@ -1,6 +1,6 @@
 #include "ui/shell/VrSplashScreen.h"
 #include "engine/ids/SettingsKeys.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/EmbeddedImages.h"
 #include "ui/shell/AboutBox.h"
 
 VrSplashScreen::VrSplashScreen() : juce::SplashScreen ("Velarion", EmbeddedImages::SplashImage.getImage(), false)

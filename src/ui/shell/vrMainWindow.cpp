@@ -1,5 +1,5 @@
 #include "ui/shell/vrMainWindow.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/look/VelarionLook.h"
 
 vrMainWindow::vrMainWindow()

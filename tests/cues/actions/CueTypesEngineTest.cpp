@@ -26,7 +26,7 @@
 #include "engine/ids/ProjectIds.h"
 #include "engine/support/GraphTestSupport.h"
 #include "library/snapshots/GlobalSnapshot.h"
-#include "library/snapshots/PluginSnapshotList.h"
+#include "engine/hosting/PluginSnapshotList.h"
 
 namespace
 {

@@ -13,8 +13,9 @@
 #include "engine/hosting/PluginContainer.h"
 #include "engine/routing/Router.h"
 #include "library/DataModule.h"
+#include "library/plugins/PluginSlots.h"
 #include "library/plugins/PluginManager.h"
-#include "library/snapshots/PluginSnapshotList.h"
+#include "engine/hosting/PluginSnapshotList.h"
 #include "plugins/TestPlugins.h"
 #include "support/HostedRig.h"
 #include "support/ScriptedPrompts.h"
@@ -76,7 +77,7 @@ protected:
 TEST_F (CueTypesJack, CuesFiredWithGoChangeTheGainHeardSampleForSample)
 {
     auto& router = *dataModule->getRouter();
-    auto* gain = dataModule->addPlugin (*HostedRig::gainType(), true, nullptr);
+    auto* gain = dataModule->getPluginSlots().addPlugin (*HostedRig::gainType(), true, nullptr);
     ASSERT_NE (gain, nullptr);
     const auto id = (juce::uint32) gain->getProcessorId();
     router.disconnectNode (id);

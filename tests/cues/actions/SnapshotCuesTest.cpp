@@ -9,8 +9,8 @@
 #include "engine/hosting/PluginContainer.h"
 #include "engine/player/GraphProcessor.h"
 #include "library/plugins/PluginManager.h"
-#include "library/snapshots/PluginSnapshot.h"
-#include "library/snapshots/PluginSnapshotList.h"
+#include "engine/hosting/PluginSnapshot.h"
+#include "engine/hosting/PluginSnapshotList.h"
 #include "plugins/TestPlugins.h"
 
 namespace

@@ -3,7 +3,7 @@
 // made huge or meaningless.  No load may crash or hang, and every file that
 // is refused must leave the whole rig exactly as it was.
 #include "engine/support/ChainManagerTestSupport.h"
-#include "library/snapshots/ChainSettingsContainer.h"
+#include "engine/chains/ChainSettingsContainer.h"
 #include "support/Deadline.h"
 #include "support/HostileXml.h"
 

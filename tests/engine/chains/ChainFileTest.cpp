@@ -7,6 +7,7 @@
 #include "support/Deadline.h"
 #include "support/HostileXml.h"
 #include "support/TestHelpers.h"
+#include "library/plugins/PluginSlots.h"
 
 namespace
 {
@@ -24,24 +25,22 @@ struct ChainFileTest : ::testing::Test
 {
     juce::File folder() const { return rig.appData.getHome().getChildFile ("chains"); }
 
-    /** Through the menu; with expectAlert the alert that follows is
+    /** Through the chain menu's item; with expectAlert the alert that follows is
         answered with "OK". */
     void save (ProcessorChain* chain, const juce::File& file, bool expectAlert = false)
     {
-        rig.prompts.replyMenu (ChainManager::saveToFileItem);
         rig.prompts.replyFile (file);
         if (expectAlert)
             rig.prompts.replyAlert (1);
-        rig.manager.showChainMenu (chain);
+        rig.manager.performChainMenuItem (chain, ChainManager::saveToFileItem);
     }
 
     void load (ProcessorChain* chain, const juce::File& file, bool expectAlert = false)
     {
-        rig.prompts.replyMenu (ChainManager::loadFromFileItem);
         rig.prompts.replyFile (file);
         if (expectAlert)
             rig.prompts.replyAlert (1);
-        rig.manager.showChainMenu (chain);
+        rig.manager.performChainMenuItem (chain, ChainManager::loadFromFileItem);
     }
 
     /** A stereo chain of gain and latency plug-ins in one format. */
@@ -277,11 +276,10 @@ TEST_F (ChainFileTest, AMissingPluginIsDroppedAfterAskingAndTheRestLoads)
     ASSERT_TRUE (xml->writeTo (file));
 
     auto* target = rig.chain ("Target");
-    rig.prompts.replyMenu (ChainManager::loadFromFileItem);
     rig.prompts.replyFile (file);
     rig.prompts.replyAlert (0); // "Plugin not found": Cancel
     rig.prompts.replyAlert (1); // "Plugin missing"
-    rig.manager.showChainMenu (target);
+    rig.manager.performChainMenuItem (target, ChainManager::loadFromFileItem);
 
     EXPECT_EQ (numAlertsTitled ("Plugin not found"), 1);
     EXPECT_EQ (numAlertsTitled ("Plugin missing"), 1);
@@ -313,14 +311,13 @@ TEST_F (ChainFileTest, APluginThatCannotBeFoundIsNamedInTheMessage)
     ASSERT_TRUE (xml->writeTo (file));
 
     auto* target = rig.chain ("Target");
-    rig.prompts.replyMenu (ChainManager::loadFromFileItem);
     rig.prompts.replyFile (file);
     for (int i = 0; i < 2; ++i)
     {
         rig.prompts.replyAlert (0); // "Plugin not found": Cancel
         rig.prompts.replyAlert (1); // "Plugin missing"
     }
-    rig.manager.showChainMenu (target);
+    rig.manager.performChainMenuItem (target, ChainManager::loadFromFileItem);
 
     juce::StringArray missing;
     for (auto& asked : rig.prompts.getAsked())
@@ -353,7 +350,7 @@ TEST_F (ChainFileTest, APluginWhoseFileHasGoneIsReportedAsMissing)
         rig.dataModule->getPluginManager().getKnownList().addType (*found[0]);
 
         auto* source = rig.chain ("Source");
-        auto* slot = rig.dataModule->loadPlugin (*found[0], 0, false, source);
+        auto* slot = rig.dataModule->getPluginSlots().loadPlugin (*found[0], 0, false, source);
         ASSERT_NE (slot, nullptr);
         source->addPlugin (slot, -1);
         const auto file = folder().getChildFile ("gone" + juce::String (format) + ".chain");

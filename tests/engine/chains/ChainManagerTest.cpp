@@ -372,17 +372,14 @@ TEST (ChainManager, SettingsFromTheMenuChangeTheChainOnlyWhenConfirmed)
         };
     };
 
-    rig.prompts.replyMenu (0); // dismissed
-    rig.manager.showChainMenu (chain);
-    rig.prompts.replyMenu (ChainManager::settingsItem);
+    rig.manager.performChainMenuItem (chain, 0); // dismissed
     rig.prompts.replyDialog (rename (0));
-    rig.manager.showChainMenu (chain);
+    rig.manager.performChainMenuItem (chain, ChainManager::settingsItem);
     EXPECT_EQ (chain->getName(), "A");
     EXPECT_EQ (chain->getTotalNumOutputChannels(), 2);
 
-    rig.prompts.replyMenu (ChainManager::settingsItem);
     rig.prompts.replyDialog (rename (1));
-    rig.manager.showChainMenu (chain);
+    rig.manager.performChainMenuItem (chain, ChainManager::settingsItem);
     EXPECT_EQ (chain->getName(), "Lead");
     EXPECT_EQ (chain->getTotalNumOutputChannels(), 4);
     EXPECT_EQ (chain->getDelayMode(), 2);

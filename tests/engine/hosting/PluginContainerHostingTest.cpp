@@ -6,7 +6,7 @@
 #include "engine/support/ProcessorTestSupport.h"
 #include "control/ControlTestDoubles.h"
 #include "engine/hosting/PluginContainer.h"
-#include "engine/processors/PlainAudioProcessor.h"
+#include "engine/graph/PlainAudioProcessor.h"
 #include "library/DataModule.h"
 #include "plugins/TestPlugins.h"
 #include "support/TestHelpers.h"

@@ -11,7 +11,7 @@
 #include "engine/processors/ListenProcessor.h"
 #include "engine/hosting/PluginContainer.h"
 #include "engine/hosting/PluginSettingsContainer.h"
-#include "library/snapshots/SnapshotFilter.h"
+#include "engine/processors/SnapshotFilter.h"
 #include "engine/chains/ProcessorChain.h"
 #include "engine/ids/ProjectIds.h"
 #include "library/DataModule.h"

@@ -2,7 +2,7 @@
 // edges.  Hosted editors (drawn by the plug-in's own window) are
 // photographed in the plug-in library's thumbnail tests.
 #include "engine/hosting/PluginEditorCapture.h"
-#include "engine/processors/PlainAudioProcessor.h"
+#include "engine/graph/PlainAudioProcessor.h"
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "engine/support/JackDummyServer.h"
 #include "support/TestHelpers.h"
 #include "support/TimedProcess.h"
+#include "library/plugins/PluginSlots.h"
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <gtest/gtest.h>
@@ -106,7 +107,7 @@ protected:
         if (description == nullptr)
             return nullptr;
 
-        auto* slot = rig.dataModule->loadPlugin (*description, 0, false, nullptr);
+        auto* slot = rig.dataModule->getPluginSlots().loadPlugin (*description, 0, false, nullptr);
         EXPECT_NE (slot, nullptr);
         if (slot == nullptr)
             return nullptr;

@@ -12,7 +12,7 @@
 #include "engine/ids/ProjectIds.h"
 #include "engine/ids/SettingsKeys.h"
 #include "engine/ids/SnapshotFilterIds.h"
-#include "library/snapshots/SnapshotFilter.h"
+#include "engine/processors/SnapshotFilter.h"
 #include "base/AppUndoManager.h"
 #include "plugins/TestPlugins.h"
 #include "support/TemporaryAppDataFolder.h"

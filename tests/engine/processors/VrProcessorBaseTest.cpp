@@ -3,6 +3,7 @@
 #include "cues/actions/CueAction.h"
 #include "engine/ids/ControllableIds.h"
 #include "library/DataModule.h"
+#include "engine/ListenSoloMute.h"
 #include "support/ScriptedPrompts.h"
 #include <gtest/gtest.h>
 #include <functional>
@@ -409,7 +410,7 @@ TEST_F (ProcessorFixture, SelectModeActsOnTheSelectedProcessorOnly)
     EXPECT_FALSE (other.isSelected());
     EXPECT_EQ (processor.getParameterValue (0x3007), 1.0f);
     EXPECT_EQ (other.getParameterValue (0x3007), 0.0f);
-    EXPECT_EQ (dataModule->getSelectedProcessor(), &processor);
+    EXPECT_EQ (dataModule->getListenSoloMute().getSelectedProcessor(), &processor);
 
     EXPECT_TRUE (processor.setParameterFromControl (0x3001, selectMode, nullptr, 1.0f));
     EXPECT_TRUE (processor.isBypassed());
@@ -423,7 +424,7 @@ TEST_F (ProcessorFixture, ListeningIsExclusiveThroughTheDataModule)
     other.setListening (true, false);
     EXPECT_FALSE (processor.isListening());
     EXPECT_TRUE (other.isListening());
-    EXPECT_TRUE (dataModule->isListening (&other));
+    EXPECT_TRUE (dataModule->getListenSoloMute().isListening (&other));
 
     // Releasing one that does not listen leaves the listening one alone.
     processor.setListening (false, false);

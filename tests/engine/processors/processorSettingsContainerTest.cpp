@@ -7,7 +7,7 @@
 #include "engine/ids/SnapshotFilterIds.h"
 #include "engine/processors/processorSettingsContainer.h"
 #include "library/DataModule.h"
-#include "library/snapshots/SnapshotFilter.h"
+#include "engine/processors/SnapshotFilter.h"
 #include "base/AppUndoManager.h"
 #include <gtest/gtest.h>
 #include <cmath>

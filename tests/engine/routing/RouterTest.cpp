@@ -2,7 +2,7 @@
 #include "engine/routing/Router.h"
 #include "engine/processors/VrProcessorBase.h"
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
-#include "library/snapshots/SnapshotFilter.h"
+#include "engine/processors/SnapshotFilter.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestHelpers.h"
 #include "ui/look/RoutingMenus.h"

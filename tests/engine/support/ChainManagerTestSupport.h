@@ -11,6 +11,7 @@
 #include "engine/chains/ProcessorChain.h"
 #include "engine/routing/Router.h"
 #include "library/DataModule.h"
+#include "library/plugins/PluginSlots.h"
 #include "engine/ProcessorAddRemoveListener.h"
 #include "library/plugins/PluginManager.h"
 #include "plugins/TestPlugins.h"
@@ -64,7 +65,7 @@ struct ChainRig
         if (description == nullptr)
             return nullptr;
 
-        auto* slot = dataModule->loadPlugin (*description, 0, false, &chain);
+        auto* slot = dataModule->getPluginSlots().loadPlugin (*description, 0, false, &chain);
         EXPECT_NE (slot, nullptr) << name;
         chain.addPlugin (slot, -1);
         return slot;

@@ -8,7 +8,7 @@
 // counts its calls, and takes what the test sets for its parameters,
 // buses, latency and description.
 
-#include "engine/processors/PlainAudioProcessor.h"
+#include "engine/graph/PlainAudioProcessor.h"
 #include <atomic>
 
 class FakePlugin : public PlainAudioProcessor<juce::AudioPluginInstance>

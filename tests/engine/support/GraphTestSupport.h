@@ -3,7 +3,7 @@
 #include "engine/graph/AudioGraphIOProcessor.h"
 #include "engine/graph/AudioProcessorGraphMultiThreaded.h"
 #include "engine/graph/WorkerThread.h"
-#include "engine/processors/PlainAudioProcessor.h"
+#include "engine/graph/PlainAudioProcessor.h"
 #include <atomic>
 #include <functional>
 #include <vector>

@@ -18,6 +18,7 @@
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
 #include "engine/routing/Router.h"
 #include "library/DataModule.h"
+#include "library/plugins/PluginSlots.h"
 #include "library/snapshots/GlobalSnapshot.h"
 #include "library/snapshots/GlobalSnapshotList.h"
 #include "library/snapshots/SnapshotUiHost.h"
@@ -307,7 +308,7 @@ TEST_F (GlobalSnapshotRecallTest, CaptureKeepsEntriesOfRemovedPlugins)
     auto* snapshot = list->addNewSnapshot ("Three");
     const int removedId = plugins[1]->getProcessorId();
 
-    dataModule->removePlugin (plugins[1], false);
+    dataModule->getPluginSlots().removePlugin (plugins[1], false);
     addGain();
     snapshot->captureCurrentState();
     EXPECT_EQ (snapshot->getPluginEntries().size(), 4);
@@ -494,7 +495,7 @@ TEST_F (GlobalSnapshotRecallTest, APluginRemovedDuringAMorphIsSkipped)
     morph.startThread();
 
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return morph.stepsDone.load() > 20; }, 5000));
-    dataModule->removePlugin (plugins[1], false);
+    dataModule->getPluginSlots().removePlugin (plugins[1], false);
     for (int i = 0; i < 3; ++i)
         addGain();
     const int before = morph.stepsDone.load();

@@ -12,7 +12,7 @@
 #include "ui/control/ControlTransformationEditor.h"
 #include "ui/control/ControllerMapParentItem.h"
 #include "ui/control/ControllerMapPresetListBox.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/look/IconButton.h"
 
 using namespace ControllerWindowTesting;

@@ -10,7 +10,7 @@
 #include "ui/control/MidiControllerInputEditor.h"
 #include "ui/control/MidiControllerSettings.h"
 #include "ui/control/OSCcontrollerInputEditor.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/look/IconButton.h"
 
 using namespace ControllerWindowTesting;

@@ -7,7 +7,7 @@
 #include "control/TestCommandTarget.h"
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/look/VelarionLook.h"
 #include "ui/commands/CommandIDs.h"
 #include "ui/commands/CommandManager.h"

@@ -9,7 +9,7 @@
 #include "ui/control/MidiControllerSettings.h"
 #include "ui/control/NewControllerMenu.h"
 #include "ui/control/OSCcontrollerSettings.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/look/GridLayout.h"
 #include "ui/look/IconButton.h"
 

@@ -12,15 +12,16 @@
 #include "library/plugins/PluginManager.h"
 #include "library/snapshots/GlobalSnapshot.h"
 #include "library/snapshots/GlobalSnapshotList.h"
-#include "library/snapshots/SnapshotFilter.h"
+#include "engine/processors/SnapshotFilter.h"
 #include "plugins/TestPlugins.h"
 #include "ui/UiTestSupport.h"
 #include "ui/control/GlobalSnapshotFilterEditor.h"
 #include "ui/control/GlobalSnapshotTriggerEditor.h"
 #include "ui/control/GsFilterTreeItem.h"
 #include "ui/cues/MidiMessageEditor.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/shell/UiComponentRig.h"
+#include "library/plugins/PluginSlots.h"
 
 namespace
 {
@@ -121,13 +122,13 @@ TEST_F (GlobalSnapshotFilterEditorTest, PluginRowsChainsAllAndNone)
     auto& chains = dataModule->getAudioCore()->getChainManager();
     auto* chain = chains.createChain ("Vocals", {}, false, {}, false);
     ASSERT_NE (chain, nullptr);
-    auto* first = dataModule->addPlugin (*gain, true, chain);
-    auto* second = dataModule->addPlugin (*gain, true, chain);
+    auto* first = dataModule->getPluginSlots().addPlugin (*gain, true, chain);
+    auto* second = dataModule->getPluginSlots().addPlugin (*gain, true, chain);
     ASSERT_NE (second, nullptr);
     chain->addPlugin (first, -1);
     chain->addPlugin (second, -1);
     auto* s = list->addNewSnapshot ("A");
-    auto* later = dataModule->addPlugin (*gain, true, nullptr); // after the snapshot took the rig
+    auto* later = dataModule->getPluginSlots().addPlugin (*gain, true, nullptr); // after the snapshot took the rig
     ASSERT_NE (later, nullptr);
     editor->setSnapshot (s);
     TestHelpers::runMessageLoopFor (50);

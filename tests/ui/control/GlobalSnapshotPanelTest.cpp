@@ -7,7 +7,7 @@
 #include "engine/hosting/PluginContainer.h"
 #include "library/snapshots/GlobalSnapshot.h"
 #include "library/snapshots/GlobalSnapshotList.h"
-#include "library/snapshots/SnapshotFilter.h"
+#include "engine/processors/SnapshotFilter.h"
 #include "plugins/TestPlugins.h"
 #include "ui/UiTestSupport.h"
 #include "ui/options/OptionsTestSupport.h"
@@ -15,7 +15,7 @@
 #include "ui/control/GlobalSnapshotFilterDialog.h"
 #include "ui/control/GlobalSnapshotTreeItem.h"
 #include "ui/control/GlobalSnapshotsPanel.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/shell/UiComponentRig.h"
 #include "ui/shell/docking/VRPanelManager.h"
 

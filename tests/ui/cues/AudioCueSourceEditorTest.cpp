@@ -4,7 +4,7 @@
 // player.
 #include "AudioCueEditorRig.h"
 #include "ui/cues/AudioCueSourceEditor.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "CueEditorRig.h"
 #include "ui/UiTestSupport.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 
 using CueEditorArea_ = CueEditorRig;
 

@@ -2,7 +2,7 @@
 #include "ui/UiTestSupport.h"
 #include "ui/cues/CueListUiItemContent.h"
 #include "ui/cues/CueTreeRig.h"
-#include "ui/look/HalvendorLookAndFeel.h"
+#include "look/HalvendorLookAndFeel.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include "cues/actions/PluginSnapshotCue.h"
 #include "library/snapshots/GlobalSnapshot.h"
 #include "library/snapshots/GlobalSnapshotList.h"
-#include "library/snapshots/PluginSnapshot.h"
+#include "engine/hosting/PluginSnapshot.h"
 #include "ui/control/GlobalSnapshotTree.h"
 #include "ui/UiTestSupport.h"
 #include "ui/cues/CueTreeRig.h"
@@ -177,7 +177,7 @@ TEST_F (CueTree, SnapshotRowsBecomeSnapshotCuesAndAVanishedSourceMakesNothing)
     ASSERT_NE (verse, nullptr);
     {
         GlobalSnapshotTree snapshotTree (&snapshots, dataModule.get());
-        auto* row = snapshotTree.getRootFolder().findItemByName (juce::String (verse->getId()));
+        auto* row = snapshotTree.getRootFolder().findItemByName (GlobalSnapshotTree::rowNameFor (verse->getId()));
         ASSERT_NE (row, nullptr);
         row->setSelected (true, true);
         EXPECT_EQ (row->getDragSourceDescription().toString(), CueListUiItem::globalSnapshotDescription);

@@ -7,8 +7,9 @@
 
 #include "cues/CueEngineRig.h"
 #include "engine/midi/MidiHandler.h"
-#include "engine/processors/PlainAudioProcessor.h"
+#include "engine/graph/PlainAudioProcessor.h"
 #include "ui/UiTestSupport.h"
+#include "library/plugins/PluginSlots.h"
 #include <array>
 #include <atomic>
 
@@ -138,7 +139,7 @@ protected:
             PluginFormatList::addFormatsTo (formats);
             return TestPlugins::describe (formats, PluginFormatList::vst3Index, "VelarionTestMidiOnly");
         }();
-        return description != nullptr ? dataModule->addPlugin (*description, true, nullptr) : nullptr;
+        return description != nullptr ? dataModule->getPluginSlots().addPlugin (*description, true, nullptr) : nullptr;
     }
 
     MidiHandler& midiHandler() { return core->getMidiHandler(); }

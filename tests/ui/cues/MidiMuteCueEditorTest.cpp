@@ -5,7 +5,7 @@
 #include "cues/actions/MidiMuteCue.h"
 #include "engine/chains/ChainManager.h"
 #include "ui/cues/MidiMuteCueEditor.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 
 namespace
 {

@@ -5,6 +5,7 @@
 #include "engine/hosting/PluginContainer.h"
 #include "ui/cues/PluginCueEditorContentBase.h"
 #include "ui/shell/ShellModelRig.h"
+#include "library/plugins/PluginSlots.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -65,7 +66,7 @@ TEST (PluginCueSelector, ListsPluginsThenChainsAndSelectsTheTarget)
 
     // A target removed from the project leaves nothing selected.
     cue.setTargetProcessor (standAlone, false);
-    rig.dataModule->removePlugin (standAlone, false);
+    rig.dataModule->getPluginSlots().removePlugin (standAlone, false);
     gain.refreshFromCue();
     EXPECT_EQ (gain.combo.getSelectedId(), 0);
     EXPECT_EQ (gain.combo.getNumItems(), 2);

@@ -6,14 +6,15 @@
 #include "cues/list/CueListManager.h"
 #include "cues/actions/PluginSnapshotCue.h"
 #include "engine/chains/ChainManager.h"
-#include "library/snapshots/PluginSnapshot.h"
-#include "library/snapshots/PluginSnapshotList.h"
+#include "engine/hosting/PluginSnapshot.h"
+#include "engine/hosting/PluginSnapshotList.h"
 #include "ui/UiTestSupport.h"
 #include "ui/cues/CueBasicsEditor.h"
 #include "ui/cues/CueEditorBase.h"
 #include "ui/cues/PluginSnapshotCueContent.h"
 #include "ui/cues/PluginSnapshotFilterEditor.h"
 #include "ui/shell/ShellModelRig.h"
+#include "library/plugins/PluginSlots.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -288,7 +289,7 @@ TEST_F (PluginSnapshotPages, PagesOutliveTheSnapshotAndThePluginTheyShow)
 
     // The plug-in removed: the pickers empty themselves at the next refresh,
     // the rows paint nothing, and the pages go without touching its list.
-    rig->dataModule->removePlugin (alone, false);
+    rig->dataModule->getPluginSlots().removePlugin (alone, false);
     alone = nullptr;
     cue->sendChangeMessage();
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return page.getPluginCombo().getNumItems() == 1; }));

@@ -16,6 +16,7 @@
 #include "ui/cues/MidiRouteKeyFilter.h"
 #include "ui/cues/MidiSendCueEditor.h"
 #include "ui/cues/StateChangeEditor.h"
+#include "library/plugins/PluginSlots.h"
 
 namespace
 {
@@ -226,7 +227,7 @@ TEST_F (ProcessorCuePages, RoutePageCapturesTheStandAloneProcessorsConnectionsIn
 
     // A deleted target leaves no selection and no columns; the cue keeps
     // its patch.
-    dataModule->removePlugin (gain, false);
+    dataModule->getPluginSlots().removePlugin (gain, false);
     page.refreshFromCue();
     EXPECT_EQ (page.getProcessorCombo().getSelectedId(), 0);
     EXPECT_FALSE (page.getPatchComponent().inputPatchComponent.isVisible());

@@ -17,7 +17,7 @@
 #include "ui/cues/CueEditorBase.h"
 #include "ui/cues/GlobalsnapshotCueEditor.h"
 #include "ui/cues/RecallComboCueEditor.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/shell/UiComponentRig.h"
 #include "ui/shell/workspaces/WorkspaceManager.h"

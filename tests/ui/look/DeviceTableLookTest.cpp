@@ -1,10 +1,11 @@
 #include "support/TestMidiPortSystem.h"
 #include "ui/UiTestSupport.h"
 #include "engine/midi/MidiInputDeviceList.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/look/DeviceTableLook.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/EmbeddedImages.h"
 #include "ui/look/tableEditLabel.h"
+#include "ui/options/MidiInputDeviceTable.h"
 #include <gtest/gtest.h>
 
 using namespace UiTestSupport;
@@ -19,12 +20,14 @@ struct LookedDeviceLists : public ::testing::Test
     DeviceTableLook look;
     MidiOutputDeviceList outputs;
     MidiInputDeviceList inputs { outputs };
+    MidiInputDeviceTable inputTable { inputs };
+    MidiDeviceTable outputTable { outputs };
     std::vector<std::unique_ptr<MidiDeviceProcessor>> owned;
 
     LookedDeviceLists()
     {
-        inputs.setTable (nullptr, &look);
-        outputs.setTable (nullptr, &look);
+        inputTable.setTable (nullptr, &look);
+        outputTable.setTable (nullptr, &look);
     }
 
     MidiInputDevice* addInput (int port, int id, const juce::String& label = {})
@@ -47,15 +50,15 @@ TEST_F (LookedDeviceLists, LabelCellsAreTableEditLabelsThatKnowTheirRow)
 
     // Only the label column has a component: an editable label that knows its
     // row, reused when the table hands it back, black on a selected row.
-    EXPECT_EQ (inputs.refreshComponentForCell (0, MidiDeviceList::portColumn, false, nullptr), nullptr);
-    std::unique_ptr<juce::Component> cell (inputs.refreshComponentForCell (1, MidiDeviceList::labelColumn, false, nullptr));
+    EXPECT_EQ (inputTable.refreshComponentForCell (0, MidiDeviceTable::portColumn, false, nullptr), nullptr);
+    std::unique_ptr<juce::Component> cell (inputTable.refreshComponentForCell (1, MidiDeviceTable::labelColumn, false, nullptr));
     auto* label = dynamic_cast<tableEditLabel*> (cell.get());
     ASSERT_NE (label, nullptr);
     EXPECT_EQ (label->getText(), "Gone");
     EXPECT_EQ (label->getRow(), 1);
     EXPECT_EQ (label->findColour (juce::Label::textColourId), juce::Colours::white);
 
-    EXPECT_EQ (inputs.refreshComponentForCell (0, MidiDeviceList::labelColumn, true, label), label);
+    EXPECT_EQ (inputTable.refreshComponentForCell (0, MidiDeviceTable::labelColumn, true, label), label);
     EXPECT_EQ (label->getText(), "Keys");
     EXPECT_EQ (label->getRow(), 0);
     EXPECT_EQ (label->findColour (juce::Label::textColourId), juce::Colours::black);
@@ -65,7 +68,7 @@ TEST_F (LookedDeviceLists, LabelCellsAreTableEditLabelsThatKnowTheirRow)
     EXPECT_EQ (inputs.getDevice (1)->getLabel(), "Gone");
 
     // A component handed back for another column is deleted (no leak, no crash).
-    EXPECT_EQ (inputs.refreshComponentForCell (0, MidiDeviceList::useColumn, false, cell.release()), nullptr);
+    EXPECT_EQ (inputTable.refreshComponentForCell (0, MidiDeviceTable::useColumn, false, cell.release()), nullptr);
 }
 
 TEST_F (LookedDeviceLists, RowsAreDarkAndEnabledDevicesShowTheTickPicture)
@@ -78,8 +81,8 @@ TEST_F (LookedDeviceLists, RowsAreDarkAndEnabledDevicesShowTheTickPicture)
     {
         keys->setEnabled (true);
         auto image = paintImage (40, 20, [&] (juce::Graphics& g) {
-            inputs.paintRowBackground (g, 0, 40, 20, selected);
-            inputs.paintCell (g, 0, MidiDeviceList::useColumn, 40, 20, selected);
+            inputTable.paintRowBackground (g, 0, 40, 20, selected);
+            inputTable.paintCell (g, 0, MidiDeviceTable::useColumn, 40, 20, selected);
         });
         EXPECT_TRUE (pixelIs (image, 1, 1, selected ? colourRowSelected : colourRowDark, 0));
 
@@ -97,8 +100,8 @@ TEST_F (LookedDeviceLists, RowsAreDarkAndEnabledDevicesShowTheTickPicture)
 
         keys->setEnabled (false);
         auto untickedImage = paintImage (40, 20, [&] (juce::Graphics& g) {
-            inputs.paintRowBackground (g, 0, 40, 20, selected);
-            inputs.paintCell (g, 0, MidiDeviceList::useColumn, 40, 20, selected);
+            inputTable.paintRowBackground (g, 0, 40, 20, selected);
+            inputTable.paintCell (g, 0, MidiDeviceTable::useColumn, 40, 20, selected);
         });
         EXPECT_EQ (countPixels (untickedImage, { 0, 0, 40, 19 }, selected ? colourRowSelected : colourRowDark, 0), 40 * 19);
     }

@@ -1,7 +1,7 @@
 #include "ui/UiTestSupport.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/look/DraggableListBoxItem.h"
-#include "ui/look/HalvendorLookAndFeel.h"
+#include "look/HalvendorLookAndFeel.h"
 #include <gtest/gtest.h>
 
 using namespace UiTestSupport;

@@ -1,5 +1,5 @@
 #include "ui/UiTestSupport.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/look/FlatButton.h"
 #include "ui/look/VelarionLook.h"
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #include "support/ScriptedPrompts.h"
 #include "ui/UiTestSupport.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/ColourPalette.h"
+#include "look/EmbeddedImages.h"
 #include "ui/look/FolderItem.h"
 #include "ui/look/FolderTree.h"
 #include "ui/look/FolderTreeItem.h"
-#include "ui/look/HalvendorLookAndFeel.h"
+#include "look/HalvendorLookAndFeel.h"
 #include <gtest/gtest.h>
 
 using namespace UiTestSupport;

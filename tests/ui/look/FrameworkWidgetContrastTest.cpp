@@ -6,7 +6,7 @@
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/look/VelarionLook.h"
 #include <gtest/gtest.h>
 #include <juce_gui_extra/juce_gui_extra.h>

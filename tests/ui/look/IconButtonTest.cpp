@@ -1,6 +1,6 @@
 #include "ui/UiTestSupport.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/ColourPalette.h"
+#include "look/EmbeddedImages.h"
 #include "ui/look/IconButton.h"
 #include "ui/look/VelarionLook.h"
 #include <gtest/gtest.h>

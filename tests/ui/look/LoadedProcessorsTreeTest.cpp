@@ -1,6 +1,7 @@
 #include "engine/support/ChainManagerTestSupport.h"
 #include "ui/UiTestSupport.h"
 #include "ui/look/LoadedProcessorsTree.h"
+#include "library/plugins/PluginSlots.h"
 #include <gtest/gtest.h>
 
 using namespace UiTestSupport;
@@ -50,7 +51,7 @@ protected:
         EXPECT_NE (description, nullptr);
         if (description == nullptr)
             return nullptr;
-        auto* slot = rig.dataModule->loadPlugin (*description, 0, false, &chain);
+        auto* slot = rig.dataModule->getPluginSlots().loadPlugin (*description, 0, false, &chain);
         slot->setProcessorName (name, false);
         chain.addPlugin (slot, index);
         return slot;
@@ -63,7 +64,7 @@ protected:
         EXPECT_NE (description, nullptr);
         if (description == nullptr)
             return {};
-        std::unique_ptr<PluginContainer> slot (rig.dataModule->loadPlugin (*description, 0, false, nullptr));
+        std::unique_ptr<PluginContainer> slot (rig.dataModule->getPluginSlots().loadPlugin (*description, 0, false, nullptr));
         slot->setProcessorName (name, false);
         return slot;
     }
@@ -115,9 +116,9 @@ TEST_F (LoadedProcessorsTreeTest, FollowsChainsAndPlugInsAsTheyJoinAndMove)
     EXPECT_EQ (tree.layout(), "A[p0,p2],solo");
 
     // Plug-ins removed through the data module.
-    rig.dataModule->removePlugin (a->getPlugin (1), false);
+    rig.dataModule->getPluginSlots().removePlugin (a->getPlugin (1), false);
     EXPECT_EQ (tree.layout(), "A[p0],solo");
-    rig.dataModule->removePlugin (loose.get(), false);
+    rig.dataModule->getPluginSlots().removePlugin (loose.get(), false);
     EXPECT_EQ (tree.layout(), "A[p0]");
 }
 

@@ -5,8 +5,8 @@
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
 #include "ui/look/AskForName.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/ModalPromptService.h"
+#include "look/ColourPalette.h"
+#include "look/ModalPromptService.h"
 #include "ui/look/VelarionLook.h"
 #include "ui/shell/VelarionProcess.h"
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "ui/UiTestSupport.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/HalvendorLookAndFeel.h"
+#include "look/ColourPalette.h"
+#include "look/HalvendorLookAndFeel.h"
 #include "ui/look/RowPainters.h"
 #include <gtest/gtest.h>
 

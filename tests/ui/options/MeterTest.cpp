@@ -1,6 +1,6 @@
 #include "ui/UiTestSupport.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/ColourPalette.h"
+#include "look/EmbeddedImages.h"
 #include "ui/options/BarMeter.h"
 #include "ui/options/DrawableLedMeter.h"
 #include "ui/options/MeterUpdater.h"

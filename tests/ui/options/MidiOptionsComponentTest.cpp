@@ -57,8 +57,8 @@ TEST_F (MidiOptionsPage, TablesShowTheHandlersDevices)
     EXPECT_EQ (in.getHeader().getColumnName (4), "MIDI Thru / Direct Out");
     EXPECT_EQ (out.getHeader().getNumColumns (true), 3);
     EXPECT_FALSE (in.getHeader().isPopupMenuActive());
-    EXPECT_EQ (in.getModel(), &inputs());
-    EXPECT_EQ (out.getModel(), &outputs());
+    EXPECT_EQ (in.getModel(), &page->getInputModel());
+    EXPECT_EQ (out.getModel(), &page->getOutputModel());
     EXPECT_EQ (button ("RestoreDefaultButton").getButtonText(), "Load Default");
     EXPECT_EQ (button ("SaveDefaultButton").getButtonText(), "Use As Default");
     EXPECT_EQ (button ("buttonAddInputDevice").getTooltip(), "Add a new input device");
@@ -76,10 +76,13 @@ TEST_F (MidiOptionsPage, DevicesAreAddedGivenPortsAndRemoved)
         const char* remove;
         const char* label;
         MidiDeviceList* list;
+        MidiDeviceTable* model;
         juce::TableListBox* table;
     } cases[] {
-        { "buttonAddInputDevice", "buttonRemoveInputDevice", "New Input Device", &inputs(), &page->getInputTable() },
-        { "buttonAddOutputDevice", "buttonRemoveOutputDevice", "New Output Device", &outputs(), &page->getOutputTable() },
+        { "buttonAddInputDevice", "buttonRemoveInputDevice", "New Input Device", &inputs(), &page->getInputModel(),
+          &page->getInputTable() },
+        { "buttonAddOutputDevice", "buttonRemoveOutputDevice", "New Output Device", &outputs(), &page->getOutputModel(),
+          &page->getOutputTable() },
     };
 
     for (const auto& c : cases)
@@ -97,14 +100,14 @@ TEST_F (MidiOptionsPage, DevicesAreAddedGivenPortsAndRemoved)
         EXPECT_NE (first->getDeviceId(), second->getDeviceId());
         EXPECT_TRUE (first->isEnabled());
         EXPECT_EQ (c.table->getNumRows(), before + 2);
-        EXPECT_EQ (list.getCellText (before, MidiDeviceList::portColumn), "No Device");
+        EXPECT_EQ (c.model->getCellText (before, MidiDeviceTable::portColumn), "No Device");
 
         // The second port of the system, chosen in the cell's menu.
         rig.prompts.replyMenu (1 + 2);
-        list.cellClicked (before, MidiDeviceList::portColumn, UiTestSupport::mouseEventAt (*c.table, { 5.0f, 5.0f }));
+        c.model->cellClicked (before, MidiDeviceTable::portColumn, UiTestSupport::mouseEventAt (*c.table, { 5.0f, 5.0f }));
         const auto menu = rig.prompts.getAsked().back().buttons;
         EXPECT_EQ (menu[0], "No Device");
-        EXPECT_EQ (list.getCellText (before, MidiDeviceList::portColumn), c.list == &inputs() ? "Pads" : "Drums");
+        EXPECT_EQ (c.model->getCellText (before, MidiDeviceTable::portColumn), c.list == &inputs() ? "Pads" : "Drums");
 
         // Nothing selected: nothing removed.
         c.table->deselectAllRows();
@@ -160,23 +163,18 @@ TEST_F (MidiOptionsPage, ListsLetGoOfThePageWhenItGoes)
     const int row = inputs().size() - 1;
     {
         std::unique_ptr<juce::Component> cell (
-            inputs().refreshComponentForCell (row, MidiDeviceList::labelColumn, false, nullptr));
+            page->getInputModel().refreshComponentForCell (row, MidiDeviceTable::labelColumn, false, nullptr));
         EXPECT_NE (dynamic_cast<tableEditLabel*> (cell.get()), nullptr);
     }
 
+    // The table models go with the page; the handler's device lists stay
+    // and change on without reaching for the page or its tables.
     page.reset();
 
-    std::unique_ptr<juce::Component> cell (
-        inputs().refreshComponentForCell (row, MidiDeviceList::labelColumn, false, nullptr));
-    EXPECT_EQ (dynamic_cast<tableEditLabel*> (cell.get()), nullptr);
-    juce::Image image (juce::Image::ARGB, 100, 20, true);
-    juce::Graphics g (image);
-    inputs().paintRowBackground (g, row, 100, 20, false);
-    inputs().paintCell (g, row, MidiDeviceList::useColumn, 30, 20, false);
-
-    // An edit repaints no table and still reaches the handler's listeners.
-    inputs().cellClicked (row, MidiDeviceList::useColumn, UiTestSupport::mouseEventAt (*cell, { 1.0f, 1.0f }));
+    inputs().getDeviceProcessor (row)->setEnabled (false);
     EXPECT_FALSE (inputs().getDeviceProcessor (row)->isEnabled());
+    handler().addInputDevice (-1, -1, "Pads", true);
     handler().addOutputDevice (-1, -1, "Later", true);
     TestHelpers::runMessageLoopFor (20);
+    EXPECT_EQ (inputs().size(), row + 2);
 }

@@ -2,7 +2,7 @@
 // meters and badge follow the chain's buses, its paint shows selection,
 // colour and delay, and in solo-in-place mode its listen button shows the
 // solo and goes back when the solo ends.
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/pages/ChainPageRig.h"
 #include "ui/pages/DelayCompSelector.h"
 #include <gtest/gtest.h>

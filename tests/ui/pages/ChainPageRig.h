@@ -16,6 +16,7 @@
 #include "ui/shell/AppGlobals.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/shell/ShellModelRig.h"
+#include "library/plugins/PluginSlots.h"
 
 struct ChainPageRig : ShellModelRig
 {
@@ -89,7 +90,7 @@ struct ChainPageRig : ShellModelRig
         EXPECT_NE (description, nullptr) << name << " is not built";
         if (description == nullptr)
             return nullptr;
-        auto* slot = dataModule->addPlugin (*description, false, chain);
+        auto* slot = dataModule->getPluginSlots().addPlugin (*description, false, chain);
         EXPECT_NE (slot, nullptr) << name;
         if (slot == nullptr)
             return nullptr;

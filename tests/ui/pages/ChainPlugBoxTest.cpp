@@ -2,12 +2,13 @@
 // mirror and change the plug-in, meters, the editor window, the context
 // menu, adding plug-ins through the chooser, and drops that move and copy
 // plug-ins within a chain and across chains (heard through the rig).
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/options/PluginWindowMeter.h"
 #include "ui/pages/ChainPageRig.h"
 #include "ui/shell/VelarionProcess.h"
 #include <gtest/gtest.h>
 #include "ui/FakeMouse.h"
+#include "library/plugins/PluginSlots.h"
 
 namespace
 {
@@ -255,7 +256,7 @@ TEST (ChainPlugBox, AddButtonsInsertTheChosenPluginAtTheirPlace)
 
     juce::Array<juce::Rectangle<int>> askedAt;
     bool choose = true;
-    rig.dataModule->setPluginChooser ([&] (juce::Rectangle<int> screenArea, juce::Point<int>) {
+    rig.dataModule->getPluginSlots().setPluginChooser ([&] (juce::Rectangle<int> screenArea, juce::Point<int>) {
         askedAt.add (screenArea);
         return choose ? std::make_unique<juce::PluginDescription> (*ChainPageRig::type ("VelarionTestGain"))
                       : std::unique_ptr<juce::PluginDescription>();
@@ -285,7 +286,7 @@ TEST (ChainPlugBox, AddButtonsInsertTheChosenPluginAtTheirPlace)
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return askedAt.size() == 4; }));
     TestHelpers::runMessageLoopFor (20);
     EXPECT_EQ (chain->getNumPlugins(), 5);
-    rig.dataModule->setPluginChooser ({});
+    rig.dataModule->getPluginSlots().setPluginChooser ({});
 }
 
 // Drops on boxes and rows: a box onto another box of its chain moves it
@@ -318,7 +319,7 @@ TEST (ChainPlugBox, DropsMoveAndCopyPluginsWithinAndAcrossChainsAndTheOutputFoll
     ASSERT_EQ (a->getNumPlugins(), 5);
     EXPECT_EQ (a->getPlugin (4)->getName(), "P3");
     EXPECT_EQ (a->getPlugin (0)->getPluginIdentifier(), a->getPlugin (4)->getPluginIdentifier());
-    rig.dataModule->removePlugin (a->getPlugin (0), false);
+    rig.dataModule->getPluginSlots().removePlugin (a->getPlugin (0), false);
     settle();
 
     // A box is not offered to itself.
@@ -334,8 +335,8 @@ TEST (ChainPlugBox, DropsMoveAndCopyPluginsWithinAndAcrossChainsAndTheOutputFoll
     EXPECT_EQ (ChainPageRig::orderOf (b), "Q0 P0 Q1");
     ASSERT_EQ (a->getNumPlugins(), 4);
     EXPECT_EQ (a->getPlugin (0)->getPluginIdentifier(), b->getPlugin (1)->getPluginIdentifier());
-    rig.dataModule->removePlugin (a->getPlugin (0), false);
-    rig.dataModule->removePlugin (b->getPlugin (1), false);
+    rig.dataModule->getPluginSlots().removePlugin (a->getPlugin (0), false);
+    rig.dataModule->getPluginSlots().removePlugin (b->getPlugin (1), false);
     settle();
     ASSERT_EQ (ChainPageRig::orderOf (a), "P1 P2 P3");
     ASSERT_EQ (ChainPageRig::orderOf (b), "Q0 Q1");
@@ -349,7 +350,7 @@ TEST (ChainPlugBox, DropsMoveAndCopyPluginsWithinAndAcrossChainsAndTheOutputFoll
     rig.drop (rowB, rig.box (0, 1), centreIn (rowB, rowB.header), ctrl);
     EXPECT_EQ (ChainPageRig::orderOf (a), "P2 P3");
     ASSERT_EQ (b->getNumPlugins(), 4);
-    rig.dataModule->removePlugin (b->getPlugin (3), false);
+    rig.dataModule->getPluginSlots().removePlugin (b->getPlugin (3), false);
     settle();
 
     // Onto empty space of its own row: nothing without a modifier; with Alt

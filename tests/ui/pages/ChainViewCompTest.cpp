@@ -3,6 +3,7 @@
 // button, moving chains and scrolling to the selected chain.
 #include "ui/pages/ChainPageRig.h"
 #include "ui/commands/CommandIDs.h"
+#include "library/plugins/PluginSlots.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -100,7 +101,7 @@ TEST (ChainViewComp, RowsHeadersStripsBoxesAndAddButtonsSitAtTheirFixedPositions
 
     // Without its last plug-in the strip is 21 pixels wide.
     while (a->getNumPlugins() > 0)
-        rig.dataModule->removePlugin (a->getPlugin (0), false);
+        rig.dataModule->getPluginSlots().removePlugin (a->getPlugin (0), false);
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return area.getNumBoxes() == 0; }));
     EXPECT_EQ (area.getWidth(), 21);
     EXPECT_EQ (area.getHeight(), 111);

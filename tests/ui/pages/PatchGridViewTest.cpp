@@ -4,10 +4,11 @@
 // headers following processors that come and go.
 #include "engine/hosting/PluginContainer.h"
 #include "library/plugins/PluginManager.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/pages/PatchGridView.h"
 #include "ui/pages/routing/PatchGirdProcessorNode.h"
 #include "ui/pages/routing/RoutingPageRig.h"
+#include "library/plugins/PluginSlots.h"
 
 namespace
 {
@@ -363,7 +364,7 @@ TEST_F (PatchGridFixture, HeadersFollowProcessorsAndARemovedChainLeavesNothingBe
 
     // The stand-alone plug-in goes through the data module.
     const int gainId = gain->getProcessorId();
-    dataModule->removePlugin (gain, false);
+    dataModule->getPluginSlots().removePlugin (gain, false);
     EXPECT_EQ (sources.findNode (gainId), nullptr);
     TestHelpers::runMessageLoopFor (50);
 }
@@ -374,7 +375,7 @@ TEST_F (PatchGridFixture, AProcessorWithoutChannelsTakesOneEmptyCellThatConnects
     PluginFormatList::addFormatsTo (formats);
     const auto midiOnly = TestPlugins::describe (formats, PluginFormatList::vst3Index, "VelarionTestMidiOnly");
     ASSERT_NE (midiOnly, nullptr);
-    auto* plugin = dataModule->addPlugin (*midiOnly, true, nullptr);
+    auto* plugin = dataModule->getPluginSlots().addPlugin (*midiOnly, true, nullptr);
     ASSERT_NE (plugin, nullptr);
 
     auto* header = page->getSourceArea().findNode (plugin->getProcessorId());

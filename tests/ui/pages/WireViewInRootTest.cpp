@@ -11,6 +11,7 @@
 #include "ui/plugins/PluginNavigatorList.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/shell/UiComponentRig.h"
+#include "library/plugins/PluginSlots.h"
 
 namespace
 {
@@ -25,7 +26,7 @@ TEST_F (WireViewInRoot, NodePositionsRoundTripThroughASavedProject)
 {
     ASSERT_NE (HostedRig::gainType(), nullptr) << "the test plug-ins are not built";
     dataModule->getPluginManager().getKnownList().addType (*HostedRig::gainType()); // found again on load
-    auto* gain = dataModule->addPlugin (*HostedRig::gainType(), true, nullptr);
+    auto* gain = dataModule->getPluginSlots().addPlugin (*HostedRig::gainType(), true, nullptr);
     ASSERT_NE (gain, nullptr);
     const int gainId = gain->getProcessorId();
 
@@ -52,7 +53,7 @@ TEST_F (WireViewInRoot, NodePositionsRoundTripThroughASavedProject)
 TEST_F (WireViewInRoot, DoubleClickingAPluginsBoxTogglesItsWindowAndAChainsDoesNothing)
 {
     ASSERT_NE (HostedRig::gainType(), nullptr) << "the test plug-ins are not built";
-    auto* gain = dataModule->addPlugin (*HostedRig::gainType(), true, nullptr);
+    auto* gain = dataModule->getPluginSlots().addPlugin (*HostedRig::gainType(), true, nullptr);
     ASSERT_NE (gain, nullptr);
     auto* box = dynamic_cast<ProcessorView*> (view().findNode (gain->getProcessorId()));
     ASSERT_NE (box, nullptr);

@@ -5,7 +5,7 @@
 #include "engine/hosting/PluginContainer.h"
 #include "engine/midi/MidiHandler.h"
 #include "library/plugins/PluginManager.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/pages/PatchGridView.h"
 #include "ui/pages/WireView.h"
 #include "ui/pages/routing/PatchGirdProcessorNode.h"
@@ -14,6 +14,7 @@
 #include "ui/pages/routing/ProcessorView.h"
 #include "ui/pages/routing/RoutingPageRig.h"
 #include "ui/commands/CommandManager.h"
+#include "library/plugins/PluginSlots.h"
 
 namespace
 {
@@ -473,7 +474,7 @@ TEST_F (WireViewFixture, PositionsAreSavedAndRestoredAndBadEntriesChangeNothingE
 
 TEST_F (WireViewFixture, RightClickOnTheCanvasAddsAPluginWhereThePressWas)
 {
-    dataModule->setPluginChooser ([] (juce::Rectangle<int>, juce::Point<int>)
+    dataModule->getPluginSlots().setPluginChooser ([] (juce::Rectangle<int>, juce::Point<int>)
                                   { return std::make_unique<juce::PluginDescription> (*gainType()); });
     const int before = view().getNumNodes();
 
@@ -494,7 +495,7 @@ TEST_F (WireViewFixture, RightClickOnTheCanvasAddsAPluginWhereThePressWas)
     ASSERT_NE (added, nullptr);
     EXPECT_NE (added->getPlugin(), nullptr);
     EXPECT_EQ (added->getPosition(), at.roundToInt());
-    dataModule->setPluginChooser ({});
+    dataModule->getPluginSlots().setPluginChooser ({});
 }
 
 TEST_F (WireViewFixture, BoxesAndWiresGoWithTheirProcessorsAndNothingReadsWhatWasDeleted)
@@ -642,7 +643,7 @@ TEST_F (WireViewFixture, AReplacedPluginKeepsItsBoxAndItsGridHeadersInPlace)
     ASSERT_EQ (grid.getSourceArea().getNode (sourcePlace)->getNodeId(), id);
 
     prompts.replyAlert (1); // "Do you want to replace the selected plugin?"
-    dataModule->replacePlugin (first, gainType());
+    dataModule->getPluginSlots().replacePlugin (first, gainType());
     auto* replacement = dynamic_cast<PluginContainer*> (router->getNodeForId ((juce::uint32) id)->getProcessor());
     ASSERT_NE (replacement, nullptr);
     ASSERT_NE (replacement, first);

@@ -11,6 +11,7 @@
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/plugins/edPluginAudioRouting.h"
 #include "ui/shell/PanelTestRig.h"
+#include "library/plugins/PluginSlots.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -63,7 +64,7 @@ protected:
 TEST_F (AudioRoutingPanelJack, KnobGainsAreHeardSampleForSample)
 {
     auto& router = *rig.dataModule->getRouter();
-    auto* gain = rig.dataModule->addPlugin (*HostedRig::gainType(), true, nullptr);
+    auto* gain = rig.dataModule->getPluginSlots().addPlugin (*HostedRig::gainType(), true, nullptr);
     ASSERT_NE (gain, nullptr);
     const auto id = (juce::uint32) gain->getProcessorId();
     router.disconnectNode (id);

@@ -13,6 +13,7 @@
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/plugins/edPluginMidiRouting.h"
 #include "ui/shell/PanelTestRig.h"
+#include "library/plugins/PluginSlots.h"
 #include <gtest/gtest.h>
 #include <set>
 #include <thread>
@@ -466,7 +467,7 @@ TEST_F (MidiRoutingPanelTest, APlugInInsideAChainRoutesNoMidiButKeepsItsRules)
     auto description = TestPlugins::describe (rig.dataModule->getPluginManager().getFormatManager(),
                                               PluginFormatList::vst3Index, "VelarionTestSynth");
     ASSERT_NE (description, nullptr);
-    auto* synth = rig.dataModule->loadPlugin (*description, 0, false, strings);
+    auto* synth = rig.dataModule->getPluginSlots().loadPlugin (*description, 0, false, strings);
     ASSERT_NE (synth, nullptr);
     strings->addPlugin (synth, -1);
     ASSERT_TRUE (synth->acceptsMidi());

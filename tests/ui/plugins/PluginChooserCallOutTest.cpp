@@ -10,6 +10,7 @@
 #include "plugins/TestPlugins.h"
 #include "ui/shell/UiComponentRig.h"
 #include "ui/shell/VelarionProcess.h"
+#include "library/plugins/PluginSlots.h"
 #include <vector>
 
 namespace
@@ -170,7 +171,7 @@ TEST_F (PluginChooserCallOutTest, ASearchTheArrowKeysAndReturnAddThePluginToTheC
     StepsInTheBox steps ({ waitForTheSearchField(), type ("velarion"), waitForTheSelected ("VelarionTestGain"),
                            key (juce::KeyPress::downKey), waitForTheSelected ("VelarionTestTranspose"),
                            key (juce::KeyPress::returnKey) });
-    auto* added = dataModule->chooseAndAddPlugin (ui, chain);
+    auto* added = dataModule->getPluginSlots().chooseAndAddPlugin (ui, chain);
 
     EXPECT_TRUE (steps.allDone());
     EXPECT_EQ (steps.chooserSize, juce::Rectangle<int> (600, 600));
@@ -184,7 +185,7 @@ TEST_F (PluginChooserCallOutTest, ASearchTheArrowKeysAndReturnAddThePluginToTheC
 TEST_F (PluginChooserCallOutTest, ClosingWithoutAPickReplacesNothing)
 {
     const XWindows::KeyboardLock keyboard; // Escape goes to the focused search field
-    auto* slot = dataModule->addPlugin (*gain, true, nullptr);
+    auto* slot = dataModule->getPluginSlots().addPlugin (*gain, true, nullptr);
     ASSERT_NE (slot, nullptr);
     juce::WeakReference<PluginContainer> kept (slot);
 

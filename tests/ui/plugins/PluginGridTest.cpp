@@ -3,7 +3,7 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
 #include "ui/UiTestSupport.h"
-#include "ui/look/HalvendorLookAndFeel.h"
+#include "look/HalvendorLookAndFeel.h"
 #include "ui/plugins/RecentPluginsComp.h"
 #include "library/plugins/PluginManager.h"
 #include <gtest/gtest.h>

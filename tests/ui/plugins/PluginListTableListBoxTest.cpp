@@ -1,7 +1,7 @@
 // The plug-in list manager's table and its edits, without a scan running.
 #include "ui/plugins/PluginListRig.h"
 #include "ui/UiTestSupport.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include <chrono>
 
 using namespace PluginListRig;

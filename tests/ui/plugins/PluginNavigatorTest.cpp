@@ -4,13 +4,14 @@
 #include "engine/hosting/PluginContainer.h"
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
 #include "library/DataModule.h"
+#include "library/plugins/PluginSlots.h"
 #include "library/plugins/PluginManager.h"
 #include "plugins/TestPlugins.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/look/VelarionLook.h"
 #include "ui/plugins/NavigatorItemContent.h"
 #include "ui/plugins/PluginNavigator.h"
@@ -67,13 +68,13 @@ protected:
         PluginContainer* slot = nullptr;
         if (into != nullptr)
         {
-            slot = dataModule->loadPlugin (*type, 0, false, into);
+            slot = dataModule->getPluginSlots().loadPlugin (*type, 0, false, into);
             if (slot != nullptr)
                 into->addPlugin (slot, -1);
         }
         else
         {
-            slot = dataModule->addPlugin (*type, true, nullptr);
+            slot = dataModule->getPluginSlots().addPlugin (*type, true, nullptr);
         }
         if (slot != nullptr)
             slot->setProcessorName (name, true);
@@ -178,7 +179,7 @@ TEST_F (PluginNavigatorTest, RowsFollowChainsAndPluginsAsTheyJoinMoveAndLeave)
     EXPECT_EQ (brass->getOrderIndex(), 0);
     EXPECT_EQ (layout(), "Brass[Violin],Strings[Viola],Alone");
 
-    dataModule->removePlugin (viola, false);
+    dataModule->getPluginSlots().removePlugin (viola, false);
     EXPECT_EQ (layout(), "Brass[Violin],Strings,Alone");
 
     // A chain is deleted before its removal is reported: its row goes with
@@ -186,7 +187,7 @@ TEST_F (PluginNavigatorTest, RowsFollowChainsAndPluginsAsTheyJoinMoveAndLeave)
     chains().removeChain (brass, false);
     EXPECT_EQ (layout(), "Strings,Alone");
 
-    dataModule->removePlugin (alone, false);
+    dataModule->getPluginSlots().removePlugin (alone, false);
     EXPECT_EQ (layout(), "Strings");
 }
 
@@ -484,7 +485,7 @@ TEST_F (PluginNavigatorTest, EveryAddPluginEntryAddsTheChosenPlugin)
     if (type == nullptr)
         GTEST_SKIP() << "the test plug-ins are not built";
     int offers = 0;
-    dataModule->setPluginChooser ([&] (juce::Rectangle<int>, juce::Point<int>) {
+    dataModule->getPluginSlots().setPluginChooser ([&] (juce::Rectangle<int>, juce::Point<int>) {
         ++offers;
         return std::make_unique<juce::PluginDescription> (*type);
     });

@@ -4,9 +4,10 @@
 #include "ui/plugins/PluginListRig.h"
 #include "plugins/TestPlugins.h"
 #include "base/ProgramSettings.h"
+#include "engine/hosting/ScannerCommandLine.h"
 #include "engine/ids/SettingsKeys.h"
 #include "library/plugins/thumbnailDbAccess.h"
-#include "scanner/ReplyFilePrompts.h"
+#include "look/ReplyFilePrompts.h"
 #include "support/LocalHttpServer.h"
 #include "support/Deadline.h"
 #include <chrono>
@@ -243,7 +244,7 @@ TEST_F (PluginScanning, RescanRemovesEveryTypeOfTheFileAndRecordsAFailureOnce)
     const auto other = typeIn (rig.pluginFiles, "Other", "v");
     const auto otherFailed = rig.pluginFiles.getChildFile ("Other.so").getFullPathName();
     writePluginsFile (pluginsFile(), { first, second, other }, {}, failedList ({ otherFailed }).get());
-    useScanner ("cp '" + getAppDataFolder().getChildFile (PluginScan::scanFileListName).getFullPathName() + "' '"
+    useScanner ("cp '" + getAppDataFolder().getChildFile (ScannerCommandLine::scanFileListName).getFullPathName() + "' '"
                 + folder().getChildFile ("listed.txt").getFullPathName() + "'\nexit 0");
 
     auto list = rig.openList();

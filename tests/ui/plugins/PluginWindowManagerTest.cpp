@@ -4,6 +4,7 @@
 #include "engine/hosting/PluginContainer.h"
 #include "engine/ids/ProjectIds.h"
 #include "library/DataModule.h"
+#include "library/plugins/PluginSlots.h"
 #include "library/plugins/PluginManager.h"
 #include "plugins/TestPlugins.h"
 #include "support/ScriptedPrompts.h"
@@ -133,7 +134,7 @@ TEST_F (PluginWindowManagerTest, AViewSetTravelsAsATreeAndARemovedPluginLeavesEv
     if (type == nullptr)
         GTEST_SKIP() << "the test plug-ins are not built";
     dataModule->addProcessorAddRemoveListener (&windows);
-    auto* gain = dataModule->addPlugin (*type, true, nullptr);
+    auto* gain = dataModule->getPluginSlots().addPlugin (*type, true, nullptr);
     ASSERT_NE (gain, nullptr);
 
     auto* set = windows.getActiveViewSet();
@@ -176,7 +177,7 @@ TEST_F (PluginWindowManagerTest, AViewSetTravelsAsATreeAndARemovedPluginLeavesEv
     ASSERT_TRUE (perform (CommandIDs::toggleBypass));
     EXPECT_FALSE (gain->isBypassed());
 
-    dataModule->removePlugin (gain, false);
+    dataModule->getPluginSlots().removePlugin (gain, false);
     EXPECT_EQ (windows.pluginSelection.getNumSelected(), 0);
     EXPECT_EQ (set->getNumItems(), 0);
     EXPECT_EQ (copy->getNumItems(), 0);
@@ -385,7 +386,7 @@ TEST_F (PluginWindowManagerTest, PluginCommandsStepThroughAChainAndBackToIt)
     PluginContainer* slots[2] {};
     for (auto*& slot : slots)
     {
-        slot = dataModule->addPlugin (*type, true, chain);
+        slot = dataModule->getPluginSlots().addPlugin (*type, true, chain);
         ASSERT_NE (slot, nullptr);
         chain->addPlugin (slot, -1);
     }
@@ -404,7 +405,7 @@ TEST_F (PluginWindowManagerTest, PluginCommandsStepThroughAChainAndBackToIt)
     // Removing a plug-in clears the selection, whatever was selected.
     windows.pluginSelection.selectOnly (chain);
     dataModule->addProcessorAddRemoveListener (&windows);
-    dataModule->removePlugin (slots[1], false);
+    dataModule->getPluginSlots().removePlugin (slots[1], false);
     EXPECT_EQ (selected(), nullptr);
     dataModule->removeProcessorAddRemoveListener (&windows);
 }

@@ -6,6 +6,7 @@
 #include "engine/ids/ProjectIds.h"
 #include "engine/ids/SettingsKeys.h"
 #include "library/DataModule.h"
+#include "library/plugins/PluginSlots.h"
 #include "library/plugins/PluginManager.h"
 #include "library/plugins/ThumbnailFile.h"
 #include "plugins/TestPlugins.h"
@@ -13,7 +14,7 @@
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
-#include "ui/look/HalvendorLookAndFeel.h"
+#include "look/HalvendorLookAndFeel.h"
 #include "ui/options/PluginWindowMeter.h"
 #include "ui/plugins/PluginUIWindow.h"
 #include "ui/plugins/PluginWindow.h"
@@ -59,7 +60,7 @@ protected:
         auto type = TestPlugins::describe (dataModule->getPluginManager().getFormatManager(), format, name);
         if (type == nullptr)
             return nullptr;
-        auto* slot = dataModule->addPlugin (*type, true, chain);
+        auto* slot = dataModule->getPluginSlots().addPlugin (*type, true, chain);
         if (slot != nullptr && chain != nullptr)
             chain->addPlugin (slot, -1);
         return slot;
@@ -342,7 +343,7 @@ TEST_F (PluginWindowTest, APluginRemovedWithinTheOpeningDelayOpensNoWindow)
 
     // Removed before the delay ends: nothing opens.
     ADD_OR_SKIP (removed, "VelarionTestNoEditor")
-    dataModule->removePlugin (removed, false);
+    dataModule->getPluginSlots().removePlugin (removed, false);
     TestHelpers::runMessageLoopFor (3 * PluginWindowManager::openWindowDelayMs);
     EXPECT_EQ (countWindowsOnDesktop(), 0);
     EXPECT_EQ (set->getNumItems(), 1);

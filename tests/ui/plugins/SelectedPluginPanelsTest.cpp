@@ -6,8 +6,8 @@
 #include "engine/routing/Router.h"
 #include "engine/support/FakePlugin.h"
 #include "support/HostedRig.h"
-#include "library/snapshots/PluginSnapshot.h"
-#include "library/snapshots/PluginSnapshotList.h"
+#include "engine/hosting/PluginSnapshot.h"
+#include "engine/hosting/PluginSnapshotList.h"
 #include "ui/UiTestSupport.h"
 #include "ui/plugins/AudioPatchComponent.h"
 #include "ui/plugins/PluginPresetComponent.h"
@@ -17,6 +17,7 @@
 #include "ui/plugins/edPluginAudioRouting.h"
 #include "ui/shell/PanelTestRig.h"
 #include "ui/look/RoutingMenus.h"
+#include "library/plugins/PluginSlots.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -461,7 +462,7 @@ TEST_F (SelectedPluginPanelsTest, StoredPatchColumnsEditThePatchWithModifierRule
 TEST_F (SelectedPluginPanelsTest, PluginInsideAChainKeepsItsGainsAndShowsTheChainsChannels)
 {
     ASSERT_NE (HostedRig::gainType(), nullptr) << "the gain test plug-in is not built";
-    auto* slot = rig.dataModule->addPlugin (*HostedRig::gainType(), false, chain);
+    auto* slot = rig.dataModule->getPluginSlots().addPlugin (*HostedRig::gainType(), false, chain);
     ASSERT_NE (slot, nullptr);
     chain->addPlugin (slot, -1);
     ASSERT_TRUE (slot->isInsideChain());

@@ -8,6 +8,7 @@
 #include "ui/commands/CommandIDs.h"
 #include "ui/shell/docking/VRPanelManager.h"
 #include "ui/shell/UiComponentRig.h"
+#include "library/plugins/PluginSlots.h"
 
 // View sets in a running root component: commands through the command
 // manager, the view-set bar in its place, and the "WindowManager" tree of
@@ -70,7 +71,7 @@ TEST_F (ViewSetsInRootTest, TheWindowManagerTreeTravelsWithTheProject)
     if (type == nullptr)
         GTEST_SKIP() << "the test plug-ins are not built";
     dataModule->getPluginManager().getKnownList().addType (*type); // so that the project finds it again
-    auto* plugin = dataModule->addPlugin (*type, true, nullptr);
+    auto* plugin = dataModule->getPluginSlots().addPlugin (*type, true, nullptr);
     ASSERT_NE (plugin, nullptr);
     const int pluginId = plugin->getProcessorId();
 

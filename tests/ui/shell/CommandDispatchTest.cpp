@@ -23,6 +23,7 @@
 #include "ui/commands/CommandIDs.h"
 #include "ui/shell/docking/VRPanelManager.h"
 #include "UiComponentRig.h"
+#include "library/plugins/PluginSlots.h"
 
 namespace
 {
@@ -39,7 +40,7 @@ protected:
                 return nullptr;
             plugins.getKnownList().addType (*gainType);
         }
-        return dataModule->addPlugin (*gainType, true, nullptr);
+        return dataModule->getPluginSlots().addPlugin (*gainType, true, nullptr);
     }
 
     int numLoaded() const { return dataModule->getPluginManager().getLoadedPlugins().size(); }

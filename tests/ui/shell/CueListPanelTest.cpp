@@ -1,6 +1,6 @@
 #include "cues/list/CueListManager.h"
 #include "ui/shell/CueListPanel.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/commands/CommandIDs.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/shell/PanelTestRig.h"

@@ -9,6 +9,7 @@
 #include "ui/commands/CommandIDs.h"
 #include "UiComponentRig.h"
 #include "ui/plugins/ChooserTestSupport.h"
+#include "library/plugins/PluginSlots.h"
 
 namespace
 {
@@ -118,11 +119,11 @@ TEST_F (MenuBarTest, BeforeAndAfterItemsOnlyForAPluginStandingAlone)
     plugins.getKnownList().addType (*type);
 
     auto& selection = ui->getPluginWindowManager().pluginSelection;
-    auto* alone = dataModule->addPlugin (*type, true, nullptr);
+    auto* alone = dataModule->getPluginSlots().addPlugin (*type, true, nullptr);
     auto* chain = dataModule->getAudioCore()->getChainManager().createChain ("Strings", {}, false, {}, false);
     ASSERT_NE (alone, nullptr);
     ASSERT_NE (chain, nullptr);
-    auto* inChain = dataModule->addPlugin (*type, false, chain);
+    auto* inChain = dataModule->getPluginSlots().addPlugin (*type, false, chain);
     chain->addPlugin (inChain, -1);
 
     const juce::StringArray withoutNeighbours { "Add Plugin", "Duplicate selected plugin", "Remove selected plugin" };

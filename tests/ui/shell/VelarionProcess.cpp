@@ -1,5 +1,5 @@
 #include "ui/shell/VelarionProcess.h"
-#include "scanner/ReplyFilePrompts.h"
+#include "look/ReplyFilePrompts.h"
 #include "support/TestHelpers.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -1,7 +1,7 @@
 #include "ui/pages/routing/ConnectorComponent.h"
 
 #include "engine/routing/Router.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/pages/GraphView.h"
 #include "ui/pages/routing/NodeBase.h"
 

@@ -1,7 +1,7 @@
 #include "ui/pages/routing/IOpinComp.h"
 
 #include "engine/graph/AudioProcessorGraphMultiThreaded.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/pages/GraphView.h"
 
 IOpinComp::IOpinComp (GraphView* owner, int channelIndex, int node, bool input)

@@ -2,7 +2,7 @@
 
 #include "engine/AudioCore.h"
 #include "engine/routing/Router.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 
 PatchGirdHWProcessorNode::PatchGirdHWProcessorNode (int id, int sideToUse, AudioCore* core)
     : PatchGridNode (id, sideToUse, core)

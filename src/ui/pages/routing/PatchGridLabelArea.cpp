@@ -6,7 +6,7 @@
 #include "engine/ids/SettingsKeys.h"
 #include "engine/routing/Router.h"
 #include "library/DataModule.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/pages/routing/PatchGirdHWProcessorNode.h"
 #include "ui/pages/routing/PatchGirdProcessorNode.h"
 #include "ui/pages/routing/PatchGridXpointArea.h"

@@ -2,7 +2,7 @@
 
 #include "engine/processors/VrProcessorBase.h"
 #include "engine/routing/Router.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/pages/routing/PatchGridLabelArea.h"
 
 PatchGridNode::PatchGridNode (int id, int sideToUse, AudioCore* core) : audioCore (core), nodeId (id), side (sideToUse)

@@ -2,7 +2,7 @@
 
 #include "engine/routing/Router.h"
 #include "library/DataModule.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/pages/routing/PatchGridLabelArea.h"
 
 PatchGridXpointArea::PatchGridXpointArea (DataModule* module, PatchGridLabelArea* sources,

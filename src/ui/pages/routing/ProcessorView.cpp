@@ -5,9 +5,11 @@
 #include "engine/chains/ProcessorChain.h"
 #include "engine/hosting/PluginContainer.h"
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
+#include "engine/ListenSoloMute.h"
 #include "library/DataModule.h"
-#include "ui/look/ColourPalette.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/ColourPalette.h"
+#include "look/EmbeddedImages.h"
+#include "ui/pages/ChainContextMenu.h"
 #include "ui/plugins/PluginNavigatorList.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/plugins/PluginContextMenu.h"
@@ -163,7 +165,7 @@ void ProcessorView::buttonClicked (juce::Button* button)
     else if (button == &midiMuteButton)
     {
         if (auto* module = DataModule::fromHost (p->getOwner()))
-            module->toggleMidiMute (p);
+            module->getListenSoloMute().toggleMidiMute (p);
     }
     else if (button == &optionsButton)
     {
@@ -174,7 +176,7 @@ void ProcessorView::buttonClicked (juce::Button* button)
         else if (auto* c = chain.get())
             if (auto* module = DataModule::fromHost (c->getOwner());
                 module != nullptr && module->getAudioCore() != nullptr)
-                module->getAudioCore()->getChainManager().showChainMenu (c);
+                ChainContextMenu::show (module->getAudioCore()->getChainManager(), c);
     }
     else if (button == &viewPluginButton)
         toggleEditorWindow();

@@ -1,5 +1,5 @@
 #include "ui/shell/docking/DockAreaComponent.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/EmbeddedImages.h"
 #include "ui/shell/docking/DockablePanelComponent.h"
 
 namespace

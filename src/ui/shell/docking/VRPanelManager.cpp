@@ -1,7 +1,7 @@
 #include "ui/shell/docking/VRPanelManager.h"
 #include "library/DataModule.h"
 #include "ui/control/GlobalSnapshotsPanel.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/EmbeddedImages.h"
 #include "ui/plugins/PluginNavigator.h"
 #include "ui/plugins/PluginPresetComponent.h"
 #include "ui/plugins/PluginSnapshotComp.h"

@@ -1,7 +1,7 @@
 #include "ui/shell/templates/TemplateBrowser.h"
 #include "engine/ids/ProjectIds.h"
 #include "library/project/VrProject.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/shell/templates/NewTemplateComponent.h"
 
 namespace TemplateListIds

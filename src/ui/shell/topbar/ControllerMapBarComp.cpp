@@ -2,7 +2,7 @@
 #include "control/ControllerManager.h"
 #include "control/maps/ControllerMap.h"
 #include "ui/control/ControllerMapListComp.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 
 ControllerMapBarComp::ControllerMapBarComp (ControllerManager& manager) : controllerManager (&manager)
 {

@@ -10,7 +10,7 @@
 #include "engine/player/GraphProcessor.h"
 #include "library/DataModule.h"
 #include "library/project/VrProject.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/commands/CommandIDs.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/shell/topbar/ControllerMapBarComp.h"

@@ -1,5 +1,5 @@
 #include "ui/shell/topbar/ViewModeBar.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/look/FlatButton.h"
 #include "ui/commands/CommandIDs.h"
 #include "ui/commands/CommandManager.h"

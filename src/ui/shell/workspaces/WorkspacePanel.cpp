@@ -1,7 +1,7 @@
 #include "ui/shell/workspaces/WorkspacePanel.h"
 
 #include "base/PromptService.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/EmbeddedImages.h"
 #include "ui/commands/CommandIDs.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/shell/workspaces/WorkspaceManager.h"

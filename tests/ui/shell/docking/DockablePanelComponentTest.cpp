@@ -1,7 +1,7 @@
 #include "DockTestRig.h"
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
-#include "ui/look/EmbeddedImages.h"
+#include "look/EmbeddedImages.h"
 #include "ui/look/FloatingToolWindows.h"
 #include <gtest/gtest.h>
 

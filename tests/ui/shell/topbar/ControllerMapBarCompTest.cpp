@@ -7,7 +7,7 @@
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
 #include "ui/control/ControllerMapListComp.h"
-#include "ui/look/ColourPalette.h"
+#include "look/ColourPalette.h"
 #include "ui/look/VelarionLook.h"
 #include "ui/commands/CommandManager.h"
 #include "ui/shell/ShellModelRig.h"

@@ -1,0 +1,134 @@
+#include "look/ModalPromptService.h"
+
+namespace
+{
+/** A modal box needs the message thread and a screen to appear on.  Without
+    them (a call from another thread, or no display at all) the question is
+    answered as cancelled instead of hanging or crashing; nothing else is
+    needed, in particular not the program's main window. */
+bool canShowModalBox()
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr || ! messageManager->isThisTheMessageThread())
+    {
+        jassertfalse;
+        return false;
+    }
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+/** Puts the caret into a box's editor once the box is on screen.  The box
+    asks for the keyboard as it enters its modal state, before its window is
+    mapped, when X refuses it: the keys would still go to the main window.
+    So the window takes the focus once it can, for up to two seconds. */
+class CaretWhenShown : private juce::Timer
+{
+public:
+    explicit CaretWhenShown (juce::TextEditor& editorToFocus) : editor (editorToFocus) { startTimer (intervalMs); }
+    ~CaretWhenShown() override { stopTimer(); }
+
+private:
+    static constexpr int intervalMs = 20;
+    static constexpr int attempts = 100;
+
+    void timerCallback() override
+    {
+        auto* peer = editor.getPeer();
+        if (++ticks > attempts)
+            return stopTimer();
+        if (peer == nullptr || ! editor.isShowing())
+            return;
+
+        if (! peer->isFocused())
+            peer->grabFocus();
+        if (! editor.hasKeyboardFocus (false))
+            editor.grabKeyboardFocus();
+        if (peer->isFocused() && editor.hasKeyboardFocus (false))
+            stopTimer();
+    }
+
+    juce::TextEditor& editor;
+    int ticks = 0;
+};
+} // namespace
+
+int ModalPromptService::showAlert (const Alert& alert)
+{
+    if (! canShowModalBox())
+        return 0;
+
+    juce::AlertWindow window (alert.title, alert.message, alert.icon);
+    for (auto& button : alert.buttons)
+        window.addButton (button.text, button.result, button.shortcut);
+    return window.runModalLoop();
+}
+
+bool ModalPromptService::askForName (const juce::String& title, const juce::String& label, juce::String& name)
+{
+    if (! canShowModalBox())
+        return false;
+
+    // No icon, so the look-and-feel starts the text at the box's left edge.
+    juce::AlertWindow window (title, {}, juce::MessageBoxIconType::NoIcon, nullptr);
+    window.addTextEditor ("NameBox", name, label, false);
+    window.addButton (TRANS ("OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window.addButton (TRANS ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    // The caret starts in the field (the box itself would take the keys
+    // otherwise), and Return there takes the typed name at once.
+    auto& editor = *window.getTextEditor ("NameBox");
+    editor.onReturnKey = [&window] { window.exitModalState (1); };
+    window.enterModalState (true);
+    editor.grabKeyboardFocus();
+    const CaretWhenShown caret (editor);
+
+    if (window.runModalLoop() == 0)
+        return false;
+
+    name = window.getTextEditorContents ("NameBox");
+    return true;
+}
+
+std::optional<juce::File> ModalPromptService::chooseFileToOpen (const juce::String& title, const juce::File& initial,
+                                                                const juce::String& patterns)
+{
+    juce::FileChooser chooser (title, initial, patterns);
+    if (chooser.browseForFileToOpen())
+        return chooser.getResult();
+    return std::nullopt;
+}
+
+std::optional<juce::File> ModalPromptService::chooseFileToSave (const juce::String& title, const juce::File& initial,
+                                                                const juce::String& patterns)
+{
+    juce::FileChooser chooser (title, initial, patterns);
+    if (chooser.browseForFileToSave (true))
+        return chooser.getResult();
+    return std::nullopt;
+}
+
+std::optional<juce::Array<juce::File>> ModalPromptService::chooseFolders (const juce::String& title,
+                                                                          const juce::Array<juce::File>& initial)
+{
+    juce::FileChooser chooser (title, initial.isEmpty() ? juce::File() : initial.getFirst());
+    if (chooser.browseForDirectory())
+        return juce::Array<juce::File> { chooser.getResult() };
+    return std::nullopt;
+}
+
+int ModalPromptService::showMenu (const juce::PopupMenu& menu)
+{
+    auto copy = menu;
+    return copy.show();
+}
+
+int ModalPromptService::showDialog (const juce::String& name, juce::Component& content)
+{
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setNonOwned (&content);
+    options.dialogTitle = name;
+    options.escapeKeyTriggersCloseButton = true;
+    options.resizable = false;
+    options.useNativeTitleBar = false; // the program draws its own title bars
+    return options.runModal();
+}
