@@ -20,10 +20,12 @@
 #include "ui/shell/VelarionProcessTest.h"
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -46,6 +48,18 @@ constexpr int rowPitch = 119, boxPitch = 209;
 // columns: the two hardware outputs, then the chains' inputs.
 const Point gridOrigin { 396, 88 };
 constexpr int cellSize = 25, firstChainRow = 20, firstChainColumn = 2;
+// The colour strip left of the grid's row names (the hardware inputs'
+// colour differs from the audio cues').
+constexpr int gridStripX = 232;
+// The navigator (docked right): the first plug-in row of the first chain,
+// and the first chain's mute button.
+const Point navigatorFirstPlugin { 1387, 143 }, navigatorFirstChainMute { 1483, 116 };
+// The plug-in snapshots panel (docked left): its first row and the create
+// and recall buttons of its button bar.
+const Point pluginSnapshotRow { 52, 339 }, pluginSnapshotCreate { 27, 498 };
+// The global snapshots panel (docked right): its first row and buttons.
+const Point globalSnapshotRow { 1387, 557 }, globalSnapshotCreate { 1335, 731 }, globalSnapshotRecall { 1407, 731 };
+const juce::Colour activeSnapshotBlue (0xff379bc0); // the row of the active snapshot
 } // namespace Layout
 
 class VelarionShow : public VelarionProcessTest
@@ -100,7 +114,7 @@ protected:
     XWindows::Window mainWindow()
     {
         XWindows::Window widest;
-        for (const auto& w : velarion.windows ("Velarion"))
+        for (const auto& w : app->windows ("Velarion"))
             if (w.width > 700 && w.width > widest.width)
                 widest = w;
         return widest;
@@ -119,7 +133,7 @@ protected:
     {
         std::optional<XWindows::Window> found;
         waitUntil ([&] {
-            const auto all = anyProcess ? XWindows::named (name) : velarion.windows (name);
+            const auto all = anyProcess ? XWindows::named (name) : app->windows (name);
             if (all.empty())
                 return false;
             found = all.back();
@@ -130,15 +144,15 @@ protected:
 
     bool windowGone (const juce::String& name, bool anyProcess = false, int timeoutMs = 10000)
     {
-        return waitUntil ([&] { return (anyProcess ? XWindows::named (name) : velarion.windows (name)).empty(); },
+        return waitUntil ([&] { return (anyProcess ? XWindows::named (name) : app->windows (name)).empty(); },
                           timeoutMs);
     }
 
-    juce::String log() const { return velarion.dataFile ("CrashLogs/debuglog.txt").loadFileAsString(); }
+    juce::String log() const { return app->dataFile ("CrashLogs/debuglog.txt").loadFileAsString(); }
 
     /** Everything the program logged (standard error before the debug log
         starts, the debug log after). */
-    juce::String output() { return velarion.process().getStdErr() + log(); }
+    juce::String output() { return app->process().getStdErr() + log(); }
 
     /** Waits for a text in the debug log written after the mark (a length
         of the log). */
@@ -165,7 +179,7 @@ protected:
         const auto main = mainWindow().id;
         waitUntil ([&] {
             for (const auto& w : XWindows::list())
-                if (w.mapped && w.pid == (long) velarion.process().getProcessId() && w.id != main && accept (w))
+                if (w.mapped && w.pid == (long) app->process().getProcessId() && w.id != main && accept (w))
                     found = w;
             return found.has_value();
         }, timeoutMs);
@@ -181,7 +195,7 @@ protected:
     {
         return waitUntil ([&] {
             for (const auto& w : XWindows::list())
-                if (w.mapped && w.pid == (long) velarion.process().getProcessId() && accept (w))
+                if (w.mapped && w.pid == (long) app->process().getProcessId() && accept (w))
                     return false;
             return true;
         }, timeoutMs);
@@ -282,8 +296,13 @@ protected:
     {
         beginStep ("add the chain " + name);
         restPointer();
-        ASSERT_TRUE (key (XK_c, XK_Control_L)) << where();
-        const auto settings = windowNamed ("Chain Settings");
+        // (Typed again when it came before the main window took keys.)
+        std::optional<XWindows::Window> settings;
+        for (int attempt = 0; attempt < 4 && ! settings.has_value(); ++attempt)
+        {
+            ASSERT_TRUE (key (XK_c, XK_Control_L)) << where();
+            settings = windowNamed ("Chain Settings", false, 3000);
+        }
         ASSERT_TRUE (settings.has_value()) << where() << ": no chain settings";
         ASSERT_TRUE (painted (*settings)) << where() << ": the chain settings were not drawn";
         mouse.click (at (*settings, 103, 62)); // "Chain Name:"
@@ -383,6 +402,95 @@ protected:
         return peak;
     }
 
+    /** The level of one of the program's outputs: the middle of five
+        peaks.  (A cycle that the loaded program finishes late reaches the
+        dummy server's outputs half processed, so a single peak can carry
+        the unprocessed input.) */
+    float steadyPeak (JackTestClient& client, int channel = 0)
+    {
+        std::vector<float> peaks;
+        for (int i = 0; i < 5; ++i)
+            peaks.push_back (outputPeak (client, channel));
+        std::sort (peaks.begin(), peaks.end());
+        return peaks[2];
+    }
+
+    /** Waits until the output's level is within the tolerance of the
+        level expected; the last level seen is left in the last argument. */
+    bool levelBecomes (JackTestClient& client, int channel, float expected, float tolerance, float& seen,
+                       int timeoutMs = 20000)
+    {
+        return waitUntil ([&] { return std::abs ((seen = steadyPeak (client, channel)) - expected) <= tolerance; },
+                          timeoutMs);
+    }
+
+    /** The patch grid shows both hardware inputs: the second row has the
+        inputs' colour strip, not the audio cues'.  The test client keeps
+        both input ports connected (a JACK device's channels are its
+        connected ports), connecting again while the rows are not there. */
+    bool gridShowsBothInputs (JackTestClient& client)
+    {
+        const auto stripAt = [&] (int row) {
+            const auto p = inMain (Layout::gridStripX, cellAt (row, 0).y);
+            return screen ({ p.x, p.y, 1, 1 }).getPixelAt (0, 0);
+        };
+        return waitUntil ([&] {
+            if (stripAt (0) == stripAt (1) && stripAt (1) != stripAt (2))
+                return true;
+            client.connectTo ("JUCEJack");
+            juce::Thread::sleep (200);
+            return false;
+        }, 10000);
+    }
+
+    /** A create button of a snapshot panel, the name asked for typed over
+        the one offered, and Return. */
+    void createSnapshot (Point createButton, const juce::String& question, const juce::String& name)
+    {
+        std::optional<XWindows::Window> asked;
+        for (int attempt = 0; attempt < 3 && ! asked.has_value(); ++attempt)
+        {
+            clickInMain (createButton);
+            asked = windowNamed (question, false, 3000);
+        }
+        ASSERT_TRUE (asked.has_value()) << where() << ": no question \"" << question << "\"" << windowList();
+        ASSERT_TRUE (painted (*asked)) << where();
+        ASSERT_TRUE (XWindows::sendKey (asked->id, XK_a, XK_Control_L)) << where();
+        ASSERT_TRUE (XWindows::typeText (asked->id, name)) << where();
+        ASSERT_TRUE (XWindows::sendKey (asked->id, XK_Return)) << where();
+        ASSERT_TRUE (windowGone (question)) << where() << ": the question stayed";
+        restPointer();
+    }
+
+    /** The row of a snapshot panel is drawn as the active snapshot. */
+    bool rowIsActive (Point row)
+    {
+        return waitUntil ([&] {
+            const auto p = inMain (row.x, row.y);
+            const auto image = screen ({ p.x, p.y - 3, 60, 6 });
+            return UiTestSupport::countPixels (image, image.getBounds(), Layout::activeSnapshotBlue, 12) > 60 * 6 / 2;
+        }, 5000);
+    }
+
+    /** The gain's editor opened by a double click on its box (the chains
+        page), the slider clicked at that point, the window closed. */
+    void setGainInEditor (int sliderX)
+    {
+        ASSERT_TRUE (key (XK_F5)) << where();
+        restPointer();
+        std::optional<XWindows::Window> editor;
+        for (int attempt = 0; attempt < 3 && ! editor.has_value(); ++attempt)
+        {
+            clickInMain (boxAt (0, 0), 2);
+            editor = newWindow (sized (320, 120), 5000);
+        }
+        ASSERT_TRUE (editor.has_value()) << where() << ": no editor of the gain";
+        ASSERT_TRUE (painted (*editor)) << where();
+        mouse.click (at (*editor, sliderX, 75));
+        ASSERT_NO_FATAL_FAILURE (closePluginWindow (*editor));
+        restPointer();
+    }
+
     /** Ctrl+S, and the file's name typed into the save dialog. */
     void saveAs (const juce::File& file)
     {
@@ -421,6 +529,19 @@ protected:
         ASSERT_TRUE (velarion.process().exitedWith (0)) << where() << ": " << velarion.describe();
     }
 
+    /** The first tree below (or at) the root of that type whose property
+        has that value. */
+    static juce::ValueTree findTree (const juce::ValueTree& root, const juce::Identifier& type,
+                                     const juce::Identifier& property, const juce::var& value)
+    {
+        if (root.hasType (type) && root[property] == value)
+            return root;
+        for (const auto& child : root)
+            if (const auto found = findTree (child, type, property, value); found.isValid())
+                return found;
+        return {};
+    }
+
     static juce::ValueTree readProject (const juce::File& file)
     {
         juce::MemoryBlock data;
@@ -433,6 +554,7 @@ protected:
 
     JackDummyServer jack;
     VelarionProcess velarion;
+    VelarionProcess* app = &velarion; // the run of the program that the window helpers drive
     FakeMouse mouse;
     juce::File project;
     juce::String step;
@@ -505,6 +627,7 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     beginStep ("connect the first chain on the patch grid");
     ASSERT_TRUE (key (XK_F7)) << where();
     ASSERT_TRUE (waitForLog ("View mode 3", 0)) << where();
+    ASSERT_TRUE (gridShowsBothInputs (client)) << where() << ": the grid does not show the two hardware inputs";
     clickInMain (cellAt (0, Layout::firstChainColumn));         // hardware input 1 -> Vocals
     clickInMain (cellAt (Layout::firstChainRow, 0));            // Vocals -> hardware output 1
     restPointer();
@@ -514,9 +637,47 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     // many of the dummy server's cycles, which then carry silence: the
     // chain's sound is waited for.)
     float peakBefore = 0.0f;
-    ASSERT_TRUE (waitUntil ([&] { return (peakBefore = outputPeak (client)) > 0.05f; }, 20000))
+    ASSERT_TRUE (waitUntil ([&] { return (peakBefore = steadyPeak (client)) > 0.05f; }, 20000))
         << where() << ": the first output carries " << peakBefore;
-    EXPECT_EQ (outputPeak (client, 1), 0.0f) << where() << ": the second output is not connected";
+    float seen = 0.0f;
+    EXPECT_TRUE (levelBecomes (client, 1, 0.0f, 0.0f, seen)) << where() << ": the second output carries " << seen;
+
+    // The gain is kept in a plug-in snapshot and the patch in a global
+    // snapshot; both are changed and recalled.
+    beginStep ("store a plug-in snapshot of the gain");
+    clickInMain (Layout::navigatorFirstPlugin); // selects the gain
+    ASSERT_NO_FATAL_FAILURE (createSnapshot (Layout::pluginSnapshotCreate, "New Snapshot", "Half"));
+    EXPECT_TRUE (rowIsActive (Layout::pluginSnapshotRow)) << where() << ": the new snapshot is not shown active";
+
+    beginStep ("turn the gain down");
+    ASSERT_NO_FATAL_FAILURE (setGainInEditor (100));
+    float changed = 0.0f;
+    ASSERT_TRUE (waitUntil ([&] { return std::abs ((changed = steadyPeak (client)) - peakBefore) > 0.05f; }, 20000))
+        << where() << ": the first output carries " << changed << ", before " << peakBefore;
+
+    beginStep ("recall the plug-in snapshot");
+    clickInMain (Layout::navigatorFirstPlugin);
+    clickInMain (Layout::pluginSnapshotRow, 2); // a double click recalls
+    restPointer();
+    EXPECT_TRUE (levelBecomes (client, 0, peakBefore, 0.01f, seen))
+        << where() << ": the first output carries " << seen << ", " << peakBefore << " when stored";
+
+    beginStep ("store a global snapshot");
+    ASSERT_NO_FATAL_FAILURE (createSnapshot (Layout::globalSnapshotCreate, "New Global Snapshot", "Verse"));
+
+    // (A new global snapshot leaves the patch alone on recall; it recalls
+    // mutes.)
+    beginStep ("mute the first chain");
+    clickInMain (Layout::navigatorFirstChainMute);
+    restPointer();
+    EXPECT_TRUE (levelBecomes (client, 0, 0.0f, 0.0f, seen)) << where() << ": the first output carries " << seen;
+
+    beginStep ("recall the global snapshot");
+    clickInMain (Layout::globalSnapshotRow);
+    clickInMain (Layout::globalSnapshotRecall);
+    restPointer();
+    EXPECT_TRUE (levelBecomes (client, 0, peakBefore, 0.01f, seen))
+        << where() << ": the first output carries " << seen << ", " << peakBefore << " when stored";
 
     ASSERT_NO_FATAL_FAILURE (saveAs (project));
     ASSERT_NO_FATAL_FAILURE (quit());
@@ -533,6 +694,15 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     EXPECT_TRUE (gain > vocals && wide > gain && wide < keys) << where() << ": both plug-ins in the first chain, "
                                                               << "in that order: " << text;
 
+    const auto gainState = findTree (chains, "Plugin", "pluginName", "VelarionTestGain");
+    EXPECT_TRUE (findTree (gainState, "PluginSnapshot", "name", "Half").isValid())
+        << where() << ": no snapshot \"Half\" of the gain: " << gainState.toXmlString();
+    const auto verse = findTree (saved.getChildWithName ("GlobalSnapshots"), "GlobalSnapshot", "GSname", "Verse");
+    ASSERT_TRUE (verse.isValid()) << where() << ": no global snapshot \"Verse\": "
+                                  << saved.getChildWithName ("GlobalSnapshots").toXmlString();
+    EXPECT_TRUE (findTree (verse.getChildWithName ("AudioPatch"), "point", "inputNodeId", 2).isValid())
+        << where() << ": the global snapshot holds no connection to hardware output 1";
+
     beginStep ("start again with the project");
     VelarionProcess again (velarion.getHome());
     ASSERT_TRUE (startAndSettle (again, { project.getFullPathName() })) << where();
@@ -540,18 +710,43 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
                                              .contains ("loadProject - done"); }, 30000))
         << where() << ": " << again.describe();
 
+    app = &again;
+    ASSERT_TRUE (waitUntil ([&] { return ! again.hasSplash() && mainWindow().id != 0; }, 20000))
+        << where() << ": " << again.describe();
+
     beginStep ("listen to the first chain again");
     ASSERT_TRUE (connect (client)) << where() << ": " << client.getError();
-    float peakAfter = 0.0f;
-    ASSERT_TRUE (waitUntil ([&] { return (peakAfter = outputPeak (client)) > 0.05f; }, 20000))
-        << where() << ": the first output carries " << peakAfter;
-    // The second output was seen once carrying the second input after the
-    // restart (see the report of this test): printed, not yet checked.
-    std::cout << "[ output 2  ] after the restart " << outputPeak (client, 1) << std::endl;
-    std::cout << "[ peaks     ] before " << peakBefore << ", after " << peakAfter << std::endl;
+    // The gain as its snapshot left it, the patch as it was saved.
+    EXPECT_TRUE (levelBecomes (client, 0, peakBefore, 0.01f, seen))
+        << where() << ": the first output carries " << seen << ", " << peakBefore << " before the restart";
+    EXPECT_TRUE (levelBecomes (client, 1, 0.0f, 0.0f, seen)) << where() << ": the second output carries " << seen;
+
+    beginStep ("recall the global snapshot after the restart");
+    clickInMain (Layout::navigatorFirstChainMute);
+    restPointer();
+    EXPECT_TRUE (levelBecomes (client, 0, 0.0f, 0.0f, seen)) << where() << ": the first output carries " << seen;
+    clickInMain (Layout::globalSnapshotRow);
+    clickInMain (Layout::globalSnapshotRecall);
+    restPointer();
+    EXPECT_TRUE (levelBecomes (client, 0, peakBefore, 0.01f, seen))
+        << where() << ": the first output carries " << seen << ", " << peakBefore << " when stored";
+
+    beginStep ("recall the plug-in snapshot after the restart");
+    ASSERT_NO_FATAL_FAILURE (setGainInEditor (100));
+    ASSERT_TRUE (waitUntil ([&] { return std::abs ((seen = steadyPeak (client)) - peakBefore) > 0.05f; }, 20000))
+        << where() << ": the first output carries " << seen << ", before " << peakBefore;
+    clickInMain (Layout::navigatorFirstPlugin);
+    clickInMain (Layout::pluginSnapshotRow, 2);
+    restPointer();
+    EXPECT_TRUE (levelBecomes (client, 0, peakBefore, 0.01f, seen))
+        << where() << ": the first output carries " << seen << ", " << peakBefore << " when stored";
 
     beginStep ("quit again");
     again.signal (SIGTERM);
+    // The recalls changed the project: the program asks to save it (Return
+    // answers "Yes", which saves it to its file).
+    if (const auto question = windowNamed ("Save Project?", false, 5000))
+        EXPECT_TRUE (XWindows::sendKey (question->id, XK_Return)) << where();
     ASSERT_TRUE (again.waitForExit (2 * quitLimitMs)) << where() << ": " << again.describe();
     EXPECT_TRUE (again.process().exitedWith (0)) << where() << ": " << again.describe();
 }
