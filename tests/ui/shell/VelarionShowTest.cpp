@@ -60,6 +60,8 @@ const Point pluginSnapshotRow { 52, 339 }, pluginSnapshotCreate { 27, 498 };
 // The global snapshots panel (docked right): its first row and buttons.
 const Point globalSnapshotRow { 1387, 557 }, globalSnapshotCreate { 1335, 731 }, globalSnapshotRecall { 1407, 731 };
 const juce::Colour activeSnapshotBlue (0xff379bc0); // the row of the active snapshot
+// The cue lists panel (docked right): its create button.
+const Point cueListCreate { 1354, 506 }, cueListRow { 1387, 336 };
 } // namespace Layout
 
 class VelarionShow : public VelarionProcessTest
@@ -472,6 +474,15 @@ protected:
         }, 5000);
     }
 
+    /** The tree of a cue list window shows no row: its upper part is all
+        the empty tree's colour. */
+    bool isEmptyTree (const XWindows::Window& cueList)
+    {
+        const auto image = screen ({ cueList.x + 10, cueList.y + 70, cueList.width - 20, 100 });
+        const auto empty = image.getPixelAt (image.getWidth() / 2, image.getHeight() - 1);
+        return UiTestSupport::countPixels (image, image.getBounds(), empty, 4) == image.getWidth() * image.getHeight();
+    }
+
     /** The gain's editor opened by a double click on its box (the chains
         page), the slider clicked at that point, the window closed. */
     void setGainInEditor (int sliderX)
@@ -529,12 +540,12 @@ protected:
         ASSERT_TRUE (velarion.process().exitedWith (0)) << where() << ": " << velarion.describe();
     }
 
-    /** The first tree below (or at) the root of that type whose property
-        has that value. */
+    /** The first tree below (or at) the root of that type (of any type when
+        null) whose property has that value. */
     static juce::ValueTree findTree (const juce::ValueTree& root, const juce::Identifier& type,
                                      const juce::Identifier& property, const juce::var& value)
     {
-        if (root.hasType (type) && root[property] == value)
+        if ((type.isNull() || root.hasType (type)) && root.hasProperty (property) && root[property] == value)
             return root;
         for (const auto& child : root)
             if (const auto found = findTree (child, type, property, value); found.isValid())
@@ -679,6 +690,45 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     EXPECT_TRUE (levelBecomes (client, 0, peakBefore, 0.01f, seen))
         << where() << ": the first output carries " << seen << ", " << peakBefore << " when stored";
 
+    // A cue list whose cue recalls the plug-in snapshot: the snapshot's
+    // row dragged onto the list's tree, the cue fired by "Go Next".
+    beginStep ("turn the gain down again");
+    ASSERT_NO_FATAL_FAILURE (setGainInEditor (100));
+    ASSERT_TRUE (waitUntil ([&] { return std::abs ((seen = steadyPeak (client)) - peakBefore) > 0.05f; }, 20000))
+        << where() << ": the first output carries " << seen << ", before " << peakBefore;
+
+    beginStep ("add a cue list");
+    std::optional<XWindows::Window> cueList;
+    for (int attempt = 0; attempt < 3 && ! cueList.has_value(); ++attempt)
+    {
+        clickInMain (Layout::cueListCreate);
+        cueList = windowNamed ("Cue List 1", false, 3000);
+    }
+    ASSERT_TRUE (cueList.has_value()) << where() << ": no window of the new cue list" << windowList();
+    ASSERT_TRUE (painted (*cueList)) << where();
+
+    beginStep ("drop the plug-in snapshot on the cue list");
+    clickInMain (Layout::navigatorFirstPlugin); // the gain's snapshots in the panel
+    restPointer();
+    // (The row is drawn once the panel follows the gain again.)
+    ASSERT_TRUE (waitUntil ([&] {
+        const auto row = inMain (Layout::pluginSnapshotRow.x, Layout::pluginSnapshotRow.y);
+        const auto below = inMain (Layout::pluginSnapshotRow.x, Layout::pluginSnapshotRow.y + 60);
+        return screen ({ row.x, row.y, 1, 1 }).getPixelAt (0, 0) != screen ({ below.x, below.y, 1, 1 }).getPixelAt (0, 0);
+    }, 5000)) << where() << ": no snapshot row";
+    mouse.drag (inMain (Layout::pluginSnapshotRow.x, Layout::pluginSnapshotRow.y), at (*cueList, 300, 150));
+    restPointer();
+    ASSERT_TRUE (waitUntil ([&] { return ! isEmptyTree (*cueList); }, 5000))
+        << where() << ": no cue in the list; " << UiTestSupport::saveArtefact (screen ({ cueList->x, cueList->y, cueList->width, cueList->height }), "VelarionShow-cue-list.png").getFullPathName();
+
+    beginStep ("fire the cue");
+    mouse.click (at (*cueList, 88, cueList->height - 20)); // "Go Next"
+    restPointer();
+    EXPECT_TRUE (levelBecomes (client, 0, peakBefore, 0.01f, seen))
+        << where() << ": the first output carries " << seen << ", " << peakBefore << " in the snapshot";
+    mouse.click (at (*cueList, cueList->width - 21, 17)); // the close button
+    ASSERT_TRUE (windowGone ("Cue List 1")) << where();
+
     ASSERT_NO_FATAL_FAILURE (saveAs (project));
     ASSERT_NO_FATAL_FAILURE (quit());
 
@@ -702,6 +752,10 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
                                   << saved.getChildWithName ("GlobalSnapshots").toXmlString();
     EXPECT_TRUE (findTree (verse.getChildWithName ("AudioPatch"), "point", "inputNodeId", 2).isValid())
         << where() << ": the global snapshot holds no connection to hardware output 1";
+
+    const auto cueLists = saved.getChildWithName ("CueLists");
+    EXPECT_TRUE (findTree (cueLists, {}, "CueTypeId", 17).isValid()) // a plug-in snapshot cue
+        << where() << ": no plug-in snapshot cue in " << cueLists.toXmlString().substring (0, 3000);
 
     beginStep ("start again with the project");
     VelarionProcess again (velarion.getHome());
@@ -740,6 +794,24 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     restPointer();
     EXPECT_TRUE (levelBecomes (client, 0, peakBefore, 0.01f, seen))
         << where() << ": the first output carries " << seen << ", " << peakBefore << " when stored";
+
+    beginStep ("fire the cue after the restart");
+    ASSERT_NO_FATAL_FAILURE (setGainInEditor (100));
+    ASSERT_TRUE (waitUntil ([&] { return std::abs ((seen = steadyPeak (client)) - peakBefore) > 0.05f; }, 20000))
+        << where() << ": the first output carries " << seen << ", before " << peakBefore;
+    std::optional<XWindows::Window> cueListAgain;
+    for (int attempt = 0; attempt < 3 && ! cueListAgain.has_value(); ++attempt)
+    {
+        clickInMain (Layout::cueListRow, 2); // a double click opens the list's window
+        cueListAgain = windowNamed ("Cue List 1", false, 3000);
+    }
+    ASSERT_TRUE (cueListAgain.has_value()) << where() << ": the cue list did not open" << windowList();
+    ASSERT_TRUE (painted (*cueListAgain)) << where();
+    EXPECT_FALSE (isEmptyTree (*cueListAgain)) << where() << ": the cue list shows no cue";
+    mouse.click (at (*cueListAgain, 88, cueListAgain->height - 20)); // "Go Next"
+    restPointer();
+    EXPECT_TRUE (levelBecomes (client, 0, peakBefore, 0.01f, seen))
+        << where() << ": the first output carries " << seen << ", " << peakBefore << " in the snapshot";
 
     beginStep ("quit again");
     again.signal (SIGTERM);
