@@ -320,12 +320,9 @@ protected:
     }
 
     /** The add button before a chain's first box, the chooser, the name
-        typed into its search, the one thumbnail left clicked.  The plug-in
-        window opens (the default for a new plug-in). */
-    void addPlugin (int row, const juce::String& name, Point editorSize)
+        typed into its search, the one thumbnail left clicked. */
+    void choosePlugin (int row, const juce::String& name)
     {
-        beginStep ("add " + name + " to chain " + juce::String (row + 1));
-        restPointer();
         // (Clicked again while the chooser does not come: the chain's row
         // may not be drawn yet.)
         std::optional<XWindows::Window> chooser;
@@ -354,6 +351,24 @@ protected:
         {
             mouse.click (tile);
             if (noWindow ([&] (const XWindows::Window& w) { return w.id == chooser->id; }, 3000))
+                break;
+        }
+    }
+
+    /** A plug-in chosen for a chain (again when the chooser closed without
+        loading one); the plug-in window opens (the default for a new
+        plug-in). */
+    void addPlugin (int row, const juce::String& name, Point editorSize)
+    {
+        beginStep ("add " + name + " to chain " + juce::String (row + 1));
+        restPointer();
+        // (The whole choice again when the chooser closed without loading
+        // anything: a click that came as the chooser opened dismissed it.)
+        for (int choice = 0; choice < 3; ++choice)
+        {
+            const int mark = log().length();
+            ASSERT_NO_FATAL_FAILURE (choosePlugin (row, name));
+            if (waitForLog ("Loading plugin..", mark, 5000))
                 break;
         }
         const auto editor = newWindow (sized (editorSize.x, editorSize.y), 20000);
@@ -673,23 +688,6 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     EXPECT_TRUE (levelBecomes (client, 0, peakBefore, 0.01f, seen))
         << where() << ": the first output carries " << seen << ", " << peakBefore << " when stored";
 
-    beginStep ("store a global snapshot");
-    ASSERT_NO_FATAL_FAILURE (createSnapshot (Layout::globalSnapshotCreate, "New Global Snapshot", "Verse"));
-
-    // (A new global snapshot leaves the patch alone on recall; it recalls
-    // mutes.)
-    beginStep ("mute the first chain");
-    clickInMain (Layout::navigatorFirstChainMute);
-    restPointer();
-    EXPECT_TRUE (levelBecomes (client, 0, 0.0f, 0.0f, seen)) << where() << ": the first output carries " << seen;
-
-    beginStep ("recall the global snapshot");
-    clickInMain (Layout::globalSnapshotRow);
-    clickInMain (Layout::globalSnapshotRecall);
-    restPointer();
-    EXPECT_TRUE (levelBecomes (client, 0, peakBefore, 0.01f, seen))
-        << where() << ": the first output carries " << seen << ", " << peakBefore << " when stored";
-
     // A cue list whose cue recalls the plug-in snapshot: the snapshot's
     // row dragged onto the list's tree, the cue fired by "Go Next".
     beginStep ("turn the gain down again");
@@ -726,8 +724,52 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     restPointer();
     EXPECT_TRUE (levelBecomes (client, 0, peakBefore, 0.01f, seen))
         << where() << ": the first output carries " << seen << ", " << peakBefore << " in the snapshot";
+    // A tempo cue: the tool bar's "Tempo Change" icon dragged onto the tree
+    // (below the first cue: a second cue group), its tempo typed into its
+    // editor, fired by "Go Next".
+    beginStep ("add a tempo cue");
+    mouse.drag (at (*cueList, 289, 45), at (*cueList, 300, 300));
+    restPointer();
+    const auto tempoRow = at (*cueList, 200, 175);
+    ASSERT_TRUE (waitUntil ([&] {
+        const auto image = screen ({ tempoRow.x, tempoRow.y - 5, 100, 10 });
+        return UiTestSupport::countPixels (image, image.getBounds(), image.getPixelAt (0, 0), 4) < 100 * 10;
+    }, 5000)) << where() << ": no second cue; "
+              << UiTestSupport::saveArtefact (screen ({ cueList->x, cueList->y, cueList->width, cueList->height }),
+                                              "VelarionShow-cue-list.png").getFullPathName();
+    mouse.click (tempoRow); // its editor below the tree
+    mouse.click (at (*cueList, 72, 607)); // "New Tempo:"
+    ASSERT_TRUE (XWindows::sendKey (cueList->id, XK_a, XK_Control_L)) << where();
+    ASSERT_TRUE (XWindows::typeText (cueList->id, "90")) << where();
+    ASSERT_TRUE (XWindows::sendKey (cueList->id, XK_Return)) << where();
+
+    beginStep ("fire the tempo cue");
+    // (The first cue fired last: the list has no next cue, so the new
+    // group is fired by a double click on its row.)
+    mouse.click (at (*cueList, 400, 141), 1, 2);
+    restPointer();
+    // (Checked in the saved file below.)
+
     mouse.click (at (*cueList, cueList->width - 21, 17)); // the close button
     ASSERT_TRUE (windowGone ("Cue List 1")) << where();
+
+    // (Stored after the tempo cue, so that its recall keeps that tempo.)
+    beginStep ("store a global snapshot");
+    ASSERT_NO_FATAL_FAILURE (createSnapshot (Layout::globalSnapshotCreate, "New Global Snapshot", "Verse"));
+
+    // (A new global snapshot leaves the patch alone on recall; it recalls
+    // mutes.)
+    beginStep ("mute the first chain");
+    clickInMain (Layout::navigatorFirstChainMute);
+    restPointer();
+    EXPECT_TRUE (levelBecomes (client, 0, 0.0f, 0.0f, seen)) << where() << ": the first output carries " << seen;
+
+    beginStep ("recall the global snapshot");
+    clickInMain (Layout::globalSnapshotRow);
+    clickInMain (Layout::globalSnapshotRecall);
+    restPointer();
+    EXPECT_TRUE (levelBecomes (client, 0, peakBefore, 0.01f, seen))
+        << where() << ": the first output carries " << seen << ", " << peakBefore << " when stored";
 
     ASSERT_NO_FATAL_FAILURE (saveAs (project));
     ASSERT_NO_FATAL_FAILURE (quit());
@@ -753,7 +795,12 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     EXPECT_TRUE (findTree (verse.getChildWithName ("AudioPatch"), "point", "inputNodeId", 2).isValid())
         << where() << ": the global snapshot holds no connection to hardware output 1";
 
+    EXPECT_EQ ((double) saved.getChildWithName ("TempoAndSync")["Tempo"], 90.0)
+        << where() << ": the tempo cue did not set the tempo: "
+        << findTree (saved.getChildWithName ("CueLists"), {}, "CueTypeId", 22).toXmlString();
     const auto cueLists = saved.getChildWithName ("CueLists");
+    EXPECT_TRUE (findTree (cueLists, {}, "CueTypeId", 22).isValid()) // a tempo change cue
+        << where() << ": no tempo cue in " << cueLists.toXmlString().substring (0, 3000);
     EXPECT_TRUE (findTree (cueLists, {}, "CueTypeId", 17).isValid()) // a plug-in snapshot cue
         << where() << ": no plug-in snapshot cue in " << cueLists.toXmlString().substring (0, 3000);
 
@@ -821,6 +868,17 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
         EXPECT_TRUE (XWindows::sendKey (question->id, XK_Return)) << where();
     ASSERT_TRUE (again.waitForExit (2 * quitLimitMs)) << where() << ": " << again.describe();
     EXPECT_TRUE (again.process().exitedWith (0)) << where() << ": " << again.describe();
+
+    beginStep ("read the project saved after the restart");
+    const auto last = readProject (project);
+    ASSERT_TRUE (last.isValid()) << where();
+    EXPECT_EQ (last.getChildWithName ("Chains").getNumChildren(), 2) << where();
+    EXPECT_EQ ((double) last.getChildWithName ("TempoAndSync")["Tempo"], 90.0) << where();
+    EXPECT_TRUE (findTree (last, "PluginSnapshot", "name", "Half").isValid()) << where();
+    EXPECT_TRUE (findTree (last, "GlobalSnapshot", "GSname", "Verse").isValid()) << where();
+    for (const int cueType : { 17, 22 })
+        EXPECT_TRUE (findTree (last.getChildWithName ("CueLists"), {}, "CueTypeId", cueType).isValid())
+            << where() << ": no cue of type " << cueType;
 }
 
 // The first half of the show with the program under valgrind: no invalid
