@@ -46,13 +46,46 @@ public:
         XSync (display, 0);
     }
 
-    void setButton (bool down)
+    /** Button 1 is the left one, 3 the right one. */
+    void setButton (bool down, unsigned int buttonNumber = 1)
     {
-        button (display, 1, down ? 1 : 0, 0 /* CurrentTime */);
+        button (display, buttonNumber, down ? 1 : 0, 0 /* CurrentTime */);
         XSync (display, 0);
     }
 
+    /** Moves there and clicks (twice for a double click) with the button. */
+    void click (juce::Point<int> screen, unsigned int buttonNumber = 1, int clicks = 1)
+    {
+        moveTo (screen);
+        juce::Thread::sleep (pauseMs);
+        for (int i = 0; i < clicks; ++i)
+        {
+            setButton (true, buttonNumber);
+            juce::Thread::sleep (pauseMs / 2);
+            setButton (false, buttonNumber);
+            juce::Thread::sleep (pauseMs);
+        }
+    }
+
+    /** Presses the left button at one point, moves to the other in steps
+        (past any drag threshold) and lets go there. */
+    void drag (juce::Point<int> from, juce::Point<int> to, int steps = 20)
+    {
+        moveTo (from);
+        juce::Thread::sleep (pauseMs);
+        setButton (true);
+        for (int i = 1; i <= steps; ++i)
+        {
+            juce::Thread::sleep (pauseMs / 2);
+            moveTo (from + (to - from) * i / steps);
+        }
+        juce::Thread::sleep (pauseMs * 3);
+        setButton (false);
+        juce::Thread::sleep (pauseMs);
+    }
+
 private:
+    static constexpr int pauseMs = 60;
     using Motion = int (*) (_XDisplay*, int, int, int, unsigned long);
     using Button = int (*) (_XDisplay*, unsigned int, int, unsigned long);
     _XDisplay* display = nullptr;

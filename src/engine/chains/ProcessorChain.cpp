@@ -343,6 +343,10 @@ void ProcessorChain::movePluginToChain (PluginContainer* slot, ProcessorChain* t
         plugins.removeObject (slot, false);
     }
 
+    // Off the list, no block reaches the slot: it is released, so that the
+    // target chain can lay it out and prepare it again (a plug-in that is
+    // still active refuses a new layout and then plays silence).
+    slot->releaseResources();
     target->addPlugin (slot, index);
     target->notifyContentChanged (1);
     updateLatency();

@@ -3,11 +3,20 @@
 
 namespace WindowManagerAtoms
 {
+namespace
+{
+/** The connection kept open (see below), held so that it is not lost. */
+Display* keptConnection = nullptr;
+} // namespace
+
 void intern()
 {
+    if (keptConnection != nullptr)
+        return;
     auto* display = XOpenDisplay (nullptr);
     if (display == nullptr)
         return;
+    keptConnection = display;
 
     // Those the framework reads once at start-up and then uses unchecked.
     char* names[] = { const_cast<char*> ("WM_PROTOCOLS"),         const_cast<char*> ("WM_TAKE_FOCUS"),

@@ -136,6 +136,35 @@ TEST_F (ProcessorChainTest, HostedPluginsRunInSeriesAndTheirLatencyAddsUp)
     EXPECT_EQ (chain->getLatencySamples(), 480);
 }
 
+// A plug-in that has played in one chain and is moved into another one:
+// the host must not lay out a plug-in that is still active (a VST3 plug-in
+// refuses that), so the move leaves it playing in its new chain.
+TEST_F (ProcessorChainTest, APluginMovedIntoAnotherChainPlaysThere)
+{
+    auto vocals = makeChain (503), keys = makeChain (504);
+    // One channel in and out, as a chain made with the chain settings'
+    // default counts; the stereo plug-ins keep their own layout.
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    for (auto* chain : { vocals.get(), keys.get() })
+        chain->setBusesLayoutAndRebuild (mono);
+    auto* gain = slot ("VelarionTestGain");
+    auto* wide = slot ("VelarionTestWideEditor");
+    vocals->addPlugin (gain, -1);
+    keys->addPlugin (wide, -1);
+    TestPlugins::findParameter (*gain->getPlugin(), "Gain")->setValueNotifyingHost (0.5f);
+    EXPECT_NEAR (render (*vocals, 1.0f), 0.5f, 1.0e-6f);
+    EXPECT_NEAR (render (*keys, 1.0f), 1.0f, 1.0e-6f);
+
+    keys->movePluginToChain (wide, vocals.get(), -1);
+    ASSERT_EQ (vocals->getNumPlugins(), 2);
+    EXPECT_EQ (vocals->getPlugin (1), wide);
+    EXPECT_EQ (keys->getNumPlugins(), 0);
+    EXPECT_NEAR (render (*vocals, 1.0f, 3), 0.5f, 1.0e-6f) << "the moved plug-in passes the gain's sound on";
+    EXPECT_NEAR (render (*keys, 1.0f), 1.0f, 1.0e-6f) << "the emptied chain passes its input";
+}
+
 TEST_F (ProcessorChainTest, StatesOfTheChainItself)
 {
     struct Case

@@ -36,7 +36,8 @@ juce::File VelarionProcess::getDataFolder() const
 
 bool VelarionProcess::start (const juce::StringArray& arguments, const juce::StringPairArray& environment)
 {
-    juce::StringArray all { executable().getFullPathName() };
+    auto all = launcher;
+    all.add (executable().getFullPathName());
     all.addArray (arguments);
     auto env = environment;
     env.set ("HOME", home.getFullPathName());
@@ -166,6 +167,8 @@ void collect (Display* display, ::Window window, std::vector<Window>& result, in
             entry.width = attributes.width;
             entry.height = attributes.height;
             entry.mapped = attributes.map_state == IsViewable;
+            ::Window child = 0;
+            XTranslateCoordinates (display, children[i], DefaultRootWindow (display), 0, 0, &entry.x, &entry.y, &child);
         }
         Atom type = 0;
         int format = 0;
@@ -207,41 +210,110 @@ std::vector<Window> named (const juce::String& name, long pid)
     return result;
 }
 
-bool sendKey (unsigned long window, unsigned long keysym, unsigned long modifierKeysym)
+namespace
 {
-    auto* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
-        return false;
+/** The XTest key call, loaded at run time (null without libXtst.so.6). */
+struct FakeKeys
+{
+    using FakeKey = int (*) (Display*, unsigned int, int, unsigned long);
 
+    FakeKeys()
+    {
+        library = dlopen ("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (library != nullptr)
+            fake = reinterpret_cast<FakeKey> (dlsym (library, "XTestFakeKeyEvent"));
+    }
+    ~FakeKeys()
+    {
+        if (library != nullptr)
+            dlclose (library);
+    }
+
+    bool press (Display* display, unsigned long keysym, unsigned long modifierKeysym) const
+    {
+        const auto keycode = XKeysymToKeycode (display, keysym);
+        if (keycode == 0)
+            return false;
+        const auto modifier = modifierKeysym != 0 ? XKeysymToKeycode (display, modifierKeysym) : 0;
+        bool ok = modifier == 0 || fake (display, modifier, True, CurrentTime) != 0;
+        ok = ok && fake (display, keycode, True, CurrentTime) != 0 && fake (display, keycode, False, CurrentTime) != 0;
+        if (modifier != 0)
+            ok = fake (display, modifier, False, CurrentTime) != 0 && ok;
+        XSync (display, False);
+        return ok;
+    }
+
+    void* library = nullptr;
+    FakeKey fake = nullptr;
+};
+
+void focus (Display* display, unsigned long window)
+{
+    if (window == 0)
+        return;
     XRaiseWindow (display, window);
     XSetInputFocus (display, window, RevertToParent, CurrentTime);
     XSync (display, False);
+}
+} // namespace
 
+bool sendKey (unsigned long window, unsigned long keysym, unsigned long modifierKeysym)
+{
     // Through the XTest extension the server delivers the key as typed;
     // JUCE takes no notice of a key event sent to a window with XSendEvent.
-    using FakeKey = int (*) (Display*, unsigned int, int, unsigned long);
-    if (auto* xtest = dlopen ("libXtst.so.6", RTLD_NOW | RTLD_LOCAL))
-    {
-        if (auto fake = reinterpret_cast<FakeKey> (dlsym (xtest, "XTestFakeKeyEvent")))
-        {
-            const auto keycode = XKeysymToKeycode (display, keysym);
-            const auto modifier = modifierKeysym != 0 ? XKeysymToKeycode (display, modifierKeysym) : 0;
-            bool ok = modifier == 0 || fake (display, modifier, True, CurrentTime) != 0;
-            ok = ok && fake (display, keycode, True, CurrentTime) != 0 && fake (display, keycode, False, CurrentTime) != 0;
-            if (modifier != 0)
-                ok = fake (display, modifier, False, CurrentTime) != 0 && ok;
-            XSync (display, False);
-            XCloseDisplay (display);
-            dlclose (xtest);
-            return ok;
-        }
-        dlclose (xtest);
-    }
-
     // Without XTest (Debian libxtst6, which scripts/install-packages
     // installs) there is no way to type into a JUCE window.
+    const FakeKeys keys;
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr || keys.fake == nullptr)
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+        return false;
+    }
+    focus (display, window);
+    const bool ok = keys.press (display, keysym, modifierKeysym);
     XCloseDisplay (display);
-    return false;
+    return ok;
+}
+
+bool typeText (unsigned long window, const juce::String& text)
+{
+    const FakeKeys keys;
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr || keys.fake == nullptr)
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+        return false;
+    }
+    focus (display, window);
+
+    // The US layout's shifted characters.
+    static const juce::String shifted ("~!@#$%^&*()_+{}|:\"<>?"), unshifted ("`1234567890-=[]\\;',./");
+    bool ok = true;
+    for (auto c : text)
+    {
+        unsigned long keysym = 0, modifier = 0;
+        if (juce::CharacterFunctions::isUpperCase (c))
+        {
+            keysym = (unsigned long) juce::CharacterFunctions::toLowerCase (c);
+            modifier = XK_Shift_L;
+        }
+        else if (const auto at = shifted.indexOfChar (c); at >= 0)
+        {
+            keysym = (unsigned long) unshifted[at];
+            modifier = XK_Shift_L;
+        }
+        else
+        {
+            keysym = (unsigned long) c; // Latin-1 keysyms are the characters
+        }
+        ok = keys.press (display, keysym, modifier) && ok;
+        juce::Thread::sleep (5);
+    }
+    XCloseDisplay (display);
+    return ok;
 }
 
 KeyboardLock::KeyboardLock()

@@ -13,6 +13,7 @@ struct Window
 {
     unsigned long id = 0;
     juce::String name;
+    int x = 0, y = 0; // on the screen
     int width = 0, height = 0;
     bool mapped = false;
     long pid = 0; // _NET_WM_PID, 0 when not set
@@ -29,8 +30,14 @@ std::vector<Window> named (const juce::String& name, long pid = 0);
 /** Types a key (an X keysym, e.g. XK_Escape), with a modifier key held
     when one is given (e.g. XK_Control_L), into the window, giving it the
     input focus first, through the XTest extension; false when that is
-    missing (libXtst.so.6, loaded at run time). */
+    missing (libXtst.so.6, loaded at run time).  Window 0 types into
+    whichever window has the focus (a menu or dialog that took it). */
 bool sendKey (unsigned long window, unsigned long keysym, unsigned long modifierKeysym = 0);
+
+/** Types the text (ASCII: letters, digits, spaces and the usual
+    punctuation, Shift held where the US layout needs it) key by key into
+    the window as sendKey does; false when a character has no key. */
+bool typeText (unsigned long window, const juce::String& text);
 
 /** Typed keys go to whichever window has the focus of the shared X
     display, so tests that type hold this lock (a file lock across the test
@@ -63,6 +70,9 @@ public:
     static juce::File executable();
 
     bool start (const juce::StringArray& arguments = {}, const juce::StringPairArray& environment = {});
+    /** A program that the next starts run Velarion under (e.g. valgrind and
+        its options; it must keep the process id, as valgrind does). */
+    void setLauncher (const juce::StringArray& commandBefore) { launcher = commandBefore; }
     /** SIGTERM, SIGINT or SIGKILL. */
     void signal (int signalNumber);
     bool waitForExit (int timeoutMs);
@@ -100,4 +110,5 @@ private:
     bool ownsHome = false;
     TimedProcess child;
     juce::File replyFile;
+    juce::StringArray launcher;
 };

@@ -1,0 +1,928 @@
+// A whole show built from the window of the built Velarion, as a musician
+// builds it: only keys, clicks and drags through XTest reach the program.
+// The plug-ins are scanned by Tamblin from the plug-in manager, two chains
+// are added, plug-ins are picked in the chooser by typing their names, an
+// editor is opened by a double click and seen on the screen, a parameter is
+// set in it, a plug-in box is dragged into the other chain, a chain is
+// connected on the patch grid, the project is saved and the program quit.
+// Started again with the project on its command line, the program plays
+// what was built: checked from the saved file and from the sound on the
+// JACK server's outputs.
+//
+// Screen positions come from the X windows of the program (their places
+// and sizes) and from the pages' fixed layout, checked by reading pixels;
+// every wait is for a condition, with a time limit.  Each step names itself
+// in its failures and leaves a picture of the screen in the artefact folder.
+#include "engine/support/JackDummyServer.h"
+#include "engine/support/JackTestClient.h"
+#include "ui/FakeMouse.h"
+#include "ui/UiTestSupport.h"
+#include "ui/shell/VelarionProcessTest.h"
+#include <gtest/gtest.h>
+#include <X11/keysym.h>
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <vector>
+
+namespace
+{
+using Point = juce::Point<int>;
+
+/** The fixed layout of the main window's pages on a fresh start (the
+    panels docked as they come), from the window's top left corner: no
+    window manager, so no frame. */
+namespace Layout
+{
+const Point optionsMenu { 341, 15 };
+// The chains page (F5): rows every 119 px; the add button before a row's
+// first plug-in box, and a point low in a box (clear of its buttons),
+// boxes 209 px apart.
+const Point firstAddButton { 374, 147 };
+const Point firstBox { 479, 168 };
+constexpr int rowPitch = 119, boxPitch = 209;
+// The patch grid (F7): 25 px cells; rows: the two hardware inputs, 16
+// audio-cue channels, the listen bus (2), then the chains' outputs;
+// columns: the two hardware outputs, then the chains' inputs.
+const Point gridOrigin { 396, 88 };
+constexpr int cellSize = 25, firstChainRow = 20, firstChainColumn = 2;
+// The colour strip left of the grid's row names (the hardware inputs'
+// colour differs from the audio cues').
+constexpr int gridStripX = 232;
+// The navigator (docked right): the first plug-in row of the first chain,
+// and the first chain's mute button.
+const Point navigatorFirstPlugin { 1387, 143 }, navigatorFirstChainMute { 1483, 116 };
+// The plug-in snapshots panel (docked left): its first row and the create
+// and recall buttons of its button bar.
+const Point pluginSnapshotRow { 52, 339 }, pluginSnapshotCreate { 27, 498 };
+// The global snapshots panel (docked right): its first row and buttons.
+const Point globalSnapshotRow { 1387, 557 }, globalSnapshotCreate { 1335, 731 }, globalSnapshotRecall { 1407, 731 };
+const juce::Colour activeSnapshotBlue (0xff379bc0); // the row of the active snapshot
+// The cue lists panel (docked right): its create button.
+const Point cueListCreate { 1354, 506 }, cueListRow { 1387, 336 };
+} // namespace Layout
+
+class VelarionShow : public VelarionProcessTest
+{
+protected:
+    void SetUp() override
+    {
+        VelarionProcessTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE (mouse.isAvailable()) << "XTest is needed (scripts/install-packages installs libxtst6)";
+
+        // The user's plug-in folder holds two of the test plug-ins.
+        const auto folder = velarion.getHome().getChildFile (".vst3");
+        ASSERT_TRUE (folder.createDirectory());
+        for (const auto* name : { "VelarionTestGain", "VelarionTestWideEditor" })
+        {
+            const auto bundle = TestHelpers::buildFolder().getChildFile ("tests/plugins/vst3")
+                                    .getChildFile (juce::String (name) + ".vst3");
+            ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName() << " is not built";
+            ASSERT_TRUE (bundle.createSymbolicLink (folder.getChildFile (bundle.getFileName()), true));
+        }
+        project = velarion.getHome().getChildFile ("Shows/Tour.rack2");
+        ASSERT_TRUE (project.getParentDirectory().createDirectory());
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::cout << "[ screen    ] "
+                      << UiTestSupport::saveArtefact (UiTestSupport::grabScreen ({ 0, 0, 1920, 1080 }),
+                                                      "VelarionShow-" + step.replaceCharacter (' ', '-') + ".png")
+                             .getFullPathName()
+                      << std::endl;
+    }
+
+    /** Names the step in every failure that follows. */
+    void beginStep (const juce::String& name)
+    {
+        step = name;
+        std::cout << "[ show step ] " << name << std::endl;
+    }
+
+    std::string where() const { return ("in the step \"" + step + "\"").toStdString(); }
+
+    bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
+    {
+        return VelarionProcess::waitUntil (condition, timeoutMs * slowness);
+    }
+
+    /** The main window (the widest window titled "Velarion"). */
+    XWindows::Window mainWindow()
+    {
+        XWindows::Window widest;
+        for (const auto& w : app->windows ("Velarion"))
+            if (w.width > 700 && w.width > widest.width)
+                widest = w;
+        return widest;
+    }
+
+    /** A point of the main window, from its top left corner. */
+    Point inMain (int x, int y)
+    {
+        const auto w = mainWindow();
+        return { w.x + x, w.y + y };
+    }
+
+    /** The program's mapped window of that name (any process's when asked),
+        waited for. */
+    std::optional<XWindows::Window> windowNamed (const juce::String& name, bool anyProcess = false, int timeoutMs = 10000)
+    {
+        std::optional<XWindows::Window> found;
+        waitUntil ([&] {
+            const auto all = anyProcess ? XWindows::named (name) : app->windows (name);
+            if (all.empty())
+                return false;
+            found = all.back();
+            return true;
+        }, timeoutMs);
+        return found;
+    }
+
+    bool windowGone (const juce::String& name, bool anyProcess = false, int timeoutMs = 10000)
+    {
+        return waitUntil ([&] { return (anyProcess ? XWindows::named (name) : app->windows (name)).empty(); },
+                          timeoutMs);
+    }
+
+    juce::String log() const { return app->dataFile ("CrashLogs/debuglog.txt").loadFileAsString(); }
+
+    /** Everything the program logged (standard error before the debug log
+        starts, the debug log after). */
+    juce::String output() { return app->process().getStdErr() + log(); }
+
+    /** Waits for a text in the debug log written after the mark (a length
+        of the log). */
+    bool waitForLog (const juce::String& text, int mark, int timeoutMs = 10000)
+    {
+        return waitUntil ([&] { return log().substring (mark).contains (text); }, timeoutMs);
+    }
+
+    /** A key typed to the main window, which comes to the front (menus and
+        modal boxes of the program take it from there). */
+    bool key (unsigned long keysym, unsigned long modifier = 0)
+    {
+        const bool ok = XWindows::sendKey (mainWindow().id, keysym, modifier);
+        juce::Thread::sleep (80);
+        return ok;
+    }
+
+    /** The program's newest mapped window (other than the main window)
+        that the test accepts, waited for. */
+    std::optional<XWindows::Window> newWindow (const std::function<bool (const XWindows::Window&)>& accept,
+                                               int timeoutMs = 10000)
+    {
+        std::optional<XWindows::Window> found;
+        const auto main = mainWindow().id;
+        waitUntil ([&] {
+            for (const auto& w : XWindows::list())
+                if (w.mapped && w.pid == (long) app->process().getProcessId() && w.id != main && accept (w))
+                    found = w;
+            return found.has_value();
+        }, timeoutMs);
+        return found;
+    }
+
+    static std::function<bool (const XWindows::Window&)> sized (int width, int height)
+    {
+        return [=] (const XWindows::Window& w) { return w.width == width && w.height == height; };
+    }
+
+    bool noWindow (const std::function<bool (const XWindows::Window&)>& accept, int timeoutMs = 10000)
+    {
+        return waitUntil ([&] {
+            for (const auto& w : XWindows::list())
+                if (w.mapped && w.pid == (long) app->process().getProcessId() && accept (w))
+                    return false;
+            return true;
+        }, timeoutMs);
+    }
+
+    /** The mapped windows, for failure messages. */
+    static juce::String windowList()
+    {
+        juce::String text;
+        for (const auto& w : XWindows::list())
+            if (w.mapped)
+                text << "\n  " << juce::String::toHexString ((juce::int64) w.id) << " \"" << w.name << "\" " << w.width << "x"
+                     << w.height << "+" << w.x << "+" << w.y << " pid " << w.pid;
+        return text;
+    }
+
+    /** Waits until the window shows its content: painted (not black) and
+        the same in two grabs a moment apart.  Clicks before that can be
+        lost (a slow program under valgrind). */
+    bool painted (const XWindows::Window& w)
+    {
+        juce::Image last;
+        return waitUntil ([&] {
+            const auto image = screen ({ w.x, w.y, w.width, w.height });
+            const auto dark = UiTestSupport::countPixels (image, image.getBounds(), juce::Colours::black, 4);
+            const bool same = last.isValid() && last.getBounds() == image.getBounds()
+                              && UiTestSupport::countPixels (image, image.getBounds(), juce::Colours::black, 4) == dark
+                              && [&] {
+                                     for (int y = 0; y < image.getHeight(); y += 4)
+                                         for (int x = 0; x < image.getWidth(); x += 4)
+                                             if (image.getPixelAt (x, y) != last.getPixelAt (x, y))
+                                                 return false;
+                                     return true;
+                                 }();
+            last = image;
+            juce::Thread::sleep (100 * slowness);
+            return same && dark < w.width * w.height / 2;
+        }, 20000);
+    }
+
+    static Point at (const XWindows::Window& w, int x, int y) { return { w.x + x, w.y + y }; }
+
+    /** Clicks a point of the main window; the pointer then rests at a spot
+        where it covers nothing (hovering changes what menus select). */
+    void clickInMain (Point point, int clicks = 1)
+    {
+        mouse.click (inMain (point.x, point.y), 1, clicks);
+    }
+
+    void restPointer() { mouse.moveTo (inMain (mainWindow().width / 2, mainWindow().height - 40)); }
+
+    juce::String knownPlugins() const { return velarion.dataFile ("Plugins.xml").loadFileAsString(); }
+
+    //==========================================================================
+    /** Options > Plugin Manager, "Scan for plugins", the VST3 scan (the
+        menu's last item); Tamblin asks for the folders, which already hold
+        the user's plug-in folder: Return scans. */
+    void scanPlugins()
+    {
+        beginStep ("scan the plug-ins with Tamblin");
+        restPointer();
+        clickInMain (Layout::optionsMenu);
+        ASSERT_TRUE (key (XK_Down) && key (XK_Down) && key (XK_Return)) << where();
+        const auto manager = windowNamed ("Plugin Manager");
+        ASSERT_TRUE (manager.has_value()) << where() << ": the plug-in manager did not open";
+        ASSERT_TRUE (painted (*manager)) << where() << ": the plug-in manager was not drawn";
+        mouse.click (at (*manager, 63, 44)); // "Scan for plugins"
+        // (Typed into the manager: typing into the main window would raise
+        // it over the manager.)
+        ASSERT_TRUE (XWindows::sendKey (manager->id, XK_Up) && XWindows::sendKey (manager->id, XK_Return)) << where();
+
+        const auto folders = windowNamed ("Select folders to scan...", true, 20000);
+        ASSERT_TRUE (folders.has_value()) << where() << ": Tamblin asked for no folders";
+        // (Again when it came before the dialog took keys.)
+        bool scanning = false;
+        for (int attempt = 0; attempt < 5 && ! scanning; ++attempt)
+        {
+            ASSERT_TRUE (XWindows::sendKey (folders->id, XK_Return)) << where();
+            scanning = windowGone ("Select folders to scan...", true, 3000);
+        }
+        ASSERT_TRUE (scanning) << where() << ": the folder dialog stayed" << windowList();
+        ASSERT_TRUE (waitUntil ([&] {
+            return knownPlugins().contains ("VelarionTestGain") && knownPlugins().contains ("VelarionTestWideEditor");
+        }, 30000)) << where() << ": the scan found " << knownPlugins();
+
+        // "OK" is enabled once the scan has been taken in.
+        bool closed = false;
+        for (int attempt = 0; attempt < 10 && ! closed; ++attempt)
+        {
+            mouse.click (at (*manager, manager->width - 65, manager->height - 17));
+            closed = windowGone ("Plugin Manager", false, 2000);
+        }
+        ASSERT_TRUE (closed) << where() << ": the plug-in manager stayed open" << windowList();
+    }
+
+    /** "Add New Chain" (Ctrl+C): the chain settings, named and confirmed. */
+    void addChain (const juce::String& name)
+    {
+        beginStep ("add the chain " + name);
+        restPointer();
+        // (Typed again when it came before the main window took keys.)
+        std::optional<XWindows::Window> settings;
+        for (int attempt = 0; attempt < 4 && ! settings.has_value(); ++attempt)
+        {
+            ASSERT_TRUE (key (XK_c, XK_Control_L)) << where();
+            settings = windowNamed ("Chain Settings", false, 3000);
+        }
+        ASSERT_TRUE (settings.has_value()) << where() << ": no chain settings";
+        ASSERT_TRUE (painted (*settings)) << where() << ": the chain settings were not drawn";
+        mouse.click (at (*settings, 103, 62)); // "Chain Name:"
+        ASSERT_TRUE (XWindows::sendKey (settings->id, XK_a, XK_Control_L)) << where();
+        ASSERT_TRUE (XWindows::typeText (settings->id, name)) << where();
+        bool closed = false;
+        for (int attempt = 0; attempt < 5 && ! closed; ++attempt)
+        {
+            mouse.click (at (*settings, 345, 438)); // "OK"
+            closed = windowGone ("Chain Settings", false, 3000);
+        }
+        ASSERT_TRUE (closed) << where() << ": the chain settings stayed open";
+    }
+
+    /** The add button before a chain's first box, the chooser, the name
+        typed into its search, the one thumbnail left clicked. */
+    void choosePlugin (int row, const juce::String& name)
+    {
+        // (Clicked again while the chooser does not come: the chain's row
+        // may not be drawn yet.)
+        std::optional<XWindows::Window> chooser;
+        for (int attempt = 0; attempt < 5 && ! chooser.has_value(); ++attempt)
+        {
+            clickInMain (Layout::firstAddButton + Point (0, row * Layout::rowPitch));
+            chooser = newWindow ([] (const XWindows::Window& w) { return w.width > 800 && w.height > 500; }, 3000);
+        }
+        ASSERT_TRUE (chooser.has_value()) << where() << ": the chooser did not open";
+        ASSERT_TRUE (painted (*chooser)) << where() << ": the chooser was not drawn";
+        ASSERT_TRUE (XWindows::typeText (chooser->id, name)) << where();
+        // The search leaves one thumbnail, in the first place.
+        const auto tile = at (*chooser, 80, 95);
+        ASSERT_TRUE (waitUntil ([&] {
+            // No (pink) thumbnail in the second place.
+            const auto image = screen ({ chooser->x + 150, chooser->y + 50, 110, 90 });
+            for (int y = 0; y < image.getHeight(); y += 3)
+                for (int x = 0; x < image.getWidth(); x += 3)
+                    if (const auto c = image.getPixelAt (x, y); c.getRed() > 180 && c.getGreen() < 140)
+                        return false;
+            return true;
+        }, 5000)) << where() << ": the search did not leave one plug-in";
+        // (Clicked again while the box stays: the first click can go to
+        // focusing its window.)
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            mouse.click (tile);
+            if (noWindow ([&] (const XWindows::Window& w) { return w.id == chooser->id; }, 3000))
+                break;
+        }
+    }
+
+    /** A plug-in chosen for a chain (again when the chooser closed without
+        loading one); the plug-in window opens (the default for a new
+        plug-in). */
+    void addPlugin (int row, const juce::String& name, Point editorSize)
+    {
+        beginStep ("add " + name + " to chain " + juce::String (row + 1));
+        restPointer();
+        // (The whole choice again when the chooser closed without loading
+        // anything: a click that came as the chooser opened dismissed it.)
+        for (int choice = 0; choice < 3; ++choice)
+        {
+            const int mark = log().length();
+            ASSERT_NO_FATAL_FAILURE (choosePlugin (row, name));
+            if (waitForLog ("Loading plugin..", mark, 5000))
+                break;
+        }
+        const auto editor = newWindow (sized (editorSize.x, editorSize.y), 20000);
+        ASSERT_TRUE (editor.has_value()) << where() << ": no editor of " << name;
+    }
+
+    /** The editor window and the header above it (as wide, plus 3 px). */
+    std::optional<XWindows::Window> headerOf (const XWindows::Window& editor)
+    {
+        return newWindow ([&] (const XWindows::Window& w) { return w.width == editor.width + 3 && w.height < 100; });
+    }
+
+    void closePluginWindow (const XWindows::Window& editor)
+    {
+        const auto header = headerOf (editor);
+        ASSERT_TRUE (header.has_value()) << where() << ": no header above the editor";
+        mouse.click (at (*header, header->width - 13, 16)); // the close cross
+        ASSERT_TRUE (noWindow ([&] (const XWindows::Window& w) { return w.id == editor.id; })) << where();
+    }
+
+    Point boxAt (int row, int index) const
+    {
+        return Layout::firstBox + Point (index * Layout::boxPitch, row * Layout::rowPitch);
+    }
+
+    Point cellAt (int row, int column) const
+    {
+        return Layout::gridOrigin + Point (column * Layout::cellSize + 12, row * Layout::cellSize + 12);
+    }
+
+    /** The test client feeds the program's inputs and records its outputs
+        (its ports come with its device). */
+    bool connect (JackTestClient& client)
+    {
+        return waitUntil ([&] { return client.connectTo ("JUCEJack"); }, 10000);
+    }
+
+    /** The peak of one of the program's outputs over a quarter of a second
+        (the client's signal peaks at 0.5). */
+    float outputPeak (JackTestClient& client, int channel = 0)
+    {
+        client.startRecording (48000 / 4);
+        if (! waitUntil ([&] { return client.isRecordingDone(); }, 10000))
+            return -1.0f;
+        float peak = 0.0f;
+        for (int i = 0; i < client.getNumRecorded(); ++i)
+            peak = juce::jmax (peak, std::abs (client.getRecording (channel)[(size_t) i]));
+        return peak;
+    }
+
+    /** The level of one of the program's outputs: the middle of five
+        peaks.  (A cycle that the loaded program finishes late reaches the
+        dummy server's outputs half processed, so a single peak can carry
+        the unprocessed input.) */
+    float steadyPeak (JackTestClient& client, int channel = 0)
+    {
+        std::vector<float> peaks;
+        for (int i = 0; i < 5; ++i)
+            peaks.push_back (outputPeak (client, channel));
+        std::sort (peaks.begin(), peaks.end());
+        return peaks[2];
+    }
+
+    /** Waits until the output's level is within the tolerance of the
+        level expected; the last level seen is left in the last argument. */
+    bool levelBecomes (JackTestClient& client, int channel, float expected, float tolerance, float& seen,
+                       int timeoutMs = 20000)
+    {
+        return waitUntil ([&] { return std::abs ((seen = steadyPeak (client, channel)) - expected) <= tolerance; },
+                          timeoutMs);
+    }
+
+    /** The patch grid shows both hardware inputs: the second row has the
+        inputs' colour strip, not the audio cues'.  The test client keeps
+        both input ports connected (a JACK device's channels are its
+        connected ports), connecting again while the rows are not there. */
+    bool gridShowsBothInputs (JackTestClient& client)
+    {
+        const auto stripAt = [&] (int row) {
+            const auto p = inMain (Layout::gridStripX, cellAt (row, 0).y);
+            return screen ({ p.x, p.y, 1, 1 }).getPixelAt (0, 0);
+        };
+        return waitUntil ([&] {
+            if (stripAt (0) == stripAt (1) && stripAt (1) != stripAt (2))
+                return true;
+            client.connectTo ("JUCEJack");
+            juce::Thread::sleep (200);
+            return false;
+        }, 10000);
+    }
+
+    /** A create button of a snapshot panel, the name asked for typed over
+        the one offered, and Return. */
+    void createSnapshot (Point createButton, const juce::String& question, const juce::String& name)
+    {
+        std::optional<XWindows::Window> asked;
+        for (int attempt = 0; attempt < 3 && ! asked.has_value(); ++attempt)
+        {
+            clickInMain (createButton);
+            asked = windowNamed (question, false, 3000);
+        }
+        ASSERT_TRUE (asked.has_value()) << where() << ": no question \"" << question << "\"" << windowList();
+        ASSERT_TRUE (painted (*asked)) << where();
+        ASSERT_TRUE (XWindows::sendKey (asked->id, XK_a, XK_Control_L)) << where();
+        ASSERT_TRUE (XWindows::typeText (asked->id, name)) << where();
+        ASSERT_TRUE (XWindows::sendKey (asked->id, XK_Return)) << where();
+        ASSERT_TRUE (windowGone (question)) << where() << ": the question stayed";
+        restPointer();
+    }
+
+    /** The row of a snapshot panel is drawn as the active snapshot. */
+    bool rowIsActive (Point row)
+    {
+        return waitUntil ([&] {
+            const auto p = inMain (row.x, row.y);
+            const auto image = screen ({ p.x, p.y - 3, 60, 6 });
+            return UiTestSupport::countPixels (image, image.getBounds(), Layout::activeSnapshotBlue, 12) > 60 * 6 / 2;
+        }, 5000);
+    }
+
+    /** The tree of a cue list window shows no row: its upper part is all
+        the empty tree's colour. */
+    bool isEmptyTree (const XWindows::Window& cueList)
+    {
+        const auto image = screen ({ cueList.x + 10, cueList.y + 70, cueList.width - 20, 100 });
+        const auto empty = image.getPixelAt (image.getWidth() / 2, image.getHeight() - 1);
+        return UiTestSupport::countPixels (image, image.getBounds(), empty, 4) == image.getWidth() * image.getHeight();
+    }
+
+    /** The gain's editor opened by a double click on its box (the chains
+        page), the slider clicked at that point, the window closed. */
+    void setGainInEditor (int sliderX)
+    {
+        ASSERT_TRUE (key (XK_F5)) << where();
+        restPointer();
+        std::optional<XWindows::Window> editor;
+        for (int attempt = 0; attempt < 3 && ! editor.has_value(); ++attempt)
+        {
+            clickInMain (boxAt (0, 0), 2);
+            editor = newWindow (sized (320, 120), 5000);
+        }
+        ASSERT_TRUE (editor.has_value()) << where() << ": no editor of the gain";
+        ASSERT_TRUE (painted (*editor)) << where();
+        mouse.click (at (*editor, sliderX, 75));
+        ASSERT_NO_FATAL_FAILURE (closePluginWindow (*editor));
+        restPointer();
+    }
+
+    /** Ctrl+S, and the file's name typed into the save dialog. */
+    void saveAs (const juce::File& file)
+    {
+        beginStep ("save the project");
+        restPointer();
+        // (Typed again when it came before the main window took keys.)
+        std::optional<XWindows::Window> dialog;
+        for (int attempt = 0; attempt < 5 && ! dialog.has_value(); ++attempt)
+        {
+            ASSERT_TRUE (key (XK_s, XK_Control_L)) << where();
+            dialog = windowNamed ("Save project", false, 3000);
+        }
+        ASSERT_TRUE (dialog.has_value()) << where() << ": no save dialog";
+        ASSERT_TRUE (painted (*dialog)) << where() << ": the save dialog was not drawn";
+        mouse.click (at (*dialog, 320, dialog->height - 63)); // "file:"
+        ASSERT_TRUE (XWindows::typeText (dialog->id, file.getFullPathName())) << where();
+        // (Clicked again while nothing is saved: a slow program may take
+        // the click before the typed name.)
+        bool saved = false;
+        for (int attempt = 0; attempt < 5 && ! saved; ++attempt)
+        {
+            mouse.click (at (*dialog, dialog->width - 55, dialog->height - 24)); // "Save"
+            saved = waitUntil ([&] { return file.existsAsFile(); }, 4000);
+        }
+        ASSERT_TRUE (saved) << where() << ": nothing saved";
+        ASSERT_TRUE (windowGone ("Save project")) << where();
+    }
+
+    /** Ctrl+Q, and a clean exit. */
+    void quit()
+    {
+        beginStep ("quit");
+        restPointer();
+        ASSERT_TRUE (key (XK_q, XK_Control_L)) << where();
+        ASSERT_TRUE (velarion.waitForExit (2 * quitLimitMs * slowness)) << where() << ": " << velarion.describe();
+        ASSERT_TRUE (velarion.process().exitedWith (0)) << where() << ": " << velarion.describe();
+    }
+
+    /** The first tree below (or at) the root of that type (of any type when
+        null) whose property has that value. */
+    static juce::ValueTree findTree (const juce::ValueTree& root, const juce::Identifier& type,
+                                     const juce::Identifier& property, const juce::var& value)
+    {
+        if ((type.isNull() || root.hasType (type)) && root.hasProperty (property) && root[property] == value)
+            return root;
+        for (const auto& child : root)
+            if (const auto found = findTree (child, type, property, value); found.isValid())
+                return found;
+        return {};
+    }
+
+    static juce::ValueTree readProject (const juce::File& file)
+    {
+        juce::MemoryBlock data;
+        if (! file.loadFileAsData (data))
+            return {};
+        return juce::ValueTree::readFromData (data.getData(), data.getSize());
+    }
+
+    juce::Image screen (juce::Rectangle<int> area) { return UiTestSupport::grabScreen (area); }
+
+    JackDummyServer jack;
+    VelarionProcess velarion;
+    VelarionProcess* app = &velarion; // the run of the program that the window helpers drive
+    FakeMouse mouse;
+    juce::File project;
+    juce::String step;
+    int slowness = 1; // how much slower the program runs (under valgrind)
+};
+} // namespace
+
+TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
+{
+    const XWindows::KeyboardLock keyboard; // this test types and moves the pointer
+
+    beginStep ("start");
+    ASSERT_TRUE (jack.start()) << jack.getError();
+    ASSERT_TRUE (startAndSettle (velarion)) << where();
+    ASSERT_TRUE (waitUntil ([&] { return ! velarion.hasSplash() && mainWindow().id != 0; }, 20000))
+        << where() << ": " << velarion.describe();
+
+    // The test's client plays into both inputs and records both outputs
+    // from the start, so the device keeps its channels.
+    JackTestClient client (2);
+    ASSERT_TRUE (client.open()) << where() << ": " << client.getError();
+    ASSERT_TRUE (connect (client)) << where() << ": " << client.getError();
+
+    ASSERT_NO_FATAL_FAILURE (scanPlugins());
+    ASSERT_NO_FATAL_FAILURE (addChain ("Vocals"));
+    ASSERT_NO_FATAL_FAILURE (addChain ("Keys"));
+
+    // The gain at about a half, set in its editor with a click on the
+    // slider's middle.
+    ASSERT_NO_FATAL_FAILURE (addPlugin (0, "VelarionTestGain", { 320, 120 }));
+    {
+        const auto editor = newWindow (sized (320, 120));
+        ASSERT_TRUE (editor.has_value()) << where();
+        mouse.click (at (*editor, 198, 75));
+        ASSERT_NO_FATAL_FAILURE (closePluginWindow (*editor));
+    }
+
+    ASSERT_NO_FATAL_FAILURE (addPlugin (1, "VelarionTestWideEditor", { 600, 300 }));
+    {
+        const auto editor = newWindow (sized (600, 300));
+        ASSERT_TRUE (editor.has_value()) << where();
+        ASSERT_NO_FATAL_FAILURE (closePluginWindow (*editor));
+    }
+
+    beginStep ("open the editor by a double click on its box");
+    {
+        // (Again when a loaded machine let the two clicks come too far apart
+        // for a double click.)
+        std::optional<XWindows::Window> editor;
+        for (int attempt = 0; attempt < 3 && ! editor.has_value(); ++attempt)
+        {
+            clickInMain (boxAt (1, 0), 2);
+            editor = newWindow (sized (600, 300), 5000);
+        }
+        ASSERT_TRUE (editor.has_value()) << where() << ": no editor";
+        juce::Image picture;
+        const juce::Colour green (0xff20c040); // what the wide editor paints
+        EXPECT_TRUE (waitUntil ([&] {
+            picture = screen ({ editor->x, editor->y, editor->width, editor->height });
+            return UiTestSupport::countPixels (picture, picture.getBounds(), green, 8) > 600 * 300 * 9 / 10;
+        }, 10000)) << where() << ": the editor's colour is not on the screen; "
+                   << UiTestSupport::saveArtefact (picture, "VelarionShow-editor.png").getFullPathName();
+        ASSERT_NO_FATAL_FAILURE (closePluginWindow (*editor));
+    }
+
+    beginStep ("drag the box into the first chain");
+    restPointer();
+    mouse.drag (inMain (boxAt (1, 0).x, boxAt (1, 0).y), inMain (boxAt (0, 1).x, boxAt (0, 1).y));
+
+    beginStep ("connect the first chain on the patch grid");
+    ASSERT_TRUE (key (XK_F7)) << where();
+    ASSERT_TRUE (waitForLog ("View mode 3", 0)) << where();
+    ASSERT_TRUE (gridShowsBothInputs (client)) << where() << ": the grid does not show the two hardware inputs";
+    clickInMain (cellAt (0, Layout::firstChainColumn));         // hardware input 1 -> Vocals
+    clickInMain (cellAt (Layout::firstChainRow, 0));            // Vocals -> hardware output 1
+    restPointer();
+
+    beginStep ("listen to the first chain");
+    // (On a machine as loaded as a parallel test run, the program misses
+    // many of the dummy server's cycles, which then carry silence: the
+    // chain's sound is waited for.)
+    float peakBefore = 0.0f;
+    ASSERT_TRUE (waitUntil ([&] { return (peakBefore = steadyPeak (client)) > 0.05f; }, 20000))
+        << where() << ": the first output carries " << peakBefore;
+    float seen = 0.0f;
+    EXPECT_TRUE (levelBecomes (client, 1, 0.0f, 0.0f, seen)) << where() << ": the second output carries " << seen;
+
+    // The gain is kept in a plug-in snapshot and the patch in a global
+    // snapshot; both are changed and recalled.
+    beginStep ("store a plug-in snapshot of the gain");
+    clickInMain (Layout::navigatorFirstPlugin); // selects the gain
+    ASSERT_NO_FATAL_FAILURE (createSnapshot (Layout::pluginSnapshotCreate, "New Snapshot", "Half"));
+    EXPECT_TRUE (rowIsActive (Layout::pluginSnapshotRow)) << where() << ": the new snapshot is not shown active";
+
+    beginStep ("turn the gain down");
+    ASSERT_NO_FATAL_FAILURE (setGainInEditor (100));
+    float changed = 0.0f;
+    ASSERT_TRUE (waitUntil ([&] { return std::abs ((changed = steadyPeak (client)) - peakBefore) > 0.05f; }, 20000))
+        << where() << ": the first output carries " << changed << ", before " << peakBefore;
+
+    beginStep ("recall the plug-in snapshot");
+    clickInMain (Layout::navigatorFirstPlugin);
+    clickInMain (Layout::pluginSnapshotRow, 2); // a double click recalls
+    restPointer();
+    EXPECT_TRUE (levelBecomes (client, 0, peakBefore, 0.01f, seen))
+        << where() << ": the first output carries " << seen << ", " << peakBefore << " when stored";
+
+    // A cue list whose cue recalls the plug-in snapshot: the snapshot's
+    // row dragged onto the list's tree, the cue fired by "Go Next".
+    beginStep ("turn the gain down again");
+    ASSERT_NO_FATAL_FAILURE (setGainInEditor (100));
+    ASSERT_TRUE (waitUntil ([&] { return std::abs ((seen = steadyPeak (client)) - peakBefore) > 0.05f; }, 20000))
+        << where() << ": the first output carries " << seen << ", before " << peakBefore;
+
+    beginStep ("add a cue list");
+    std::optional<XWindows::Window> cueList;
+    for (int attempt = 0; attempt < 3 && ! cueList.has_value(); ++attempt)
+    {
+        clickInMain (Layout::cueListCreate);
+        cueList = windowNamed ("Cue List 1", false, 3000);
+    }
+    ASSERT_TRUE (cueList.has_value()) << where() << ": no window of the new cue list" << windowList();
+    ASSERT_TRUE (painted (*cueList)) << where();
+
+    beginStep ("drop the plug-in snapshot on the cue list");
+    clickInMain (Layout::navigatorFirstPlugin); // the gain's snapshots in the panel
+    restPointer();
+    // (The row is drawn once the panel follows the gain again.)
+    ASSERT_TRUE (waitUntil ([&] {
+        const auto row = inMain (Layout::pluginSnapshotRow.x, Layout::pluginSnapshotRow.y);
+        const auto below = inMain (Layout::pluginSnapshotRow.x, Layout::pluginSnapshotRow.y + 60);
+        return screen ({ row.x, row.y, 1, 1 }).getPixelAt (0, 0) != screen ({ below.x, below.y, 1, 1 }).getPixelAt (0, 0);
+    }, 5000)) << where() << ": no snapshot row";
+    mouse.drag (inMain (Layout::pluginSnapshotRow.x, Layout::pluginSnapshotRow.y), at (*cueList, 300, 150));
+    restPointer();
+    ASSERT_TRUE (waitUntil ([&] { return ! isEmptyTree (*cueList); }, 5000))
+        << where() << ": no cue in the list; " << UiTestSupport::saveArtefact (screen ({ cueList->x, cueList->y, cueList->width, cueList->height }), "VelarionShow-cue-list.png").getFullPathName();
+
+    beginStep ("fire the cue");
+    mouse.click (at (*cueList, 88, cueList->height - 20)); // "Go Next"
+    restPointer();
+    EXPECT_TRUE (levelBecomes (client, 0, peakBefore, 0.01f, seen))
+        << where() << ": the first output carries " << seen << ", " << peakBefore << " in the snapshot";
+    // A tempo cue: the tool bar's "Tempo Change" icon dragged onto the tree
+    // (below the first cue: a second cue group), its tempo typed into its
+    // editor, fired by "Go Next".
+    beginStep ("add a tempo cue");
+    mouse.drag (at (*cueList, 289, 45), at (*cueList, 300, 300));
+    restPointer();
+    const auto tempoRow = at (*cueList, 200, 175);
+    ASSERT_TRUE (waitUntil ([&] {
+        const auto image = screen ({ tempoRow.x, tempoRow.y - 5, 100, 10 });
+        return UiTestSupport::countPixels (image, image.getBounds(), image.getPixelAt (0, 0), 4) < 100 * 10;
+    }, 5000)) << where() << ": no second cue; "
+              << UiTestSupport::saveArtefact (screen ({ cueList->x, cueList->y, cueList->width, cueList->height }),
+                                              "VelarionShow-cue-list.png").getFullPathName();
+    mouse.click (tempoRow); // its editor below the tree
+    mouse.click (at (*cueList, 72, 607)); // "New Tempo:"
+    ASSERT_TRUE (XWindows::sendKey (cueList->id, XK_a, XK_Control_L)) << where();
+    ASSERT_TRUE (XWindows::typeText (cueList->id, "90")) << where();
+    ASSERT_TRUE (XWindows::sendKey (cueList->id, XK_Return)) << where();
+
+    beginStep ("fire the tempo cue");
+    // (The first cue fired last: the list has no next cue, so the new
+    // group is fired by a double click on its row.)
+    mouse.click (at (*cueList, 400, 141), 1, 2);
+    restPointer();
+    // (Checked in the saved file below.)
+
+    mouse.click (at (*cueList, cueList->width - 21, 17)); // the close button
+    ASSERT_TRUE (windowGone ("Cue List 1")) << where();
+
+    // (Stored after the tempo cue, so that its recall keeps that tempo.)
+    beginStep ("store a global snapshot");
+    ASSERT_NO_FATAL_FAILURE (createSnapshot (Layout::globalSnapshotCreate, "New Global Snapshot", "Verse"));
+
+    // (A new global snapshot leaves the patch alone on recall; it recalls
+    // mutes.)
+    beginStep ("mute the first chain");
+    clickInMain (Layout::navigatorFirstChainMute);
+    restPointer();
+    EXPECT_TRUE (levelBecomes (client, 0, 0.0f, 0.0f, seen)) << where() << ": the first output carries " << seen;
+
+    beginStep ("recall the global snapshot");
+    clickInMain (Layout::globalSnapshotRow);
+    clickInMain (Layout::globalSnapshotRecall);
+    restPointer();
+    EXPECT_TRUE (levelBecomes (client, 0, peakBefore, 0.01f, seen))
+        << where() << ": the first output carries " << seen << ", " << peakBefore << " when stored";
+
+    ASSERT_NO_FATAL_FAILURE (saveAs (project));
+    ASSERT_NO_FATAL_FAILURE (quit());
+
+    beginStep ("read the saved project");
+    const auto saved = readProject (project);
+    ASSERT_TRUE (saved.isValid()) << where();
+    const auto chains = saved.getChildWithName ("Chains");
+    ASSERT_EQ (chains.getNumChildren(), 2) << where() << ": " << saved.toXmlString();
+    const auto text = chains.toXmlString();
+    const auto vocals = text.indexOf ("Vocals"), keys = text.indexOf ("\"Keys\"");
+    EXPECT_TRUE (vocals >= 0 && keys > vocals) << where() << ": " << text;
+    const auto gain = text.indexOf ("VelarionTestGain"), wide = text.indexOf ("VelarionTestWideEditor");
+    EXPECT_TRUE (gain > vocals && wide > gain && wide < keys) << where() << ": both plug-ins in the first chain, "
+                                                              << "in that order: " << text;
+
+    const auto gainState = findTree (chains, "Plugin", "pluginName", "VelarionTestGain");
+    EXPECT_TRUE (findTree (gainState, "PluginSnapshot", "name", "Half").isValid())
+        << where() << ": no snapshot \"Half\" of the gain: " << gainState.toXmlString();
+    const auto verse = findTree (saved.getChildWithName ("GlobalSnapshots"), "GlobalSnapshot", "GSname", "Verse");
+    ASSERT_TRUE (verse.isValid()) << where() << ": no global snapshot \"Verse\": "
+                                  << saved.getChildWithName ("GlobalSnapshots").toXmlString();
+    EXPECT_TRUE (findTree (verse.getChildWithName ("AudioPatch"), "point", "inputNodeId", 2).isValid())
+        << where() << ": the global snapshot holds no connection to hardware output 1";
+
+    EXPECT_EQ ((double) saved.getChildWithName ("TempoAndSync")["Tempo"], 90.0)
+        << where() << ": the tempo cue did not set the tempo: "
+        << findTree (saved.getChildWithName ("CueLists"), {}, "CueTypeId", 22).toXmlString();
+    const auto cueLists = saved.getChildWithName ("CueLists");
+    EXPECT_TRUE (findTree (cueLists, {}, "CueTypeId", 22).isValid()) // a tempo change cue
+        << where() << ": no tempo cue in " << cueLists.toXmlString().substring (0, 3000);
+    EXPECT_TRUE (findTree (cueLists, {}, "CueTypeId", 17).isValid()) // a plug-in snapshot cue
+        << where() << ": no plug-in snapshot cue in " << cueLists.toXmlString().substring (0, 3000);
+
+    beginStep ("start again with the project");
+    VelarionProcess again (velarion.getHome());
+    ASSERT_TRUE (startAndSettle (again, { project.getFullPathName() })) << where();
+    ASSERT_TRUE (waitUntil ([&] { return (again.process().getStdErr() + again.dataFile ("CrashLogs/debuglog.txt").loadFileAsString())
+                                             .contains ("loadProject - done"); }, 30000))
+        << where() << ": " << again.describe();
+
+    app = &again;
+    ASSERT_TRUE (waitUntil ([&] { return ! again.hasSplash() && mainWindow().id != 0; }, 20000))
+        << where() << ": " << again.describe();
+
+    beginStep ("listen to the first chain again");
+    ASSERT_TRUE (connect (client)) << where() << ": " << client.getError();
+    // The gain as its snapshot left it, the patch as it was saved.
+    EXPECT_TRUE (levelBecomes (client, 0, peakBefore, 0.01f, seen))
+        << where() << ": the first output carries " << seen << ", " << peakBefore << " before the restart";
+    EXPECT_TRUE (levelBecomes (client, 1, 0.0f, 0.0f, seen)) << where() << ": the second output carries " << seen;
+
+    beginStep ("recall the global snapshot after the restart");
+    clickInMain (Layout::navigatorFirstChainMute);
+    restPointer();
+    EXPECT_TRUE (levelBecomes (client, 0, 0.0f, 0.0f, seen)) << where() << ": the first output carries " << seen;
+    clickInMain (Layout::globalSnapshotRow);
+    clickInMain (Layout::globalSnapshotRecall);
+    restPointer();
+    EXPECT_TRUE (levelBecomes (client, 0, peakBefore, 0.01f, seen))
+        << where() << ": the first output carries " << seen << ", " << peakBefore << " when stored";
+
+    beginStep ("recall the plug-in snapshot after the restart");
+    ASSERT_NO_FATAL_FAILURE (setGainInEditor (100));
+    ASSERT_TRUE (waitUntil ([&] { return std::abs ((seen = steadyPeak (client)) - peakBefore) > 0.05f; }, 20000))
+        << where() << ": the first output carries " << seen << ", before " << peakBefore;
+    clickInMain (Layout::navigatorFirstPlugin);
+    clickInMain (Layout::pluginSnapshotRow, 2);
+    restPointer();
+    EXPECT_TRUE (levelBecomes (client, 0, peakBefore, 0.01f, seen))
+        << where() << ": the first output carries " << seen << ", " << peakBefore << " when stored";
+
+    beginStep ("fire the cue after the restart");
+    ASSERT_NO_FATAL_FAILURE (setGainInEditor (100));
+    ASSERT_TRUE (waitUntil ([&] { return std::abs ((seen = steadyPeak (client)) - peakBefore) > 0.05f; }, 20000))
+        << where() << ": the first output carries " << seen << ", before " << peakBefore;
+    std::optional<XWindows::Window> cueListAgain;
+    for (int attempt = 0; attempt < 3 && ! cueListAgain.has_value(); ++attempt)
+    {
+        clickInMain (Layout::cueListRow, 2); // a double click opens the list's window
+        cueListAgain = windowNamed ("Cue List 1", false, 3000);
+    }
+    ASSERT_TRUE (cueListAgain.has_value()) << where() << ": the cue list did not open" << windowList();
+    ASSERT_TRUE (painted (*cueListAgain)) << where();
+    EXPECT_FALSE (isEmptyTree (*cueListAgain)) << where() << ": the cue list shows no cue";
+    mouse.click (at (*cueListAgain, 88, cueListAgain->height - 20)); // "Go Next"
+    restPointer();
+    EXPECT_TRUE (levelBecomes (client, 0, peakBefore, 0.01f, seen))
+        << where() << ": the first output carries " << seen << ", " << peakBefore << " in the snapshot";
+
+    beginStep ("quit again");
+    again.signal (SIGTERM);
+    // The recalls changed the project: the program asks to save it (Return
+    // answers "Yes", which saves it to its file).
+    if (const auto question = windowNamed ("Save Project?", false, 5000))
+        EXPECT_TRUE (XWindows::sendKey (question->id, XK_Return)) << where();
+    ASSERT_TRUE (again.waitForExit (2 * quitLimitMs)) << where() << ": " << again.describe();
+    EXPECT_TRUE (again.process().exitedWith (0)) << where() << ": " << again.describe();
+
+    beginStep ("read the project saved after the restart");
+    const auto last = readProject (project);
+    ASSERT_TRUE (last.isValid()) << where();
+    EXPECT_EQ (last.getChildWithName ("Chains").getNumChildren(), 2) << where();
+    EXPECT_EQ ((double) last.getChildWithName ("TempoAndSync")["Tempo"], 90.0) << where();
+    EXPECT_TRUE (findTree (last, "PluginSnapshot", "name", "Half").isValid()) << where();
+    EXPECT_TRUE (findTree (last, "GlobalSnapshot", "GSname", "Verse").isValid()) << where();
+    for (const int cueType : { 17, 22 })
+        EXPECT_TRUE (findTree (last.getChildWithName ("CueLists"), {}, "CueTypeId", cueType).isValid())
+            << where() << ": no cue of type " << cueType;
+}
+
+// The first half of the show with the program under valgrind: no invalid
+// read or write, and no block definitely lost at the exit (JUCE's
+// singletons and the X and font libraries leave blocks still reachable,
+// which are not counted).  Slow: run as its own CTest case
+// (valgrind.VelarionShow.FirstHalf), which sets VELARION_SHOW_UNDER_VALGRIND.
+TEST_F (VelarionShow, TheFirstHalfRunsCleanUnderValgrind)
+{
+    if (std::getenv ("VELARION_SHOW_UNDER_VALGRIND") == nullptr)
+        GTEST_SKIP() << "run by the CTest case valgrind.VelarionShow.FirstHalf";
+    const juce::File valgrind ("/usr/bin/valgrind");
+    ASSERT_TRUE (valgrind.existsAsFile()) << "valgrind is needed (scripts/install-packages installs it)";
+    const XWindows::KeyboardLock keyboard; // this test types and moves the pointer
+
+    slowness = 10;
+    const auto report = velarion.getHome().getChildFile ("valgrind.txt");
+    velarion.setLauncher ({ valgrind.getFullPathName(), "-q", "--undef-value-errors=no", "--error-exitcode=99",
+                            "--leak-check=full", "--errors-for-leak-kinds=definite",
+                            "--log-file=" + report.getFullPathName() });
+
+    beginStep ("start under valgrind");
+    ASSERT_TRUE (jack.start()) << jack.getError();
+    ASSERT_TRUE (velarion.start()) << where();
+    ASSERT_TRUE (waitUntil ([&] { return log().contains ("Log started: "); }, 30000))
+        << where() << ": " << velarion.describe();
+    ASSERT_TRUE (waitUntil ([&] { return ! velarion.hasSplash() && mainWindow().id != 0; }, 20000))
+        << where() << ": " << velarion.describe();
+
+    ASSERT_NO_FATAL_FAILURE (scanPlugins());
+    ASSERT_NO_FATAL_FAILURE (addChain ("Vocals"));
+    ASSERT_NO_FATAL_FAILURE (addPlugin (0, "VelarionTestGain", { 320, 120 }));
+    {
+        const auto editor = newWindow (sized (320, 120));
+        ASSERT_TRUE (editor.has_value()) << where();
+        ASSERT_NO_FATAL_FAILURE (closePluginWindow (*editor));
+    }
+    ASSERT_NO_FATAL_FAILURE (saveAs (project));
+
+    beginStep ("quit under valgrind");
+    restPointer();
+    ASSERT_TRUE (key (XK_q, XK_Control_L)) << where();
+    ASSERT_TRUE (velarion.waitForExit (180000)) << where() << ": " << velarion.describe();
+    EXPECT_TRUE (velarion.process().exitedWith (0))
+        << where() << ": " << velarion.describe() << "\n" << report.loadFileAsString();
+    EXPECT_EQ (report.loadFileAsString().trim(), "") << where();
+}
