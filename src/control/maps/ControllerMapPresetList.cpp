@@ -7,27 +7,6 @@
 #include "engine/processors/VrControllable.h"
 #include "engine/ids/ControllableIds.h"
 
-namespace
-{
-const juce::Colour otherTypeColour (0xff555555);
-
-void paintPlainRow (const juce::String& text, juce::Graphics& g, int width, int height, bool isSelected,
-                    juce::Colour textColour, int xIndent)
-{
-    if (isSelected)
-        g.fillAll (juce::Colours::lightblue);
-
-    g.setColour (isSelected ? juce::Colours::black : textColour);
-    g.setFont ((float) height * 0.7f);
-    g.drawText (text, xIndent, 0, width - xIndent, height, juce::Justification::centredLeft, true);
-}
-
-ControllerMapPresetList::RowPainter& rowPainter()
-{
-    static ControllerMapPresetList::RowPainter painter = paintPlainRow;
-    return painter;
-}
-} // namespace
 
 ControllerMapPresetList::ControllerMapPresetList (VrController& ownerController)
     : owner (ownerController)
@@ -37,37 +16,17 @@ ControllerMapPresetList::ControllerMapPresetList (VrController& ownerController)
 ControllerMapPresetList::~ControllerMapPresetList() = default;
 
 //==============================================================================
-int ControllerMapPresetList::getNumRows()
-{
-    return presets.size();
-}
-
-void ControllerMapPresetList::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected)
-{
-    auto* preset = presets[row];
-    if (preset == nullptr)
-        return;
-
-    const auto colour = preset->typeId == controllableType ? juce::Colours::white : otherTypeColour;
-    rowPainter() (preset->name, g, width, height, rowIsSelected, colour, 3);
-}
-
-void ControllerMapPresetList::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
-{
-    applyPreset (row);
-}
-
-void ControllerMapPresetList::setRowPainter (RowPainter painter)
-{
-    rowPainter() = painter != nullptr ? std::move (painter) : RowPainter (paintPlainRow);
-}
-
-//==============================================================================
 void ControllerMapPresetList::setControllable (const juce::String& id)
 {
     controllableId = id;
     auto* controllable = owner.findControllable (id);
     controllableType = controllable != nullptr ? controllable->getControllableTypeId() : juce::String();
+}
+
+bool ControllerMapPresetList::fitsShownControllable (int index) const
+{
+    auto* preset = presets[index];
+    return preset != nullptr && preset->typeId == controllableType;
 }
 
 void ControllerMapPresetList::applyPreset (int row)

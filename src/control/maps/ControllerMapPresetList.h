@@ -1,48 +1,28 @@
 #pragma once
 
 #include "control/maps/ControllerMapPreset.h"
-#include <juce_gui_basics/juce_gui_basics.h>
-#include <functional>
+#include <juce_data_structures/juce_data_structures.h>
 
 class VrController;
 
-/** The map presets of one controller, and the model of the preset list box
-    of the controller map editor.
+/** The map presets of one controller, shown by the user interface's preset
+    list box of the controller map editor.
 
     A preset is keyed by its name within the list and remembers the
     controllable type it was made from; it applies only to controllables of
     that type.  The editor tells the list which controllable it shows
-    (setControllable); presets of that controllable's type are drawn in
-    white, the others in dark grey, and a double click applies a preset to
-    the active controller map.
+    (setControllable); applyPreset applies a preset to the active
+    controller map.
 
     List tree (inside the controller's "MapPresets"): a child "Presets" with
     one "MapPreset" per preset ("Name", "TypeId", "ControllerId", then the
     preset's tree as its only child).  Message thread only. */
-class ControllerMapPresetList : public juce::ListBoxModel
+class ControllerMapPresetList
 {
 public:
     /** owner: the controller that owns the list. */
     explicit ControllerMapPresetList (VrController& owner);
-    ~ControllerMapPresetList() override;
-
-    //==========================================================================
-    /** All presets, of every type. */
-    int getNumRows() override;
-
-    /** The preset's name through the row painter, indent 3, no background;
-        white for the shown controllable's type, else dark grey. */
-    void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected) override;
-
-    /** Applies the preset of the row (applyPreset). */
-    void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
-
-    /** Paints one row: the text, where it starts, and its colour.  The user
-        interface installs the program's shared list-row painter; until then
-        rows are drawn plainly. */
-    using RowPainter = std::function<void (const juce::String& text, juce::Graphics&, int width, int height,
-                                           bool isSelected, juce::Colour textColour, int xIndent)>;
-    static void setRowPainter (RowPainter painter);
+    ~ControllerMapPresetList();
 
     //==========================================================================
     /** The controllable the editor shows; its type id is looked up through
@@ -50,6 +30,9 @@ public:
     void setControllable (const juce::String& controllableId);
     const juce::String& getControllableId() const noexcept { return controllableId; }
     const juce::String& getControllableType() const noexcept { return controllableType; }
+
+    /** True when the preset at index was made from the shown controllable's type. */
+    bool fitsShownControllable (int index) const;
 
     /** Applies the preset at row to the shown controllable in the active
         map: the controllable's assignments there are removed; then, when

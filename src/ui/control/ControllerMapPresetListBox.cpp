@@ -8,12 +8,6 @@
 ControllerMapPresetListBox::ControllerMapPresetListBox (VrController& owner, const juce::String& id)
     : controller (&owner), controllableId (id)
 {
-    // The preset rows are drawn like every other list of the program.
-    ControllerMapPresetList::setRowPainter ([] (const juce::String& text, juce::Graphics& g, int width, int height,
-                                                bool selected, juce::Colour textColour, int indent) {
-        paintListRow (text, g, width, height, selected, juce::Colour (0x00000000), textColour, indent);
-    });
-
     headLabel = std::make_unique<juce::Label> ("headLabel", TRANS ("Map Presets:"));
     headLabel->setComponentID ("headLabel");
     headLabel->setFont (juce::Font (17.0f));
@@ -39,7 +33,7 @@ ControllerMapPresetListBox::~ControllerMapPresetListBox()
     listBox->setModel (nullptr);
 }
 
-juce::ListBoxModel* ControllerMapPresetListBox::getPresetList() const
+ControllerMapPresetList* ControllerMapPresetListBox::getPresetList() const
 {
     auto* c = controller.get();
     return c != nullptr ? &c->getPresetList() : nullptr;
@@ -48,19 +42,27 @@ juce::ListBoxModel* ControllerMapPresetListBox::getPresetList() const
 int ControllerMapPresetListBox::getNumRows()
 {
     auto* list = getPresetList();
-    return list != nullptr ? list->getNumRows() : 0;
+    return list != nullptr ? list->getNumPresets() : 0;
 }
 
 void ControllerMapPresetListBox::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
 {
-    if (auto* list = getPresetList())
-        list->paintListBoxItem (row, g, width, height, selected);
+    auto* list = getPresetList();
+    auto* preset = list != nullptr ? list->getPreset (row) : nullptr;
+    if (preset == nullptr)
+        return;
+
+    // Drawn like every other list of the program; presets of another
+    // controllable type in dark grey.
+    const auto colour = list->fitsShownControllable (row) ? juce::Colours::white : juce::Colour (0xff555555);
+    constexpr int indent = 3;
+    paintListRow (preset->name, g, width, height, selected, juce::Colour (0x00000000), colour, indent);
 }
 
-void ControllerMapPresetListBox::listBoxItemDoubleClicked (int row, const juce::MouseEvent& event)
+void ControllerMapPresetListBox::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
 {
     if (auto* list = getPresetList())
-        list->listBoxItemDoubleClicked (row, event);
+        list->applyPreset (row);
 }
 
 void ControllerMapPresetListBox::paint (juce::Graphics& g)

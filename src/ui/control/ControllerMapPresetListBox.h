@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 
+class ControllerMapPresetList;
 class LiquidButtonBar;
 class VrController;
 
@@ -32,7 +33,7 @@ public:
     void resized() override;
 
 private:
-    juce::ListBoxModel* getPresetList() const;
+    ControllerMapPresetList* getPresetList() const;
 
     juce::WeakReference<VrController> controller;
     juce::String controllableId;
