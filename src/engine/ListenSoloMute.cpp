@@ -79,12 +79,6 @@ bool ListenSoloMute::isListening (VrProcessorBase* processor) const
     return processor->isListening();
 }
 
-void ListenSoloMute::toggleMidiMute (VrProcessorBase* processor)
-{
-    const auto modifiers = juce::ModifierKeys::getCurrentModifiers();
-    toggleMidiMute (processor, modifiers.isCommandDown() || modifiers.isRightButtonDown());
-}
-
 void ListenSoloMute::toggleMidiMute (VrProcessorBase* processor, bool exclusive)
 {
     if (processor == nullptr)

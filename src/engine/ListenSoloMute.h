@@ -35,12 +35,8 @@ public:
         a processor's listen flag. */
     bool isListening (VrProcessorBase* processor) const;
 
-    /** The MIDI mute button: inverts the processor's MIDI mute; with the
-        command key or the right mouse button held it mutes exclusively (see
-        the overload). */
-    void toggleMidiMute (VrProcessorBase* processor);
-
-    /** Exclusive MIDI mute: the flag X turns on (or off again when the
+    /** The MIDI mute button (exclusive when the command key or the right
+        mouse button is held, which the user interface reads).  Exclusive MIDI mute: the flag X turns on (or off again when the
         processor is not MIDI-muted now).  For a chain, its plug-ins get
         MIDI mute = not X and every other plug-in and chain X; for a plug-in,
         every other plug-in gets X and its own chain not X.  The processor

@@ -13,11 +13,6 @@ VrProcessorBase* asProcessor (const AudioProcessorGraphMultiThreaded::Node* node
 
 juce::uint32 idOf (const VrProcessorBase* processor) { return (juce::uint32) processor->getProcessorId(); }
 
-bool shiftOrCommandHeld()
-{
-    const auto mods = juce::ModifierKeys::currentModifiers;
-    return mods.isShiftDown() || mods.isCommandDown();
-}
 } // namespace
 
 Router::Router() = default;
@@ -279,7 +274,7 @@ void Router::decodeMenuItemId (int& nodeIdOut, int& channelOut, int menuItemId) 
     nodeIdOut = node != nullptr ? (int) node->nodeId : 0;
 }
 
-bool Router::handleInputMenuResult (juce::uint32 dstNode, int dstChannel, int menuItemId, bool notify)
+bool Router::handleInputMenuResult (juce::uint32 dstNode, int dstChannel, int menuItemId, bool adding, bool notify)
 {
     if (menuItemId == 0)
         return false;
@@ -296,7 +291,7 @@ bool Router::handleInputMenuResult (juce::uint32 dstNode, int dstChannel, int me
     juce::Array<Connection> current;
     getConnectionsToInput (current, dstNode, dstChannel);
 
-    if (! shiftOrCommandHeld() && current.size() <= 1)
+    if (! adding && current.size() <= 1)
     {
         disconnectInput (dstNode, dstChannel, 0);
         return addConnection ((juce::uint32) source, dstNode, sourceChannel, dstChannel, notify);
@@ -312,7 +307,7 @@ bool Router::handleInputMenuResult (juce::uint32 dstNode, int dstChannel, int me
     return addConnection ((juce::uint32) source, dstNode, sourceChannel, dstChannel, notify);
 }
 
-bool Router::handleOutputMenuResult (juce::uint32 srcNode, int srcChannel, int menuItemId, bool notify)
+bool Router::handleOutputMenuResult (juce::uint32 srcNode, int srcChannel, int menuItemId, bool adding, bool notify)
 {
     if (menuItemId == 0)
         return false;
@@ -326,7 +321,7 @@ bool Router::handleOutputMenuResult (juce::uint32 srcNode, int srcChannel, int m
     int dest = 0, destChannel = 0;
     decodeMenuItemId (dest, destChannel, menuItemId);
 
-    if (! shiftOrCommandHeld() && countOutputConnections (srcNode, srcChannel) < 2)
+    if (! adding && countOutputConnections (srcNode, srcChannel) < 2)
     {
         disconnectOutput (srcNode, srcChannel, true, 0);
         return addConnection (srcNode, (juce::uint32) dest, srcChannel, destChannel, notify);

@@ -88,10 +88,11 @@ public:
         the low 16 bits as channel; other ids leave the outputs alone. */
     void decodeMenuItemId (int& nodeIdOut, int& channelOut, int menuItemId) const;
 
-    /** Without Shift or Command a pick replaces the single (or no) current
+    /** Unless adding (Shift or Command held at the pick, which the user
+        interface reads) a pick replaces the single (or no) current
         connection; otherwise it toggles. */
-    bool handleInputMenuResult (juce::uint32 dstNode, int dstChannel, int menuItemId, bool notify);
-    bool handleOutputMenuResult (juce::uint32 srcNode, int srcChannel, int menuItemId, bool notify);
+    bool handleInputMenuResult (juce::uint32 dstNode, int dstChannel, int menuItemId, bool adding, bool notify);
+    bool handleOutputMenuResult (juce::uint32 srcNode, int srcChannel, int menuItemId, bool adding, bool notify);
     /** Toggles the MIDI connection between the node and the peer picked. */
     bool handleMidiMenuResult (juce::uint32 nodeId, bool isInput, int menuItemId, bool notify);
 

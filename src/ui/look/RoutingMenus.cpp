@@ -1,4 +1,5 @@
 #include "ui/look/RoutingMenus.h"
+#include "ui/look/HeldModifiers.h"
 #include "base/PromptService.h"
 #include "engine/AudioCore.h"
 #include "engine/midi/MidiHandler.h"
@@ -101,8 +102,9 @@ bool RoutingMenus::showAudioRoutingMenu (Router& router, juce::uint32 nodeId, in
     fillAudioRoutingMenu (menu, router, nodeId, channel, isInput, nullptr, hardwareOnly);
     const int chosen = PromptService::get().showMenu (menu);
 
-    return isInput ? router.handleInputMenuResult (nodeId, channel, chosen, true)
-                   : router.handleOutputMenuResult (nodeId, channel, chosen, true);
+    const bool adding = HeldModifiers::addingPatch();
+    return isInput ? router.handleInputMenuResult (nodeId, channel, chosen, adding, true)
+                   : router.handleOutputMenuResult (nodeId, channel, chosen, adding, true);
 }
 
 bool RoutingMenus::showMidiRoutingMenu (Router& router, juce::uint32 nodeId, bool isInput)

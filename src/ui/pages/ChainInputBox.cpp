@@ -1,4 +1,5 @@
 #include "ui/pages/ChainInputBox.h"
+#include "ui/look/HeldModifiers.h"
 #include "engine/chains/ChainManager.h"
 #include "engine/chains/ProcessorChain.h"
 #include "engine/ListenSoloMute.h"
@@ -196,7 +197,7 @@ void ChainInputBox::buttonClicked (juce::Button* button)
     else if (button == &midiMuteButton)
     {
         if (auto* dataModule = DataModule::fromHost (chain->getOwner()))
-            dataModule->getListenSoloMute().toggleMidiMute (chain);
+            dataModule->getListenSoloMute().toggleMidiMute (chain, HeldModifiers::exclusiveMute());
         else
             chain->setMidiMuted (! chain->isMidiMuted(), true);
     }

@@ -1,4 +1,5 @@
 #include "ui/pages/ChainPlugBox.h"
+#include "ui/look/HeldModifiers.h"
 #include "engine/chains/ProcessorChain.h"
 #include "engine/hosting/PluginContainer.h"
 #include "ui/look/DragDescriptions.h"
@@ -244,7 +245,7 @@ void ChainPlugBox::buttonClicked (juce::Button* button)
     else if (button == &midiMuteButton)
     {
         if (dataModule != nullptr)
-            dataModule->getListenSoloMute().toggleMidiMute (p);
+            dataModule->getListenSoloMute().toggleMidiMute (p, HeldModifiers::exclusiveMute());
         else
             p->setMidiMuted (! p->isMidiMuted(), true);
     }

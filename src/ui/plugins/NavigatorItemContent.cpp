@@ -1,4 +1,5 @@
 #include "ui/plugins/NavigatorItemContent.h"
+#include "ui/look/HeldModifiers.h"
 
 #include "engine/chains/ProcessorChain.h"
 #include "engine/hosting/PluginContainer.h"
@@ -135,7 +136,7 @@ void Content::buttonClicked (juce::Button* button)
     else if (button == &midiMuteButton)
     {
         if (dataModule != nullptr)
-            dataModule->getListenSoloMute().toggleMidiMute (p);
+            dataModule->getListenSoloMute().toggleMidiMute (p, HeldModifiers::exclusiveMute());
     }
     else if (button == &isolateButton)
         p->setIsolated (! p->isIsolated(), true);

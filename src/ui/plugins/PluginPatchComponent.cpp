@@ -1,4 +1,5 @@
 #include "ui/plugins/PluginPatchComponent.h"
+#include "ui/look/HeldModifiers.h"
 #include "base/PromptService.h"
 #include "engine/processors/VrProcessorBase.h"
 #include "engine/routing/PatchContainer.h"
@@ -198,9 +199,9 @@ void PluginPatchComponent::mouseDown (const juce::MouseEvent& event)
     if (storedPatch == nullptr)
     {
         if (isInput)
-            router->handleInputMenuResult (getNodeId(), channel, result, true);
+            router->handleInputMenuResult (getNodeId(), channel, result, HeldModifiers::addingPatch(), true);
         else
-            router->handleOutputMenuResult (getNodeId(), channel, result, true);
+            router->handleOutputMenuResult (getNodeId(), channel, result, HeldModifiers::addingPatch(), true);
         return;
     }
 

@@ -1,4 +1,5 @@
 #include "ui/plugins/PluginWindowMainComp.h"
+#include "ui/look/HeldModifiers.h"
 #include "engine/chains/ProcessorChain.h"
 #include "engine/hosting/PluginContainer.h"
 #include "engine/ListenSoloMute.h"
@@ -210,7 +211,7 @@ void PluginWindowMainComp::buttonClicked (juce::Button* button)
     else if (button == &midiMuteButton)
     {
         if (dataModule != nullptr)
-            dataModule->getListenSoloMute().toggleMidiMute (plugin);
+            dataModule->getListenSoloMute().toggleMidiMute (plugin, HeldModifiers::exclusiveMute());
     }
     else if (button == &isoButton)
         plugin->setIsolated (! plugin->isIsolated(), true);

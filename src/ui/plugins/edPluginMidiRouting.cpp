@@ -1,4 +1,5 @@
 #include "ui/plugins/edPluginMidiRouting.h"
+#include "ui/look/HeldModifiers.h"
 #include "base/PromptService.h"
 #include "engine/AudioCore.h"
 #include "engine/midi/MidiHandler.h"
@@ -388,7 +389,7 @@ void edPluginMidiRouting::buttonClicked (juce::Button* button)
     if (button == &midiMuteButton)
     {
         if (dataModule != nullptr)
-            dataModule->getListenSoloMute().toggleMidiMute (processor);
+            dataModule->getListenSoloMute().toggleMidiMute (processor, HeldModifiers::exclusiveMute());
         else
             processor->setMidiMuted (! processor->isMidiMuted(), true);
         markProjectChanged();

@@ -53,7 +53,6 @@ protected:
 
     ~RouterTest() override
     {
-        juce::ModifierKeys::currentModifiers = {};
         router.removeChangeListener (&changes);
     }
 
@@ -361,23 +360,21 @@ TEST_F (RouterTest, InputMenuReplacesOrWithShiftTogglesAndTheTextFollows)
 
     EXPECT_EQ (inputText (102, 0), "Not Connected");
 
-    EXPECT_TRUE (router.handleInputMenuResult (102, 0, itemIdFor (100, 1), false));
+    EXPECT_TRUE (router.handleInputMenuResult (102, 0, itemIdFor (100, 1), false, false));
     EXPECT_EQ (inputText (102, 0), "A Out 02");
 
     // A plain pick replaces the single source.
-    EXPECT_TRUE (router.handleInputMenuResult (102, 0, itemIdFor (101, 0), false));
+    EXPECT_TRUE (router.handleInputMenuResult (102, 0, itemIdFor (101, 0), false, false));
     EXPECT_EQ (inputText (102, 0), "B Out 01");
 
-    // With Shift another source is added, and picking a connected one removes it.
-    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
-    EXPECT_TRUE (router.handleInputMenuResult (102, 0, itemIdFor (1, 2), false));
+    // Adding (Shift held) another source is added, and picking a connected one removes it.
+    EXPECT_TRUE (router.handleInputMenuResult (102, 0, itemIdFor (1, 2), true, false));
     EXPECT_EQ (inputText (102, 0), "Summed from 2 sources");
-    EXPECT_TRUE (router.handleInputMenuResult (102, 0, itemIdFor (101, 0), false));
+    EXPECT_TRUE (router.handleInputMenuResult (102, 0, itemIdFor (101, 0), true, false));
     EXPECT_EQ (inputText (102, 0), "3");
-    juce::ModifierKeys::currentModifiers = {};
 
-    EXPECT_FALSE (router.handleInputMenuResult (102, 0, 0, true));
-    EXPECT_TRUE (router.handleInputMenuResult (102, 0, -1, false));
+    EXPECT_FALSE (router.handleInputMenuResult (102, 0, 0, false, true));
+    EXPECT_TRUE (router.handleInputMenuResult (102, 0, -1, false, false));
     EXPECT_EQ (inputText (102, 0), "Not Connected");
 }
 
@@ -398,11 +395,10 @@ TEST_F (RouterTest, OutputTextsCountDestinationsWithoutTheListenBus)
     EXPECT_EQ (router.countOutputConnections (100, 0), 1);
     EXPECT_EQ (outputText (100, 0), "Dst In 02");
 
-    router.handleOutputMenuResult (100, 1, itemIdFor (2, 3), false);
+    router.handleOutputMenuResult (100, 1, itemIdFor (2, 3), false, false);
     EXPECT_EQ (outputText (100, 1), "Main 4");
 
-    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::commandModifier);
-    router.handleOutputMenuResult (100, 1, itemIdFor (101, 0), false);
+    router.handleOutputMenuResult (100, 1, itemIdFor (101, 0), true, false);
     EXPECT_EQ (outputText (100, 1), "Split to 2 destinations");
 
     // The listen bus is not offered as a destination.

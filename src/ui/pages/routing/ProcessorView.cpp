@@ -1,4 +1,5 @@
 #include "ui/pages/routing/ProcessorView.h"
+#include "ui/look/HeldModifiers.h"
 
 #include "engine/AudioCore.h"
 #include "engine/chains/ChainManager.h"
@@ -165,7 +166,7 @@ void ProcessorView::buttonClicked (juce::Button* button)
     else if (button == &midiMuteButton)
     {
         if (auto* module = DataModule::fromHost (p->getOwner()))
-            module->getListenSoloMute().toggleMidiMute (p);
+            module->getListenSoloMute().toggleMidiMute (p, HeldModifiers::exclusiveMute());
     }
     else if (button == &optionsButton)
     {
