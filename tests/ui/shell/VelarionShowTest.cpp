@@ -64,6 +64,9 @@ const juce::Colour activeSnapshotBlue (0xff379bc0); // the row of the active sna
 const Point cueListCreate { 1354, 506 }, cueListRow { 1387, 336 };
 } // namespace Layout
 
+/** The UDP port that the test's OSC controller listens on. */
+constexpr int oscPort = 47391;
+
 class VelarionShow : public VelarionProcessTest
 {
 protected:
@@ -517,6 +520,110 @@ protected:
         restPointer();
     }
 
+    /** An OSC controller made as a user makes one: Controllers > "Hardware
+        Controllers Setup", the round add button of the controllers strip,
+        "New OSC Controller" in its call-out, the name and the receiving
+        port typed into the new controller's settings, OK; the call-out and
+        the "Controllers" window closed again. */
+    void addOscController (const juce::String& name, int port)
+    {
+        beginStep ("add an OSC controller");
+        restPointer();
+        // (The menus walked from "Options": Left moves to the menu before.)
+        std::optional<XWindows::Window> controllers;
+        for (int attempt = 0; attempt < 3 && ! controllers.has_value(); ++attempt)
+        {
+            clickInMain (Layout::optionsMenu);
+            ASSERT_TRUE (key (XK_Left) && key (XK_Left) && key (XK_Down) && key (XK_Return)) << where();
+            controllers = windowNamed ("Controllers", false, 3000);
+        }
+        ASSERT_TRUE (controllers.has_value()) << where() << ": the controllers window did not open" << windowList();
+        ASSERT_TRUE (painted (*controllers)) << where();
+
+        // The add button is the strip's first cell while there is no
+        // controller (the window's content inside a 4 px border and the
+        // 26 px title bar).  The window is given the keyboard focus first:
+        // a call-out closes itself while no window of the program has it
+        // (as after the menu went).
+        std::optional<XWindows::Window> callOut;
+        for (int attempt = 0; attempt < 3 && ! callOut.has_value(); ++attempt)
+        {
+            ASSERT_TRUE (XWindows::sendKey (controllers->id, XK_Shift_L)) << where();
+            mouse.click (at (*controllers, 4 + 42, 30 + 30));
+            // (Looked for once the call-out has settled: one that closes
+            // itself at once must not count.)
+            juce::Thread::sleep (800);
+            callOut = newWindow ([] (const XWindows::Window& w) { return w.width > 490 && w.width < 560 && w.height < 120; },
+                                 3000);
+        }
+        ASSERT_TRUE (callOut.has_value()) << where() << ": no call-out of the add button" << windowList() << "; "
+                                          << UiTestSupport::saveArtefact (screen ({ controllers->x, controllers->y, controllers->width, controllers->height }),
+                                                                          "VelarionShow-controllers.png").getFullPathName();
+        ASSERT_TRUE (painted (*callOut)) << where();
+        // The menu (490 x 45) sits inside the call-out's border.
+        const Point menu ((callOut->width - 490) / 2, (callOut->height - 45) / 2);
+        std::optional<XWindows::Window> settings;
+        for (int attempt = 0; attempt < 3 && ! settings.has_value(); ++attempt)
+        {
+            mouse.click (at (*callOut, menu.x + 238, menu.y + 24)); // "New OSC Controller"
+            settings = windowNamed ("New OSC Controller", false, 3000);
+        }
+        ASSERT_TRUE (settings.has_value()) << where() << ": no settings of a new OSC controller" << windowList();
+        ASSERT_TRUE (painted (*settings)) << where();
+        // (The settings inside a 1 px border and the 26 px title bar.)
+        mouse.click (at (*settings, 201, 27 + 42)); // "Controller Name:"
+        ASSERT_TRUE (XWindows::sendKey (settings->id, XK_a, XK_Control_L)) << where();
+        ASSERT_TRUE (XWindows::typeText (settings->id, name)) << where();
+        mouse.click (at (*settings, 66, 27 + 153)); // "Input Port:"
+        ASSERT_TRUE (XWindows::sendKey (settings->id, XK_a, XK_Control_L)) << where();
+        ASSERT_TRUE (XWindows::typeText (settings->id, juce::String (port))) << where();
+        bool closed = false;
+        for (int attempt = 0; attempt < 5 && ! closed; ++attempt)
+        {
+            mouse.click (at (*settings, 341, 27 + 272)); // "OK"
+            closed = windowGone ("New OSC Controller", false, 3000);
+        }
+        ASSERT_TRUE (closed) << where() << ": the settings stayed open";
+
+        // The call-out goes with Escape, the window with its "Close".
+        bool gone = false;
+        for (int attempt = 0; attempt < 3 && ! gone; ++attempt)
+        {
+            XWindows::sendKey (callOut->id, XK_Escape);
+            gone = noWindow ([&] (const XWindows::Window& w) { return w.id == callOut->id; }, 3000);
+        }
+        ASSERT_TRUE (gone) << where() << ": the call-out stayed" << windowList();
+        mouse.click (at (*controllers, controllers->width - 81, controllers->height - 21)); // "Close"
+        ASSERT_TRUE (windowGone ("Controllers")) << where() << ": the controllers window stayed open";
+        restPointer();
+    }
+
+    /** One OSC message without arguments sent to the program's receiving
+        port, as a control surface on this machine sends it (oscsend). */
+    static bool sendOsc (int port, const juce::String& address)
+    {
+        juce::ChildProcess oscsend;
+        return oscsend.start (juce::StringArray { "oscsend", "127.0.0.1", juce::String (port), address })
+               && oscsend.waitForProcessToFinish (5000) && oscsend.getExitCode() == 0;
+    }
+
+    /** The armed list's first cue fired over OSC with the program's
+        commands "Go to top" and "Fire Next Cue", until the first output
+        carries the level expected (UDP can lose a message, and the
+        receiver can come late); "Go to top" again leaves the first cue
+        next, as the list was. */
+    bool fireFirstCueOverOsc (JackTestClient& client, int port, float expected, float& seen)
+    {
+        bool fired = false;
+        for (int attempt = 0; attempt < 5 && ! fired; ++attempt)
+        {
+            if (! sendOsc (port, "/Command/CueLists/Gototop") || ! sendOsc (port, "/Command/CueLists/FireNextCue"))
+                return false;
+            fired = levelBecomes (client, 0, expected, 0.01f, seen, 4000);
+        }
+        return fired && sendOsc (port, "/Command/CueLists/Gototop");
+    }
+
     /** Ctrl+S, and the file's name typed into the save dialog. */
     void saveAs (const juce::File& file)
     {
@@ -753,6 +860,22 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     mouse.click (at (*cueList, cueList->width - 21, 17)); // the close button
     ASSERT_TRUE (windowGone ("Cue List 1")) << where();
 
+    // The cue list fired from a control surface: an OSC controller that
+    // listens on a fixed port, sent the program's cue commands.
+    beginStep ("check that the OSC port is free");
+    {
+        juce::DatagramSocket probe;
+        ASSERT_TRUE (probe.bindToPort (oscPort)) << where() << ": UDP port " << oscPort << " is in use";
+    }
+    ASSERT_NO_FATAL_FAILURE (addOscController ("Stage", oscPort));
+
+    beginStep ("fire the cue over OSC");
+    ASSERT_NO_FATAL_FAILURE (setGainInEditor (100));
+    ASSERT_TRUE (waitUntil ([&] { return std::abs ((seen = steadyPeak (client)) - peakBefore) > 0.05f; }, 20000))
+        << where() << ": the first output carries " << seen << ", before " << peakBefore;
+    EXPECT_TRUE (fireFirstCueOverOsc (client, oscPort, peakBefore, seen))
+        << where() << ": the first output carries " << seen << ", " << peakBefore << " in the snapshot";
+
     // (Stored after the tempo cue, so that its recall keeps that tempo.)
     beginStep ("store a global snapshot");
     ASSERT_NO_FATAL_FAILURE (createSnapshot (Layout::globalSnapshotCreate, "New Global Snapshot", "Verse"));
@@ -803,6 +926,10 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
         << where() << ": no tempo cue in " << cueLists.toXmlString().substring (0, 3000);
     EXPECT_TRUE (findTree (cueLists, {}, "CueTypeId", 17).isValid()) // a plug-in snapshot cue
         << where() << ": no plug-in snapshot cue in " << cueLists.toXmlString().substring (0, 3000);
+    const auto osc = findTree (saved, {}, "OSCInPort", oscPort);
+    EXPECT_EQ (osc["ControllerName"].toString(), "Stage")
+        << where() << ": no OSC controller on port " << oscPort << " in "
+        << saved.getChildWithName ("HardwareControllers").toXmlString().substring (0, 3000);
 
     beginStep ("start again with the project");
     VelarionProcess again (velarion.getHome());
@@ -858,6 +985,16 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     mouse.click (at (*cueListAgain, 88, cueListAgain->height - 20)); // "Go Next"
     restPointer();
     EXPECT_TRUE (levelBecomes (client, 0, peakBefore, 0.01f, seen))
+        << where() << ": the first output carries " << seen << ", " << peakBefore << " in the snapshot";
+
+    // The controller came back with the project and listens again.
+    beginStep ("fire the cue over OSC after the restart");
+    mouse.click (at (*cueListAgain, cueListAgain->width - 21, 17)); // the close button (it covers the chains)
+    ASSERT_TRUE (windowGone ("Cue List 1")) << where();
+    ASSERT_NO_FATAL_FAILURE (setGainInEditor (100));
+    ASSERT_TRUE (waitUntil ([&] { return std::abs ((seen = steadyPeak (client)) - peakBefore) > 0.05f; }, 20000))
+        << where() << ": the first output carries " << seen << ", before " << peakBefore;
+    EXPECT_TRUE (fireFirstCueOverOsc (client, oscPort, peakBefore, seen))
         << where() << ": the first output carries " << seen << ", " << peakBefore << " in the snapshot";
 
     beginStep ("quit again");
