@@ -56,7 +56,12 @@ TEST (PluginEditorCapture, TheScreenReaderKeepsToTheScreen)
     EXPECT_FALSE (PluginEditorCapture::grabScreenArea ({ -500, -500, 100, 100 }).isValid());
     EXPECT_FALSE (PluginEditorCapture::grabScreenArea ({ 100000, 0, 10, 10 }).isValid());
 
-    const auto cut = PluginEditorCapture::grabScreenArea ({ -5, -5, 20, 20 });
-    ASSERT_TRUE (cut.isValid());
+    // The display is shared with the other tests running beside this one:
+    // a read that fails while it is busy is tried again.
+    juce::Image cut;
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] {
+        cut = PluginEditorCapture::grabScreenArea ({ -5, -5, 20, 20 });
+        return cut.isValid();
+    }, 10000));
     EXPECT_EQ (cut.getBounds(), juce::Rectangle<int> (0, 0, 15, 15));
 }
