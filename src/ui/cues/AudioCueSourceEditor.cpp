@@ -4,6 +4,7 @@
 #include "cues/audio/AudioCue.h"
 #include "cues/audio/AudioCuePlayer.h"
 #include "cues/list/CueList.h"
+#include "cues/list/CueListLock.h"
 #include "ui/cues/TimecodeEditor.h"
 #include "look/EmbeddedImages.h"
 
@@ -168,22 +169,28 @@ void AudioCueSourceEditor::preview (AudioCue& cue)
     if (player != nullptr && player->getCue() != &cue)
         player = nullptr;
 
-    if (player != nullptr && isPreviewPlaying (cue))
-    {
-        player->pause();
-    }
-    else if (player != nullptr)
-    {
-        if (! player->isLoaded())
-            player->load();
-        player->start(); // a paused player resumes where it stopped
-    }
-    else
+    if (player == nullptr)
     {
         // No player: the cue runs as in the show, pre-wait and all.
         if (auto* list = cue.getCueList())
             list->fireCue (&cue, false);
         return;
+    }
+
+    {
+        // The list's pass may be starting the same player for a fired cue:
+        // never both at once.
+        const CueListLock::ScopedEdit edit (cue.findCueListLock());
+        if (isPreviewPlaying (cue))
+        {
+            player->pause();
+        }
+        else
+        {
+            if (! player->isLoaded())
+                player->load();
+            player->start(); // a paused player resumes where it stopped
+        }
     }
 
     // Pausing and resuming are not broadcast by the player: the cue tells

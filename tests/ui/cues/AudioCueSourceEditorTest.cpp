@@ -314,15 +314,12 @@ TEST_F (AudioCueSourceEditor_, PlayFiresACueWithoutAPlayerPausesAPlayingOneAndRe
     auto& play = editor->getPlayStopButton();
     auto* playImage = play.getCurrentImage();
 
-    // No player: the cue is fired in its list, which gives it one.
+    // No player: the cue is fired in its list, which gives it one and plays
+    // it from the in point as in the show.
     ASSERT_EQ (cue->getPlayer(), nullptr);
-    ASSERT_TRUE (click (play, [&] { return cue->isRunning(); }));
+    ASSERT_TRUE (click (play, [&] { return cue->getPlayer() != nullptr && cue->getPlayer()->isTransportPlaying(); }));
     auto* player = cue->getPlayer();
-    ASSERT_NE (player, nullptr);
     ASSERT_TRUE (player->isLoaded());
-
-    // Played from the in point.
-    ASSERT_TRUE (click (play, [&] { return player->isTransportPlaying(); }));
     render (20);
     const double playedTo = 1.0 + 20 * 256 / rate;
     EXPECT_NEAR (player->getPositionSeconds(), playedTo, 1.0e-9);

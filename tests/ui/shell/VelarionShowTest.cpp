@@ -105,7 +105,10 @@ protected:
     void beginStep (const juce::String& name)
     {
         step = name;
-        std::cout << "[ show step ] " << name << std::endl;
+        // The time since the show began: on a busy machine it tells which
+        // steps took long.
+        const auto seconds = (juce::Time::getMillisecondCounterHiRes() - showBegan) / 1000.0;
+        std::cout << "[ show step ] " << juce::String (seconds, 1) << " s: " << name << std::endl;
     }
 
     std::string where() const { return ("in the step \"" + step + "\"").toStdString(); }
@@ -691,6 +694,7 @@ protected:
     FakeMouse mouse;
     juce::File project;
     juce::String step;
+    const double showBegan = juce::Time::getMillisecondCounterHiRes();
     int slowness = 1; // how much slower the program runs (under valgrind)
 };
 } // namespace

@@ -1,0 +1,4 @@
+# Properties of the end-to-end show case, set once the cases of ui_tests
+# have been discovered.
+set_tests_properties(VelarionShow.AShowBuiltFromTheWindowComesBackAfterARestart
+                     PROPERTIES TIMEOUT 900 PROCESSORS 2)
