@@ -316,6 +316,155 @@ bool typeText (unsigned long window, const juce::String& text)
     return ok;
 }
 
+namespace
+{
+/** The XDND-aware window under the screen point: the top-level window
+    there, or the first window below it on the way to the point that
+    carries XdndAware. */
+::Window dropTargetAt (Display* display, int x, int y)
+{
+    const auto aware = XInternAtom (display, "XdndAware", False);
+    auto isAware = [&] (::Window w)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool found = XGetWindowProperty (display, w, aware, 0, 1, False, AnyPropertyType, &type, &format, &items,
+                                               &after, &data) == Success && type != None;
+        if (data != nullptr)
+            XFree (data);
+        return found;
+    };
+
+    const auto root = DefaultRootWindow (display);
+    ::Window from = root, child = 0;
+    for (int depth = 0; depth < 8; ++depth)
+    {
+        int localX = 0, localY = 0;
+        if (XTranslateCoordinates (display, root, from, x, y, &localX, &localY, &child) == 0 || child == None)
+            return None;
+        if (isAware (child))
+            return child;
+        from = child;
+    }
+    return None;
+}
+
+void sendClientMessage (Display* display, ::Window target, Atom type, std::initializer_list<long> data)
+{
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.display = display;
+    event.xclient.window = target;
+    event.xclient.message_type = type;
+    event.xclient.format = 32;
+    int i = 0;
+    for (auto value : data)
+        event.xclient.data.l[i++] = value;
+    XSendEvent (display, target, False, NoEventMask, &event);
+    XFlush (display);
+}
+} // namespace
+
+bool dropFiles (const juce::StringArray& paths, int screenX, int screenY, int timeoutMs)
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+
+    const auto target = dropTargetAt (display, screenX, screenY);
+    if (target == None)
+    {
+        XCloseDisplay (display);
+        return false;
+    }
+
+    auto atom = [display] (const char* name) { return XInternAtom (display, name, False); };
+    const Atom enter = atom ("XdndEnter"), position = atom ("XdndPosition"), status = atom ("XdndStatus"),
+               drop = atom ("XdndDrop"), leave = atom ("XdndLeave"), finished = atom ("XdndFinished"),
+               selection = atom ("XdndSelection"), copy = atom ("XdndActionCopy"), uriList = atom ("text/uri-list");
+
+    // The source: an unmapped window of this connection that owns the
+    // drag's selection.
+    const auto source = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner (display, selection, source, CurrentTime);
+
+    juce::String uris;
+    for (const auto& path : paths)
+        uris << juce::URL (juce::File (path)).toString (false) << "\r\n";
+    const auto data = uris.toStdString();
+
+    const long point = ((long) screenX << 16) | (screenY & 0xffff);
+    sendClientMessage (display, target, enter, { (long) source, 3L << 24, (long) uriList, 0, 0 });
+    sendClientMessage (display, target, position, { (long) source, 0, point, CurrentTime, (long) copy });
+
+    // The window asks for the data at its first position; it takes the
+    // drop only at a position after the data came, so a second position
+    // (one pixel on, which it sees as a move) follows the answer.
+    enum class Stage { waitingForData, waitingForAcceptance, dropped, done };
+    auto stage = Stage::waitingForData;
+    bool accepted = false;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (stage != Stage::done && juce::Time::getMillisecondCounter() < deadline)
+    {
+        if (XPending (display) == 0)
+        {
+            juce::Thread::sleep (5);
+            continue;
+        }
+
+        XEvent event {};
+        XNextEvent (display, &event);
+        if (event.type == SelectionRequest)
+        {
+            auto& request = event.xselectionrequest;
+            XEvent reply {};
+            reply.xselection.type = SelectionNotify;
+            reply.xselection.display = display;
+            reply.xselection.requestor = request.requestor;
+            reply.xselection.selection = request.selection;
+            reply.xselection.target = request.target;
+            reply.xselection.time = request.time;
+            reply.xselection.property = None;
+            if (request.target == uriList && request.property != None)
+            {
+                XChangeProperty (display, request.requestor, request.property, uriList, 8, PropModeReplace,
+                                 reinterpret_cast<const unsigned char*> (data.data()), (int) data.size());
+                reply.xselection.property = request.property;
+            }
+            XSendEvent (display, request.requestor, False, NoEventMask, &reply);
+            XFlush (display);
+            if (stage == Stage::waitingForData)
+            {
+                stage = Stage::waitingForAcceptance;
+                sendClientMessage (display, target, position,
+                                   { (long) source, 0, point + (1L << 16), CurrentTime, (long) copy });
+            }
+        }
+        else if (event.type == ClientMessage && event.xclient.message_type == status)
+        {
+            accepted = (event.xclient.data.l[1] & 1) != 0;
+            if (stage == Stage::waitingForAcceptance && accepted)
+            {
+                stage = Stage::dropped;
+                sendClientMessage (display, target, drop, { (long) source, 0, CurrentTime, 0, 0 });
+            }
+        }
+        else if (event.type == ClientMessage && event.xclient.message_type == finished)
+        {
+            stage = stage == Stage::dropped ? Stage::done : stage;
+        }
+    }
+
+    const bool ok = stage == Stage::done;
+    if (! ok)
+        sendClientMessage (display, target, leave, { (long) source, 0, 0, 0, 0 });
+    XDestroyWindow (display, source);
+    XCloseDisplay (display);
+    return ok;
+}
+
 KeyboardLock::KeyboardLock()
 {
     descriptor = ::open ("/tmp/velarion-tests-keyboard.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);

@@ -39,6 +39,14 @@ bool sendKey (unsigned long window, unsigned long keysym, unsigned long modifier
     the window as sendKey does; false when a character has no key. */
 bool typeText (unsigned long window, const juce::String& text);
 
+/** Drops the files on the screen point as a file manager does, through
+    the XDND protocol (version 3, "text/uri-list", copy): enters the
+    XDND-aware window under the point, moves to it, answers the window's
+    request for the data and drops.  True once the window has taken the
+    drop (XdndFinished); false when no window there takes drops or it does
+    not answer within the time limit.  Paths are absolute. */
+bool dropFiles (const juce::StringArray& paths, int screenX, int screenY, int timeoutMs = 5000);
+
 /** Typed keys go to whichever window has the focus of the shared X
     display, so tests that type hold this lock (a file lock across the test
     processes CTest runs side by side) for as long as they type and watch

@@ -4,7 +4,11 @@
 // are added, plug-ins are picked in the chooser by typing their names, an
 // editor is opened by a double click and seen on the screen, a parameter is
 // set in it, a plug-in box is dragged into the other chain, a chain is
-// connected on the patch grid, the project is saved and the program quit.
+// connected on the patch grid, plug-in and global snapshots are stored, a
+// cue list gets a snapshot cue, a tempo cue and an audio cue (a sound file
+// dropped on it from outside through XDND), cues are fired from the list,
+// from OSC sent with oscsend and from MIDI written into a pipe port, the
+// project is saved and the program quit.
 // Started again with the project on its command line, the program plays
 // what was built: checked from the saved file and from the sound on the
 // JACK server's outputs.
@@ -13,6 +17,7 @@
 // and sizes) and from the pages' fixed layout, checked by reading pixels;
 // every wait is for a condition, with a time limit.  Each step names itself
 // in its failures and leaves a picture of the screen in the artefact folder.
+#include "cues/AudioCueTestSupport.h"
 #include "engine/support/JackDummyServer.h"
 #include "engine/support/JackTestClient.h"
 #include "ui/FakeMouse.h"
@@ -21,6 +26,7 @@
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -47,7 +53,7 @@ constexpr int rowPitch = 119, boxPitch = 209;
 // audio-cue channels, the listen bus (2), then the chains' outputs;
 // columns: the two hardware outputs, then the chains' inputs.
 const Point gridOrigin { 396, 88 };
-constexpr int cellSize = 25, firstChainRow = 20, firstChainColumn = 2;
+constexpr int cellSize = 25, firstAudioCueRow = 2, firstChainRow = 20, firstChainColumn = 2;
 // The colour strip left of the grid's row names (the hardware inputs'
 // colour differs from the audio cues').
 constexpr int gridStripX = 232;
@@ -62,7 +68,13 @@ const Point globalSnapshotRow { 1387, 557 }, globalSnapshotCreate { 1335, 731 },
 const juce::Colour activeSnapshotBlue (0xff379bc0); // the row of the active snapshot
 // The cue lists panel (docked right): its create button.
 const Point cueListCreate { 1354, 506 }, cueListRow { 1387, 336 };
+// The cue list's window: the row of the third cue group (the audio cue),
+// groups 65 px apart.
+constexpr int audioCueRowY = 207;
 } // namespace Layout
+
+/** The level of the sound file that the audio cue plays. */
+constexpr float toneLevel = 0.5f;
 
 /** The UDP port that the test's OSC controller listens on. */
 constexpr int oscPort = 47391;
@@ -497,6 +509,24 @@ protected:
 
     /** The tree of a cue list window shows no row: its upper part is all
         the empty tree's colour. */
+    /** A mono sound file of a steady 440 Hz tone of toneLevel, ten seconds
+        long (it ends on its own). */
+    static juce::File writeTone (const juce::File& file)
+    {
+        constexpr double rate = 48000.0;
+        return AudioCueTestFiles::write (file, 1, (int) (10 * rate), rate, [] (int, int i) {
+            return toneLevel * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0 * i / rate);
+        }, 24);
+    }
+
+    /** The cue list's tree draws a row at that height of its window
+        (something besides the background there). */
+    bool hasRow (const XWindows::Window& cueList, int y)
+    {
+        const auto image = screen ({ cueList.x + 200, cueList.y + y - 5, 100, 10 });
+        return UiTestSupport::countPixels (image, image.getBounds(), image.getPixelAt (0, 0), 4) < 100 * 10;
+    }
+
     bool isEmptyTree (const XWindows::Window& cueList)
     {
         const auto image = screen ({ cueList.x + 10, cueList.y + 70, cueList.width - 20, 100 });
@@ -767,6 +797,7 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     ASSERT_TRUE (gridShowsBothInputs (client)) << where() << ": the grid does not show the two hardware inputs";
     clickInMain (cellAt (0, Layout::firstChainColumn));         // hardware input 1 -> Vocals
     clickInMain (cellAt (Layout::firstChainRow, 0));            // Vocals -> hardware output 1
+    clickInMain (cellAt (Layout::firstAudioCueRow, 1));         // audio cues' first output -> hardware output 2
     restPointer();
 
     beginStep ("listen to the first chain");
@@ -842,10 +873,7 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     mouse.drag (at (*cueList, 289, 45), at (*cueList, 300, 300));
     restPointer();
     const auto tempoRow = at (*cueList, 200, 175);
-    ASSERT_TRUE (waitUntil ([&] {
-        const auto image = screen ({ tempoRow.x, tempoRow.y - 5, 100, 10 });
-        return UiTestSupport::countPixels (image, image.getBounds(), image.getPixelAt (0, 0), 4) < 100 * 10;
-    }, 5000)) << where() << ": no second cue; "
+    ASSERT_TRUE (waitUntil ([&] { return hasRow (*cueList, 175); }, 5000)) << where() << ": no second cue; "
               << UiTestSupport::saveArtefact (screen ({ cueList->x, cueList->y, cueList->width, cueList->height }),
                                               "VelarionShow-cue-list.png").getFullPathName();
     mouse.click (tempoRow); // its editor below the tree
@@ -860,6 +888,27 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     mouse.click (at (*cueList, 400, 141), 1, 2);
     restPointer();
     // (Checked in the saved file below.)
+
+    // An audio cue: a sound file dropped from outside (as from a file
+    // manager) below the cues, fired by a double click on its row, heard
+    // on the second output (which the audio cues' first output feeds).
+    beginStep ("drop an audio file on the cue list");
+    const auto toneFile = writeTone (project.getSiblingFile ("Show Tone.wav"));
+    ASSERT_TRUE (toneFile.existsAsFile()) << where();
+    ASSERT_TRUE (XWindows::dropFiles ({ toneFile.getFullPathName() }, at (*cueList, 300, 350).x,
+                                      at (*cueList, 300, 350).y))
+        << where() << ": the cue list did not take the drop";
+    ASSERT_TRUE (waitUntil ([&] { return hasRow (*cueList, Layout::audioCueRowY); }, 5000))
+        << where() << ": no third cue; "
+        << UiTestSupport::saveArtefact (screen ({ cueList->x, cueList->y, cueList->width, cueList->height }),
+                                        "VelarionShow-cue-list.png").getFullPathName();
+
+    beginStep ("fire the audio cue");
+    EXPECT_TRUE (levelBecomes (client, 1, 0.0f, 0.0f, seen)) << where() << ": the second output carries " << seen;
+    mouse.click (at (*cueList, 400, Layout::audioCueRowY), 1, 2);
+    restPointer();
+    EXPECT_TRUE (levelBecomes (client, 1, toneLevel, 0.02f, seen))
+        << where() << ": the second output carries " << seen << ", the tone " << toneLevel;
 
     mouse.click (at (*cueList, cueList->width - 21, 17)); // the close button
     ASSERT_TRUE (windowGone ("Cue List 1")) << where();
@@ -930,6 +979,8 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
         << where() << ": no tempo cue in " << cueLists.toXmlString().substring (0, 3000);
     EXPECT_TRUE (findTree (cueLists, {}, "CueTypeId", 17).isValid()) // a plug-in snapshot cue
         << where() << ": no plug-in snapshot cue in " << cueLists.toXmlString().substring (0, 3000);
+    EXPECT_EQ (juce::File (findTree (cueLists, {}, "CueTypeId", 31)["AudioFileName"].toString()), toneFile)
+        << where() << ": no audio cue of the dropped file in " << cueLists.toXmlString().substring (0, 3000);
     const auto osc = findTree (saved, {}, "OSCInPort", oscPort);
     EXPECT_EQ (osc["ControllerName"].toString(), "Stage")
         << where() << ": no OSC controller on port " << oscPort << " in "
@@ -991,6 +1042,13 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     EXPECT_TRUE (levelBecomes (client, 0, peakBefore, 0.01f, seen))
         << where() << ": the first output carries " << seen << ", " << peakBefore << " in the snapshot";
 
+    beginStep ("fire the audio cue after the restart");
+    EXPECT_TRUE (levelBecomes (client, 1, 0.0f, 0.0f, seen)) << where() << ": the second output carries " << seen;
+    mouse.click (at (*cueListAgain, 400, Layout::audioCueRowY), 1, 2);
+    restPointer();
+    EXPECT_TRUE (levelBecomes (client, 1, toneLevel, 0.02f, seen))
+        << where() << ": the second output carries " << seen << ", the tone " << toneLevel;
+
     // The controller came back with the project and listens again.
     beginStep ("fire the cue over OSC after the restart");
     mouse.click (at (*cueListAgain, cueListAgain->width - 21, 17)); // the close button (it covers the chains)
@@ -1017,7 +1075,7 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     EXPECT_EQ ((double) last.getChildWithName ("TempoAndSync")["Tempo"], 90.0) << where();
     EXPECT_TRUE (findTree (last, "PluginSnapshot", "name", "Half").isValid()) << where();
     EXPECT_TRUE (findTree (last, "GlobalSnapshot", "GSname", "Verse").isValid()) << where();
-    for (const int cueType : { 17, 22 })
+    for (const int cueType : { 17, 22, 31 })
         EXPECT_TRUE (findTree (last.getChildWithName ("CueLists"), {}, "CueTypeId", cueType).isValid())
             << where() << ": no cue of type " << cueType;
 }
