@@ -351,18 +351,31 @@ protected:
         }
         ASSERT_TRUE (chooser.has_value()) << where() << ": the chooser did not open";
         ASSERT_TRUE (painted (*chooser)) << where() << ": the chooser was not drawn";
-        ASSERT_TRUE (XWindows::typeText (chooser->id, name)) << where();
-        // The search leaves one thumbnail, in the first place.
-        const auto tile = at (*chooser, 80, 95);
-        ASSERT_TRUE (waitUntil ([&] {
-            // No (pink) thumbnail in the second place.
+        // The search leaves one thumbnail, in the first place: no (pink)
+        // thumbnail in the second place.
+        const auto oneLeft = [&] {
             const auto image = screen ({ chooser->x + 150, chooser->y + 50, 110, 90 });
             for (int y = 0; y < image.getHeight(); y += 3)
                 for (int x = 0; x < image.getWidth(); x += 3)
                     if (const auto c = image.getPixelAt (x, y); c.getRed() > 180 && c.getGreen() < 140)
                         return false;
             return true;
-        }, 5000)) << where() << ": the search did not leave one plug-in";
+        };
+        // (Typed again into the clicked search field when the keys came
+        // before the field had the focus, as on a slow run.)
+        bool found = false;
+        for (int attempt = 0; attempt < 3 && ! found; ++attempt)
+        {
+            if (attempt > 0)
+            {
+                mouse.click (at (*chooser, 60, 29)); // the search field
+                ASSERT_TRUE (XWindows::sendKey (chooser->id, XK_a, XK_Control_L)) << where();
+            }
+            ASSERT_TRUE (XWindows::typeText (chooser->id, name)) << where();
+            found = waitUntil (oneLeft, 5000);
+        }
+        ASSERT_TRUE (found) << where() << ": the search did not leave one plug-in";
+        const auto tile = at (*chooser, 80, 95);
         // (Clicked again while the box stays: the first click can go to
         // focusing its window.)
         for (int attempt = 0; attempt < 3; ++attempt)
@@ -1064,7 +1077,9 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     // The recalls changed the project: the program asks to save it (Return
     // answers "Yes", which saves it to its file).
     if (const auto question = windowNamed ("Save Project?", false, 5000))
+    {
         EXPECT_TRUE (XWindows::sendKey (question->id, XK_Return)) << where();
+    }
     ASSERT_TRUE (again.waitForExit (2 * quitLimitMs)) << where() << ": " << again.describe();
     EXPECT_TRUE (again.process().exitedWith (0)) << where() << ": " << again.describe();
 
