@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
+#include <mutex>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
@@ -19,8 +20,10 @@ namespace
 class PipeInputPort : public MidiInputPort
 {
 public:
-    PipeInputPort (juce::String portName, int readFd, int writeFd, juce::MidiInputCallback& c)
-        : name (std::move (portName)), readEnd (readFd), keptWriteEnd (writeFd), callback (c)
+    PipeInputPort (juce::String portName, int readFd, int writeFd, juce::MidiInputCallback& c,
+                   std::shared_ptr<std::mutex> lock)
+        : name (std::move (portName)), readEnd (readFd), keptWriteEnd (writeFd), callback (c),
+          deliveryLock (std::move (lock))
     {
         reader = std::thread ([this] { run(); });
     }
@@ -60,7 +63,10 @@ private:
 
             const bool isStarted = started;
             if (isStarted && ! quitting)
+            {
+                const std::lock_guard<std::mutex> sl (*deliveryLock);
                 parser.push (buffer, (int) numRead, juce::Time::getMillisecondCounter() * 0.001, callback);
+            }
             else if (wasStarted)
                 parser.reset(); // a message cut by stop() is not finished after start()
             wasStarted = isStarted;
@@ -70,6 +76,7 @@ private:
     const juce::String name;
     const int readEnd, keptWriteEnd;
     juce::MidiInputCallback& callback;
+    const std::shared_ptr<std::mutex> deliveryLock; // the port system's: one callback at a time
     MidiByteStreamParser parser; // the reading thread's
     std::atomic<bool> started { false }, quitting { false };
     std::thread reader;
@@ -153,7 +160,7 @@ std::unique_ptr<MidiInputPort> PipeMidiPortSystem::openInput (int index, juce::M
         return {};
     }
 
-    return std::make_unique<PipeInputPort> (names[index], readFd, writeFd, callback);
+    return std::make_unique<PipeInputPort> (names[index], readFd, writeFd, callback, deliveryLock);
 }
 
 std::unique_ptr<MidiOutputPort> PipeMidiPortSystem::openOutput (int)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/midi/MidiPortSystem.h"
+#include <memory>
+#include <mutex>
 
 /** MIDI inputs from named pipes (FIFOs), for machines without an ALSA
     sequencer: every FIFO directly in one folder is an input port named after
@@ -17,7 +19,9 @@
     (as MidiPortSystem's calls are).  Each open input port reads its FIFO on
     a thread of its own, from opening to deletion, and calls its callback on
     that thread, with the time juce::Time::getMillisecondCounter() * 0.001,
-    between start() and stop() (bytes read while stopped are dropped).  The
+    between start() and stop() (bytes read while stopped are dropped).  As
+    with ALSA's single MIDI thread, the callbacks of all the system's ports
+    never run at once: they share one lock.  The
     thread waits for bytes with a short timeout, so stop() takes effect at
     once and deleting the port returns promptly even while a writer keeps
     the FIFO open; deleting the port waits for a callback that is running,
@@ -25,8 +29,8 @@
     writing end of its FIFO open, so that a writer closing never leaves the
     reader at an end of file.
 
-    Ports may outlive the port system; a port is never deleted from its own
-    callback. */
+    Ports may outlive the port system; a port is never deleted from a
+    callback (its own or another port's). */
 class PipeMidiPortSystem : public MidiPortSystem
 {
 public:
@@ -53,6 +57,7 @@ public:
 
 private:
     const juce::File folder;
+    const std::shared_ptr<std::mutex> deliveryLock = std::make_shared<std::mutex>();
 
     JUCE_DECLARE_NON_COPYABLE (PipeMidiPortSystem)
 };

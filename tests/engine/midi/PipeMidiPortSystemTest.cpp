@@ -5,6 +5,7 @@
 #include "engine/midi/PipeMidiPortSystem.h"
 #include "support/Deadline.h"
 #include <gtest/gtest.h>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
@@ -193,6 +194,46 @@ TEST_F (PipeMidiPorts, StopAndDeleteReturnPromptlyWithAWriterConnected)
     auto idle = ports.openInput (0, received);
     ASSERT_NE (idle, nullptr);
     idle.reset();
+}
+
+TEST_F (PipeMidiPorts, CallbacksOfTwoPortsNeverRunAtOnce)
+{
+    // As on ALSA's one MIDI thread: receivers that listen to every input
+    // (MIDI learn) are called by one port at a time.
+    ASSERT_TRUE (makeFifo ("Keys"));
+    ASSERT_TRUE (makeFifo ("Show Pedal"));
+    PipeMidiPortSystem ports (folder);
+
+    struct Overlap : public juce::MidiInputCallback
+    {
+        void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override
+        {
+            if (inside.fetch_add (1) > 0)
+                overlapped = true;
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+            inside.fetch_sub (1);
+            ++calls;
+        }
+        std::atomic<int> inside { 0 }, calls { 0 };
+        std::atomic<bool> overlapped { false };
+    } shared;
+
+    auto keys = ports.openInput (0, shared), pedal = ports.openInput (1, shared);
+    ASSERT_TRUE (keys != nullptr && pedal != nullptr);
+    keys->start();
+    pedal->start();
+    const int toKeys = openWriter ("Keys"), toPedal = openWriter ("Show Pedal");
+    ASSERT_TRUE (toKeys >= 0 && toPedal >= 0);
+    for (int i = 0; i < 10; ++i)
+    {
+        ASSERT_TRUE (writeBytes (toKeys, { 0xf8 }));
+        ASSERT_TRUE (writeBytes (toPedal, { 0xf8 }));
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    for (int waited = 0; shared.calls < 20 && waited < 5000; waited += 10)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    EXPECT_EQ (shared.calls, 20);
+    EXPECT_FALSE (shared.overlapped);
 }
 
 TEST (PipeMidiPortSystemEnvironment, OnlyAnExistingFolderGivesAPortSystem)
