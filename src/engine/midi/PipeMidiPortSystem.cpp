@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
-#include <mutex>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <string>
 #include <sys/stat.h>
@@ -68,7 +68,9 @@ private:
                 parser.push (buffer, (int) numRead, juce::Time::getMillisecondCounter() * 0.001, callback);
             }
             else if (wasStarted)
+            {
                 parser.reset(); // a message cut by stop() is not finished after start()
+            }
             wasStarted = isStarted;
         }
     }
