@@ -6,6 +6,7 @@
 #include "base/XmlFileReader.h"
 #include "engine/AudioCore.h"
 #include "engine/ids/SettingsKeys.h"
+#include "engine/midi/PipeMidiPortSystem.h"
 #include "engine/routing/Router.h"
 #include "library/plugins/PluginManager.h"
 #include "library/project/VrProject.h"
@@ -73,6 +74,15 @@ void Velarion2Application::initialise (const juce::String& commandLine)
     scriptedPrompts = ReplyFilePrompts::createFromEnvironment();
     if (scriptedPrompts != nullptr)
         PromptService::install (scriptedPrompts.get());
+
+    // Without an ALSA sequencer, named pipes can be the MIDI inputs: before
+    // the MIDI devices are built, which open their ports by name.
+    midiPipes = PipeMidiPortSystem::createFromEnvironment();
+    if (midiPipes != nullptr)
+    {
+        MidiPortSystem::install (midiPipes.get());
+        juce::Logger::writeToLog ("MIDI inputs: the named pipes in " + midiPipes->getFolder().getFullPathName());
+    }
 
     quitSignals = std::make_unique<QuitSignalWatcher> ([this] { systemRequestedQuit(); });
     crashReportUploader = std::make_unique<CrashReportUploader>();
@@ -334,6 +344,11 @@ void Velarion2Application::shutdown()
     mainWindow = nullptr;
     window = nullptr;
     crashReportUploader.reset();
+
+    // The MIDI devices (and their ports) went with the data module.
+    if (midiPipes != nullptr)
+        MidiPortSystem::install (nullptr);
+    midiPipes.reset();
 
     delete meterUpdater;
     meterUpdater = nullptr;

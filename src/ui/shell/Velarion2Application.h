@@ -9,6 +9,7 @@
 class ApplicationWindow;
 class CrashReportUploader;
 class InstanceChannel;
+class PipeMidiPortSystem;
 class PromptService;
 class QuitSignalWatcher;
 class VrSplashScreen;
@@ -20,8 +21,10 @@ class VrSplashScreen;
     window, the menus, the system and SIGTERM/SIGINT (systemRequestedQuit),
     and tears everything down in a fixed order (shutdown).
 
-    Start-up: the look-and-feel; the tab look; the command manager; the
-    meter timer; the main window (hidden); "settings.xml" (migration, crash
+    Start-up: the MIDI port system (named pipes when the environment
+    variable VELARION_MIDI_PIPES names a folder, otherwise ALSA's); the
+    look-and-feel; the tab look; the command manager; the meter timer; the
+    main window (hidden); "settings.xml" (migration, crash
     flag); the data module and the audio device from "AudioMidiSettings.xml";
     the window's content, state and commands; "KeyCommands.xml"; an empty
     project and the engine started; kiosk mode; the crash report; the splash
@@ -91,6 +94,7 @@ private:
     std::unique_ptr<QuitSignalWatcher> quitSignals;
     std::unique_ptr<CrashReportUploader> crashReportUploader;
     std::unique_ptr<PromptService> scriptedPrompts;
+    std::unique_ptr<PipeMidiPortSystem> midiPipes; // the MIDI inputs when VELARION_MIDI_PIPES names a folder
     juce::Component::SafePointer<VrSplashScreen> splash;
 
     bool started = false;          // initialise went past the instance check

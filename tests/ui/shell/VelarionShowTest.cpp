@@ -29,8 +29,11 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <iostream>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -644,6 +647,200 @@ protected:
         restPointer();
     }
 
+    //==========================================================================
+    // MIDI from a named pipe: the program's MIDI inputs are the FIFOs of a
+    // folder (VELARION_MIDI_PIPES), and the test plays into "Show Pedal" by
+    // writing raw MIDI bytes, as a MIDI interface would deliver them.
+
+    /** The folder of the program's MIDI pipes, with its FIFO "Show Pedal"
+        (made once, kept for both starts). */
+    juce::File midiPipeFolder()
+    {
+        const auto folder = velarion.getHome().getChildFile ("MIDI Pipes");
+        if (! folder.isDirectory() && folder.createDirectory())
+            if (::mkfifo (folder.getChildFile ("Show Pedal").getFullPathName().toRawUTF8(), 0600) != 0)
+                ADD_FAILURE() << "no FIFO made in " << folder.getFullPathName();
+        return folder;
+    }
+
+    /** The environment the program starts with: its MIDI inputs are the pipes. */
+    juce::StringPairArray midiPipeEnvironment()
+    {
+        juce::StringPairArray environment;
+        environment.set ("VELARION_MIDI_PIPES", midiPipeFolder().getFullPathName());
+        return environment;
+    }
+
+    /** Raw MIDI bytes written into "Show Pedal": opened without blocking,
+        again until the program reads the FIFO, then closed. */
+    bool playIntoMidiPipe (std::initializer_list<juce::uint8> bytes)
+    {
+        const auto path = midiPipeFolder().getChildFile ("Show Pedal").getFullPathName();
+        int fd = -1;
+        waitUntil ([&] { return (fd = ::open (path.toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }, 5000);
+        if (fd < 0)
+            return false;
+        const std::vector<juce::uint8> data (bytes);
+        const bool written = ::write (fd, data.data(), data.size()) == (ssize_t) data.size();
+        ::close (fd);
+        return written;
+    }
+
+    /** Waits until the area of the screen looks different from the picture. */
+    bool areaChanges (juce::Rectangle<int> area, const juce::Image& before, int timeoutMs = 5000)
+    {
+        return waitUntil ([&] {
+            const auto now = screen (area);
+            for (int y = 0; y < now.getHeight(); ++y)
+                for (int x = 0; x < now.getWidth(); ++x)
+                    if (now.getPixelAt (x, y) != before.getPixelAt (x, y))
+                        return true;
+            return false;
+        }, timeoutMs);
+    }
+
+    /** A menu's item chosen with the keys (Down to the item, Return), typed
+        into the window under the menu, which passes them to the menu. */
+    bool chooseMenuItem (const XWindows::Window& under, int item)
+    {
+        juce::Thread::sleep (300 * slowness); // the menu shows
+        bool ok = true;
+        for (int i = 0; i < item; ++i)
+            ok = ok && XWindows::sendKey (under.id, XK_Down);
+        return ok && XWindows::sendKey (under.id, XK_Return);
+    }
+
+    /** A MIDI input device on the pipe, made as a user makes one: Ctrl+M
+        opens "Audio & Midi Options", the "MIDI Devices" tab; the device the
+        new project made for the port is selected (a click right of its
+        cells) and removed, a new one added (the add button below the
+        inputs), and the port chosen in its "Hardware Device" cell's menu
+        ("No Device", then "Show Pedal"); Escape closes. */
+    void addPipeMidiInput()
+    {
+        beginStep ("add a MIDI input on the pipe");
+        restPointer();
+        std::optional<XWindows::Window> options;
+        for (int attempt = 0; attempt < 3 && ! options.has_value(); ++attempt)
+        {
+            ASSERT_TRUE (key (XK_m, XK_Control_L)) << where();
+            options = windowNamed ("Audio & Midi Options", false, 3000);
+        }
+        ASSERT_TRUE (options.has_value()) << where() << ": the options did not open" << windowList();
+        ASSERT_TRUE (painted (*options)) << where();
+
+        // (The pages inside a 1 px border and the 26 px title bar; the tabs
+        // run down the left, 180 px wide, 32 px apart; the page right of them.)
+        const Point page (1 + 181, 27 + 1);
+        const auto inPage = [&] (int x, int y) { return at (*options, page.x + x, page.y + y); };
+        mouse.click (at (*options, 1 + 90, 27 + 84)); // "MIDI Devices"
+        ASSERT_TRUE (painted (*options)) << where();
+        mouse.click (inPage (515, 68));  // the first row, right of its cells
+        mouse.click (inPage (46, 233));  // the remove button below the inputs
+        mouse.click (inPage (19, 233));  // the add button
+        // The new row's "Hardware Device" cell (below the 28 px header).
+        const auto cell = inPage (10 + 30 + 155 + 77, 29 + 28 + 11);
+        const juce::Rectangle<int> cellArea (cell.x - 70, cell.y - 9, 140, 18);
+        juce::Thread::sleep (300 * slowness);
+        const auto noPort = screen (cellArea);
+        mouse.click (cell);
+        ASSERT_TRUE (chooseMenuItem (*options, 2)) << where();
+        EXPECT_TRUE (areaChanges (cellArea, noPort))
+            << where() << ": the row shows no port; "
+            << UiTestSupport::saveArtefact (screen ({ options->x, options->y, options->width, options->height }),
+                                            "VelarionShow-midi-options.png").getFullPathName();
+        ASSERT_TRUE (XWindows::sendKey (options->id, XK_Escape)) << where();
+        ASSERT_TRUE (windowGone ("Audio & Midi Options")) << where() << ": the options stayed open";
+        restPointer();
+    }
+
+    /** The cue list's window, opened by a double click on its row in the
+        cue lists panel. */
+    std::optional<XWindows::Window> openCueList()
+    {
+        std::optional<XWindows::Window> cueList;
+        for (int attempt = 0; attempt < 3 && ! cueList.has_value(); ++attempt)
+        {
+            clickInMain (Layout::cueListRow, 2);
+            cueList = windowNamed ("Cue List 1", false, 3000);
+        }
+        if (cueList.has_value() && ! painted (*cueList))
+            return std::nullopt;
+        return cueList;
+    }
+
+    /** The cue list hears the pipe's device: the settings icon of its
+        status bar, in the call-out the device label, in its menu ("Not
+        Connected", then the inputs) the new device; Escape closes. */
+    void hearMidiInputInCueList (const XWindows::Window& cueList)
+    {
+        beginStep ("make the cue list hear the MIDI input");
+        std::optional<XWindows::Window> callOut;
+        for (int attempt = 0; attempt < 3 && ! callOut.has_value(); ++attempt)
+        {
+            ASSERT_TRUE (XWindows::sendKey (cueList.id, XK_Shift_L)) << where(); // (see addOscController)
+            mouse.click (at (cueList, cueList.width - 20, cueList.height - 20)); // the settings icon
+            juce::Thread::sleep (800);
+            callOut = newWindow ([&] (const XWindows::Window& w) {
+                return w.id != cueList.id && w.width > 260 && w.width < 340 && w.height > 340 && w.height < 420;
+            }, 3000);
+        }
+        ASSERT_TRUE (callOut.has_value()) << where() << ": no settings of the cue list" << windowList();
+        ASSERT_TRUE (painted (*callOut)) << where();
+        // (The 250 x 330 settings in the middle of the call-out.)
+        const Point settings ((callOut->width - 250) / 2, (callOut->height - 330) / 2);
+        const auto device = at (*callOut, settings.x + 125, settings.y + 157);
+        const juce::Rectangle<int> deviceArea (device.x - 120, device.y - 10, 240, 20);
+        const auto noDevice = screen (deviceArea);
+        mouse.click (device);
+        ASSERT_TRUE (chooseMenuItem (*callOut, 2)) << where();
+        EXPECT_TRUE (areaChanges (deviceArea, noDevice))
+            << where() << ": the settings show no device; "
+            << UiTestSupport::saveArtefact (screen ({ callOut->x, callOut->y, callOut->width, callOut->height }),
+                                            "VelarionShow-cue-list-settings.png").getFullPathName();
+        // (A click outside closes the call-out: the empty part of the tree.)
+        bool gone = false;
+        for (int attempt = 0; attempt < 3 && ! gone; ++attempt)
+        {
+            mouse.click (at (cueList, 300, 400));
+            gone = noWindow ([&] (const XWindows::Window& w) { return w.id == callOut->id; }, 3000);
+        }
+        ASSERT_TRUE (gone) << where() << ": the settings stayed" << windowList();
+    }
+
+    /** The first cue group's MIDI trigger: its row selected, in its editor
+        (below the tree) "Trigger By Midi" and "Learn", and a note played
+        into the pipe, which the trigger's description then shows. */
+    void learnCueTrigger (const XWindows::Window& cueList)
+    {
+        beginStep ("learn the cue's MIDI trigger");
+        mouse.click (at (cueList, 400, 73)); // the first group's row
+        // (The editor's "Cue" tab: the trigger panel at its right.)
+        const Point panel (4 + 1 + 600 - 2 - 160, 30 + 515 + 30 + 1);
+        juce::Thread::sleep (500 * slowness);
+        mouse.click (at (cueList, panel.x + 60, panel.y + 16)); // "Trigger By Midi"
+        const auto learn = at (cueList, panel.x + 38, panel.y + 42);
+        const juce::Rectangle<int> description (learn.x - 30, learn.y + 16, 150, 20);
+        juce::Thread::sleep (300 * slowness);
+        const auto noMessage = screen (description);
+        mouse.click (learn);
+        restPointer();
+        ASSERT_TRUE (playIntoMidiPipe ({ 0x90, 0x3c, 0x64 })) << where() << ": the program does not read the pipe";
+        EXPECT_TRUE (areaChanges (description, noMessage))
+            << where() << ": no message learnt; "
+            << UiTestSupport::saveArtefact (screen ({ cueList.x, cueList.y, cueList.width, cueList.height }),
+                                            "VelarionShow-cue-editor.png").getFullPathName();
+        ASSERT_TRUE (playIntoMidiPipe ({ 0x80, 0x3c, 0x00 })) << where();
+    }
+
+    /** The note played into the pipe fires the cue: the first output comes
+        back to the level expected. */
+    bool fireCueFromMidi (JackTestClient& client, float expected, float& seen)
+    {
+        return playIntoMidiPipe ({ 0x90, 0x3c, 0x64, 0x80, 0x3c, 0x00 })
+               && levelBecomes (client, 0, expected, 0.01f, seen);
+    }
+
     /** One OSC message without arguments sent to the program's receiving
         port, as a control surface on this machine sends it (oscsend). */
     static bool sendOsc (int port, const juce::String& address)
@@ -748,7 +945,7 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
 
     beginStep ("start");
     ASSERT_TRUE (jack.start()) << jack.getError();
-    ASSERT_TRUE (startAndSettle (velarion)) << where();
+    ASSERT_TRUE (startAndSettle (velarion, {}, midiPipeEnvironment())) << where();
     ASSERT_TRUE (waitUntil ([&] { return ! velarion.hasSplash() && mainWindow().id != 0; }, 20000))
         << where() << ": " << velarion.describe();
 
@@ -942,6 +1139,25 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     EXPECT_TRUE (fireFirstCueOverOsc (client, oscPort, peakBefore, seen))
         << where() << ": the first output carries " << seen << ", " << peakBefore << " in the snapshot";
 
+    // The cue fired from MIDI: a device on the pipe's port, the list
+    // listening to it, and a trigger learnt from a note played into it.
+    ASSERT_NO_FATAL_FAILURE (addPipeMidiInput());
+    {
+        const auto cueListForMidi = openCueList();
+        ASSERT_TRUE (cueListForMidi.has_value()) << where() << ": the cue list did not open" << windowList();
+        ASSERT_NO_FATAL_FAILURE (hearMidiInputInCueList (*cueListForMidi));
+        ASSERT_NO_FATAL_FAILURE (learnCueTrigger (*cueListForMidi));
+        mouse.click (at (*cueListForMidi, cueListForMidi->width - 21, 17)); // the close button
+        ASSERT_TRUE (windowGone ("Cue List 1")) << where();
+    }
+
+    beginStep ("fire the cue from MIDI");
+    ASSERT_NO_FATAL_FAILURE (setGainInEditor (100));
+    ASSERT_TRUE (waitUntil ([&] { return std::abs ((seen = steadyPeak (client)) - peakBefore) > 0.05f; }, 20000))
+        << where() << ": the first output carries " << seen << ", before " << peakBefore;
+    EXPECT_TRUE (fireCueFromMidi (client, peakBefore, seen))
+        << where() << ": the first output carries " << seen << ", " << peakBefore << " in the snapshot";
+
     // (Stored after the tempo cue, so that its recall keeps that tempo.)
     beginStep ("store a global snapshot");
     ASSERT_NO_FATAL_FAILURE (createSnapshot (Layout::globalSnapshotCreate, "New Global Snapshot", "Verse"));
@@ -998,10 +1214,20 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     EXPECT_EQ (osc["ControllerName"].toString(), "Stage")
         << where() << ": no OSC controller on port " << oscPort << " in "
         << saved.getChildWithName ("HardwareControllers").toXmlString().substring (0, 3000);
+    const auto pedal = findTree (saved, "InputDevice", "HWname", "Show Pedal");
+    EXPECT_TRUE (pedal.isValid() && (bool) pedal["Enabled"] && pedal["UserLabel"] == "New Input Device")
+        << where() << ": no MIDI input made on the pipe in "
+        << saved.getChildWithName ("MidiDevices").toXmlString().substring (0, 3000);
+    const auto trigger = findTree (cueLists, "MidiTrigger", "active", true);
+    const auto* triggerBytes = trigger["triggerMessage"].getBinaryData();
+    EXPECT_TRUE (triggerBytes != nullptr && *triggerBytes == juce::MemoryBlock ("\x90\x3c\x64", 3))
+        << where() << ": no MIDI trigger of the note in " << cueLists.toXmlString().substring (0, 3000);
+    EXPECT_TRUE (pedal.isValid() && findTree (cueLists, {}, "MidiTriggerDeviceId", pedal["ID"]).isValid())
+        << where() << ": the cue list does not hear the pipe's device";
 
     beginStep ("start again with the project");
     VelarionProcess again (velarion.getHome());
-    ASSERT_TRUE (startAndSettle (again, { project.getFullPathName() })) << where();
+    ASSERT_TRUE (startAndSettle (again, { project.getFullPathName() }, midiPipeEnvironment())) << where();
     ASSERT_TRUE (waitUntil ([&] { return (again.process().getStdErr() + again.dataFile ("CrashLogs/debuglog.txt").loadFileAsString())
                                              .contains ("loadProject - done"); }, 30000))
         << where() << ": " << again.describe();
@@ -1070,6 +1296,15 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     ASSERT_TRUE (waitUntil ([&] { return std::abs ((seen = steadyPeak (client)) - peakBefore) > 0.05f; }, 20000))
         << where() << ": the first output carries " << seen << ", before " << peakBefore;
     EXPECT_TRUE (fireFirstCueOverOsc (client, oscPort, peakBefore, seen))
+        << where() << ": the first output carries " << seen << ", " << peakBefore << " in the snapshot";
+
+    // The device, the list's device and the trigger came back with the
+    // project: the note fires the cue again.
+    beginStep ("fire the cue from MIDI after the restart");
+    ASSERT_NO_FATAL_FAILURE (setGainInEditor (100));
+    ASSERT_TRUE (waitUntil ([&] { return std::abs ((seen = steadyPeak (client)) - peakBefore) > 0.05f; }, 20000))
+        << where() << ": the first output carries " << seen << ", before " << peakBefore;
+    EXPECT_TRUE (fireCueFromMidi (client, peakBefore, seen))
         << where() << ": the first output carries " << seen << ", " << peakBefore << " in the snapshot";
 
     beginStep ("quit again");
