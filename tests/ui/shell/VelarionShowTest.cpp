@@ -900,7 +900,15 @@ protected:
     {
         beginStep ("quit");
         restPointer();
-        ASSERT_TRUE (key (XK_q, XK_Control_L)) << where();
+        // (Typed again while the program has not begun to close: a key can
+        // be lost on the shared display.)
+        bool closing = false;
+        for (int attempt = 0; attempt < 3 && ! closing; ++attempt)
+        {
+            const int mark = log().length();
+            ASSERT_TRUE (key (XK_q, XK_Control_L)) << where();
+            closing = waitForLog ("Closing Project", mark, 5000) || ! velarion.process().isRunning();
+        }
         ASSERT_TRUE (velarion.waitForExit (2 * quitLimitMs * slowness)) << where() << ": " << velarion.describe();
         ASSERT_TRUE (velarion.process().exitedWith (0)) << where() << ": " << velarion.describe();
     }
