@@ -550,6 +550,16 @@ protected:
         return UiTestSupport::countPixels (image, image.getBounds(), empty, 4) == image.getWidth() * image.getHeight();
     }
 
+    /** The gain turned down in its editor (setGainInEditor) and heard: the
+        first output leaves the level it had. */
+    void turnGainDown (JackTestClient& client, float before)
+    {
+        ASSERT_NO_FATAL_FAILURE (setGainInEditor (100));
+        float seen = 0.0f;
+        ASSERT_TRUE (waitUntil ([&] { return std::abs ((seen = steadyPeak (client)) - before) > 0.05f; }, 20000))
+            << where() << ": the first output carries " << seen << ", before " << before;
+    }
+
     /** The gain's editor opened by a double click on its box (the chains
         page), the slider clicked at that point, the window closed. */
     void setGainInEditor (int sliderX)
@@ -1036,10 +1046,7 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     EXPECT_TRUE (rowIsActive (Layout::pluginSnapshotRow)) << where() << ": the new snapshot is not shown active";
 
     beginStep ("turn the gain down");
-    ASSERT_NO_FATAL_FAILURE (setGainInEditor (100));
-    float changed = 0.0f;
-    ASSERT_TRUE (waitUntil ([&] { return std::abs ((changed = steadyPeak (client)) - peakBefore) > 0.05f; }, 20000))
-        << where() << ": the first output carries " << changed << ", before " << peakBefore;
+    ASSERT_NO_FATAL_FAILURE (turnGainDown (client, peakBefore));
 
     beginStep ("recall the plug-in snapshot");
     clickInMain (Layout::navigatorFirstPlugin);
@@ -1051,9 +1058,7 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     // A cue list whose cue recalls the plug-in snapshot: the snapshot's
     // row dragged onto the list's tree, the cue fired by "Go Next".
     beginStep ("turn the gain down again");
-    ASSERT_NO_FATAL_FAILURE (setGainInEditor (100));
-    ASSERT_TRUE (waitUntil ([&] { return std::abs ((seen = steadyPeak (client)) - peakBefore) > 0.05f; }, 20000))
-        << where() << ": the first output carries " << seen << ", before " << peakBefore;
+    ASSERT_NO_FATAL_FAILURE (turnGainDown (client, peakBefore));
 
     beginStep ("add a cue list");
     std::optional<XWindows::Window> cueList;
@@ -1141,9 +1146,7 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     ASSERT_NO_FATAL_FAILURE (addOscController ("Stage", oscPort));
 
     beginStep ("fire the cue over OSC");
-    ASSERT_NO_FATAL_FAILURE (setGainInEditor (100));
-    ASSERT_TRUE (waitUntil ([&] { return std::abs ((seen = steadyPeak (client)) - peakBefore) > 0.05f; }, 20000))
-        << where() << ": the first output carries " << seen << ", before " << peakBefore;
+    ASSERT_NO_FATAL_FAILURE (turnGainDown (client, peakBefore));
     EXPECT_TRUE (fireFirstCueOverOsc (client, oscPort, peakBefore, seen))
         << where() << ": the first output carries " << seen << ", " << peakBefore << " in the snapshot";
 
@@ -1160,9 +1163,7 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     }
 
     beginStep ("fire the cue from MIDI");
-    ASSERT_NO_FATAL_FAILURE (setGainInEditor (100));
-    ASSERT_TRUE (waitUntil ([&] { return std::abs ((seen = steadyPeak (client)) - peakBefore) > 0.05f; }, 20000))
-        << where() << ": the first output carries " << seen << ", before " << peakBefore;
+    ASSERT_NO_FATAL_FAILURE (turnGainDown (client, peakBefore));
     EXPECT_TRUE (fireCueFromMidi (client, peakBefore, seen))
         << where() << ": the first output carries " << seen << ", " << peakBefore << " in the snapshot";
 
@@ -1262,9 +1263,7 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
         << where() << ": the first output carries " << seen << ", " << peakBefore << " when stored";
 
     beginStep ("recall the plug-in snapshot after the restart");
-    ASSERT_NO_FATAL_FAILURE (setGainInEditor (100));
-    ASSERT_TRUE (waitUntil ([&] { return std::abs ((seen = steadyPeak (client)) - peakBefore) > 0.05f; }, 20000))
-        << where() << ": the first output carries " << seen << ", before " << peakBefore;
+    ASSERT_NO_FATAL_FAILURE (turnGainDown (client, peakBefore));
     clickInMain (Layout::navigatorFirstPlugin);
     clickInMain (Layout::pluginSnapshotRow, 2);
     restPointer();
@@ -1272,9 +1271,7 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
         << where() << ": the first output carries " << seen << ", " << peakBefore << " when stored";
 
     beginStep ("fire the cue after the restart");
-    ASSERT_NO_FATAL_FAILURE (setGainInEditor (100));
-    ASSERT_TRUE (waitUntil ([&] { return std::abs ((seen = steadyPeak (client)) - peakBefore) > 0.05f; }, 20000))
-        << where() << ": the first output carries " << seen << ", before " << peakBefore;
+    ASSERT_NO_FATAL_FAILURE (turnGainDown (client, peakBefore));
     std::optional<XWindows::Window> cueListAgain;
     for (int attempt = 0; attempt < 3 && ! cueListAgain.has_value(); ++attempt)
     {
@@ -1300,18 +1297,14 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     beginStep ("fire the cue over OSC after the restart");
     mouse.click (at (*cueListAgain, cueListAgain->width - 21, 17)); // the close button (it covers the chains)
     ASSERT_TRUE (windowGone ("Cue List 1")) << where();
-    ASSERT_NO_FATAL_FAILURE (setGainInEditor (100));
-    ASSERT_TRUE (waitUntil ([&] { return std::abs ((seen = steadyPeak (client)) - peakBefore) > 0.05f; }, 20000))
-        << where() << ": the first output carries " << seen << ", before " << peakBefore;
+    ASSERT_NO_FATAL_FAILURE (turnGainDown (client, peakBefore));
     EXPECT_TRUE (fireFirstCueOverOsc (client, oscPort, peakBefore, seen))
         << where() << ": the first output carries " << seen << ", " << peakBefore << " in the snapshot";
 
     // The device, the list's device and the trigger came back with the
     // project: the note fires the cue again.
     beginStep ("fire the cue from MIDI after the restart");
-    ASSERT_NO_FATAL_FAILURE (setGainInEditor (100));
-    ASSERT_TRUE (waitUntil ([&] { return std::abs ((seen = steadyPeak (client)) - peakBefore) > 0.05f; }, 20000))
-        << where() << ": the first output carries " << seen << ", before " << peakBefore;
+    ASSERT_NO_FATAL_FAILURE (turnGainDown (client, peakBefore));
     EXPECT_TRUE (fireCueFromMidi (client, peakBefore, seen))
         << where() << ": the first output carries " << seen << ", " << peakBefore << " in the snapshot";
 
