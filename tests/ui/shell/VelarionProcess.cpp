@@ -255,6 +255,32 @@ void focus (Display* display, unsigned long window)
     XSetInputFocus (display, window, RevertToParent, CurrentTime);
     XSync (display, False);
 }
+
+/** A connection to the display with XTest's key call, the window given
+    the input focus first; not usable without a display or XTest. */
+struct Typist
+{
+    explicit Typist (unsigned long window) : display (XOpenDisplay (nullptr))
+    {
+        if (isUsable())
+            focus (display, window);
+    }
+    ~Typist()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    bool isUsable() const { return display != nullptr && keys.fake != nullptr; }
+    bool press (unsigned long keysym, unsigned long modifierKeysym) const
+    {
+        return keys.press (display, keysym, modifierKeysym);
+    }
+
+    const FakeKeys keys;
+    Display* const display;
+    JUCE_DECLARE_NON_COPYABLE (Typist)
+};
 } // namespace
 
 bool sendKey (unsigned long window, unsigned long keysym, unsigned long modifierKeysym)
@@ -263,31 +289,15 @@ bool sendKey (unsigned long window, unsigned long keysym, unsigned long modifier
     // JUCE takes no notice of a key event sent to a window with XSendEvent.
     // Without XTest (Debian libxtst6, which scripts/install-packages
     // installs) there is no way to type into a JUCE window.
-    const FakeKeys keys;
-    auto* display = XOpenDisplay (nullptr);
-    if (display == nullptr || keys.fake == nullptr)
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-        return false;
-    }
-    focus (display, window);
-    const bool ok = keys.press (display, keysym, modifierKeysym);
-    XCloseDisplay (display);
-    return ok;
+    const Typist typist (window);
+    return typist.isUsable() && typist.press (keysym, modifierKeysym);
 }
 
 bool typeText (unsigned long window, const juce::String& text)
 {
-    const FakeKeys keys;
-    auto* display = XOpenDisplay (nullptr);
-    if (display == nullptr || keys.fake == nullptr)
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
+    const Typist typist (window);
+    if (! typist.isUsable())
         return false;
-    }
-    focus (display, window);
 
     // The US layout's shifted characters.
     static const juce::String shifted ("~!@#$%^&*()_+{}|:\"<>?"), unshifted ("`1234567890-=[]\\;',./");
@@ -309,10 +319,9 @@ bool typeText (unsigned long window, const juce::String& text)
         {
             keysym = (unsigned long) c; // Latin-1 keysyms are the characters
         }
-        ok = keys.press (display, keysym, modifier) && ok;
+        ok = typist.press (keysym, modifier) && ok;
         juce::Thread::sleep (5);
     }
-    XCloseDisplay (display);
     return ok;
 }
 
