@@ -280,10 +280,16 @@ protected:
     {
         beginStep ("scan the plug-ins with Tamblin");
         restPointer();
-        clickInMain (Layout::optionsMenu);
-        ASSERT_TRUE (key (XK_Down) && key (XK_Down) && key (XK_Return)) << where();
-        const auto manager = windowNamed ("Plugin Manager");
-        ASSERT_TRUE (manager.has_value()) << where() << ": the plug-in manager did not open";
+        // (The menu walked again when its keys went to another test's
+        // window on the shared display.)
+        std::optional<XWindows::Window> manager;
+        for (int attempt = 0; attempt < 3 && ! manager.has_value(); ++attempt)
+        {
+            clickInMain (Layout::optionsMenu);
+            ASSERT_TRUE (key (XK_Down) && key (XK_Down) && key (XK_Return)) << where();
+            manager = windowNamed ("Plugin Manager", false, attempt < 2 ? 3000 : 10000);
+        }
+        ASSERT_TRUE (manager.has_value()) << where() << ": the plug-in manager did not open" << windowList();
         ASSERT_TRUE (painted (*manager)) << where() << ": the plug-in manager was not drawn";
         mouse.click (at (*manager, 63, 44)); // "Scan for plugins"
         // (Typed into the manager: typing into the main window would raise
@@ -314,18 +320,30 @@ protected:
         ASSERT_TRUE (closed) << where() << ": the plug-in manager stayed open" << windowList();
     }
 
+    /** The window of that name opened by Ctrl and the key, which is typed
+        again (up to the attempts) when it came before the main window took
+        keys; nothing when the window never came. */
+    std::optional<XWindows::Window> shortcutOpens (unsigned long keysym, const juce::String& name, int attempts)
+    {
+        std::optional<XWindows::Window> opened;
+        for (int attempt = 0; attempt < attempts && ! opened.has_value(); ++attempt)
+        {
+            if (! key (keysym, XK_Control_L))
+            {
+                ADD_FAILURE() << where() << ": no key typed";
+                return {};
+            }
+            opened = windowNamed (name, false, 3000);
+        }
+        return opened;
+    }
+
     /** "Add New Chain" (Ctrl+C): the chain settings, named and confirmed. */
     void addChain (const juce::String& name)
     {
         beginStep ("add the chain " + name);
         restPointer();
-        // (Typed again when it came before the main window took keys.)
-        std::optional<XWindows::Window> settings;
-        for (int attempt = 0; attempt < 4 && ! settings.has_value(); ++attempt)
-        {
-            ASSERT_TRUE (key (XK_c, XK_Control_L)) << where();
-            settings = windowNamed ("Chain Settings", false, 3000);
-        }
+        const auto settings = shortcutOpens (XK_c, "Chain Settings", 4);
         ASSERT_TRUE (settings.has_value()) << where() << ": no chain settings";
         ASSERT_TRUE (painted (*settings)) << where() << ": the chain settings were not drawn";
         mouse.click (at (*settings, 103, 62)); // "Chain Name:"
@@ -730,12 +748,7 @@ protected:
     {
         beginStep ("add a MIDI input on the pipe");
         restPointer();
-        std::optional<XWindows::Window> options;
-        for (int attempt = 0; attempt < 3 && ! options.has_value(); ++attempt)
-        {
-            ASSERT_TRUE (key (XK_m, XK_Control_L)) << where();
-            options = windowNamed ("Audio & Midi Options", false, 3000);
-        }
+        const auto options = shortcutOpens (XK_m, "Audio & Midi Options", 3);
         ASSERT_TRUE (options.has_value()) << where() << ": the options did not open" << windowList();
         ASSERT_TRUE (painted (*options)) << where();
 
@@ -882,13 +895,7 @@ protected:
     {
         beginStep ("save the project");
         restPointer();
-        // (Typed again when it came before the main window took keys.)
-        std::optional<XWindows::Window> dialog;
-        for (int attempt = 0; attempt < 5 && ! dialog.has_value(); ++attempt)
-        {
-            ASSERT_TRUE (key (XK_s, XK_Control_L)) << where();
-            dialog = windowNamed ("Save project", false, 3000);
-        }
+        const auto dialog = shortcutOpens (XK_s, "Save project", 5);
         ASSERT_TRUE (dialog.has_value()) << where() << ": no save dialog";
         ASSERT_TRUE (painted (*dialog)) << where() << ": the save dialog was not drawn";
         mouse.click (at (*dialog, 320, dialog->height - 63)); // "file:"
