@@ -476,7 +476,15 @@ bool dropFiles (const juce::StringArray& paths, int screenX, int screenY, int ti
 
 KeyboardLock::KeyboardLock()
 {
-    descriptor = ::open ("/tmp/velarion-tests-keyboard.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // One lock per X display: test runs on other displays type into other
+    // focus and never wait for this one.  ":99.0" and ":99" share a lock.
+    const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", ":0");
+    const auto host = display.upToLastOccurrenceOf (":", false, false);
+    const auto number = display.fromLastOccurrenceOf (":", false, false).upToFirstOccurrenceOf (".", false, false);
+    const auto safe = [] (const juce::String& s)
+    { return s.retainCharacters ("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_-."); };
+    const auto name = "/tmp/velarion-tests-keyboard-" + safe (host) + "_" + safe (number) + ".lock";
+    descriptor = ::open (name.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (descriptor >= 0)
         while (::flock (descriptor, LOCK_EX) != 0 && errno == EINTR) {}
 }

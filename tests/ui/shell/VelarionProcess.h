@@ -49,8 +49,8 @@ bool dropFiles (const juce::StringArray& paths, int screenX, int screenY, int ti
 
 /** Typed keys go to whichever window has the focus of the shared X
     display, so tests that type hold this lock (a file lock across the test
-    processes CTest runs side by side) for as long as they type and watch
-    the effect. */
+    processes CTest runs side by side, one per X display) for as long as
+    they type and watch the effect. */
 class KeyboardLock
 {
 public:
