@@ -39,7 +39,7 @@ public:
     /** Feeds the program's inputs from this client alone and records its
         outputs: the first numChannels input and output ports of the client
         whose name starts with programClient. */
-    bool connectTo (const std::string& programClient = "JUCEJack");
+    bool connectTo (const std::string& programClient = "Velarion");
 
     /** The value the signal has at sample n of a channel. */
     static float signalValue (long long n, int channel);
