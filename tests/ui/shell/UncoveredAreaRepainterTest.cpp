@@ -47,16 +47,22 @@ TEST (UncoveredAreaRepainter, AClosedOrHiddenWindowsAreaIsPaintedAgainWithoutAMo
 
     UncoveredAreaRepainter repainter;
 
-    // Closed: the window goes with its native window.
-    auto above = std::make_unique<FilledWindow> (aboveColour, juce::Rectangle<int> { 350, 250, 300, 200 });
-    ASSERT_TRUE (screenShows (middle, aboveColour)) << "waited for the upper window to show";
-    above.reset();
-    EXPECT_TRUE (screenShows (middle, belowColour))
-        << "waited for the lower window to paint what the closed one covered";
+    // Closed: the window goes with its native window.  Whether the server's
+    // Expose is left waiting depends on timing, so a few windows are closed.
+    for (int round = 0; round < 4; ++round)
+    {
+        auto above = std::make_unique<FilledWindow> (aboveColour, juce::Rectangle<int> { 350, 250, 300, 200 });
+        ASSERT_TRUE (screenShows (middle, aboveColour)) << "waited for the upper window to show";
+        repainter.check(); // it has seen the window (a window stands longer than one look)
+        above.reset();
+        ASSERT_TRUE (screenShows (middle, belowColour))
+            << "waited for the lower window to paint what closed window " << round << " covered";
+    }
 
     // Hidden: the window stays, its native window is unmapped.
     FilledWindow hidden (aboveColour, { 350, 250, 300, 200 });
     ASSERT_TRUE (screenShows (middle, aboveColour)) << "waited for the upper window to show";
+    repainter.check();
     hidden.setVisible (false);
     EXPECT_TRUE (screenShows (middle, belowColour))
         << "waited for the lower window to paint what the hidden one covered";
