@@ -129,7 +129,7 @@ TEST (RoutingPagesJack, TheHardwareStripsAreLabelledFromTheFirstStart)
                     return false;
             return true;
         };
-        EXPECT_TRUE (TestHelpers::runMessageLoopUntil (labelled, 10000))
+        EXPECT_TRUE (TestHelpers::runMessageLoopUntil (labelled, 2000))
             << "waited for the interface's channel names in the grid's hardware strips: " << labels();
 
         rig.core->closeAudioDevice();

@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr int timeLimitMs = 30000;
+constexpr int timeLimitMs = TestHelpers::generousMs (5000);
 
 juce::String describe (const std::vector<XWindows::Window>& windows)
 {

@@ -145,7 +145,7 @@ TEST_F (ViewSetsInRootTest, AFirstPluginWindowOpensCentredOnTheMainWindow)
     window->setBounds (500, 250, 1000, 700);
     window->setVisible (true);
     window->toFront (true);
-    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return window->isActiveWindow(); }, 10000))
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return window->isActiveWindow(); }, 1000))
         << "waited for the main window to be the active window";
 
     auto* set = windows().getActiveViewSet();

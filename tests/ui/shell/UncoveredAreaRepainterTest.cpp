@@ -31,7 +31,7 @@ bool screenShows (juce::Point<int> point, juce::Colour colour)
             const auto image = UiTestSupport::grabScreen ({ point.x, point.y, 1, 1 });
             return image.isValid() && UiTestSupport::near (image.getPixelAt (0, 0), colour, 2);
         },
-        10000);
+        1000);
 }
 } // namespace
 
