@@ -186,13 +186,32 @@ juce::AudioIODevice* JackDummyServer::openDevice (juce::AudioDeviceManager& devi
 
     // Devices are scanned once per manager: scan JACK again, as this server
     // may have come up after that.
+    juce::AudioIODeviceType* jack = nullptr;
     for (auto* type : devices.getAvailableDeviceTypes())
         if (type->getTypeName() == "JACK")
-            type->scanForDevices();
+            jack = type;
+    if (jack == nullptr)
+        return failed ("JUCE has no JACK device type");
+    jack->scanForDevices();
     devices.setCurrentAudioDeviceType ("JACK", true);
 
-    auto* device = devices.getCurrentAudioDevice();
-    if (device == nullptr || device->getTypeName() != "JACK")
+    // A loaded machine's new server can refuse the scan's client for a
+    // moment: scan and open again until the device opens.
+    const auto isOpen = [&] {
+        auto* current = devices.getCurrentAudioDevice();
+        return current != nullptr && current->getTypeName() == "JACK";
+    };
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) TestHelpers::generousMs (3000);
+    while (! isOpen() && devices.getCurrentAudioDeviceType() == "JACK" && juce::Time::getMillisecondCounter() < giveUpAt)
+    {
+        TestHelpers::runMessageLoopFor (200);
+        jack->scanForDevices();
+        auto setup = devices.getAudioDeviceSetup();
+        setup.inputDeviceName = jack->getDeviceNames (true)[jack->getDefaultDeviceIndex (true)];
+        setup.outputDeviceName = jack->getDeviceNames (false)[jack->getDefaultDeviceIndex (false)];
+        devices.setAudioDeviceSetup (setup, true);
+    }
+    if (! isOpen())
         return failed ("no JACK device could be opened");
 
     const auto channelsAreActive = [&] {

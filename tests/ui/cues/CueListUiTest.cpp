@@ -468,8 +468,12 @@ TEST_F (CueTree, DeletesAndMovesWhileTheTickRunsTheCues)
     };
 
     int deletes = 0, moves = 0;
+    // A second and a half, and on until both have had a few turns (a
+    // loaded machine makes each round slow).
     const auto end = juce::Time::getMillisecondCounterHiRes() + 1500.0;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
+    const auto giveUpAt = juce::Time::getMillisecondCounterHiRes() + TestHelpers::generousMs (15000);
+    while ((juce::Time::getMillisecondCounterHiRes() < end || deletes <= 5 || moves <= 5)
+           && juce::Time::getMillisecondCounterHiRes() < giveUpAt)
     {
         fill();
         settle();
