@@ -385,7 +385,7 @@ TEST_F (GlobalSnapshotPanelTest, TheFilterDialogOutlivesTheSnapshotItShows)
 
         // A repaint of the dialog and a click on a row read and write nothing.
         const auto row = UiTestSupport::paintImage (220, 20, [&] (juce::Graphics& g) { viewSets->paintItem (g, 220, 20); });
-        EXPECT_EQ (row.getPixelAt (110, 10).getAlpha(), 0) << "a row of a deleted snapshot is painted";
+        EXPECT_EQ (row.getPixelAt (110, 10), juce::Colour (0xff808080)) << "a row of a deleted snapshot is painted";
         const auto viewSetFlags = [this] {
             juce::Array<bool> flags;
             for (int i = 0; i < list->getNumSnapshots(); ++i)
