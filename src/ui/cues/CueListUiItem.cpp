@@ -334,6 +334,8 @@ void CueListUiItem::itemDoubleClicked (const juce::MouseEvent&)
 
 void CueListUiItem::itemSelectionChanged (bool)
 {
+    if (auto* tree = getCueTree())
+        tree->selectionMayHaveChanged();
 }
 
 void CueListUiItem::showPopupMenu()
