@@ -60,7 +60,7 @@ private:
     void showOutputMenu (MidiRouteCue& cue, juce::uint32 target);
     void showChannelMenu (MidiRouteCue& cue);
 
-    juce::ComboBox comboPlugin;
+    ProcessorComboBox comboPlugin;
     juce::Label processorLabel { "new label", "Processor:" };
     juce::Label recallLabel { "new label", "Cue Should Recall:" };
     juce::WeakReference<Cue> listenedCue; // whose MIDI properties this page listens to
