@@ -1,0 +1,121 @@
+#!/bin/sh
+# A show played for a stretch of minutes on a JACK dummy server at 48 kHz and
+# 128 frames, the server the script's own: Velarion with a show project (by
+# default the one bench/show_project writes: six chains, 21 plug-in slots of
+# Debian's lsp-plugins-vst and zam-plugins where installed, else of the test
+# plug-ins), and beside it on the same server, over the same time, the bare
+# client bench/jack_idle_client.  jackd names the client that had not
+# finished its cycle in each late cycle ("JackEngine::XRun: client = ...
+# was not finished"); the script counts them per client, and prints the
+# share of one core each client's busiest threads took.  Build optimised:
+#
+#   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELARION_BUILD_TESTS=OFF
+#   cmake --build build-release -j3 --target Velarion show_project jack_idle_client velarion_test_plugins
+#   xvfb-run -a -s "-screen 0 1920x1080x24" bench/show-soak.sh [build-release] [minutes] [project.rack2]
+#
+# Velarion runs with a home folder of its own, so the user's settings are
+# not touched.
+set -eu
+
+build=${1:-build-release}
+minutes=${2:-10}
+project=${3:-}
+
+velarion="$build/bin/Velarion"
+[ -x "$velarion" ] || velarion=$(find "$build" -name Velarion -type f -perm -u+x | head -1)
+floor_client="$build/bench/jack_idle_client"
+[ -x "$velarion" ] || { echo "no Velarion in $build" >&2; exit 1; }
+[ -x "$floor_client" ] || { echo "no $floor_client" >&2; exit 1; }
+[ -n "${DISPLAY:-}" ] || { echo "needs a display (run it under xvfb-run)" >&2; exit 1; }
+
+home=$(mktemp -d)
+jack_pid=
+velarion_pid=
+floor_pid=
+cleanup() {
+    [ -n "$velarion_pid" ] && kill "$velarion_pid" 2>/dev/null && wait "$velarion_pid" 2>/dev/null || true
+    [ -n "$floor_pid" ] && kill "$floor_pid" 2>/dev/null && wait "$floor_pid" 2>/dev/null || true
+    [ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null && wait "$jack_pid" 2>/dev/null || true
+    rm -rf "$home"
+}
+trap cleanup EXIT
+
+if [ -z "$project" ]; then
+    plugins=
+    for p in /usr/lib/vst/lsp-plugins/compressor-stereo.so /usr/lib/vst/lsp-plugins/para-equalizer-x8-stereo.so \
+             /usr/lib/vst/lsp-plugins/gate-stereo.so /usr/lib/vst/ZamComp-vst.so /usr/lib/vst/ZamEQ2-vst.so \
+             /usr/lib/vst/ZamDelay-vst.so /usr/lib/vst/ZaMaximX2-vst.so; do
+        [ -f "$p" ] && plugins="$plugins $p"
+    done
+    if [ -z "$plugins" ]; then
+        plugins=$(find "$build" -name 'VelarionTestGain.vst3' -type d | head -1)
+        [ -n "$plugins" ] || { echo "no plug-ins: build velarion_test_plugins" >&2; exit 1; }
+    fi
+    project="$home/show.rack2"
+    # shellcheck disable=SC2086
+    JACK_DEFAULT_SERVER="velarion-soak-none-$$" HOME="$home" "$build/bench/show_project" "$project" $plugins
+fi
+
+export JACK_DEFAULT_SERVER="velarion-soak-$$"
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 128 >"$home/jackd.txt" 2>&1 &
+jack_pid=$!
+jack_wait -s "$JACK_DEFAULT_SERVER" -w -t 10 >/dev/null 2>&1 || { echo "jackd did not start" >&2; exit 1; }
+
+HOME="$home" "$velarion" "$project" >"$home/stdout.txt" 2>"$home/stderr.txt" &
+velarion_pid=$!
+"$floor_client" &
+floor_pid=$!
+
+# Start-up is over when the debug log has its header; then the project
+# loads and the splash screen goes.
+log="$home/.config/halvendor/Velarion 2/CrashLogs/debuglog.txt"
+for _ in $(seq 1 600); do
+    grep -q "Log started" "$log" 2>/dev/null && break
+    sleep 0.1
+done
+sleep 10
+
+ticks=$(getconf CLK_TCK)
+cpu_of() { sed 's/.*) //' "$1" 2>/dev/null | awk '{ print $12 + $13 }'; }
+snapshot() {
+    for task in /proc/"$1"/task/*; do
+        printf '%s %s %s\n' "${task##*/}" "$(cpu_of "$task/stat")" "$(tr ' ' '_' <"$task/comm")"
+    done | sort
+}
+late_of() { grep -c "client = $1 was not finished" "$home/jackd.txt" || true; }
+
+clients=$(jack_lsp -s "$JACK_DEFAULT_SERVER" 2>/dev/null | sed 's/:.*//' | sort -u | tr '\n' ' ')
+velarion_client=$(echo "$clients" | tr ' ' '\n' | grep -v -e '^system$' -e '^jack_idle_client$' -e '^$' | head -1)
+[ -n "$velarion_client" ] || { echo "Velarion has no JACK client on the server (clients: $clients)" >&2; exit 1; }
+
+seconds=$((minutes * 60))
+late_velarion_before=$(late_of "$velarion_client")
+late_floor_before=$(late_of jack_idle_client)
+snapshot "$velarion_pid" >"$home/velarion-before"
+snapshot "$floor_pid" >"$home/floor-before"
+sleep "$seconds"
+kill -0 "$velarion_pid" 2>/dev/null || { echo "Velarion ended during the soak" >&2; exit 1; }
+snapshot "$velarion_pid" >"$home/velarion-after"
+snapshot "$floor_pid" >"$home/floor-after"
+late_velarion=$(($(late_of "$velarion_client") - late_velarion_before))
+late_floor=$(($(late_of jack_idle_client) - late_floor_before))
+
+busiest() {
+    join "$home/$1-before" "$home/$1-after" | awk -v t="$ticks" -v s="$seconds" \
+        '{ used = 100 * ($4 - $2) / t / s; if (used > 0.05) printf "    %6.2f %% %s (%s)\n", used, $3, $1 }' | sort -rn | head -5
+}
+
+echo "show soak: $minutes min on a JACK dummy server at 48 kHz / 128 frames, project $(basename "$project")"
+echo "late cycles jackd named (JackEngine::XRun ... was not finished):"
+awk -v v="$late_velarion" -v f="$late_floor" -v s="$seconds" -v c="$velarion_client" 'BEGIN {
+    printf "  Velarion (client %s): %d, %.3f a second\n", c, v, v / s
+    printf "  the bare client on the same server: %d, %.3f a second\n", f, f / s
+    printf "target Velarion late no more often than the bare client: %s\n", v <= f ? "met" : "MISSED" }'
+echo "busiest threads of Velarion (share of one core):"
+busiest velarion
+echo "busiest threads of the bare client:"
+busiest floor
+
+kill -TERM "$velarion_pid"
+wait "$velarion_pid" || true
+velarion_pid=
