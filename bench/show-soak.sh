@@ -82,23 +82,32 @@ snapshot() {
         printf '%s %s %s\n' "${task##*/}" "$(cpu_of "$task/stat")" "$(tr ' ' '_' <"$task/comm")"
     done | sort
 }
-late_of() { grep -c "client = $1 was not finished" "$home/jackd.txt" || true; }
+# The late cycles in jackd's log from a line on: jackd names each client that
+# had not finished, one line each, right after one another; counted per
+# client, and the cycles in which only one of the two was named.
+late_since() {
+    tail -n +"$(($1 + 1))" "$home/jackd.txt" | awk -v v="$velarion_client" -v f=jack_idle_client '
+        function flush() { if (vv && ! ff) vAlone++; if (ff && ! vv) fAlone++; vv = ff = 0 }
+        /was not finished/ { if (index($0, "client = " v " was")) { vv = 1; vLate++ }
+                             if (index($0, "client = " f " was")) { ff = 1; fLate++ }
+                             next }
+        { flush() }
+        END { flush(); printf "%d %d %d %d\n", vLate, fLate, vAlone, fAlone }'
+}
 
 clients=$(jack_lsp -s "$JACK_DEFAULT_SERVER" 2>/dev/null | sed 's/:.*//' | sort -u | tr '\n' ' ')
 velarion_client=$(echo "$clients" | tr ' ' '\n' | grep -v -e '^system$' -e '^jack_idle_client$' -e '^$' | head -1)
 [ -n "$velarion_client" ] || { echo "Velarion has no JACK client on the server (clients: $clients)" >&2; exit 1; }
 
 seconds=$((minutes * 60))
-late_velarion_before=$(late_of "$velarion_client")
-late_floor_before=$(late_of jack_idle_client)
+log_start=$(wc -l <"$home/jackd.txt")
 snapshot "$velarion_pid" >"$home/velarion-before"
 snapshot "$floor_pid" >"$home/floor-before"
 sleep "$seconds"
 kill -0 "$velarion_pid" 2>/dev/null || { echo "Velarion ended during the soak" >&2; exit 1; }
 snapshot "$velarion_pid" >"$home/velarion-after"
 snapshot "$floor_pid" >"$home/floor-after"
-late_velarion=$(($(late_of "$velarion_client") - late_velarion_before))
-late_floor=$(($(late_of jack_idle_client) - late_floor_before))
+late=$(late_since "$log_start")
 
 busiest() {
     join "$home/$1-before" "$home/$1-after" | awk -v t="$ticks" -v s="$seconds" \
@@ -107,10 +116,10 @@ busiest() {
 
 echo "show soak: $minutes min on a JACK dummy server at 48 kHz / 128 frames, project $(basename "$project")"
 echo "late cycles jackd named (JackEngine::XRun ... was not finished):"
-awk -v v="$late_velarion" -v f="$late_floor" -v s="$seconds" -v c="$velarion_client" 'BEGIN {
-    printf "  Velarion (client %s): %d, %.3f a second\n", c, v, v / s
-    printf "  the bare client on the same server: %d, %.3f a second\n", f, f / s
-    printf "target Velarion late no more often than the bare client: %s\n", v <= f ? "met" : "MISSED" }'
+echo "$late" | awk -v s="$seconds" -v c="$velarion_client" '{
+    printf "  Velarion (client %s): %d, %.3f a second; %d cycles in which only Velarion was named\n", c, $1, $1 / s, $3
+    printf "  the bare client on the same server: %d, %.3f a second; %d cycles in which only it was named\n", $2, $2 / s, $4
+    printf "target Velarion late no more often than the bare client: %s\n", $1 <= $2 ? "met" : "MISSED" }'
 echo "busiest threads of Velarion (share of one core):"
 busiest velarion
 echo "busiest threads of the bare client:"
