@@ -99,6 +99,18 @@ clients=$(jack_lsp -s "$JACK_DEFAULT_SERVER" 2>/dev/null | sed 's/:.*//' | sort 
 velarion_client=$(echo "$clients" | tr ' ' '\n' | grep -v -e '^system$' -e '^jack_idle_client$' -e '^$' | head -1)
 [ -n "$velarion_client" ] || { echo "Velarion has no JACK client on the server (clients: $clients)" >&2; exit 1; }
 
+# Both clients between the server's capture and playback ports: a client
+# without connections gets no callback from the framework.
+for client in "$velarion_client" jack_idle_client; do
+    for n in 1 2; do
+        jack_connect -s "$JACK_DEFAULT_SERVER" "system:capture_$n" "$client:in_$n" >/dev/null 2>&1 || true
+        jack_connect -s "$JACK_DEFAULT_SERVER" "$client:out_$n" "system:playback_$n" >/dev/null 2>&1 || true
+    done
+done
+connected=$(jack_lsp -s "$JACK_DEFAULT_SERVER" -c "$velarion_client:out_1" 2>/dev/null | grep -c "system:playback" || true)
+[ "$connected" -gt 0 ] || { echo "Velarion's outputs could not be connected ($(jack_lsp -s "$JACK_DEFAULT_SERVER" | tr '\n' ' '))" >&2; exit 1; }
+sleep 5
+
 seconds=$((minutes * 60))
 log_start=$(wc -l <"$home/jackd.txt")
 snapshot "$velarion_pid" >"$home/velarion-before"
