@@ -88,24 +88,37 @@ bool JackDummyServer::start (int sampleRate, int blockSize, int numCapturePorts,
         return false;
     }
 
-    if (run ({ "jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", std::to_string (sampleRate), "-p",
-               std::to_string (blockSize), "-C", std::to_string (numCapturePorts), "-P",
-               std::to_string (numPlaybackPorts) },
-             &pid, true)
-        != 0)
+    // A server refused a place in JACK's registry (servers that are not
+    // ours can fill it) gives up at once: it is started again until the
+    // limit, as is one that a loaded machine starts slowly.
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds (120);
+    for (;;)
     {
-        error = "jackd could not be started (is jackd2 installed?)";
-        pid = -1;
-        stop();
-        return false;
-    }
+        if (run ({ "jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", std::to_string (sampleRate), "-p",
+                   std::to_string (blockSize), "-C", std::to_string (numCapturePorts), "-P",
+                   std::to_string (numPlaybackPorts) },
+                 &pid, true)
+            != 0)
+        {
+            error = "jackd could not be started (is jackd2 installed?)";
+            pid = -1;
+            stop();
+            return false;
+        }
 
-    // A loaded machine can take many seconds to start a server.
-    if (run ({ "jack_wait", "-s", name, "-w", "-t", "120" }) != 0)
-    {
-        error = "the JACK server " + name + " did not come up within 120 s";
-        stop();
-        return false;
+        if (run ({ "jack_wait", "-s", name, "-w", "-t", "20" }) == 0)
+            break;
+
+        kill (pid, SIGTERM);
+        waitpid (pid, nullptr, 0);
+        pid = -1;
+        if (std::chrono::steady_clock::now() > giveUpAt)
+        {
+            error = "the JACK server " + name + " did not come up within 120 s";
+            stop();
+            return false;
+        }
+        std::this_thread::sleep_for (std::chrono::seconds (1));
     }
 
     setenv ("JACK_DEFAULT_SERVER", name.c_str(), 1);
