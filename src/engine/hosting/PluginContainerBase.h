@@ -35,7 +35,7 @@ public:
                          const BusesProperties& layout);
 
     /** Stops listening to the plug-in, suspends its processing under its
-        callback lock, releases its resources and deletes it. */
+        callback lock, releases it (when prepared) and deletes it. */
     ~PluginContainerBase() override;
 
     juce::AudioPluginInstance* getPlugin() const noexcept { return plugin.get(); }
@@ -68,6 +68,8 @@ public:
         plug-in prepared before for another rate or block size is released
         first, so that its host sets it up again. */
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    /** Releases the plug-in when it is prepared; a second release, or one
+        before any preparation, does not reach it. */
     void releaseResources() override;
     void reset() override;
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
@@ -178,8 +180,9 @@ private:
     juce::AudioPlayHead* slotPlayHead = nullptr;
     std::atomic<juce::uint32> deferredCalls { 0 };
 
-    // What the plug-in was last prepared with (message thread).
-    bool pluginPrepared = false;
+    // What the plug-in was last prepared with (message thread); whether it
+    // is prepared (any thread: a device may stop on its own thread).
+    std::atomic<bool> pluginPrepared { false };
     double pluginRate = 0.0;
     int pluginBlockSize = 0;
 
