@@ -35,7 +35,10 @@ set(VELARION_JUCE_DEFINITIONS
     JUCE_USE_XINERAMA=1
     JUCE_USE_XCURSOR=1
     JUCE_STRICT_REFCOUNTEDPOINTER=1
-    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
+    # An optimised build still checks JUCE's assertions and logs a failed
+    # one ("JUCE Assertion failure in <file>:<line>"); Debug does anyway.
+    $<$<NOT:$<CONFIG:Debug>>:JUCE_LOG_ASSERTIONS=1>)
 
 # Other JACK tools see the program under its own name, not JUCE's "JUCEJack".
 set(VELARION_JACK_CLIENT_NAME "Velarion")

@@ -26,11 +26,23 @@
 //
 // A VST3 copy is the bundle <Name>.vst3 with <Name>.so inside, a VST2 copy
 // the file <Name>.so; any other name behaves as the gain plug-in.
+//
+// Every variant appends what its host does to it to the file named by the
+// environment variable VELARION_TEST_PLUGIN_EVENTS (when set), one line per
+// call: "<name> <format> <instance> <event> <thread>": the plug-in's name,
+// "vst3" or "vst", the instance (counted from 1 per file and process), the
+// event ("created", "prepared", "released", "setState" or "deleted") and
+// the thread the call came on (pthread_self, in decimal).  JUCE's VST2
+// wrapper passes each switch-off of the host on as a release; its VST3
+// wrapper releases the plug-in once more when the host terminates it.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <dlfcn.h>
+#include <mutex>
+#include <pthread.h>
 #include <string>
 
 namespace
@@ -106,6 +118,29 @@ const Identity& identity()
     return result;
 }
 
+/** One line of the event file (see the top of this file); who is
+    "<name> <format> <instance>". */
+void recordEvent (const std::string& who, const char* event)
+{
+    const char* path = std::getenv ("VELARION_TEST_PLUGIN_EVENTS");
+    if (path == nullptr || *path == 0)
+        return;
+
+    static std::mutex fileLock;
+    const std::lock_guard<std::mutex> guard (fileLock);
+    if (auto* file = std::fopen (path, "a"))
+    {
+        std::fprintf (file, "%s %s %llu\n", who.c_str(), event, (unsigned long long) pthread_self());
+        std::fclose (file);
+    }
+}
+
+int nextInstanceNumber()
+{
+    static std::atomic<int> count { 0 };
+    return ++count;
+}
+
 constexpr int transposeSemitones = 12;
 constexpr int fixedLatency = 441;
 
@@ -178,7 +213,10 @@ public:
         }
         if (variant == Variant::latency)
             setLatencySamples (fixedLatency);
+        recordEvent (who, "created");
     }
+
+    ~TestPluginProcessor() override { recordEvent (who, "deleted"); }
 
     static BusesProperties busesFor (Variant v)
     {
@@ -216,9 +254,10 @@ public:
         midiScratch.ensureSize ((size_t) juce::jmax (256, maxBlock) * 8);
         noteHeld = -1;
         phase = 0.0;
+        recordEvent (who, "prepared");
     }
 
-    void releaseResources() override {}
+    void releaseResources() override { recordEvent (who, "released"); }
 
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
     {
@@ -293,6 +332,7 @@ public:
 
     void setStateInformation (const void* data, int size) override
     {
+        recordEvent (who, "setState");
         auto state = getXmlFromBinary (data, size);
         if (state == nullptr || ! state->hasTagName ("VelarionTestPluginState"))
             return;
@@ -398,6 +438,9 @@ private:
     }
 
     const Variant variant;
+    // The wrapper names its format before it makes the plug-in.
+    const std::string who = identity().name + (wrapperType == wrapperType_VST3 ? " vst3 " : " vst ")
+                            + std::to_string (nextInstanceNumber());
     juce::AudioParameterFloat* gain = nullptr;
     int currentProgram = 0;
 

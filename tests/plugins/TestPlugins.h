@@ -8,6 +8,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -195,4 +196,45 @@ inline ::testing::AssertionResult playsHeldNote (const juce::AudioBuffer<float>&
         }
     return ::testing::AssertionSuccess();
 }
+/** While it lives, the test plug-ins of this process record what their
+    hosts do to them (see TestPlugin.cpp) in a file of its own. */
+class EventLog
+{
+public:
+    /** One recorded call. */
+    struct Event
+    {
+        juce::String plugin; // "<name> <format> <instance>"
+        juce::String event;  // created, prepared, released, setState, deleted
+        juce::uint64 thread = 0;
+    };
+
+    EventLog() { setenv (variable, file.getFile().getFullPathName().toRawUTF8(), 1); }
+    ~EventLog() { unsetenv (variable); }
+
+    std::vector<Event> read() const
+    {
+        std::vector<Event> events;
+        juce::StringArray lines;
+        lines.addLines (file.getFile().loadFileAsString());
+        for (const auto& line : lines)
+        {
+            auto fields = juce::StringArray::fromTokens (line, " ", "");
+            if (fields.size() == 5)
+                events.push_back ({ fields[0] + " " + fields[1] + " " + fields[2], fields[3],
+                                    (juce::uint64) fields[4].getLargeIntValue() });
+        }
+        return events;
+    }
+
+    /** The message thread as the plug-ins record threads. */
+    static juce::uint64 messageThread()
+    {
+        return (juce::uint64) (juce::pointer_sized_uint) juce::MessageManager::getInstance()->getCurrentMessageThread();
+    }
+
+private:
+    static constexpr const char* variable = "VELARION_TEST_PLUGIN_EVENTS";
+    juce::TemporaryFile file { ".events" };
+};
 } // namespace TestPlugins

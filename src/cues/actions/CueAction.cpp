@@ -12,6 +12,7 @@ Cue* CueAction::createCopy() const
 void CueAction::start (DataModule& dataModule)
 {
     resetRunState();
+    caughtUp = nullptr;
     setRunning (true);
     onStart (dataModule);
 }
@@ -41,4 +42,30 @@ void CueAction::stopFading()
 {
     setActionFinished (true);
     setStopRequested (true);
+}
+
+bool CueAction::messageThreadHasCaughtUp()
+{
+    if (caughtUp == nullptr)
+    {
+        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+        if (mm == nullptr || mm->isThisTheMessageThread())
+            return true;
+
+        caughtUp = std::make_shared<std::atomic<bool>> (false);
+
+        // After a quit nothing is posted, and nothing handed over runs.
+        if (! juce::MessageManager::callAsync ([flag = caughtUp] { flag->store (true); }))
+        {
+            caughtUp = nullptr;
+            return true;
+        }
+        return false;
+    }
+
+    if (! caughtUp->load())
+        return false;
+
+    caughtUp = nullptr;
+    return true;
 }

@@ -2,6 +2,8 @@
 
 #include "cues/list/Cue.h"
 #include "engine/processors/ProcessorFader.h"
+#include <atomic>
+#include <memory>
 
 /** The base of every action cue (type ids 17 to 33): cues that act on the
     rig.  Its duration is the fade time; a fading subclass computes its
@@ -37,6 +39,18 @@ public:
     /** The per-tick increment of a fading action; zeroed when the cue starts. */
     double fadeStep = 0.0;
 
+protected:
+    /** For a step that handed work to the message thread (a plug-in state
+        recall, see PluginSnapshot::recallInto): false until the message
+        thread has run everything posted to it before the first call; on the
+        message thread (nothing was handed over) true at once.  While it is
+        false the step returns false and asks again in its next step
+        (isWaitingForMessageThread), so the cue ends only once its recall has
+        been made.  Timer thread or message thread, never waiting. */
+    bool messageThreadHasCaughtUp();
+    bool isWaitingForMessageThread() const noexcept { return caughtUp != nullptr; }
+
 private:
+    std::shared_ptr<std::atomic<bool>> caughtUp; // set by a message posted after the handed-over work
     JUCE_DECLARE_NON_COPYABLE (CueAction)
 };

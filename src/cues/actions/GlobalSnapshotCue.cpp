@@ -80,6 +80,11 @@ bool GlobalSnapshotCue::perform (CueListHost& host, DataModule& dataModule)
 {
     setChanged();
 
+    // The plug-ins' recalls were handed to the message thread: the cue ends
+    // once they are made.
+    if (isWaitingForMessageThread())
+        return messageThreadHasCaughtUp();
+
     // The snapshot's morph and recall take the message-thread lock
     // themselves, waiting for it; taken here first through the lists' lock,
     // they find it held, and a pass never waits for the message thread
@@ -112,5 +117,5 @@ bool GlobalSnapshotCue::perform (CueListHost& host, DataModule& dataModule)
         if (auto* found = snapshot.get())
             found->setActiveFadeCue (nullptr);
 
-    return true;
+    return messageThreadHasCaughtUp();
 }

@@ -13,8 +13,10 @@ class GlobalSnapshotList;
     The snapshot is looked up by its id at every firing, in the first
     action step (not in prepare): the lookup, the morph set-up and every
     morph step need the message thread, which a step can wait for and try
-    again at the next tick, while prepare cannot.  A snapshot deleted while
-    the cue runs ends it without a recall. */
+    again at the next tick, while prepare cannot.  The plug-ins take their
+    recalled state on the message thread (PluginSnapshot::recallInto); the
+    cue ends in a later step, once they have.  A snapshot deleted while the
+    cue runs ends it without a recall. */
 class GlobalSnapshotCue : public CueAction
 {
 public:

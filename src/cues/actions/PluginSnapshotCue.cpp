@@ -128,6 +128,10 @@ bool PluginSnapshotCue::perform (CueListHost& host, DataModule& dataModule)
 {
     setChanged();
 
+    // The recall was handed to the message thread: the cue ends once it is made.
+    if (isWaitingForMessageThread())
+        return messageThreadHasCaughtUp();
+
     // Every step holds the message thread: it deletes plug-ins and their
     // snapshots, and making the snapshot current tells its list's listeners.
     // So the plug-in and the snapshot are looked up in the first step, not
@@ -151,13 +155,13 @@ bool PluginSnapshotCue::perform (CueListHost& host, DataModule& dataModule)
     {
         if (slot->getActiveFadeCue() == this)
             slot->setActiveFadeCue (nullptr);
-        return true;
     };
 
     if (getFadeTime() == 0)
     {
         snap->recallInto (slot, loadChunks, &parameterFilter);
-        return endFade();
+        endFade();
+        return messageThreadHasCaughtUp();
     }
 
     if (getActionElapsed() < getFadeTime())
@@ -172,5 +176,6 @@ bool PluginSnapshotCue::perform (CueListHost& host, DataModule& dataModule)
     if (loadChunks)
         snap->recallInto (slot, true, &parameterFilter);
 
-    return endFade();
+    endFade();
+    return messageThreadHasCaughtUp();
 }

@@ -13,9 +13,11 @@ class PluginSnapshot;
     looked up once per firing, after the pre-wait, in the first action step
     (it holds the message thread, which prepare cannot wait for); the fade
     steps are worked out then.  Parameters that the filter maps to a non-zero
-    value are neither faded nor recalled.  The cue ends early when another
-    snapshot of the plug-in becomes current or another cue starts fading
-    the plug-in. */
+    value are neither faded nor recalled.  The recall itself is made on the
+    message thread (PluginSnapshot::recallInto), and the cue ends in a later
+    step, once it has been made.  The cue ends early when another snapshot
+    of the plug-in becomes current or another cue starts fading the
+    plug-in. */
 class PluginSnapshotCue : public PluginCueAction
 {
 public:

@@ -29,11 +29,11 @@ class DataModule;
     edits and passes apart, and the message thread never waits for a pass
     that waits for the message thread (see CueListLock): work of a pass
     that needs the message thread (firing a cue, cue actions that change the
-    model or set a plug-in's state) takes it through
-    CueListLock::ScopedMessageThreadLock, gives up when an edit is waiting
-    and is done in a later pass.  JUCE's own message-thread lock (taken by
-    the VST3 host to set a plug-in's state) is then already held by the
-    pass, so it does not wait.  A pass stops early while an edit waits.
+    model) takes it through CueListLock::ScopedMessageThreadLock, gives up
+    when an edit is waiting and is done in a later pass.  A plug-in's state
+    is set on the message thread itself: a recall in a pass is posted to it
+    (PluginSnapshot::recallInto) and made once the pass lets it go.  A pass
+    stops early while an edit waits.
     Stopping the timer cancels a pass's wait for the message thread first,
     so it never waits for ever.
 

@@ -20,7 +20,7 @@ PluginContainerBase::~PluginContainerBase()
     {
         plugin->removeListener (this);
         plugin->suspendProcessing (true); // waits for a block that runs the plug-in right now
-        plugin->releaseResources();
+        releaseResources();
         plugin.reset();
     }
 }
@@ -59,7 +59,7 @@ void PluginContainerBase::prepareToPlay (double sampleRate, int maximumExpectedS
     // suspended.  Without the release the plug-in would keep its first rate
     // and the buffers of its first block size, and write past them when a
     // larger block comes.
-    if (pluginPrepared && (sampleRate != pluginRate || maximumExpectedSamplesPerBlock != pluginBlockSize))
+    if (pluginPrepared.load() && (sampleRate != pluginRate || maximumExpectedSamplesPerBlock != pluginBlockSize))
         plugin->releaseResources();
 
     plugin->setRateAndBufferSizeDetails (sampleRate, maximumExpectedSamplesPerBlock);
@@ -80,7 +80,7 @@ void PluginContainerBase::prepareToPlay (double sampleRate, int maximumExpectedS
         plugin->setBusesLayout (getBusesLayout());
 
     plugin->prepareToPlay (sampleRate, maximumExpectedSamplesPerBlock);
-    pluginPrepared = true;
+    pluginPrepared.store (true);
     pluginRate = sampleRate;
     pluginBlockSize = maximumExpectedSamplesPerBlock;
     runFirstBlock();
@@ -102,9 +102,10 @@ void PluginContainerBase::runFirstBlock()
 
 void PluginContainerBase::releaseResources()
 {
-    pluginPrepared = false;
-
-    if (plugin != nullptr)
+    // Only a prepared plug-in is released, and once: JUCE's VST2 host
+    // switches the plug-in off at every release, and plug-ins that check
+    // their state stop on switching off one that is off.
+    if (pluginPrepared.exchange (false) && plugin != nullptr)
         plugin->releaseResources();
 }
 

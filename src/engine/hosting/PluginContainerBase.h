@@ -35,7 +35,7 @@ public:
                          const BusesProperties& layout);
 
     /** Stops listening to the plug-in, suspends its processing under its
-        callback lock, releases its resources and deletes it. */
+        callback lock, releases it (when prepared) and deletes it. */
     ~PluginContainerBase() override;
 
     juce::AudioPluginInstance* getPlugin() const noexcept { return plugin.get(); }
@@ -69,6 +69,8 @@ public:
         first, so that its host sets it up again.  Then the plug-in plays
         its first block here (see runFirstBlock). */
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    /** Releases the plug-in when it is prepared; a second release, or one
+        before any preparation, does not reach it. */
     void releaseResources() override;
     void reset() override;
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
@@ -191,8 +193,9 @@ private:
     juce::AudioPlayHead* slotPlayHead = nullptr;
     std::atomic<juce::uint32> deferredCalls { 0 };
 
-    // What the plug-in was last prepared with (message thread).
-    bool pluginPrepared = false;
+    // What the plug-in was last prepared with (message thread); whether it
+    // is prepared (any thread: a device may stop on its own thread).
+    std::atomic<bool> pluginPrepared { false };
     double pluginRate = 0.0;
     int pluginBlockSize = 0;
 

@@ -87,11 +87,6 @@ bool PluginSnapshot::recallInto (PluginContainer* plugin, bool loadChunk, const 
         && ! ProgramSettings::get().getBoolValue (SettingsKeys::forceSnapshots, SettingsKeys::Defaults::forceSnapshots))
         return false;
 
-    // What an earlier recall left to write again once its program change
-    // has reached the plug-in is written again before this recall's writes.
-    auto earlierWrite = plugin->takePendingWriteAfterProgramChange();
-    const int programBefore = plugin->getCurrentProgram();
-
     // An empty chunk is no state: some plug-ins reset themselves on it.
     juce::MemoryBlock chunkToSet;
     if (loadChunk && chunk.getSize() > 0 && chunk.getSize() <= (size_t) std::numeric_limits<int>::max())
@@ -110,33 +105,60 @@ bool PluginSnapshot::recallInto (PluginContainer* plugin, bool loadChunk, const 
             if (! isExcluded (parameterFilter, i))
                 values.emplace_back (i, parameters.getUnchecked (i));
 
-    // The program first: the chunk and the values then replace what it set.
-    if (loadChunk && juce::isPositiveAndBelow (loadedPreset, plugin->getNumPrograms()))
-        plugin->setCurrentProgram (loadedPreset);
+    const int program = loadChunk && juce::isPositiveAndBelow (loadedPreset, plugin->getNumPrograms()) ? loadedPreset : -1;
 
-    auto writeChunkAndValues = [chunkToSet = std::move (chunkToSet), values = std::move (values)] (PluginContainer& target)
+    auto write = [program, chunkToSet = std::move (chunkToSet), values = std::move (values)] (PluginContainer& target)
     {
-        if (! chunkToSet.isEmpty())
-            target.setStateInformation (chunkToSet.getData(), (int) chunkToSet.getSize());
+        // What an earlier recall left to write again once its program
+        // change has reached the plug-in is written again before this
+        // recall's writes.
+        auto earlierWrite = target.takePendingWriteAfterProgramChange();
+        const int programBefore = target.getCurrentProgram();
 
-        for (const auto& [index, value] : values)
-            target.setParameter (index, value);
+        // The program first: the chunk and the values then replace what it set.
+        if (program >= 0)
+            target.setCurrentProgram (program);
+
+        auto writeChunkAndValues = [chunkToSet, values] (PluginContainer& slot)
+        {
+            if (! chunkToSet.isEmpty())
+                slot.setStateInformation (chunkToSet.getData(), (int) chunkToSet.getSize());
+
+            for (const auto& [index, value] : values)
+                slot.setParameter (index, value);
+        };
+        writeChunkAndValues (target);
+
+        // A plug-in that takes a program change (made by the program or by a
+        // stored value of its program parameter) only in its next block would
+        // apply it after the values: they go in once more after that block.
+        if ((earlierWrite != nullptr || target.getCurrentProgram() != programBefore)
+            && target.takesProgramChangesInNextBlock())
+            target.writeAgainAfterProgramChange (
+                [earlierWrite = std::move (earlierWrite), again = std::move (writeChunkAndValues)] (PluginContainer& slot)
+                {
+                    if (earlierWrite != nullptr)
+                        earlierWrite (slot);
+                    again (slot);
+                });
     };
-    writeChunkAndValues (*plugin);
 
-    // A plug-in that takes a program change (made by the program or by a
-    // stored value of its program parameter) only in its next block would
-    // apply it after the values: they go in once more after that block.
-    if ((earlierWrite != nullptr || plugin->getCurrentProgram() != programBefore)
-        && plugin->takesProgramChangesInNextBlock())
-        plugin->writeAgainAfterProgramChange (
-            [earlierWrite = std::move (earlierWrite), write = std::move (writeChunkAndValues)] (PluginContainer& target)
-            {
-                if (earlierWrite != nullptr)
-                    earlierWrite (target);
-                write (target);
-            });
+    // A plug-in takes its program and state on the message thread (a VST3
+    // requires it, and some plug-ins check).  A cue's recall, made on the
+    // cue lists' thread while it holds the message thread, goes there as a
+    // message of its own: it runs as soon as that hold ends, before the
+    // work of any later hold, which waits behind it in the message queue.
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && ! mm->isThisTheMessageThread())
+    {
+        juce::MessageManager::callAsync ([target = juce::WeakReference<PluginContainer> (plugin), write]
+        {
+            if (auto* slot = target.get())
+                write (*slot);
+        });
+        return true;
+    }
 
+    write (*plugin);
     return true;
 }
 

@@ -25,8 +25,9 @@ class PluginContainer;
                            no properties when hasParameters is false
 
     Everything runs on the message thread, except recallInto and
-    applyFadeStep when a cue calls them from its timer thread: the
-    parameter writes then go straight to the plug-in. */
+    applyFadeStep when a cue calls them from its timer thread (holding the
+    message thread): a fade step's parameter writes then go straight to the
+    plug-in, a recall's writes are handed to the message thread. */
 class PluginSnapshot : public juce::ChangeBroadcaster
 {
 public:
@@ -55,8 +56,13 @@ public:
         that takes a program change only in its next block (a VST3), the
         chunk and values go in once more after that block, from the
         message thread (PluginContainer::writeAgainAfterProgramChange); what
-        an earlier recall left pending then goes in first.  Returns whether
-        the plug-in was written. */
+        an earlier recall left pending then goes in first.
+
+        The writes are made on the message thread: called on another thread
+        (a cue's step, which holds the message thread), they are posted to
+        it and made once the caller lets it go, before anything posted
+        later; a slot deleted meanwhile is left alone.  Returns whether the
+        plug-in was (or is to be) written. */
     bool recallInto (PluginContainer* plugin, bool loadChunk, const juce::HashMap<int, int>* parameterFilter = nullptr);
 
     /** One 5 ms step of a fade towards the stored values: each parameter

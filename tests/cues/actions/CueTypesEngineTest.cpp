@@ -152,6 +152,51 @@ TEST_F (CueTypesOnTheEngine, SnapshotCuesFadeAndRecallThePlugin)
     EXPECT_EQ (gainOf (gain), 1.0f);
 }
 
+// A VST3 plug-in takes its state only on the message thread, while the cues
+// run on the manager's tick: both snapshot cues hand their recalls over, and
+// end once the state is in.
+TEST_F (CueTypesOnTheEngine, SnapshotCuesSetThePluginStateOnTheMessageThread)
+{
+    const TestPlugins::EventLog events;
+    auto* gain = addWiredGain();
+    ASSERT_NE (gain, nullptr);
+
+    setGain (gain, 0.5f);
+    auto* half = gain->getSnapshotList().addNewSnapshot ("Half");
+    setGain (gain, 0.25f);
+    auto* quiet = snapshots->addNewSnapshot ("Quiet");
+    ASSERT_NE (quiet, nullptr);
+    setGain (gain, 1.0f);
+
+    auto* pluginCue = add (new PluginSnapshotCue());
+    pluginCue->setTargetProcessor (gain, false);
+    pluginCue->setSnapshot (half, false);
+    auto* globalCue = add (new GlobalSnapshotCue());
+    globalCue->setGlobalSnapshot (quiet, false);
+
+    // With and without a fade: the recall at a fade's end is handed over too.
+    for (const int fadeMs : { 0, 50 })
+    {
+        SCOPED_TRACE ("fade " + juce::String (fadeMs) + " ms");
+        pluginCue->setDuration (fadeMs);
+        globalCue->setDuration (fadeMs);
+
+        ASSERT_TRUE (fireAndWait (pluginCue));
+        EXPECT_NEAR (gainOf (gain), 0.5f, 1.0e-5f) << "the plug-in snapshot is in when its cue has ended";
+        ASSERT_TRUE (fireAndWait (globalCue));
+        EXPECT_NEAR (gainOf (gain), 0.25f, 1.0e-5f) << "the global snapshot is in when its cue has ended";
+    }
+
+    int stateCalls = 0;
+    for (const auto& e : events.read())
+        if (e.event == "setState")
+        {
+            ++stateCalls;
+            EXPECT_EQ (e.thread, TestPlugins::EventLog::messageThread()) << e.plugin << " took its state on another thread";
+        }
+    EXPECT_GE (stateCalls, 4) << "every recall sets the state";
+}
+
 TEST_F (CueTypesOnTheEngine, ATempoCueRampsThePlayersTempo)
 {
     player->setTempoAndTimeSignature (4, 4, 100.0);

@@ -1326,6 +1326,18 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     ASSERT_TRUE (again.waitForExit (2 * quitLimitMs)) << where() << ": " << again.describe();
     EXPECT_TRUE (again.process().exitedWith (0)) << where() << ": " << again.describe();
 
+    // Both runs called JUCE's VST3 host as it requires (on the message
+    // thread where it asks for it): it asserted nothing.
+    for (auto* run : { &velarion, &again })
+    {
+        juce::StringArray lines, asserted;
+        lines.addLines (run->process().getStdErr());
+        for (const auto& line : lines)
+            if (line.contains ("JUCE Assertion failure in juce_VST3PluginFormat.cpp"))
+                asserted.add (line);
+        EXPECT_TRUE (asserted.isEmpty()) << where() << ": " << asserted.joinIntoString ("\n");
+    }
+
     beginStep ("read the project saved after the restart");
     const auto last = readProject (project);
     ASSERT_TRUE (last.isValid()) << where();
