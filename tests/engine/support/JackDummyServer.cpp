@@ -94,7 +94,11 @@ bool JackDummyServer::start (int sampleRate, int blockSize, int numCapturePorts,
     const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds (120);
     for (;;)
     {
-        if (run ({ "jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", std::to_string (sampleRate), "-p",
+        // Synchronous: a cycle waits for every client (up to 10 s) instead
+        // of playing a late client's output of the cycle before, so a
+        // loaded machine makes cycles late, never a block lost or repeated.
+        if (run ({ "jackd", "--no-realtime", "--sync", "-t", "10000", "-n", name, "-d", "dummy", "-r",
+                   std::to_string (sampleRate), "-p",
                    std::to_string (blockSize), "-C", std::to_string (numCapturePorts), "-P",
                    std::to_string (numPlaybackPorts) },
                  &pid, true)
