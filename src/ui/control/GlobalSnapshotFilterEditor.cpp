@@ -23,7 +23,7 @@ constexpr int firstDeleteId = 1000; // delete ids start here, or past the last l
 
 // In the file a processor flag is named "processor" + the decimal id: an XML
 // name cannot start with a digit.  Earlier versions wrote the bare id, which
-// no XML reader takes; readEarlierForm mends that form.
+// no XML reader takes; mendEarlierForm mends that form.
 const juce::String processorFlagPrefix ("processor");
 const juce::Identifier snapshotFilterType { "SnapshotFilter" };
 const juce::Identifier pluginFilterType { "PluginFilter" };
