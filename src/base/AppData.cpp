@@ -1,4 +1,5 @@
 #include "base/AppData.h"
+#include "base/SafeFileWriter.h"
 #include "base/XmlFileReader.h"
 
 juce::File getAppDataFolder()
@@ -31,6 +32,32 @@ juce::String moveUnreadableFileAside (const juce::File& file, const juce::String
                                    + consequence;
     juce::Logger::writeToLog (message);
     return message;
+}
+
+juce::Result savePropertiesFile (juce::PropertiesFile& file, bool onlyIfNeeded)
+{
+    if (onlyIfNeeded && ! file.needsToBeSaved())
+        return juce::Result::ok();
+
+    juce::XmlElement document ("PROPERTIES");
+    const auto& properties = file.getAllProperties();
+    for (int i = 0; i < properties.size(); ++i)
+    {
+        auto* entry = document.createNewChildElement ("VALUE");
+        entry->setAttribute ("name", properties.getAllKeys()[i]);
+        const auto value = properties.getAllValues()[i];
+        std::unique_ptr<juce::XmlElement> element;
+        if (value.trimStart().startsWithChar ('<') && XmlFileReader::readText (value, element).wasOk()
+            && element != nullptr)
+            entry->addChildElement (element.release());
+        else
+            entry->setAttribute ("val", value);
+    }
+
+    const auto result = SafeFileWriter::writeXml (file.getFile(), document);
+    if (result.wasOk())
+        file.setNeedsToBeSaved (false);
+    return result;
 }
 
 juce::PropertiesFile::Options appDataPropertiesOptions()

@@ -23,6 +23,12 @@ juce::String moveUnreadableFileAside (const juce::File& file, const juce::String
     folder (3000 ms save delay). */
 juce::PropertiesFile::Options appDataPropertiesOptions();
 
+/** Saves a properties file in the form PropertiesFile::save writes (a
+    value that is XML becomes an element), through SafeFileWriter, so that
+    a failed save says why; JUCE's own save only answers false.  With
+    onlyIfNeeded nothing is written while nothing changed. */
+juce::Result savePropertiesFile (juce::PropertiesFile& file, bool onlyIfNeeded = false);
+
 /** A new properties file for the given file name in the application-support
     folder.  A file that exists but cannot be read whole (XmlFileReader) is
     not opened: the result is null, the file is left as it is and problem,

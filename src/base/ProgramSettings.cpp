@@ -43,8 +43,10 @@ const ValueRule valueRules[] = {
     { "PatchGridShowChainOut", Kind::boolean },
     { "PatchGridShowAudioCue", Kind::boolean },
     { "MainWindowFullScreen", Kind::boolean },
-    { "defaultInputPatchCh", Kind::integer, -1, 63 },  // a device channel (64 at most), -1 none
-    { "defaultOutputPatchCh", Kind::integer, -1, 63 },
+    // A device channel as the default patch page stores it (the channel part
+    // of a routing menu item, 16 bits), -1 none.
+    { "defaultInputPatchCh", Kind::integer, -1, 0xffff },
+    { "defaultOutputPatchCh", Kind::integer, -1, 0xffff },
     { "defaultMidiPatchCh", Kind::integer, -1, 63 },   // a MIDI input's id (10..63), -1 none
     { "autoSaveEnable", Kind::boolean },
     { "autoSaveInterval", Kind::integer, 1, 60 },      // minutes, the options slider's range
@@ -112,8 +114,8 @@ void ProgramSettings::openLocked()
     auto& settings = instance();
     if (settings != nullptr)
     {
-        if (! settings->save())
-            juce::Logger::writeToLog ("Could not save " + settings->getFile().getFullPathName());
+        if (const auto saved = savePropertiesFile (*settings); saved.failed())
+            juce::Logger::writeToLog ("Settings not saved: " + saved.getErrorMessage());
         settings.reset();
     }
 
@@ -211,16 +213,16 @@ void ProgramSettings::open()
     openLocked();
 }
 
-bool ProgramSettings::close()
+juce::Result ProgramSettings::close()
 {
     std::lock_guard<std::mutex> lock (mutex());
     auto& settings = instance();
     if (settings == nullptr)
-        return true;
+        return juce::Result::ok();
 
-    bool saved = settings->save();
-    if (! saved)
-        juce::Logger::writeToLog ("Could not save " + settings->getFile().getFullPathName());
+    const auto saved = savePropertiesFile (*settings);
+    if (saved.failed())
+        juce::Logger::writeToLog ("Settings not saved: " + saved.getErrorMessage());
     settings.reset();
     return saved;
 }

@@ -27,8 +27,8 @@ public:
         folder; an open file is saved and closed first. */
     static void open();
 
-    /** Saves and closes the file.  Returns false when the save failed. */
-    static bool close();
+    /** Saves and closes the file; a failed save says why. */
+    static juce::Result close();
 
     static bool isOpen();
 

@@ -1,6 +1,8 @@
 #include "base/SafeFileWriter.h"
 #include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -37,6 +39,45 @@ bool isRunning (int pid)
     return pid > 0 && (::kill ((pid_t) pid, 0) == 0 || errno != ESRCH);
 }
 
+juce::Result systemError (int error)
+{
+    return juce::Result::fail (std::strerror (error));
+}
+
+/** Creates the file and writes all the bytes to disk, or says why not in the
+    system's words.  A short write (the disk filled up under it) is followed
+    by another, which fails with the reason; a file that cannot be flushed
+    or closed whole is a failed write too, and is removed again. */
+juce::Result writeWhole (const juce::File& file, const char* data, size_t numBytes)
+{
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return systemError (errno);
+
+    auto result = juce::Result::ok();
+    while (numBytes > 0 && result.wasOk())
+    {
+        const auto written = ::write (fd, data, numBytes);
+        if (written > 0)
+        {
+            data += written;
+            numBytes -= (size_t) written;
+        }
+        else if (written < 0 && errno != EINTR)
+        {
+            result = systemError (errno);
+        }
+    }
+
+    if (result.wasOk() && ::fsync (fd) != 0)
+        result = systemError (errno);
+    if (::close (fd) != 0 && result.wasOk())
+        result = systemError (errno);
+    if (result.failed())
+        file.deleteFile();
+    return result;
+}
+
 bool removeIfStale (const juce::File& file)
 {
     const auto pid = writerOf (file.getFileName(), nullptr);
@@ -66,27 +107,15 @@ juce::Result SafeFileWriter::write (const juce::File& target, const void* data, 
     auto temp = folder.getNonexistentChildFile ("." + target.getFileName() + "." + juce::String ((int) ::getpid())
                                                     + "-" + juce::String (++counter) + temporarySuffix,
                                                 {}, false);
-    {
-        juce::FileOutputStream out (temp);
-        if (out.failedToOpen())
-            return juce::Result::fail ("Cannot write " + temp.getFullPathName() + ": "
-                                       + out.getStatus().getErrorMessage());
+    if (auto written = writeWhole (temp, static_cast<const char*> (data), numBytes); written.failed())
+        return juce::Result::fail ("Cannot write " + target.getFullPathName() + ": " + written.getErrorMessage());
 
-        bool ok = numBytes == 0 || out.write (data, numBytes);
-        out.flush();
-        if (! ok || out.getStatus().failed())
-        {
-            auto message = out.getStatus().failed() ? out.getStatus().getErrorMessage()
-                                                    : juce::String ("write failed");
-            temp.deleteFile();
-            return juce::Result::fail ("Cannot write " + target.getFullPathName() + ": " + message);
-        }
-    }
-
-    if (! temp.replaceFileIn (target))
+    // One rename: the target is replaced whole or not at all.
+    if (::rename (temp.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
     {
+        const auto reason = systemError (errno);
         temp.deleteFile();
-        return juce::Result::fail ("Cannot replace " + target.getFullPathName());
+        return juce::Result::fail ("Cannot replace " + target.getFullPathName() + ": " + reason.getErrorMessage());
     }
     return juce::Result::ok();
 }

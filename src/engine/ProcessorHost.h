@@ -37,6 +37,10 @@ public:
     /** The project option "enabling a processor takes it out of bypass". */
     virtual bool isBypassSetWhenEnabled() const noexcept = 0;
 
+    /** A processor's state flags or gains changed through its setters.
+        Called from whatever thread called the setter: only sets a flag. */
+    virtual void processorStateEdited() noexcept {}
+
     //==========================================================================
     virtual void setListening (VrProcessorBase* processor, bool on) = 0;
     virtual bool isListening (VrProcessorBase* processor) const = 0;

@@ -102,6 +102,12 @@ public:
     const ProjectOptions& getProjectOptions() const noexcept { return projectOptions; }
     bool isBypassSetWhenEnabled() const noexcept override { return projectOptions.setBypassWhenEnabled; }
 
+    /** Processor flags and gains changed through their setters, from any
+        thread: the project collects the mark on the message thread. */
+    void processorStateEdited() noexcept override { processorsEdited.store (true); }
+    bool takeProcessorEdits() noexcept { return processorsEdited.exchange (false); }
+    bool hasProcessorEdits() const noexcept { return processorsEdited.load(); }
+
     /** The listen, solo and MIDI-mute logic and the selection. */
     ListenSoloMute& getListenSoloMute() noexcept { return *listenSoloMute; }
 
@@ -174,6 +180,7 @@ private:
 
     ProjectOptions projectOptions;
     std::atomic<ListenProcessor*> listenProcessor { nullptr };
+    std::atomic<bool> processorsEdited { false };
     AudioCueEngine* audioCueEngine = nullptr;
     GlobalSnapshotList* globalSnapshotList = nullptr;
     juce::Array<ProcessorAddRemoveListener*> addRemoveListeners;

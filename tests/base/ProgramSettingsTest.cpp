@@ -8,6 +8,9 @@
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +40,29 @@ int deadProcessId()
     ::waitpid (child, &status, 0);
     return (int) child;
 }
+/** A limit on the size of the files this process writes, standing in for a
+    disk that fills up: a write across it stops short and the next one fails
+    with EFBIG.  SIGXFSZ, which would end the process, is ignored meanwhile. */
+struct FileSizeLimit
+{
+    explicit FileSizeLimit (size_t bytes)
+    {
+        ::getrlimit (RLIMIT_FSIZE, &before);
+        handler = ::signal (SIGXFSZ, SIG_IGN);
+        auto limited = before;
+        limited.rlim_cur = (rlim_t) bytes;
+        isSet = ::setrlimit (RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit (RLIMIT_FSIZE, &before);
+        ::signal (SIGXFSZ, handler);
+    }
+
+    rlimit before {};
+    void (*handler) (int) = nullptr;
+    bool isSet = false;
+};
 } // namespace
 
 TEST (AppData, FolderLivesUnderConfigAndIsCreated)
@@ -67,12 +93,19 @@ TEST (ProgramSettings, ValuesSurviveCloseAndReopen)
     TemporaryAppDataFolder temp;
     ProgramSettings::get().setValue (SettingsKeys::MaxTapCount, 7);
     ProgramSettings::get().setValue (SettingsKeys::UseMoreThreads, true);
+    juce::XmlElement list ("SomeList"); // a value that is XML is kept as an element
+    list.createNewChildElement ("Item")->setAttribute ("name", "a & b");
+    ProgramSettings::get().setValue ("someList", &list);
     EXPECT_TRUE (ProgramSettings::close());
     EXPECT_TRUE (ProgramSettings::getFile().existsAsFile());
+    EXPECT_TRUE (ProgramSettings::getFile().loadFileAsString().contains ("<SomeList>"));
 
     ProgramSettings::open();
     EXPECT_EQ (ProgramSettings::get().getIntValue (SettingsKeys::MaxTapCount, 4), 7);
     EXPECT_TRUE (ProgramSettings::get().getBoolValue (SettingsKeys::UseMoreThreads, false));
+    const auto stored = ProgramSettings::get().getXmlValue ("someList");
+    ASSERT_NE (stored, nullptr);
+    EXPECT_TRUE (stored->isEquivalentTo (&list, false));
 }
 
 // A corrupt or empty settings file: start from defaults, keep the broken
@@ -151,6 +184,9 @@ TEST (ProgramSettings, ValuesAreCheckedAgainstTheirTypeAndRange)
         { "defaultGsFilterState", "Sometimes", "" }, { "defaultGsFilterState", "Chain", "Chain" },
         { "UseMoreThreads", "yes please", "" },    { "UseMoreThreads", "1", "1" },
         { "NumberOfThreads", "1e9", "64" },        { "SomeoneElsesKey", "anything", "anything" },
+        // The default patch page stores any channel of the routing menu.
+        { "defaultInputPatchCh", "70", "70" },     { "defaultOutputPatchCh", "65535", "65535" },
+        { "defaultOutputPatchCh", "65536", "65535" },
     };
 
     TemporaryAppDataFolder temp;
@@ -262,4 +298,55 @@ TEST (SafeFileWriter, FailureIsReportedAndTheOldFileKept)
         EXPECT_EQ (file.loadFileAsString(), "old");
     }
     folder.setReadOnly (false);
+}
+
+// A disk that fills up under a save: the write stops short, and the failure
+// names the system's reason.  A file-size limit stands in for the full disk.
+TEST (SafeFileWriter, ADiskThatFillsUpGivesTheSystemsReason)
+{
+    struct Case
+    {
+        const char* what;
+        size_t limit, size;
+    };
+    const Case cases[] {
+        { "a small file, stopped short", 100, 300 },
+        { "a file larger than any write buffer", 40'000, 200'000 },
+        { "nothing fits", 0, 10 },
+    };
+
+    TemporaryAppDataFolder temp;
+    const auto file = temp.getHome().getChildFile ("full/keep.txt");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (SafeFileWriter::writeText (file, "old").wasOk());
+        const juce::String content (juce::String::repeatedString ("x", (int) c.size));
+
+        auto result = juce::Result::ok();
+        {
+            FileSizeLimit limit (c.limit);
+            ASSERT_TRUE (limit.isSet);
+            result = SafeFileWriter::writeText (file, content);
+        }
+
+        ASSERT_TRUE (result.failed()) << "a truncated file was taken as saved";
+        EXPECT_TRUE (result.getErrorMessage().contains (std::strerror (EFBIG))) << result.getErrorMessage();
+        EXPECT_TRUE (result.getErrorMessage().contains (file.getFullPathName())) << result.getErrorMessage();
+        EXPECT_EQ (file.loadFileAsString(), "old");
+        EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*"), 1)
+            << "the temporary file stayed";
+    }
+
+    // The settings say why they were not saved too.
+    ProgramSettings::get().setValue (SettingsKeys::MaxTapCount, 9);
+    auto closed = juce::Result::ok();
+    {
+        FileSizeLimit limit (10);
+        ASSERT_TRUE (limit.isSet);
+        closed = ProgramSettings::close();
+    }
+    ASSERT_TRUE (closed.failed());
+    EXPECT_TRUE (closed.getErrorMessage().contains (std::strerror (EFBIG))) << closed.getErrorMessage();
 }

@@ -84,6 +84,15 @@ void VrProcessorBase::storeStateBit (juce::uint32 bit, bool on, bool markChange)
         if (markChange)
             newBits |= stateChangedBit;
     } while (! stateBits.compare_exchange_weak (bits, newBits));
+
+    if (((bits ^ newBits) & bit) != 0)
+        markEdited();
+}
+
+void VrProcessorBase::markEdited() noexcept
+{
+    if (owner != nullptr)
+        owner->processorStateEdited();
 }
 
 void VrProcessorBase::announceStateChange (int parameterId, bool value, bool notifyControllers)
@@ -133,7 +142,8 @@ void VrProcessorBase::setAudioMuted (bool muted, bool notifyControllers)
 
 void VrProcessorBase::setMidiMuted (bool muted, bool notifyControllers)
 {
-    midiProperties->midiMute.store (muted);
+    if (midiProperties->midiMute.exchange (muted) != muted)
+        markEdited();
     announceStateChange (ProcessorParameterId::midiMute, muted, notifyControllers);
 }
 
@@ -159,7 +169,8 @@ void VrProcessorBase::setGainTarget (std::atomic<float>& target, float gain, boo
     if (! std::isfinite (gain))
         return;
 
-    target.store (juce::jmax (0.0f, gain));
+    if (target.exchange (juce::jmax (0.0f, gain)) != juce::jmax (0.0f, gain))
+        markEdited();
 
     if (notify)
         notifyProcessorChanged();

@@ -29,7 +29,11 @@ class ListenProcessor;
     setter announces in this order: the flag is stored, every listener gets
     processorChanged, then every listener gets processorStateChanged, then
     (when asked) the new value goes to the controllers as feedback.
-    Listeners are called from the last registered to the first.
+    Listeners are called from the last registered to the first.  A flag
+    or gain that really changes (enable, bypass, audio and MIDI mute,
+    isolate, the gains; not listen, which the project does not keep) is
+    reported to the owner's processorStateEdited, whatever thread set it:
+    the project is marked changed from there.
 
     Audio side (the processBlock of a subclass), never allocating or
     blocking:
@@ -255,7 +259,10 @@ private:
     static constexpr juce::uint32 isolatedBit = 1u << 3;
     static constexpr juce::uint32 stateChangedBit = 1u << 4;
 
+    /** Stores a flag; a flag that changed is reported as an edit. */
     void storeStateBit (juce::uint32 bit, bool on, bool markChange) noexcept;
+    /** Tells the owner that a flag or gain changed (only an atomic store). */
+    void markEdited() noexcept;
     void announceStateChange (int parameterId, bool value, bool notifyControllers);
     void setGainTarget (std::atomic<float>& target, float gain, bool notify);
     static void applyGainRamp (juce::AudioBuffer<float>& buffer, const std::atomic<float>& target,

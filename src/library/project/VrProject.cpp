@@ -15,6 +15,7 @@
 #include "engine/ids/ProjectIds.h"
 #include "engine/ids/SettingsKeys.h"
 #include "engine/midi/MidiHandler.h"
+#include "engine/routing/PatchContainer.h"
 #include "engine/routing/Router.h"
 #include "library/DataModule.h"
 #include "library/plugins/PluginSlots.h"
@@ -23,6 +24,8 @@
 #include "library/project/TemplateDialogs.h"
 #include "library/snapshots/GlobalSnapshot.h"
 #include "library/snapshots/GlobalSnapshotList.h"
+#include <algorithm>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -32,6 +35,7 @@ const juce::String recentProjectsFileName ("RecentProjects.xml");
 constexpr int maxRecentProjects = 10;
 constexpr int pauseBeforeCloseMs = 50;
 constexpr int pauseBeforeLoadMs = 100;
+constexpr int processorEditPollMs = 200;
 
 void runMessageLoopFor (int milliseconds)
 {
@@ -41,6 +45,52 @@ void runMessageLoopFor (int milliseconds)
 bool getSetting (const juce::String& key, bool defaultValue)
 {
     return ProgramSettings::get().getBoolValue (key, defaultValue);
+}
+
+/** The stored id of a "Plugin" tree, or 0 when it holds none that fits. */
+int storedPluginId (const juce::ValueTree& plugin)
+{
+    const auto stored = plugin[ProjectIds::pluginUid].toString().getLargeIntValue();
+    return stored > 0 && stored <= 0x7fffffff ? (int) stored : 0;
+}
+
+/** The stored id of a "Chain" tree (its settings' id), or 0. */
+int storedChainId (const juce::ValueTree& chain)
+{
+    const auto settings = chain.getChildWithName (ProjectIds::ChainSettings)
+                              .getChildWithName (ProjectIds::ProcessorSettingsContainer);
+    const auto stored = settings[ProjectIds::id].toString().getLargeIntValue();
+    return stored > 0 && stored <= 0x7fffffff ? (int) stored : 0;
+}
+
+juce::String missingPluginName (const juce::ValueTree& plugin)
+{
+    const auto name = plugin[ProjectIds::pluginName].toString();
+    const auto type = plugin[ProjectIds::pluginTypeName].toString();
+    if (name.isEmpty())
+        return type.isNotEmpty() ? type : plugin[ProjectIds::pluginTypeId].toString();
+    return type.isEmpty() || type == name ? name : name + " (" + type + ")";
+}
+
+/** Inserts a copy of item among parent's children at position, or last. */
+void insertAt (juce::ValueTree& parent, const juce::ValueTree& item, int position)
+{
+    parent.addChild (item.createCopy(), juce::jmin (position, parent.getNumChildren()), nullptr);
+}
+
+/** Adds to target every connection of source that it lacks. */
+void addMissingConnections (PatchContainer& target, const PatchContainer& source)
+{
+    for (auto* output : source.getOutputs())
+        for (auto* point : output->points)
+            if (! target.containsConnection (point->outputNodeId, point->outputChannelId, point->inputNodeId,
+                                             point->inputChannelId))
+            {
+                auto* into = target.findOutput (output->nodeId, output->channelId);
+                if (into == nullptr)
+                    into = &target.appendOutput (output->nodeId, output->channelId);
+                into->points.add (new PatchPoint (*point));
+            }
 }
 
 void refuseLoad (const juce::Result& why)
@@ -62,10 +112,12 @@ VrProject::VrProject (DataModule& owner)
     }
     dataModule.getCueListManager().addChangeListener (this);
     dataModule.addProcessorAddRemoveListener (this);
+    startTimer (processorEditPollMs);
 }
 
 VrProject::~VrProject()
 {
+    stopTimer();
     dataModule.removeProcessorAddRemoveListener (this);
     dataModule.getCueListManager().removeChangeListener (this);
     if (auto* core = dataModule.getAudioCore())
@@ -85,6 +137,23 @@ void VrProject::changeListenerCallback (juce::ChangeBroadcaster*)
         --changesToAbsorb;
     else
         markChanged();
+}
+
+bool VrProject::hasChanged() const noexcept
+{
+    return changed || (! busy && dataModule.hasProcessorEdits());
+}
+
+void VrProject::collectProcessorEdits()
+{
+    // A close or a load drops the marks of its own rebuild when it ends.
+    if (! busy && dataModule.takeProcessorEdits())
+        markChanged();
+}
+
+void VrProject::dropProcessorEdits()
+{
+    dataModule.takeProcessorEdits();
 }
 
 juce::String VrProject::getProjectName() const
@@ -171,6 +240,11 @@ juce::ValueTree VrProject::createProjectTree (bool asTemplate)
     append (ProjectIds::WireView, [this] (juce::ValueTree& child) { writeUserInterfaceChild (child); });
     append (ProjectIds::uiComp, [this] (juce::ValueTree& child) { writeUserInterfaceChild (child); });
 
+    auto plugins = root.getChildWithName (ProjectIds::Plugins);
+    auto chains = root.getChildWithName (ProjectIds::Chains);
+    auto liveState = root.getChildWithName (ProjectIds::GlobalSnapshot);
+    writeMissingPlugins (plugins, chains, liveState);
+
     return root;
 }
 
@@ -200,6 +274,9 @@ juce::Result VrProject::doSaveProject (const juce::File& file, bool updateRecent
 {
     juce::Logger::writeToLog ("doSaveProject");
 
+    // What was edited before the tree is built is saved with it; a mark
+    // left while the file is written stays for the next save.
+    collectProcessorEdits();
     auto result = writeProjectFile (file, asTemplate);
     if (result.failed())
     {
@@ -378,6 +455,7 @@ bool VrProject::closeProject (bool askToSave, const juce::File& fileToOpen, bool
             return cancel();
         }
 
+    collectProcessorEdits();
     if (askToSave && changed
         && getSetting (SettingsKeys::ShowSaveDialogOnClose, SettingsKeys::Defaults::ShowSaveDialogOnClose))
     {
@@ -414,6 +492,7 @@ bool VrProject::closeProject (bool askToSave, const juce::File& fileToOpen, bool
         loadProjectTree (toLoad, fileToLoad);
 
     changed = false;
+    dropProcessorEdits();
     changesToAbsorb = changesAbsorbedAfterCloseOrLoad;
     busy = false;
     return true;
@@ -431,6 +510,8 @@ void VrProject::doCloseProject (bool keepDevices)
 
     dataModule.removeAllProcessors();
     keptChildren.clear();
+    missingPlugins.clear();
+    missingLiveState = {};
 
     if (! keepDevices)
     {
@@ -442,6 +523,7 @@ void VrProject::doCloseProject (bool keepDevices)
         }
         sendChangeMessage();
         changed = false;
+        dropProcessorEdits();
         changesToAbsorb = changesAbsorbedAfterCloseOrLoad;
         dataModule.getCueListManager().startTick();
     }
@@ -533,11 +615,19 @@ void VrProject::loadProjectTree (const juce::ValueTree& root, const juce::File& 
     if (const auto settings = child (ProjectIds::projectSettings); settings.isValid())
         readProjectSettings (settings);
 
+    missingPlugins.clear();
+    int position = 0;
     for (const auto& plugin : child (ProjectIds::Plugins))
-        dataModule.getPluginSlots().loadPluginFromValueTree (plugin, true, true, false, nullptr);
+    {
+        if (dataModule.getPluginSlots().loadPluginFromValueTree (plugin, true, true, false, nullptr) == nullptr)
+            missingPlugins.push_back ({ plugin.createCopy(), 0, position, missingPluginName (plugin) });
+        ++position;
+    }
 
     if (core != nullptr)
         core->getChainManager().readFromValueTree (child (ProjectIds::Chains));
+
+    keepMissingPlugins (child (ProjectIds::Chains), child (ProjectIds::GlobalSnapshot));
 
     readUserInterfaceChild (root, ProjectIds::WindowManager);
     readUserInterfaceChild (root, ProjectIds::Workspaces);
@@ -561,6 +651,7 @@ void VrProject::loadProjectTree (const juce::ValueTree& root, const juce::File& 
     if (uiHost != nullptr)
         uiHost->startMeterUpdates();
     changed = false;
+    dropProcessorEdits();
 
     if (core != nullptr)
     {
@@ -578,7 +669,152 @@ void VrProject::loadProjectTree (const juce::ValueTree& root, const juce::File& 
     readUserInterfaceChild (root, ProjectIds::uiComp);
 
     autoSave.resume();
+    tellAboutMissingPlugins();
     juce::Logger::writeToLog ("loadProject - done");
+}
+
+void VrProject::keepMissingPlugins (const juce::ValueTree& chains, const juce::ValueTree& liveState)
+{
+    missingLiveState = {};
+    auto* core = dataModule.getAudioCore();
+
+    // A chain's plug-in is missing when no slot of that chain took its id
+    // (a replacement chosen by the user takes the stored id).
+    if (core != nullptr)
+    {
+        auto& manager = core->getChainManager();
+        for (const auto& stored : chains)
+        {
+            const int chainId = storedChainId (stored);
+            ProcessorChain* chain = nullptr;
+            for (int i = 0; i < manager.getNumChains() && chain == nullptr; ++i)
+                if (auto* c = manager.getChain (i); c != nullptr && c->getProcessorId() == chainId)
+                    chain = c;
+            if (chain == nullptr || chainId == 0)
+                continue;
+
+            int position = 0;
+            for (const auto& plugin : stored.getChildWithName (ProjectIds::ChainPlugins))
+            {
+                const int id = storedPluginId (plugin);
+                bool loaded = false;
+                for (int i = 0; i < chain->getNumPlugins() && ! loaded; ++i)
+                    loaded = chain->getPlugin (i) != nullptr && chain->getPlugin (i)->getProcessorId() == id;
+                if (id != 0 && ! loaded)
+                    missingPlugins.push_back ({ plugin.createCopy(), chainId, position, missingPluginName (plugin) });
+                ++position;
+            }
+        }
+    }
+
+    if (missingPlugins.empty())
+        return;
+
+    // Their ids stay theirs; and the live state's entries and connections
+    // of theirs are kept for the next save.
+    std::set<int> ids;
+    for (const auto& missing : missingPlugins)
+        if (const int id = storedPluginId (missing.tree); id != 0)
+        {
+            ids.insert (id);
+            if (core != nullptr)
+                core->getChainManager().getProcessorIds().drawPluginId (id);
+        }
+
+    missingLiveState = juce::ValueTree (ProjectIds::GlobalSnapshot);
+    juce::ValueTree entries (ProjectIds::Plugins);
+    for (const auto& entry : liveState.getChildWithName (ProjectIds::Plugins))
+        if (ids.count ((int) (juce::int64) entry[ProjectIds::PluginId]) > 0)
+            entries.appendChild (entry.createCopy(), nullptr);
+    missingLiveState.appendChild (entries, nullptr);
+
+    for (const auto& type : { ProjectIds::MidiPatch, ProjectIds::AudioPatch })
+    {
+        PatchContainer stored, theirs;
+        stored.readFromValueTree (liveState.getChildWithName (type));
+        for (auto* output : stored.getOutputs())
+            for (auto* point : output->points)
+                if (ids.count ((int) point->outputNodeId) > 0 || ids.count ((int) point->inputNodeId) > 0)
+                {
+                    auto* into = theirs.findOutput (output->nodeId, output->channelId);
+                    if (into == nullptr)
+                        into = &theirs.appendOutput (output->nodeId, output->channelId);
+                    into->points.add (new PatchPoint (*point));
+                }
+        juce::ValueTree node (type);
+        theirs.writeToValueTree (node);
+        missingLiveState.appendChild (node, nullptr);
+    }
+
+}
+
+void VrProject::tellAboutMissingPlugins() const
+{
+    if (missingPlugins.empty())
+        return;
+
+    juce::StringArray names;
+    for (const auto& missing : missingPlugins)
+        names.add (missing.name);
+    juce::Logger::writeToLog ("Missing plug-ins kept: " + names.joinIntoString (", "));
+    PromptService::get().showMessage (
+        juce::MessageBoxIconType::WarningIcon, TRANS ("Plugins missing"),
+        TRANS ("These plugins could not be loaded on this system:") + "\n  " + names.joinIntoString ("\n  ") + "\n"
+            + TRANS ("They stay in the project with their settings, snapshots and routing, and are saved with it, "
+                     "so that it opens whole where they are installed."));
+}
+
+void VrProject::writeMissingPlugins (juce::ValueTree& plugins, juce::ValueTree& chains, juce::ValueTree& liveState) const
+{
+    if (missingPlugins.empty())
+        return;
+
+    // In order of their places, so that each lands where it stood.
+    auto inOrder = missingPlugins;
+    std::stable_sort (inOrder.begin(), inOrder.end(),
+                      [] (const MissingPlugin& a, const MissingPlugin& b) { return a.position < b.position; });
+
+    for (const auto& missing : inOrder)
+    {
+        if (missing.chainId == 0)
+        {
+            insertAt (plugins, missing.tree, missing.position);
+            continue;
+        }
+
+        // A chain that was removed takes its missing plug-ins with it.
+        for (auto chain : chains)
+            if (storedChainId (chain) == missing.chainId)
+            {
+                auto slots = chain.getChildWithName (ProjectIds::ChainPlugins);
+                if (! slots.isValid())
+                {
+                    slots = juce::ValueTree (ProjectIds::ChainPlugins);
+                    chain.appendChild (slots, nullptr);
+                }
+                insertAt (slots, missing.tree, missing.position);
+                break;
+            }
+    }
+
+    if (! missingLiveState.isValid() || ! liveState.isValid())
+        return;
+
+    auto entries = liveState.getChildWithName (ProjectIds::Plugins);
+    for (const auto& entry : missingLiveState.getChildWithName (ProjectIds::Plugins))
+        if (! entries.getChildWithProperty (ProjectIds::PluginId, entry[ProjectIds::PluginId]).isValid())
+            entries.appendChild (entry.createCopy(), nullptr);
+
+    for (const auto& type : { ProjectIds::MidiPatch, ProjectIds::AudioPatch })
+    {
+        auto node = liveState.getChildWithName (type);
+        PatchContainer written, theirs;
+        written.readFromValueTree (node);
+        theirs.readFromValueTree (missingLiveState.getChildWithName (type));
+        addMissingConnections (written, theirs);
+        node.removeAllChildren (nullptr);
+        written.writeToValueTree (node);
+    }
 }
 
 juce::ValueTree VrProject::controllerPartOf (const juce::ValueTree& root)
@@ -662,6 +898,7 @@ void VrProject::newProject()
     if (auto* core = dataModule.getAudioCore())
         core->getRouter().resumeAndStartWorkers();
     changed = false;
+    dropProcessorEdits();
     sendChangeMessage();
     autoSave.resume();
 

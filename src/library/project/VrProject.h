@@ -5,6 +5,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 #include <map>
+#include <vector>
 
 class DataModule;
 class ProjectUiHost;
@@ -44,6 +45,16 @@ class TemplateDialogs;
     writes them, are kept as the loaded file had them and written back
     unchanged.
 
+    A plug-in that cannot be loaded (not installed here, its folder not
+    mounted) is not lost: its stored "Plugin" tree is kept and written back
+    at every save where it stood (on its own, or in its chain at its
+    place), with what the stored live state held for it (its entry and
+    every connection to or from it); its id stays reserved, so no new
+    processor takes it.  Global snapshots, cues and controller maps keep
+    what they store of it anyway.  When the load is done the user is told,
+    in one message, which plug-ins are missing.  Nothing else can be done with such a plug-in;
+    it goes with its chain, or with the next close.
+
     Saving goes through SafeFileWriter: the old file survives a failed or
     killed save, and a failure is shown ("Project not saved") and leaves
     the changed flag, the current file and the recent list as they were.
@@ -59,7 +70,11 @@ class TemplateDialogs;
     the chain manager and the cue list manager marks the project changed,
     as does any processor added or removed; after a close or a load the next
     four change messages are absorbed (each one counted down, the flag left
-    as it is), since the rig's own rebuild sends them.
+    as it is), since the rig's own rebuild sends them.  Processor flags and
+    gains send no change message: their setters leave a mark in the data
+    module (from any thread), which a timer, a close and a save collect, and
+    which hasChanged already counts; a close and a load drop the marks their
+    own rebuild left.
 
     Auto-save is paused for a whole close and for a whole load, and resumed
     when the load ends, a new project starts or the user cancels the close.
@@ -67,7 +82,8 @@ class TemplateDialogs;
     Every question goes through PromptService.  Message thread only. */
 class VrProject : public juce::ChangeListener,
                   public ProcessorAddRemoveListener,
-                  public juce::ChangeBroadcaster
+                  public juce::ChangeBroadcaster,
+                  private juce::Timer
 {
 public:
     /** Registers with the data module's broadcasters and as its
@@ -186,7 +202,7 @@ public:
     void setTemplateDialogs (TemplateDialogs* dialogs) noexcept { templateDialogs = dialogs; }
 
     //==========================================================================
-    bool hasChanged() const noexcept { return changed; }
+    bool hasChanged() const noexcept;
     void setChanged (bool isChanged) noexcept
     {
         if (isChanged)
@@ -206,6 +222,16 @@ public:
 
     AutoSave& getAutoSave() noexcept { return autoSave; }
 
+    /** A plug-in of the loaded file that could not be loaded here. */
+    struct MissingPlugin
+    {
+        juce::ValueTree tree;  // the stored "Plugin", written back as it is
+        int chainId = 0;       // the chain it sits in; 0 on its own
+        int position = 0;      // its place among the plug-ins there
+        juce::String name;     // as the user knows it
+    };
+    const std::vector<MissingPlugin>& getMissingPlugins() const noexcept { return missingPlugins; }
+
     //==========================================================================
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void processorAdded (VrProcessorBase*) override { markChanged(); }
@@ -218,6 +244,11 @@ private:
         changed = true;
         ++changeCount;
     }
+    /** Marks the project changed when a processor setter left a mark. */
+    void collectProcessorEdits();
+    /** After a close or a load: the marks of the rig's own rebuild go. */
+    void dropProcessorEdits();
+    void timerCallback() override { collectProcessorEdits(); }
     /** The file to load for file: its newest backup, copied beside it, when
         one is newer and the user wants it ("Load From Backup?"). */
     juce::File offerNewerBackup (const juce::File& file);
@@ -257,6 +288,21 @@ private:
     /** Children of the loaded file that the user interface owns but no
         ProjectUiHost wrote, by type; written back unchanged. */
     std::map<juce::String, juce::ValueTree> keptChildren;
+
+    /** Finds the plug-ins of the stored chains that did not load, keeps
+        what the stored live state holds for every missing plug-in, reserves
+        their ids and tells the user. */
+    void keepMissingPlugins (const juce::ValueTree& chains, const juce::ValueTree& liveState);
+    /** After a load: one message naming every missing plug-in. */
+    void tellAboutMissingPlugins() const;
+    /** Puts the missing plug-ins back into a project tree being written. */
+    void writeMissingPlugins (juce::ValueTree& plugins, juce::ValueTree& chains, juce::ValueTree& liveState) const;
+
+    std::vector<MissingPlugin> missingPlugins;
+    /** A "GlobalSnapshot" with only what the stored live state held for the
+        missing plug-ins: their "Plugins" entries and, in "MidiPatch" and
+        "AudioPatch", the connections that touch them. */
+    juce::ValueTree missingLiveState;
 
     JUCE_DECLARE_NON_COPYABLE (VrProject)
 };

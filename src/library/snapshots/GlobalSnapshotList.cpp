@@ -63,6 +63,7 @@ GlobalSnapshotList::GlobalSnapshotList (DataModule* dm, SnapshotUiHost* host)
     : dataModule (dm),
       uiHost (host)
 {
+    defaultFilter.setName ("Filter");
     defaultFilter.setAspectFiltered (SnapshotFilterIds::workspace, true);
     defaultFilter.setAspectFiltered (SnapshotFilterIds::audioPatch, true);
     defaultFilter.setAspectFiltered (SnapshotFilterIds::midiPatch, true);

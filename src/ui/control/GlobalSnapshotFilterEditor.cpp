@@ -21,6 +21,110 @@ const juce::Identifier presetsRoot { "GlobalSnapshotFilterPresets" };
 const juce::Identifier presetEntry { "GlobalSnapshotFilter" };
 constexpr int firstDeleteId = 1000; // delete ids start here, or past the last load id with more presets
 
+// In the file a processor flag is named "processor" + the decimal id: an XML
+// name cannot start with a digit.  Earlier versions wrote the bare id, which
+// no XML reader takes; mendEarlierForm mends that form.
+const juce::String processorFlagPrefix ("processor");
+const juce::Identifier snapshotFilterType { "SnapshotFilter" };
+const juce::Identifier pluginFilterType { "PluginFilter" };
+
+/** Renames the processor flags of every entry's filter: to the file's names
+    (toFile) or back to the bare ids the filter keeps. */
+void renameProcessorFlags (juce::ValueTree& stored, bool toFile)
+{
+    for (auto entry : stored)
+    {
+        auto plugins = entry.getChild (0).getChildWithName (pluginFilterType);
+        if (! entry.getChild (0).hasType (snapshotFilterType) || ! plugins.isValid())
+            continue;
+
+        juce::NamedValueSet renamed;
+        for (int i = 0; i < plugins.getNumProperties(); ++i)
+        {
+            const auto key = plugins.getPropertyName (i);
+            const auto name = key.toString();
+            const auto id = toFile ? name : name.fromFirstOccurrenceOf (processorFlagPrefix, false, false);
+            if (! toFile && ! name.startsWith (processorFlagPrefix))
+                continue; // no processor flag: not one the filter could ask for
+            if (id.isEmpty() || ! id.trimCharactersAtStart ("-").containsOnly ("0123456789"))
+                continue;
+            renamed.set (toFile ? juce::Identifier (processorFlagPrefix + id) : juce::Identifier (id), plugins[key]);
+        }
+        plugins.removeAllProperties (nullptr);
+        for (const auto& flag : renamed)
+            plugins.setProperty (flag.name, flag.value, nullptr);
+    }
+}
+
+/** The file as earlier versions wrote it, "<PluginFilter 2378345="1"/>",
+    with the bare ids given the prefix; an empty string when it holds no
+    such flag (then it was unreadable for another reason). */
+juce::String mendEarlierForm (const juce::File& file)
+{
+    if (file.getSize() > XmlFileReader::Limits().maxBytes)
+        return {};
+
+    // Byte by byte: every character that matters here is ASCII.
+    const std::string text = file.loadFileAsString().toStdString();
+    const std::string tagStart = "<" + pluginFilterType.toString().toStdString();
+    const std::string prefix = processorFlagPrefix.toStdString();
+    const auto isSpace = [] (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+
+    std::string mended;
+    bool changed = false;
+    size_t from = 0;
+    for (auto at = text.find (tagStart); at != std::string::npos; at = text.find (tagStart, from))
+    {
+        // Through the tag's end, leaving quoted values alone: a name that
+        // follows white space and starts with a digit or '-' gets the prefix.
+        auto i = at + tagStart.size();
+        mended.append (text, from, i - from);
+        char quote = 0;
+        for (; i < text.size() && (quote != 0 || text[i] != '>'); ++i)
+        {
+            const char c = text[i];
+            if (quote != 0)
+                quote = c == quote ? 0 : quote;
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (isSpace (text[i - 1]) && ((c >= '0' && c <= '9') || c == '-'))
+            {
+                mended += prefix;
+                changed = true;
+            }
+            mended += c;
+        }
+        from = i;
+    }
+    if (! changed)
+        return {};
+    mended.append (text, from, std::string::npos);
+    return juce::String::fromUTF8 (mended.data(), (int) mended.size());
+}
+
+/** Reads the presets file into stored: the file of today, or one that
+    earlier versions wrote. */
+juce::Result readPresetsFile (const juce::File& file, juce::ValueTree& stored)
+{
+    const auto read = XmlFileReader::readValueTree (file, stored);
+    if (read.wasOk())
+        return read;
+
+    if (const auto mended = mendEarlierForm (file); mended.isNotEmpty())
+    {
+        std::unique_ptr<juce::XmlElement> document;
+        if (XmlFileReader::readText (mended, document).wasOk() && document != nullptr
+            && XmlFileReader::toValueTree (*document, stored).wasOk())
+        {
+            juce::Logger::writeToLog ("Filter presets read from the form of earlier versions: "
+                                      + file.getFullPathName());
+            return juce::Result::ok();
+        }
+    }
+    stored = {};
+    return read;
+}
+
 void setUpFilterLabel (juce::Label& label, const juce::String& text, float fontHeight)
 {
     label.setText (text, juce::dontSendNotification);
@@ -102,8 +206,17 @@ void GlobalSnapshotFilterEditor::readPresets()
         return;
 
     juce::ValueTree stored;
-    if (XmlFileReader::readValueTree (file, stored).failed())
-        return; // nothing to offer; the default filter stays as it is
+    if (const auto read = readPresetsFile (file, stored); read.failed())
+    {
+        // Kept aside rather than written over by the next change of presets.
+        PromptService::postMessage (
+            juce::MessageBoxIconType::WarningIcon, TRANS ("Filter presets not read"),
+            moveUnreadableFileAside (file, "The filter presets file",
+                                     "there are no presets; the default filter stays as it is")
+                + ":\n" + read.getErrorMessage());
+        return;
+    }
+    renameProcessorFlags (stored, false);
 
     for (int i = 0; i < stored.getNumChildren(); ++i)
     {
@@ -141,13 +254,12 @@ void GlobalSnapshotFilterEditor::writePresets() const
     for (auto* preset : presets)
         writeEntry (*preset);
 
+    renameProcessorFlags (stored, true);
     if (auto xml = stored.createXml())
     {
         const auto written = SafeFileWriter::writeXml (getPresetsFile(), *xml);
         if (written.failed())
-        {
-            DBG ("Filter presets not saved: " + written.getErrorMessage());
-        }
+            juce::Logger::writeToLog ("Filter presets not saved: " + written.getErrorMessage());
     }
 }
 

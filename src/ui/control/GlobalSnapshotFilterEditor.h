@@ -20,7 +20,11 @@ class SnapshotFilter;
     written again after each change of them.  Its root holds one
     "GlobalSnapshotFilter" entry for the default filter, then one per
     preset; an entry whose first child is not a "SnapshotFilter" tree is
-    skipped (a bad first entry leaves the default filter as it is).
+    skipped (a bad first entry leaves the default filter as it is).  In
+    the file a processor's flag is named "processor" + its decimal id (an
+    XML name cannot start with a digit); the form of earlier versions, with
+    the bare id, is read too.  A file that cannot be read is kept aside as
+    "filterPresets.xml.bad" and the user is told.
 
     The snapshot is held weakly; without one the editor is disabled (set
     again with setSnapshot) and nothing changes.  Message thread only. */

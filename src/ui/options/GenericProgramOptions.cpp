@@ -1,4 +1,5 @@
 #include "ui/options/GenericProgramOptions.h"
+#include "base/AppData.h"
 #include "base/ProgramSettings.h"
 #include "engine/ids/SettingsKeys.h"
 #include "ui/options/OptionsControls.h"
@@ -85,8 +86,8 @@ void GenericProgramOptions::buttonClicked (juce::Button* button)
 
         auto& settings = ProgramSettings::get();
         settings.setValue (key, toggle->getToggleState());
-        if (! settings.saveIfNeeded())
-            juce::Logger::writeToLog ("Could not save " + settings.getFile().getFullPathName());
+        if (const auto saved = savePropertiesFile (settings, true); saved.failed())
+            juce::Logger::writeToLog ("Settings not saved: " + saved.getErrorMessage());
         return;
     }
 }

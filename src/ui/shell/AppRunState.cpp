@@ -1,4 +1,5 @@
 #include "ui/shell/AppRunState.h"
+#include "base/AppData.h"
 #include "engine/ids/SettingsKeys.h"
 
 bool AppRunState::begin (juce::PropertiesFile& settings)
@@ -17,8 +18,8 @@ bool AppRunState::begin (juce::PropertiesFile& settings)
         settings.setValue (SettingsKeys::CrashCounter, settings.getIntValue (SettingsKeys::CrashCounter, 0) + 1);
 
     settings.setValue (SettingsKeys::APPRUNNING, true);
-    if (! settings.save())
-        juce::Logger::writeToLog ("The settings could not be saved at start-up: " + settings.getFile().getFullPathName());
+    if (const auto saved = savePropertiesFile (settings); saved.failed())
+        juce::Logger::writeToLog ("The settings could not be saved at start-up: " + saved.getErrorMessage());
 
     return crashed;
 }

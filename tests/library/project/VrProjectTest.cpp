@@ -566,3 +566,63 @@ TEST_F (VrProjectTest, WithoutADeviceAStoredBufferSizeIsComparedWith512)
         }
     }
 }
+
+// A plug-in that is not there when the project is loaded (its folder on a
+// drive that was not mounted) is kept: the project saved again without it,
+// then opened where it is installed, holds the whole rig again, node by
+// node and by its sound.  Here every gain is missing: two on their own,
+// two inside a chain.
+TEST_F (VrProjectTest, AMissingPluginIsKeptThroughASaveAndComesBackWhereItIsInstalled)
+{
+    rig->buildFullRig();
+    if (HasFatalFailure())
+        return;
+    const auto soundBefore = rig->renderSines();
+    const auto before = rig->rigTree();
+    const auto file = saveAs ("Gig");
+    project->newProject();
+
+    auto& known = rig->dataModule->getPluginManager().getKnownList();
+    known.removeType (*rig->gainType());
+    for (int i = 0; i < 4; ++i)
+    {
+        prompts.replyAlert (0); // "Plugin not found": no replacement
+        prompts.replyAlert (1); // "Plugin missing"
+    }
+    prompts.replyAlert (1); // the list of missing plug-ins
+    ASSERT_TRUE (project->closeProject (false, file, false));
+    EXPECT_EQ (prompts.getNumPending(), 0);
+    ASSERT_FALSE (prompts.getAsked().empty());
+    const auto told = prompts.getAsked().back();
+    EXPECT_EQ (told.title, "Plugins missing");
+    EXPECT_TRUE (told.message.contains ("Lead")) << told.message;
+    EXPECT_EQ (rig->numLoadedPlugins(), 0);
+    EXPECT_EQ (rig->numChains(), 1);
+    ASSERT_EQ (project->getMissingPlugins().size(), 4u);
+
+    // Their ids stay theirs: a new chain never takes one.
+    for (const auto& missing : project->getMissingPlugins())
+        EXPECT_TRUE (rig->core->getChainManager().getProcessorIds().isTaken (
+            (int) missing.tree[ProjectIds::pluginUid].toString().getLargeIntValue()));
+
+    // Saved at the gig, with an edit of its own.
+    rig->core->getChainManager().getChain (0)->setProcessorName ("Strings at the gig", false);
+    ASSERT_TRUE (project->saveProject());
+    project->newProject();
+    EXPECT_TRUE (project->getMissingPlugins().empty()) << "a close forgets them";
+
+    // Back home, where the plug-in is installed.
+    known.addType (*rig->gainType());
+    ASSERT_TRUE (project->closeProject (false, file, false));
+    EXPECT_EQ (prompts.getNumPending(), 0);
+    EXPECT_TRUE (project->getMissingPlugins().empty());
+    EXPECT_EQ (rig->numLoadedPlugins(), 4);
+    rig->core->getChainManager().getChain (0)->setProcessorName ("Strings", false);
+
+    const auto after = rig->rigTree();
+    EXPECT_EQ (ProjectTestRig::firstDifference (before, after), juce::String());
+    const auto soundAfter = rig->renderSines();
+    ASSERT_EQ (soundAfter.size(), soundBefore.size());
+    for (size_t i = 0; i < soundBefore.size(); ++i)
+        ASSERT_NEAR (soundAfter[i], soundBefore[i], 1.0e-5f) << "sample " << i;
+}

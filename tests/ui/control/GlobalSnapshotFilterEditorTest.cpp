@@ -9,6 +9,7 @@
 #include "engine/chains/ProcessorChain.h"
 #include "engine/hosting/PluginContainer.h"
 #include "engine/midi/MidiLearnerSender.h"
+#include "library/DataModule.h"
 #include "library/plugins/PluginManager.h"
 #include "library/snapshots/GlobalSnapshot.h"
 #include "library/snapshots/GlobalSnapshotList.h"
@@ -212,6 +213,96 @@ TEST_F (GlobalSnapshotFilterEditorTest, PresetsAndTheDefaultFilterAreKeptInTheir
     EXPECT_EQ (stored.getNumChildren(), 1);
 }
 
+// What the presets menu writes comes back at the next start (a new data
+// module and editor): the default filter, named "Filter", and the presets,
+// processor flags included.  The file of earlier versions, with bare ids as
+// names, is read; a file that cannot be read is kept aside and reported.
+TEST_F (GlobalSnapshotFilterEditorTest, PresetsAndTheDefaultFilterComeBackAtTheNextStart)
+{
+    EXPECT_EQ (list->getDefaultFilter().getName(), "Filter");
+
+    auto editor = makeEditor();
+    auto* s = list->addNewSnapshot ("A");
+    s->getFilter().filterNothing ({}, {});
+    s->getFilter().setAspectFiltered ("viewSet", true);
+    s->getFilter().setProcessorFiltered (2378345, true);
+    s->getFilter().setProcessorFiltered (17, false);
+    editor->setSnapshot (s);
+    editor->performPresetsMenuItem (GlobalSnapshotFilterEditor::useAsDefaultId);
+    prompts.replyName ("Keys only");
+    editor->performPresetsMenuItem (GlobalSnapshotFilterEditor::saveNewPresetId);
+    ASSERT_EQ (editor->getPresets().size(), 1);
+    const auto asked = prompts.getAsked().size();
+
+    // The next start: a new data module with its snapshot list, then the
+    // editor, as the shell builds them.
+    struct NextStart
+    {
+        NextStart()
+        {
+            dataModule->setGlobalSnapshotList (&list);
+            editor = std::make_unique<GlobalSnapshotFilterEditor> (dataModule.get());
+        }
+        ~NextStart()
+        {
+            editor.reset();
+            dataModule->setGlobalSnapshotList (nullptr);
+        }
+        DataModule::Ptr dataModule { new DataModule (std::make_unique<PluginManager>()) };
+        GlobalSnapshotList list { dataModule.get(), nullptr };
+        std::unique_ptr<GlobalSnapshotFilterEditor> editor;
+    };
+    const auto expectFlags = [] (const SnapshotFilter& filter) {
+        EXPECT_TRUE (filter.isAspectFiltered ("viewSet"));
+        EXPECT_FALSE (filter.isAspectFiltered ("workspace"));
+        EXPECT_TRUE (filter.isProcessorFiltered (2378345));
+        EXPECT_FALSE (filter.isProcessorFiltered (17));
+        EXPECT_TRUE (filter.getTree().getChildWithName ("PluginFilter").hasProperty ("17"));
+    };
+    {
+        NextStart next;
+        auto& defaultFilter = next.list.getDefaultFilter();
+        EXPECT_EQ (defaultFilter.getName(), "Filter");
+        expectFlags (defaultFilter);
+        ASSERT_EQ (next.editor->getPresets().size(), 1);
+        EXPECT_EQ (next.editor->getPresets()[0]->getName(), "Keys only");
+        expectFlags (*next.editor->getPresets()[0]);
+        EXPECT_TRUE (next.list.addNewSnapshot ("New")->getFilter().isProcessorFiltered (2378345));
+    }
+    TestHelpers::runMessageLoopFor (20);
+    EXPECT_EQ (prompts.getAsked().size(), asked) << "nothing to report";
+
+    // The form earlier versions wrote.
+    writePresetsFile ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GlobalSnapshotFilterPresets>"
+                      "<GlobalSnapshotFilter name=\"Filter\"><SnapshotFilter><GlobalFilter viewSet=\"1\"/>"
+                      "<PluginFilter 2378345=\"1\" 17=\"0\"/></SnapshotFilter></GlobalSnapshotFilter>"
+                      "<GlobalSnapshotFilter name=\"Keys only\"><SnapshotFilter><GlobalFilter viewSet=\"1\"/>"
+                      "<PluginFilter\n 17 = '0' 2378345=\"1\"></PluginFilter></SnapshotFilter></GlobalSnapshotFilter>"
+                      "</GlobalSnapshotFilterPresets>");
+    {
+        NextStart next;
+        expectFlags (next.list.getDefaultFilter());
+        ASSERT_EQ (next.editor->getPresets().size(), 1);
+        expectFlags (*next.editor->getPresets()[0]);
+    }
+
+    // Not readable at all: kept aside, the user told, nothing loaded.
+    const auto file = GlobalSnapshotFilterEditor::getPresetsFile();
+    writePresetsFile ("<GlobalSnapshotFilterPresets><oops");
+    prompts.replyAlert (1);
+    {
+        NextStart next;
+        EXPECT_EQ (next.editor->getPresets().size(), 0);
+        EXPECT_FALSE (next.list.getDefaultFilter().isProcessorFiltered (2378345));
+    }
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return prompts.getAsked().size() > asked; }))
+        << "waited for the message about the unreadable file";
+    EXPECT_EQ (prompts.getAsked().back().title, "Filter presets not read");
+    EXPECT_TRUE (prompts.getAsked().back().message.contains ("filterPresets.xml.bad")) << prompts.getAsked().back().message;
+    EXPECT_FALSE (file.exists());
+    EXPECT_EQ (file.getSiblingFile ("filterPresets.xml.bad").loadFileAsString(), "<GlobalSnapshotFilterPresets><oops");
+}
+
 TEST_F (GlobalSnapshotFilterEditorTest, EntriesWithoutAFilterAreSkippedAndMissingFlagListsAdded)
 {
     list->getDefaultFilter().filterNothing ({}, {});
@@ -241,11 +332,14 @@ TEST_F (GlobalSnapshotFilterEditorTest, EntriesWithoutAFilterAreSkippedAndMissin
     EXPECT_FALSE (list->getDefaultFilter().isAspectFiltered ("viewSet"));
     EXPECT_EQ (editor->getPresets().size(), 0);
 
-    // Not XML at all: nothing read, nothing changed.
+    // Not XML at all: nothing read, nothing changed, the user told.
     writePresetsFile ("<GlobalSnapshotFilterPresets><oops");
+    prompts.replyAlert (1);
     editor = makeEditor();
     EXPECT_TRUE (list->getDefaultFilter().isAspectFiltered ("tempoSync"));
     EXPECT_EQ (editor->getPresets().size(), 0);
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return prompts.getNumPending() == 0; }))
+        << "waited for the message about the unreadable file";
 }
 
 TEST_F (GlobalSnapshotFilterEditorTest, AThousandPresetsKeepLoadAndDeleteApart)

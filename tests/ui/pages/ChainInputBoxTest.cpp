@@ -5,7 +5,9 @@
 #include "look/ColourPalette.h"
 #include "ui/pages/ChainPageRig.h"
 #include "ui/pages/DelayCompSelector.h"
+#include "library/project/VrProject.h"
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace
 {
@@ -212,6 +214,57 @@ TEST (ChainInputBox, ButtonsChangeTheChainAndTheChainsChangesShowOnTheButtons)
     findDelayCallOut()->dismiss();
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return findDelayCallOut() == nullptr; }));
     window.removeChildComponent (&box);
+}
+
+// Every switch of the header is a change to the rig: the project is marked
+// changed, so closing or quitting asks to save it.  A gain set from another
+// thread marks it as well.
+TEST (ChainInputBox, SwitchesMarkTheProjectChangedSoClosingAsksToSave)
+{
+    ChainPageRig rig;
+    auto* chain = rig.addChain ("A");
+    auto& box = rig.row (0).header;
+    ASSERT_EQ (box.getChain(), chain);
+    auto& project = rig.dataModule->getProject();
+    const juce::TemporaryFile file (".rack2");
+
+    const auto saved = [&] {
+        EXPECT_TRUE (project.doSaveProject (file.getFile(), true, false).wasOk());
+        return ! project.hasChanged();
+    };
+    const auto closingAsks = [&] {
+        rig.prompts.replyAlert (0); // "Cancel": the project stays open
+        EXPECT_FALSE (project.closeProject (true, {}, false));
+        const auto& asked = rig.prompts.getAsked();
+        return ! asked.empty() && asked.back().title == "Save Project?" && rig.prompts.getNumPending() == 0;
+    };
+
+    for (auto* button : { &box.powerButton, &box.bypassButton, &box.audioMuteButton, &box.midiMuteButton,
+                          &box.isolateButton })
+    {
+        SCOPED_TRACE (button->getName().toStdString());
+        ASSERT_TRUE (saved());
+        const auto count = project.getChangeCount();
+        const bool before = button->getToggleState();
+        button->triggerClick();
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return button->getToggleState() != before; }))
+            << "waited for the button to switch";
+        EXPECT_TRUE (project.hasChanged());
+        EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return project.getChangeCount() > count; }))
+            << "waited for the change to be counted (auto-save follows the count)";
+        EXPECT_TRUE (closingAsks());
+    }
+
+    ASSERT_TRUE (saved());
+    std::thread ([chain] { chain->setOutputGain (0.5f, false); }).join();
+    EXPECT_TRUE (project.hasChanged());
+    EXPECT_TRUE (closingAsks());
+
+    // Setting what is already set changes nothing.
+    ASSERT_TRUE (saved());
+    chain->setOutputGain (0.5f);
+    chain->setBypassed (chain->isBypassed(), true);
+    EXPECT_FALSE (project.hasChanged());
 }
 
 // Solo in place: the soloed chain's listen button turns green, every other
