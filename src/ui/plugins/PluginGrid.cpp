@@ -153,7 +153,7 @@ void PluginGrid::PluginGridCell::paint (juce::Graphics& g)
     // (the variants of one plug-in) can be told apart.
     g.setColour (juce::Colours::white);
     g.setFont (captionFontHeight);
-    g.drawFittedText (description.descriptiveName, getCaptionArea(), juce::Justification::centredBottom, 2);
+    g.drawFittedText (description.descriptiveName, getCaptionArea(), juce::Justification::centredBottom, 2, 1.0f);
 
     if (badge != nullptr)
         badge->drawWithin (g, getBadgeArea(), juce::RectanglePlacement::fillDestination, 1.0f);
