@@ -37,6 +37,9 @@ set(VELARION_JUCE_DEFINITIONS
     JUCE_STRICT_REFCOUNTEDPOINTER=1
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
 
+# Other JACK tools see the program under its own name, not JUCE's "JUCEJack".
+set(VELARION_JACK_CLIENT_NAME "Velarion")
+
 # Our own VST2 interface headers: they forward to FST's and fix what JUCE's
 # host needs of them (see cmake/vst2/).
 set(VELARION_VST2_HEADERS "${PROJECT_SOURCE_DIR}/cmake/vst2")
@@ -80,6 +83,11 @@ function(velarion_add_juce_library name)
     set_target_properties(${name} PROPERTIES
         POSITION_INDEPENDENT_CODE ON
         CXX_VISIBILITY_PRESET default)
+    # Only the audio-device module reads the JACK client name, so it is set
+    # on that source alone and nothing else recompiles when it changes.
+    set_property(SOURCE "${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp"
+        TARGET_DIRECTORY ${name} APPEND PROPERTY COMPILE_DEFINITIONS
+        "JUCE_JACK_CLIENT_NAME=\"${VELARION_JACK_CLIENT_NAME}\"")
     # JUCE's own sources are not ours to warn about.
     target_compile_options(${name} PRIVATE -w)
 endfunction()

@@ -179,7 +179,14 @@ void AudioCore::changeListenerCallback (juce::ChangeBroadcaster* source)
         }
     }
 
+    const auto namesBefore = std::make_pair (inputChannelNames, outputChannelNames);
     rebuildChannelNames();
+
+    // This object heard the change last of all its listeners (a broadcaster
+    // calls the last registered first): those that read the names heard it
+    // with the old ones, so they hear of it once more.
+    if (namesBefore != std::make_pair (inputChannelNames, outputChannelNames))
+        sendChangeMessage();
 
     // A device stop stopped the workers; a graph not suspended by a project
     // load runs again as soon as a device plays it.

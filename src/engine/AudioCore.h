@@ -58,7 +58,9 @@ public:
 
     /** Device changes (from this manager only): user labels fitted to the
         device's channels, channel names rebuilt, the graph player's sample
-        rate updated, the workers started when the graph runs. */
+        rate updated, the workers started when the graph runs.  When the
+        names changed, the listeners hear of the change once more: they
+        heard it before this object rebuilt them. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     //==============================================================================

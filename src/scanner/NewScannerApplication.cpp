@@ -134,13 +134,20 @@ void NewScannerApplication::systemRequestedQuit() { quitBeforeTheEnd(); }
 //==============================================================================
 NewScannerApplication::MainWindow::MainWindow (const juce::String& name, int formatIndex,
                                                const juce::StringArray& listedFiles)
-    : DocumentWindow (name, juce::Colour (0xffd3d3d3), DocumentWindow::allButtons)
+    : DocumentWindow (name, juce::Colour (0xffd3d3d3), DocumentWindow::allButtons, false)
 {
     setUsingNativeTitleBar (true);
     setContentOwned (new MainComponent (formatIndex, listedFiles), true);
     centreWithSize (getWidth(), getHeight());
-    setVisible (true);
+
+    // On the desktop only now, at its size and already always on top: Linux
+    // makes a window always-on-top by building its native window again, and
+    // one built before the window had its size stays at the smallest window
+    // size (128 x 128).  The content's folder dialog has run by now, so no
+    // empty main window stood behind it either.
     setAlwaysOnTop (true);
+    addToDesktop();
+    setVisible (true);
 }
 
 void NewScannerApplication::MainWindow::closeButtonPressed()

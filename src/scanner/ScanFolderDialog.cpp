@@ -27,11 +27,19 @@ void ScanFolderDialog::resized()
 
 void ScanFolderDialog::parentHierarchyChanged()
 {
-    if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
-    {
-        window->setAlwaysOnTop (true);
-        window->toFront (true);
-    }
+    // Linux makes a window always-on-top by building its native window
+    // again.  Done here, while the dialog window has no size yet, the new
+    // one stays at the smallest window size (128 x 128) with the buttons
+    // off it; so it is done once the dialog runs, at its size.
+    juce::Component::SafePointer<juce::DialogWindow> window (findParentComponentOfClass<juce::DialogWindow>());
+    if (window != nullptr)
+        juce::MessageManager::callAsync ([window] {
+            if (window != nullptr)
+            {
+                window->setAlwaysOnTop (true);
+                window->toFront (true);
+            }
+        });
 }
 
 void ScanFolderDialog::close (int result)

@@ -6,7 +6,8 @@
     scan: an editable list of folders (500 x 300) with the buttons "Scan"
     (Return, result 1) and "Cancel" (Escape, result 0).  It is shown through
     the prompt service as the dialog "Select folders to scan...", and keeps
-    its window in front while it runs. */
+    its window in front while it runs (from the first message-loop turn of
+    its modal run). */
 class ScanFolderDialog : public juce::Component
 {
 public:

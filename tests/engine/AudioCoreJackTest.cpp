@@ -20,6 +20,7 @@
 #include "plugins/TestPlugins.h"
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
+#include "support/TimedProcess.h"
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -139,7 +140,7 @@ protected:
                     fault = "output 2 does not carry input 2";
             }
 
-            if (core->getXRunCount() != xrunsBefore)
+            if (core->getXRunCount() != xrunsBefore || client.hadXRun())
             {
                 ++xrunRecordings;
                 if (firstFault.empty())
@@ -174,6 +175,14 @@ TEST_F (AudioCoreJack, TheDeviceNamesItsChannelsAndRefusesWhatItCannotDo)
     EXPECT_EQ (router.getHardwareOutputName (1), "playback_2");
     EXPECT_TRUE (router.areWorkersStarted());
     EXPECT_EQ (core->getGraphProcessor().getSampleRate(), (double) audioCoreJackSampleRate);
+
+    // Other JACK tools see the program under its own name.
+    TimedProcess lsp;
+    ASSERT_TRUE (TimedProcess::run (lsp, { "/usr/bin/jack_lsp" }, 10000)) << lsp.describe();
+    const auto ports = juce::StringArray::fromLines (lsp.getStdOut().trim());
+    EXPECT_TRUE (ports.contains ("Velarion:in_1") && ports.contains ("Velarion:out_2"))
+        << ports.joinIntoString (", ");
+    EXPECT_FALSE (lsp.getStdOut().contains ("JUCEJack")) << ports.joinIntoString (", ");
 
     // JACK runs at its server's buffer size only.
     EXPECT_FALSE (core->setBufferSize (512));

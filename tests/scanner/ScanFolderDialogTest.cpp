@@ -18,7 +18,10 @@ TEST (ScanFolderDialog, ButtonsCloseItsWindowWithTheirResults)
         options.content.setNonOwned (&content);
         options.dialogTitle = "Select folders to scan...";
         std::unique_ptr<juce::DialogWindow> window (options.create());
-        EXPECT_TRUE (window->isAlwaysOnTop());
+        EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return window->isAlwaysOnTop(); }, 2000))
+            << "the window is put on top once the message loop runs";
+        EXPECT_GE (window->getWidth(), content.getWidth()) << "on top at its size";
+        EXPECT_GE (window->getHeight(), content.getHeight()) << "on top at its size";
 
         int result = -1;
         window->enterModalState (true, juce::ModalCallbackFunction::create ([&result] (int r) { result = r; }), false);

@@ -1,9 +1,6 @@
 #include "ui/cues/CueEditorControls.h"
 
-#include "library/DataModule.h"
-#include "library/snapshots/GlobalSnapshotList.h"
 #include "ui/look/ComponentSetup.h"
-#include "ui/shell/UiComponent.h"
 
 void CueEditorControls::setUpCaption (juce::Label& label, const juce::String& name, const juce::String& text)
 {
@@ -29,10 +26,4 @@ void CueEditorControls::setUpField (juce::TextEditor& field, const juce::String&
     field.setComponentID (name);
     field.setMultiLine (false);
     field.setReturnKeyStartsNewLine (false);
-}
-
-UiComponent* CueEditorControls::findUiComponent (const DataModule& dataModule)
-{
-    auto* snapshots = dataModule.getGlobalSnapshotList();
-    return snapshots != nullptr ? dynamic_cast<UiComponent*> (snapshots->getUiHost()) : nullptr;
 }

@@ -2,13 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class DataModule;
-class UiComponent;
-
 /** The small set-up steps the cue type pages share: captions, pickers and
     one-line fields named as tools and tests find them (name and component
-    ID alike), and the way a page reaches the root user-interface component.
-    Message thread only. */
+    ID alike).  Message thread only. */
 struct CueEditorControls
 {
     /** A caption: 15-point plain font, left-aligned and vertically centred,
@@ -22,8 +18,4 @@ struct CueEditorControls
 
     /** A one-line field in which return does not start a new line. */
     static void setUpField (juce::TextEditor& field, const juce::String& name);
-
-    /** The root user-interface component that the project's global snapshot
-        list was made with, or null (no user interface, or none yet). */
-    static UiComponent* findUiComponent (const DataModule& dataModule);
 };

@@ -14,7 +14,7 @@ ViewSetCueEditor::ViewSetCueEditor (Cue& c, DataModule& dm)
 std::vector<RecallComboCueEditor::Item> ViewSetCueEditor::getItems() const
 {
     std::vector<Item> items;
-    if (auto* ui = CueEditorControls::findUiComponent (getDataModule()))
+    if (auto* ui = UiComponent::findFor (getDataModule()))
     {
         auto& windows = ui->getPluginWindowManager();
         for (int i = 0; i < windows.getNumViewSets(); ++i)

@@ -14,7 +14,7 @@ WorkspaceCueEditor::WorkspaceCueEditor (Cue& c, DataModule& dm)
 std::vector<RecallComboCueEditor::Item> WorkspaceCueEditor::getItems() const
 {
     std::vector<Item> items;
-    if (auto* ui = CueEditorControls::findUiComponent (getDataModule()))
+    if (auto* ui = UiComponent::findFor (getDataModule()))
     {
         auto& workspaces = ui->getWorkspaceManager();
         for (int i = 0; i < workspaces.getNumWorkspaces(); ++i)

@@ -36,8 +36,10 @@ void FlatButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     {
         const float height = juce::jlimit (0.1f, 10000.0f, (float) (getHeight() / 3));
         g.setFont (juce::Font (height));
-        const auto clip = g.getClipBounds();
-        g.drawText (cornerText, clip.getX(), clip.getY(), clip.getWidth() - 3, clip.getHeight() - 1,
-                    juce::Justification::bottomRight, true);
+        // Into the button's own corner: a partial repaint clips, and must not
+        // move the text to the corner of the repainted area.
+        const auto area = getLocalBounds().withTrimmedRight (3).withTrimmedBottom (1);
+        if (! area.isEmpty())
+            g.drawText (cornerText, area, juce::Justification::bottomRight, true);
     }
 }

@@ -8,10 +8,12 @@
 #include "library/DataModule.h"
 #include "library/plugins/PluginSlots.h"
 #include "look/ColourPalette.h"
+#include "ui/pages/ChainViewComp.h"
 #include "ui/plugins/NavigatorItemContent.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/plugins/PluginContextMenu.h"
 #include "ui/look/TreeItems.h"
+#include "ui/shell/UiComponent.h"
 
 namespace
 {
@@ -436,6 +438,14 @@ void PluginNavigatorList::moveChain (ProcessorChain* chainToMove, int newIndex)
 {
     if (chainToMove == nullptr || dataModule == nullptr || dataModule->getAudioCore() == nullptr)
         return;
+
+    // The chains page moves the chain's row with it; only a list without
+    // the program's pages renumbers the chains itself.
+    if (auto* ui = UiComponent::findFor (*dataModule))
+    {
+        ui->getChainsPage().getContainer().moveChain (chainToMove, newIndex);
+        return;
+    }
 
     auto& chains = dataModule->getAudioCore()->getChainManager();
     juce::Array<ProcessorChain*> ordered;

@@ -149,7 +149,8 @@ public:
 
     /** Moves the chain to newIndex among the chains (limited to the last
         place), renumbers the order of every chain and tells the chain's
-        listeners that the order changed. */
+        listeners that the order changed.  In the program this is the chains
+        page's ChainsContainer::moveChain, so the page's rows move at once. */
     void moveChain (ProcessorChain* chain, int newIndex);
 
     PluginWindowManager* getWindowManager() const noexcept { return windowManager; }

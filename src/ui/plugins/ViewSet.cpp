@@ -3,6 +3,7 @@
 #include "engine/ids/ProjectIds.h"
 #include "ui/plugins/PluginWindow.h"
 #include "ui/plugins/PluginWindowManager.h"
+#include "ui/shell/UiComponent.h"
 
 ViewSet::ViewSet (PluginWindowManager& windowManager) : owner (windowManager) {}
 ViewSet::~ViewSet() = default;
@@ -54,11 +55,28 @@ void ViewSet::ViewSetItem::showWindow()
     }
     if (x < 0)
     {
-        window->centreAroundComponent (juce::TopLevelWindow::getActiveTopLevelWindow(), window->getWidth(),
-                                       window->getHeight());
+        if (auto* around = findWindowToCentreOn())
+            window->centreAroundComponent (around, window->getWidth(), window->getHeight());
+        else
+            window->centreWithSize (window->getWidth(), window->getHeight());
         return;
     }
     window->setBounds (x, y, width, height);
+}
+
+juce::Component* ViewSet::ViewSetItem::findWindowToCentreOn() const
+{
+    // The editor window was shown with the pair and may be the active window
+    // now: centring on it would leave the pair where it was made.
+    auto* active = juce::TopLevelWindow::getActiveTopLevelWindow();
+    if (active != nullptr && active != window.get() && active != window->getEditorWindow())
+        return active;
+
+    if (auto* dataModule = owner.getDataModule())
+        if (auto* ui = UiComponent::findFor (*dataModule))
+            if (auto* mainWindow = ui->getTopLevelComponent(); mainWindow->isShowing())
+                return mainWindow;
+    return nullptr;
 }
 
 void ViewSet::ViewSetItem::hideWindow()

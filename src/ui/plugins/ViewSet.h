@@ -47,7 +47,9 @@ public:
 
         /** Opens (or places) the window unless the item is hidden, in which
             case an open window is closed.  New windows stand at the item's
-            position, else at the plug-in's last position, else centred. */
+            position, else at the plug-in's last position, else centred on
+            the active window (not their own editor window), the main window
+            or the main display. */
         void showWindow();
         /** Closes the window, storing its position as the plug-in's last
             one, then starts the manager's short pause after a close. */
@@ -64,6 +66,8 @@ public:
         void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
 
     private:
+        juce::Component* findWindowToCentreOn() const;
+
         PluginWindowManager& owner;
         std::unique_ptr<PluginWindow> window;
 

@@ -145,6 +145,12 @@ UiComponent::UiComponent (DataModule::Ptr module)
     setViewMode (chainsView);
 }
 
+UiComponent* UiComponent::findFor (const DataModule& dataModule)
+{
+    auto* snapshots = dataModule.getGlobalSnapshotList();
+    return snapshots != nullptr ? dynamic_cast<UiComponent*> (snapshots->getUiHost()) : nullptr;
+}
+
 UiComponent::~UiComponent()
 {
     if (auto* active = pluginWindowManager->getActiveViewSet())

@@ -93,6 +93,10 @@ public:
         in force.  Returns whether the file was written. */
     bool saveKeyMappings();
 
+    /** The root component that the data module's global snapshot list was
+        made with, or null (no user interface, or none yet). */
+    static UiComponent* findFor (const DataModule& dataModule);
+
     DataModule& getDataModule() const noexcept { return *dataModule; }
     PluginWindowManager& getPluginWindowManager() const noexcept { return *pluginWindowManager; }
     CueListWindowManager& getCueListWindowManager() const noexcept { return *cueListWindowManager; }

@@ -25,6 +25,7 @@
 #include "ui/shell/InstanceChannel.h"
 #include "ui/shell/JackMessageRoute.h"
 #include "ui/shell/QuitSignalWatcher.h"
+#include "ui/shell/UncoveredAreaRepainter.h"
 #include "ui/shell/UiComponent.h"
 #include "ui/shell/VrSplashScreen.h"
 #include <iostream>
@@ -130,6 +131,7 @@ void Velarion2Application::initialise (const juce::String& commandLine)
         offerCrashReport (*crashReportUploader);
 
     // 14 - 17: the splash screen, the meter timer, the undo manager.
+    uncoveredAreas = std::make_unique<UncoveredAreaRepainter>();
     splash = new VrSplashScreen();
     if (ProgramSettings::get().getBoolValue (SettingsKeys::OpenProjectOnStartup, false))
         splash->setAlwaysOnTop (false);
@@ -339,6 +341,7 @@ void Velarion2Application::shutdown()
     debugLogger = nullptr;
 
     quitSignals.reset();
+    uncoveredAreas.reset();
     if (meterUpdater != nullptr)
         meterUpdater->setUpdating (false);
     if (splash != nullptr)

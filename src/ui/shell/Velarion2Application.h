@@ -12,6 +12,7 @@ class InstanceChannel;
 class PipeMidiPortSystem;
 class PromptService;
 class QuitSignalWatcher;
+class UncoveredAreaRepainter;
 class VrSplashScreen;
 
 /** The program's application object.  It keeps one running instance per
@@ -92,6 +93,7 @@ private:
     DataModule::Ptr dataModule;
     std::unique_ptr<InstanceChannel> instanceChannel;
     std::unique_ptr<QuitSignalWatcher> quitSignals;
+    std::unique_ptr<UncoveredAreaRepainter> uncoveredAreas; // what closed windows leave is painted again
     std::unique_ptr<CrashReportUploader> crashReportUploader;
     std::unique_ptr<PromptService> scriptedPrompts;
     std::unique_ptr<PipeMidiPortSystem> midiPipes; // the MIDI inputs when VELARION_MIDI_PIPES names a folder

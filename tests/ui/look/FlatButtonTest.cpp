@@ -105,6 +105,42 @@ TEST_F (FlatButtonTest, CornerTextIsAThirdOfTheHeightAtTheBottomRight)
     EXPECT_TRUE (pixelIs (tiny, 20, 0, juce::Colours::black));
 }
 
+// A partial repaint (the clip of one strip of the button) paints what the
+// whole paint puts there: the corner text stays in the button's corner, and
+// a strip narrower than the text's margin paints too.
+TEST_F (FlatButtonTest, PartialRepaintsPaintTheSameCornerText)
+{
+    FlatButton button ("", "", "");
+    button.setSize (100, 30);
+    button.cornerText = "12";
+    const auto whole = paintButton (button);
+    ASSERT_GT (countPixels (whole, { 60, 15, 40, 15 }, juce::Colours::white, 80), 0);
+
+    juce::Image strips (juce::Image::RGB, 100, 30, true);
+    {
+        juce::Graphics g (strips);
+        g.fillAll (flatButtonBackground);
+        const int widths[] = { 2, 48, 1, 30, 2, 17 };
+        int x = 0;
+        for (int width : widths)
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (x, 0, width, 30);
+            g.setColour (juce::Colours::black);
+            button.paintButton (g, false, false);
+            x += width;
+        }
+        ASSERT_EQ (x, 100);
+    }
+
+    int different = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 100; ++x)
+            if (! near (whole.getPixelAt (x, y), strips.getPixelAt (x, y), 2))
+                ++different;
+    EXPECT_EQ (different, 0) << "pixels where the strips differ from the whole button";
+}
+
 TEST_F (FlatButtonTest, OnlyTheLeftButtonClicks)
 {
     FlatButton button ("b", "Go", "");

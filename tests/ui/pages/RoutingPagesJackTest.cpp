@@ -86,3 +86,53 @@ TEST (RoutingPagesJack, TheGridAndTheWireViewPatchAChainBetweenTheInterfacesChan
     CommandManager::release(); // the wire view's zoom buttons made it
     server.stop();
 }
+
+// A fresh start: the page is built before the interface opens (the program
+// builds its pages while the device starts), and its hardware rows and
+// columns carry the interface's channel names as soon as the device plays,
+// without the options dialog or a project load refreshing them.
+TEST (RoutingPagesJack, TheHardwareStripsAreLabelledFromTheFirstStart)
+{
+    constexpr int channels = 4;
+    JackDummyServer server;
+    ASSERT_TRUE (server.start (48000, 256, channels, channels)) << server.getError();
+    {
+        RoutingPageRig rig;
+        rig.player->audioDeviceStopped();
+        rig.core->closeAudioDevice();
+        PatchGridView grid (rig.dataModule.get());
+        grid.setSize (900, 700);
+
+        ASSERT_NE (server.openDevice (*rig.core, channels, channels), nullptr) << server.getError();
+        auto& router = *rig.router;
+        auto* rows = grid.getSourceArea().getHardwareNode();
+        auto* columns = grid.getDestinationArea().getHardwareNode();
+
+        const auto labels = [&] {
+            juce::StringArray shown;
+            for (int c = 0; c < rows->getNumChannels(); ++c)
+                shown.add ("in " + juce::String (c) + " '" + rows->getChannelName (c, 0, false) + "' of '"
+                           + router.getHardwareInputName (c) + "'");
+            for (int c = 0; c < columns->getNumChannels(); ++c)
+                shown.add ("out " + juce::String (c) + " '" + columns->getChannelName (c, 0, true) + "' of '"
+                           + router.getHardwareOutputName (c) + "'");
+            return shown.joinIntoString (", ");
+        };
+        const auto labelled = [&] {
+            if (rows->getNumChannels() != channels || columns->getNumChannels() != channels)
+                return false;
+            for (int c = 0; c < channels; ++c)
+                if (rows->getChannelName (c, 0, false).isEmpty()
+                    || rows->getChannelName (c, 0, false) != router.getHardwareInputName (c)
+                    || columns->getChannelName (c, 0, true).isEmpty()
+                    || columns->getChannelName (c, 0, true) != router.getHardwareOutputName (c))
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE (TestHelpers::runMessageLoopUntil (labelled, 2000))
+            << "waited for the interface's channel names in the grid's hardware strips: " << labels();
+
+        rig.core->closeAudioDevice();
+    }
+    server.stop();
+}

@@ -3,6 +3,7 @@
 #include "library/project/VrProject.h"
 #include "plugins/TestPlugins.h"
 #include "ui/plugins/PluginWindow.h"
+#include "ui/plugins/PluginUIWindow.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/plugins/ViewSetBar.h"
 #include "ui/commands/CommandIDs.h"
@@ -126,4 +127,37 @@ TEST_F (ViewSetsInRootTest, TheWindowManagerTreeTravelsWithTheProject)
     // The load shows the active set's windows afterwards.
     EXPECT_EQ (windows().getActiveViewSet(), loaded);
     EXPECT_NE (loadedItem->getWindow(), nullptr);
+}
+
+// A plug-in window shown for the first time (no position of its own, none
+// kept by the plug-in) opens centred on the main window, not at the corner
+// of the screen where its editor window was made.
+TEST_F (ViewSetsInRootTest, AFirstPluginWindowOpensCentredOnTheMainWindow)
+{
+    auto type = TestPlugins::describe (dataModule->getPluginManager().getFormatManager(), PluginFormatList::vst3Index,
+                                       "VelarionTestWideEditor");
+    if (type == nullptr)
+        GTEST_SKIP() << "the test plug-ins are not built";
+    auto* plugin = dataModule->getPluginSlots().addPlugin (*type, true, nullptr);
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_LT (plugin->getWindowPosition().x, 0) << "the plug-in has had no window";
+
+    window->setBounds (500, 250, 1000, 700);
+    window->setVisible (true);
+    window->toFront (true);
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return window->isActiveWindow(); }, 1000))
+        << "waited for the main window to be the active window";
+
+    auto* set = windows().getActiveViewSet();
+    set->showPlugin (plugin);
+    auto* header = set->findItem (plugin)->getWindow();
+    ASSERT_NE (header, nullptr);
+    auto* editor = header->getEditorWindow();
+    TestHelpers::runMessageLoopFor (100);
+
+    const auto mainCentre = window->getBounds().getCentre();
+    EXPECT_NEAR (header->getBounds().getCentreX(), mainCentre.x, 2) << header->getBounds().toString();
+    EXPECT_NEAR (header->getBounds().getCentreY(), mainCentre.y, 2) << header->getBounds().toString();
+    EXPECT_EQ (editor->getPosition(), header->getEditorWindowPosition()) << "the editor window under its header";
+    set->hideAllWindows();
 }

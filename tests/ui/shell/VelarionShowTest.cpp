@@ -455,7 +455,7 @@ protected:
         (its ports come with its device). */
     bool connect (JackTestClient& client)
     {
-        return waitUntil ([&] { return client.connectTo ("JUCEJack"); }, 10000);
+        return waitUntil ([&] { return client.connectTo ("Velarion"); }, 10000);
     }
 
     /** The peak of one of the program's outputs over a quarter of a second
@@ -506,7 +506,7 @@ protected:
         return waitUntil ([&] {
             if (stripAt (0) == stripAt (1) && stripAt (1) != stripAt (2))
                 return true;
-            client.connectTo ("JUCEJack");
+            client.connectTo ("Velarion");
             juce::Thread::sleep (200);
             return false;
         }, 10000);
