@@ -60,6 +60,11 @@ public:
         may fill in what the caller passed through content's properties. */
     virtual int showDialog (const juce::String& name, juce::Component& content) = 0;
 
+    /** A showDialog content whose properties hold this set to true lays
+        itself out at any size: the real service lets the user enlarge its
+        window (never below the size the content came with). */
+    static constexpr const char* resizableDialogProperty = "resizableDialog";
+
     /** A small panel (e.g. the plug-in chooser) in a call-out box pointing
         at the screen area, run modally; returns the box's modal result (0
         when it was dismissed).  The content stays the caller's.  This form

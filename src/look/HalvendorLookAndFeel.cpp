@@ -44,7 +44,8 @@ HalvendorLookAndFeel::HalvendorLookAndFeel()
         { TreeView::backgroundColourId, colourRowDark },
         { TreeView::selectedItemBackgroundColourId, colourRowSelected },
         { FileSearchPathListComponent::backgroundColourId, colourRowDark },
-        { AlertWindow::backgroundColourId, Colour (0xffdcdcdc) },
+        { AlertWindow::backgroundColourId, colourDarkGrey },
+        { AlertWindow::textColourId, colourWhite },
         { AlertWindow::outlineColourId, Colours::black },
         { Label::textColourId, colourWhite },
         { Label::backgroundWhenEditingColourId, Colours::darkgrey },
@@ -57,10 +58,16 @@ HalvendorLookAndFeel::HalvendorLookAndFeel()
         { iconButtonOnColourId, Colour (0xff535353) },
 
         // Framework widgets that would otherwise draw black text on the dark
-        // backgrounds above: the file chooser's list and tree, tree lines,
-        // the text caret, property rows, group boxes, the key-mapping editor
-        // and links.  (Alerts and the file chooser's dialog keep their light
-        // background with black text; tooltips keep theirs.)
+        // backgrounds above: the file chooser's dialog, its path and name
+        // boxes, list and tree, tree lines, the text caret, property rows,
+        // group boxes, the key-mapping editor and links.  (Tooltips keep
+        // their light background with black text.)
+        { FileChooserDialogBox::titleTextColourId, colourWhite },
+        { FileBrowserComponent::currentPathBoxBackgroundColourId, colourRowDark },
+        { FileBrowserComponent::currentPathBoxTextColourId, colourWhite },
+        { FileBrowserComponent::currentPathBoxArrowColourId, colourLightGrey },
+        { FileBrowserComponent::filenameBoxBackgroundColourId, colourControlGrey },
+        { FileBrowserComponent::filenameBoxTextColourId, colourWhite },
         { DirectoryContentsDisplayComponent::textColourId, colourWhite },
         { DirectoryContentsDisplayComponent::highlightColourId, colourRowSelected },
         { DirectoryContentsDisplayComponent::highlightedTextColourId, Colours::black },

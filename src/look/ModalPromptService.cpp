@@ -52,12 +52,23 @@ private:
 };
 } // namespace
 
+void ModalPromptService::setMainWindow (juce::Component* window)
+{
+    mainWindow = window;
+}
+
+juce::Component* ModalPromptService::getCentreTarget() const
+{
+    auto* window = mainWindow.getComponent();
+    return window != nullptr && window->isShowing() ? window : nullptr;
+}
+
 int ModalPromptService::showAlert (const Alert& alert)
 {
     if (! canShowModalBox())
         return 0;
 
-    juce::AlertWindow window (alert.title, alert.message, alert.icon);
+    juce::AlertWindow window (alert.title, alert.message, alert.icon, getCentreTarget());
     for (auto& button : alert.buttons)
         window.addButton (button.text, button.result, button.shortcut);
     return window.runModalLoop();
@@ -69,7 +80,7 @@ bool ModalPromptService::askForName (const juce::String& title, const juce::Stri
         return false;
 
     // No icon, so the look-and-feel starts the text at the box's left edge.
-    juce::AlertWindow window (title, {}, juce::MessageBoxIconType::NoIcon, nullptr);
+    juce::AlertWindow window (title, {}, juce::MessageBoxIconType::NoIcon, getCentreTarget());
     window.addTextEditor ("NameBox", name, label, false);
     window.addButton (TRANS ("OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     window.addButton (TRANS ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -128,7 +139,16 @@ int ModalPromptService::showDialog (const juce::String& name, juce::Component& c
     options.content.setNonOwned (&content);
     options.dialogTitle = name;
     options.escapeKeyTriggersCloseButton = true;
-    options.resizable = false;
+    options.resizable = content.getProperties()[resizableDialogProperty];
     options.useNativeTitleBar = false; // the program draws its own title bars
-    return options.runModal();
+    options.componentToCentreAround = getCentreTarget();
+
+    // As LaunchOptions::runModal, with the size the content came with as
+    // the smallest a resizable dialog can take.
+    auto* dialog = options.create();
+    if (options.resizable)
+        dialog->setResizeLimits (dialog->getWidth(), dialog->getHeight(), std::numeric_limits<int>::max(),
+                                 std::numeric_limits<int>::max());
+    dialog->enterModalState (true, nullptr, true);
+    return dialog->runModalLoop();
 }

@@ -2,10 +2,15 @@
 
 #include "base/PromptService.h"
 
-/** The real prompt service: modal JUCE windows. */
+/** The real prompt service: modal JUCE windows.  Alerts, name boxes and
+    dialogs open centred on the program's main window once it is given
+    (setMainWindow) and showing; before that, centred on the screen. */
 class ModalPromptService : public PromptService
 {
 public:
+    /** The window the boxes open over; held weakly, null for none. */
+    void setMainWindow (juce::Component* window);
+
     int showAlert (const Alert& alert) override;
     bool askForName (const juce::String& title, const juce::String& label, juce::String& name) override;
     std::optional<juce::File> chooseFileToOpen (const juce::String& title, const juce::File& initial,
@@ -16,4 +21,10 @@ public:
                                                           const juce::Array<juce::File>& initial) override;
     int showMenu (const juce::PopupMenu& menu) override;
     int showDialog (const juce::String& name, juce::Component& content) override;
+
+private:
+    /** The main window when it is showing, else null (the screen). */
+    juce::Component* getCentreTarget() const;
+
+    juce::Component::SafePointer<juce::Component> mainWindow;
 };

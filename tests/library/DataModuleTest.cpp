@@ -527,6 +527,9 @@ TEST_F (DataModuleTest, AStoredPluginThatIsMissingIsReplacedOrLeftOut)
     EXPECT_TRUE (prompts.getAsked()[0].message.startsWith ("The plugin Missing Thing (VST3) could not be found on this system."))
         << prompts.getAsked()[0].message;
     EXPECT_TRUE (prompts.getAsked()[0].message.contains ("(Full id VST3-Missing Thing-1234abcd-77)"));
+    // Only formats that load here are named as replacements.
+    EXPECT_TRUE (prompts.getAsked()[0].message.contains ("same format (VST or VST3)")) << prompts.getAsked()[0].message;
+    EXPECT_FALSE (prompts.getAsked()[0].message.contains ("AU")) << prompts.getAsked()[0].message;
     EXPECT_EQ (prompts.getAsked()[1].title, "Plugin missing");
     EXPECT_TRUE (dataModule->getPluginManager().getLoadedPlugins().isEmpty());
 

@@ -62,7 +62,9 @@ TEST_F (LookTest, ColourTableSuppliesDefaultsThatWidgetsMayOverride)
         { juce::TreeView::backgroundColourId, 0xff212125 },
         { juce::TreeView::selectedItemBackgroundColourId, 0xffa9b3c2 },
         { juce::FileSearchPathListComponent::backgroundColourId, 0xff212125 },
-        { juce::AlertWindow::backgroundColourId, 0xffdcdcdc },
+        { juce::AlertWindow::backgroundColourId, 0xff3b3b3b }, // dark like every other window
+        { juce::AlertWindow::textColourId, 0xffffffff },
+        { juce::FileChooserDialogBox::titleTextColourId, 0xffffffff },
         { juce::Label::textColourId, 0xffffffff },
         { juce::Label::backgroundWhenEditingColourId, 0xff555555 },
         { juce::Label::outlineWhenEditingColourId, 0xff29aae1 },
@@ -437,8 +439,8 @@ TEST_F (WindowLookTest, AlertBoxIconsSitAtTheLeftHalfWayDown)
             });
             // The icon fills (15, 60, 70, 70) for both heights.
             EXPECT_TRUE (pixelIs (image, c.probe.x, c.probe.y, c.colour, 2)) << height;
-            EXPECT_TRUE (pixelIs (image, 14, 95, Colour (0xffdcdcdc), 0));
-            EXPECT_TRUE (pixelIs (image, 50, 59, Colour (0xffdcdcdc), 0));
+            EXPECT_TRUE (pixelIs (image, 14, 95, colourDarkGrey, 0));
+            EXPECT_TRUE (pixelIs (image, 50, 59, colourDarkGrey, 0));
             EXPECT_TRUE (pixelIs (image, 0, 100, juce::Colours::black, 0));
         }
 
@@ -446,7 +448,7 @@ TEST_F (WindowLookTest, AlertBoxIconsSitAtTheLeftHalfWayDown)
     plain.setSize (300, 200);
     juce::TextLayout layout;
     auto image = paintImage (300, 200, [&] (juce::Graphics& g) { look.drawAlertBox (g, plain, { 20, 20, 260, 100 }, layout); });
-    EXPECT_TRUE (pixelIs (image, 25, 95, Colour (0xffdcdcdc), 0));
+    EXPECT_TRUE (pixelIs (image, 25, 95, colourDarkGrey, 0));
 }
 
 TEST_F (WindowLookTest, AlertTextStartsRightOfTheIcon)
@@ -458,7 +460,7 @@ TEST_F (WindowLookTest, AlertTextStartsRightOfTheIcon)
         alert.setSize (300, 200);
         juce::AttributedString text ("MMMMMMMM");
         text.setFont (juce::Font (15.0f));
-        text.setColour (juce::Colours::black);
+        text.setColour (juce::Colours::white);
         juce::TextLayout layout;
         layout.createLayout (text, 150.0f);
 
@@ -466,7 +468,7 @@ TEST_F (WindowLookTest, AlertTextStartsRightOfTheIcon)
         int left = 300;
         for (int y = 20; y < 40; ++y)
             for (int x = 2; x < 298; ++x) // inside the outline
-                if (image.getPixelAt (x, y).getBrightness() < 0.3f)
+                if (image.getPixelAt (x, y).getBrightness() > 0.7f)
                     left = std::min (left, x);
         if (withIcon)
             EXPECT_GE (left, 105);

@@ -53,7 +53,7 @@ int ScriptedPrompts::showAlert (const Alert& alert)
 
 bool ScriptedPrompts::askForName (const juce::String& title, const juce::String& label, juce::String& name)
 {
-    auto reply = next ({ "name", title, label, { "OK", "Cancel" } });
+    auto reply = next ({ "name", title, label, { "OK", "Cancel" }, name });
     if (! reply)
         return false;
     name = reply->text;

@@ -18,6 +18,7 @@ public:
         juce::String kind; // "alert", "name", "open", "save", "folders", "menu", "dialog", "callout"
         juce::String title, message;
         juce::StringArray buttons; // an alert's buttons; a menu's item texts
+        juce::String initialText;  // the text a name box opened with
     };
 
     /** Replies, consumed in order by the next question of any kind. */

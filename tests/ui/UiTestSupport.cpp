@@ -102,4 +102,69 @@ juce::File saveArtefact (const juce::Image& image, const juce::String& fileName)
         juce::PNGImageFormat().writeImageToStream (image, out);
     return file;
 }
+bool textFits (const juce::Font& font, const juce::String& text, juce::Rectangle<float> area)
+{
+    if (text.trim().isEmpty())
+        return true;
+    if (area.getWidth() <= 0.0f || area.getHeight() + 1.0f < font.getHeight())
+        return false; // no room, or a line taller than the area spills over its neighbours
+
+    for (const auto& word : juce::StringArray::fromTokens (text, " \n", {}))
+        if (font.getStringWidthFloat (word) > area.getWidth())
+            return false;
+
+    const int maxLines = juce::jmax (1, (int) (area.getHeight() / font.getHeight()));
+    if (maxLines == 1)
+        return ! text.containsChar ('\n') && font.getStringWidthFloat (text) <= area.getWidth();
+
+    juce::GlyphArrangement wrapped;
+    wrapped.addJustifiedText (font, text, 0.0f, 0.0f, area.getWidth(), juce::Justification::left);
+    const auto lines = juce::roundToInt (wrapped.getBoundingBox (0, -1, true).getHeight() / font.getHeight());
+    return lines <= maxLines;
+}
+
+juce::StringArray findCutTexts (juce::Component& root)
+{
+    juce::StringArray cut;
+
+    // The part of a component inside all its parents up to root, in its own
+    // coordinates.
+    auto visiblePart = [&root] (juce::Component& c) {
+        auto area = c.getLocalBounds();
+        for (auto* p = &c; p != &root && p->getParentComponent() != nullptr; p = p->getParentComponent())
+            area = area.getIntersection (c.getLocalArea (p->getParentComponent(),
+                                                        p->getParentComponent()->getLocalBounds()));
+        return area;
+    };
+
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& parent) {
+        for (auto* child : parent.getChildren())
+        {
+            if (! child->isVisible())
+                continue;
+
+            const auto shown = visiblePart (*child);
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && ! shown.isEmpty()
+                                                                  && dynamic_cast<juce::Slider*> (&parent) == nullptr)
+            {
+                const auto textArea = label->getBorderSize().subtractedFrom (shown).toFloat();
+                if (! textFits (label->getFont(), label->getText(), textArea))
+                    cut.add (label->getName() + " \"" + label->getText() + "\" in " + textArea.toString());
+            }
+            else if (auto* toggle = dynamic_cast<juce::ToggleButton*> (child); toggle != nullptr && ! shown.isEmpty())
+            {
+                // As the program's look draws a toggle: the tick, then the
+                // text in a font of at most 15.
+                const auto fontHeight = juce::jmin (15.0f, (float) toggle->getHeight() * 0.75f);
+                const auto textX = (int) (fontHeight * 1.1f) + 5;
+                const auto textArea = shown.withTrimmedLeft (textX).withTrimmedRight (2).toFloat();
+                if (! textFits (juce::Font (fontHeight), toggle->getButtonText(), textArea))
+                    cut.add (toggle->getName() + " \"" + toggle->getButtonText() + "\" in " + textArea.toString());
+            }
+            visit (*child);
+        }
+    };
+    visit (root);
+    return cut;
+}
 } // namespace UiTestSupport

@@ -51,4 +51,16 @@ juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> po
 
 /** Saves a picture as PNG in the test artefact folder; returns the file. */
 juce::File saveArtefact (const juce::Image& image, const juce::String& fileName);
+
+/** True when the text, in the font, shows whole in the area: the area is
+    at least a line high, every word fits its width unsquashed and the
+    words wrap into no more lines than the area's height holds (one line
+    when it holds less than two). */
+bool textFits (const juce::Font& font, const juce::String& text, juce::Rectangle<float> area);
+
+/** The labels and toggle buttons under root, shown on the screen or not,
+    whose text does not show whole in the part of them that their parents
+    leave visible (as textFits, in the look-and-feel's text area of each);
+    one line per control: its name, its text and the area it has. */
+juce::StringArray findCutTexts (juce::Component& root);
 } // namespace UiTestSupport

@@ -27,7 +27,9 @@ public:
         the stored description is not thrown away. */
     bool doesPluginStillExist (const juce::PluginDescription&) override { return true; }
 
-    bool canScanForPlugins() const override { return true; }
+    /** False: there is nothing to scan for, so no scan of this format is
+        offered. */
+    bool canScanForPlugins() const override { return false; }
     bool isTrivialToScan() const override { return true; }
     juce::StringArray searchPathsForPlugins (const juce::FileSearchPath&, bool, bool) override { return {}; }
     juce::FileSearchPath getDefaultLocationsToSearch() override { return {}; }

@@ -61,9 +61,12 @@ void VrProcessorBase::setProcessorName (const juce::String& newName, bool notify
 
 void VrProcessorBase::showRenameDialog()
 {
-    auto newName = name;
+    // The box opens with the name the user sees (a plug-in without a name
+    // of its own shows its type's); OK without a change keeps it as it is.
+    const auto shownName = getName();
+    auto newName = shownName;
 
-    if (PromptService::get().askForName ("Rename Plugin", "New name:", newName))
+    if (PromptService::get().askForName ("Rename Plugin", "New name:", newName) && newName != shownName)
         setProcessorName (newName, true);
 }
 

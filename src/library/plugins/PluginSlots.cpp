@@ -231,7 +231,7 @@ PluginContainer* PluginSlots::loadPluginFromValueTree (const juce::ValueTree& tr
                 TRANS ("The plugin") + " " + typeName + " (" + format + ")"
                     + TRANS (" could not be found on this system.\nDo you want to select a different plugin to "
                              "replace it?\nTo make sure the new plugin can load existing snapshots, please make "
-                             "sure to replace with the same format (AU/VST)\n \n(Full id ")
+                             "sure to replace with the same format (VST or VST3)\n \n(Full id ")
                     + typeId + ")"))
             description = choosePlugin (juce::Rectangle<int>());
 

@@ -13,7 +13,11 @@ CueListToolItem::~CueListToolItem() = default;
 
 bool CueListToolItem::getToolbarItemSizes (int toolbarDepth, bool, int& preferredSize, int& minSize, int& maxSize)
 {
-    preferredSize = minSize = maxSize = toolbarDepth;
+    // Square where there is room; where there is not (a narrow window) the
+    // items narrow down to two thirds, rather than leave the bar for its
+    // overflow menu, from which no drag starts.
+    preferredSize = maxSize = toolbarDepth;
+    minSize = juce::jmax (1, toolbarDepth * 2 / 3);
     return true;
 }
 

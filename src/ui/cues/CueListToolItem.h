@@ -10,7 +10,8 @@
     The drag starts at the mouse press (the drag-and-drop container above
     the tool bar starts it, "CueListToolItem", no dragging to other
     windows); a click without a drop does nothing.  The item is a square as
-    wide as the bar is deep.  Message thread only. */
+    wide as the bar is deep, narrower when the bar is too short for all the
+    items, so that every item stays on the bar.  Message thread only. */
 class CueListToolItem : public juce::ToolbarButton,
                         public CueFactory
 {

@@ -101,6 +101,19 @@ void CueListUiItemContent::resized()
         waitButton->setBounds (waitButtonX, buttonY, s, s);
 }
 
+void CueListUiItemContent::drawTimeText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> cell) const
+{
+    // The row's font where the cell is wide enough, else smaller, so that
+    // neighbouring times never run into each other.
+    juce::Font font (0.7f * (float) getHeight());
+    const auto room = (float) (cell.getWidth() - 2 * timeTextMargin);
+    if (const auto width = font.getStringWidthFloat (text); width > room && room > 0.0f)
+        font.setHeight (juce::jmax (minimumTimeFontHeight, font.getHeight() * room / width));
+
+    g.setFont (font);
+    g.drawFittedText (text, cell, juce::Justification::centred, 1, 1.0f);
+}
+
 void CueListUiItemContent::paintTime (juce::Graphics& g, juce::Rectangle<int> cell, juce::int64 total,
                                       juce::int64 elapsed, bool running, juce::Colour idleText) const
 {
@@ -115,12 +128,12 @@ void CueListUiItemContent::paintTime (juce::Graphics& g, juce::Rectangle<int> ce
         g.drawRect (box, 1);
         g.fillRect (box.withWidth (juce::roundToInt (fraction * box.getWidth())));
         g.setColour (juce::Colours::white);
-        g.drawFittedText (formatCueTime (total - elapsed), cell, juce::Justification::centred, 2);
+        drawTimeText (g, formatCueTime (total - elapsed), cell);
         return;
     }
 
     g.setColour (total == 0 ? juce::Colour (zeroTimeColour) : idleText);
-    g.drawFittedText (formatCueTime (total), cell, juce::Justification::centred, 2);
+    drawTimeText (g, formatCueTime (total), cell);
 }
 
 void CueListUiItemContent::paint (juce::Graphics& g)

@@ -44,6 +44,10 @@ public:
 
 private:
     Cue* getCue() const;
+    static constexpr int timeTextMargin = 3;
+    static constexpr float minimumTimeFontHeight = 9.0f;
+
+    void drawTimeText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> cell) const;
     void paintTime (juce::Graphics& g, juce::Rectangle<int> cell, juce::int64 total, juce::int64 elapsed,
                     bool running, juce::Colour idleText) const;
 

@@ -7,8 +7,6 @@ using namespace OptionsControls;
 
 GlobalSnapshotsOptions::GlobalSnapshotsOptions()
 {
-    setSize (600, 400);
-    const int width = getWidth() - 6;
 
     addCaption (*this, titleLabel, "new label", TRANS ("Global Snapshots:"));
     addCaption (*this, bypassQuestion, "new label",
@@ -28,15 +26,6 @@ GlobalSnapshotsOptions::GlobalSnapshotsOptions()
                      "filter"),
               filterGroup);
 
-    titleLabel.setBounds (0, 0, 150, 24);
-    bypassQuestion.setBounds (0, 22, width, 24);
-    leaveAsIs.setBounds (3, 44, 100, 24);
-    bypass.setBounds (120, 44, 128, 24);
-    filterQuestion.setBounds (1, 71, width, 24);
-    filterUnFiltered.setBounds (3, 93, 100, 24);
-    filterFiltered.setBounds (97, 93, 100, 24);
-    filterChain.setBounds (177, 93, 179, 24);
-
     auto& settings = ProgramSettings::get();
     const bool bypassing = settings.getBoolValue (SettingsKeys::gsDoBypassWhenNoData,
                                                   SettingsKeys::Defaults::gsDoBypassWhenNoData);
@@ -51,6 +40,28 @@ GlobalSnapshotsOptions::GlobalSnapshotsOptions()
 
     for (auto* radio : getRadios())
         radio->addListener (this);
+
+    setSize (600, 400);
+}
+
+void GlobalSnapshotsOptions::resized()
+{
+    // The questions wrap onto a second line where the page is too narrow
+    // for them (it is narrower than the dialog: the tabs take the left);
+    // each row of answers follows its question.
+    const int width = getWidth() - 6;
+    titleLabel.setBounds (0, 0, 150, 24);
+
+    bypassQuestion.setBounds (0, 22, width, captionHeightFor (bypassQuestion, width, 24));
+    const int bypassRow = bypassQuestion.getBottom() - 2;
+    leaveAsIs.setBounds (3, bypassRow, 112, 24);
+    bypass.setBounds (120, bypassRow, 128, 24);
+
+    filterQuestion.setBounds (1, leaveAsIs.getBottom() + 3, width, captionHeightFor (filterQuestion, width, 24));
+    const int filterRow = filterQuestion.getBottom() - 2;
+    filterUnFiltered.setBounds (3, filterRow, 100, 24);
+    filterFiltered.setBounds (97, filterRow, 100, 24);
+    filterChain.setBounds (177, filterRow, 179, 24);
 }
 
 GlobalSnapshotsOptions::~GlobalSnapshotsOptions()

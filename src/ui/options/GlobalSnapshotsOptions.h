@@ -19,6 +19,7 @@ public:
     ~GlobalSnapshotsOptions() override;
 
     void buttonClicked (juce::Button*) override;
+    void resized() override;
 
     static constexpr int filterGroup = 1;
     static constexpr int bypassGroup = 2;

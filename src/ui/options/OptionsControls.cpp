@@ -20,10 +20,26 @@ void addCaption (juce::Component& page, juce::Label& label, const juce::String& 
     label.setText (text, juce::dontSendNotification);
     label.setFont (juce::Font (fontHeight, bold ? juce::Font::bold : juce::Font::plain));
     label.setJustificationType (juce::Justification::centredLeft);
+    label.setMinimumHorizontalScale (1.0f); // wrapped where it is high enough, never squashed
     label.setEditable (false, false, false);
     label.setColour (juce::TextEditor::textColourId, juce::Colours::black);
     label.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
     page.addAndMakeVisible (label);
+}
+
+int captionHeightFor (const juce::Label& label, int width, int minimumHeight)
+{
+    const auto font = label.getFont();
+    const auto border = label.getBorderSize();
+    const auto textWidth = (float) (width - border.getLeftAndRight());
+    if (textWidth <= 0.0f)
+        return minimumHeight;
+
+    // The words wrap as the label's fitted text wraps them.
+    juce::GlyphArrangement lines;
+    lines.addJustifiedText (font, label.getText(), 0.0f, 0.0f, textWidth, juce::Justification::left);
+    const auto textHeight = juce::roundToInt (std::ceil (lines.getBoundingBox (0, -1, true).getHeight()));
+    return juce::jmax (minimumHeight, textHeight + border.getTopAndBottom() + 2);
 }
 
 void addToggle (juce::Component& page, juce::ToggleButton& toggle, const juce::String& toggleName,

@@ -12,6 +12,11 @@ namespace OptionsControls
 void addCaption (juce::Component& page, juce::Label& label, const juce::String& name, const juce::String& text,
                  float fontHeight = 15.0f, bool bold = false);
 
+/** The height a caption needs to show all its text at the given width:
+    minimumHeight while it fits on one line, else enough for the lines its
+    words wrap into. */
+int captionHeightFor (const juce::Label& label, int width, int minimumHeight);
+
 /** A toggle (or radio) button with white text unless told otherwise. */
 void addToggle (juce::Component& page, juce::ToggleButton& toggle, const juce::String& name,
                 const juce::String& text, const juce::String& tooltip, bool whiteText = true);

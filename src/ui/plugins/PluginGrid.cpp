@@ -108,21 +108,31 @@ PluginGrid::PluginGridCell::PluginGridCell (const juce::PluginDescription& type,
                        .value_or (juce::Colour (placeholderColour));
 }
 
+juce::Rectangle<int> PluginGrid::PluginGridCell::getPictureArea() const
+{
+    return { 1, 2, getWidth() - 2, getHeight() - 3 - captionHeight };
+}
+
+juce::Rectangle<int> PluginGrid::PluginGridCell::getCaptionArea() const
+{
+    return { 1, getHeight() - 1 - captionHeight, getWidth() - 2, captionHeight };
+}
+
 juce::Rectangle<float> PluginGrid::PluginGridCell::getBadgeArea() const
 {
-    return { (float) getWidth() - 33.0f, (float) getHeight() - 33.0f, 30.0f, 15.0f };
+    // In the picture's lower right corner.
+    return { (float) getWidth() - 33.0f, (float) (getPictureArea().getBottom() - 16), 30.0f, 15.0f };
 }
 
 void PluginGrid::PluginGridCell::paint (juce::Graphics& g)
 {
-    const int w = getWidth();
     const int h = getHeight();
     const bool hovered = isMouseOver (true);
 
     const juce::Colour background (backgroundColour);
     g.fillAll (hovered ? background.brighter (0.4f) : background);
 
-    const juce::Rectangle<int> pictureArea (1, 2, w - 2, h - 19);
+    const auto pictureArea = getPictureArea();
     const auto thumbnail = findThumbnail (description);
     const auto image = thumbnail != juce::File() ? juce::ImageCache::getFromFile (thumbnail) : juce::Image();
 
@@ -139,10 +149,11 @@ void PluginGrid::PluginGridCell::paint (juce::Graphics& g)
         g.drawFittedText (shortName, pictureArea, juce::Justification::centred, 1);
     }
 
+    // Two lines, so that the ends of long names that differ only there
+    // (the variants of one plug-in) can be told apart.
     g.setColour (juce::Colours::white);
-    g.setFont (15.0f);
-    g.drawFittedText (description.descriptiveName, juce::Rectangle<int> (1, h - 18, w - 2, 17),
-                      juce::Justification::centredBottom, 1);
+    g.setFont (captionFontHeight);
+    g.drawFittedText (description.descriptiveName, getCaptionArea(), juce::Justification::centredBottom, 2, 1.0f);
 
     if (badge != nullptr)
         badge->drawWithin (g, getBadgeArea(), juce::RectanglePlacement::fillDestination, 1.0f);

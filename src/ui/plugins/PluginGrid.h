@@ -65,6 +65,12 @@ public:
         const juce::Drawable* getBadge() const { return badge; }
         /** Where the badge is drawn, filled with its proportions kept. */
         juce::Rectangle<float> getBadgeArea() const;
+        /** The thumbnail or placeholder above, the name in two lines below. */
+        juce::Rectangle<int> getPictureArea() const;
+        juce::Rectangle<int> getCaptionArea() const;
+
+        static constexpr int captionHeight = 30;
+        static constexpr float captionFontHeight = 13.0f;
 
         void mouseEnter (const juce::MouseEvent&) override { repaint(); }
         void mouseExit (const juce::MouseEvent&) override { repaint(); }

@@ -1,4 +1,5 @@
 #include "ui/plugins/PluginListTree.h"
+#include "look/ColourPalette.h"
 #include "library/plugins/PluginManager.h"
 #include "ui/plugins/PluginGrid.h"
 #include <algorithm>
@@ -191,11 +192,26 @@ void PluginListTree::PluginListItem::pickPlugin()
         tree->pickPlugin (description);
 }
 
+juce::String PluginListTree::PluginListItem::getFormatTag (const juce::String& pluginFormatName)
+{
+    if (pluginFormatName == "VST")
+        return "VST2";
+    if (pluginFormatName == "AudioUnit")
+        return "AU";
+    return pluginFormatName;
+}
+
 void PluginListTree::PluginListItem::paintItem (juce::Graphics& g, int width, int height)
 {
+    const int nameWidth = juce::jmax (0, width - 5 - formatColumnWidth);
     g.setColour (juce::Colours::white);
     g.setFont (16.0f);
-    g.drawText (description.descriptiveName, 5, 0, width, height, juce::Justification::centredLeft, true);
+    g.drawText (description.descriptiveName, 5, 0, nameWidth, height, juce::Justification::centredLeft, true);
+
+    g.setColour (colourLightGrey);
+    g.setFont (12.0f);
+    g.drawText (getFormatTag (description.pluginFormatName), width - formatColumnWidth, 0, formatColumnWidth - 4,
+                height, juce::Justification::centredRight, true);
 }
 
 //==============================================================================

@@ -118,9 +118,16 @@ public:
     juce::String getUniqueName() const override { return description.descriptiveName; }
     int getItemHeight() const override { return 20; }
     bool canBeSelected() const override { return true; }
+    /** The name, and at the right the format ("VST2", "VST3", "AU"), so
+        that the two formats of one plug-in can be told apart. */
     void paintItem (juce::Graphics& g, int width, int height) override;
     void itemClicked (const juce::MouseEvent&) override { pickPlugin(); }
     void renameItem() override {}
+
+    /** The short format name of a row: the text of the format's badge. */
+    static juce::String getFormatTag (const juce::String& pluginFormatName);
+
+    static constexpr int formatColumnWidth = 44;
 
 private:
     juce::PluginDescription description;

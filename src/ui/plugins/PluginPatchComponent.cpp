@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr int patchRowHeight = 12;
+constexpr int patchRowHeight = 17; // a line of the rows' 15 px font and the label's border
 constexpr int busGap = 6;
 constexpr int minimumHeight = 10;
 constexpr float ledThreshold = 0.005f;

@@ -31,7 +31,8 @@ public:
     juce::Label* getRow (int index) const noexcept { return rows[index]; }
     int getNumLeds() const noexcept { return leds.size(); }
 
-    /** The height for the stored layout: max (10, 12 rows + 6 buses - 6). */
+    /** The height for the stored layout: max (10, 17 rows + 6 buses - 6),
+        each row a line of text high. */
     int getNeededHeight() const;
 
     void mouseDown (const juce::MouseEvent& event) override;

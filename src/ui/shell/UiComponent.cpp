@@ -520,6 +520,10 @@ void UiComponent::getCommandInfo (juce::CommandID commandID, juce::ApplicationCo
 
 int UiComponent::runBlockingDialog (const juce::String& title, juce::Component& content)
 {
+    // The options windows, the shortcut editor and the plug-in manager lay
+    // themselves out at any size: a longer text or list needs only a larger
+    // window.
+    content.getProperties().set (PromptService::resizableDialogProperty, true);
     return PromptService::get().showDialog (title, content);
 }
 

@@ -44,6 +44,12 @@ void logToDebugFile (const juce::String& message)
     if (debugLogger != nullptr)
         debugLogger->logMessage (message);
 }
+/** The modal windows that ask the program's questions. */
+ModalPromptService& getModalPrompts()
+{
+    static ModalPromptService modalPrompts;
+    return modalPrompts;
+}
 } // namespace
 
 Velarion2Application::Velarion2Application() = default;
@@ -61,8 +67,7 @@ bool Velarion2Application::readAllowMultipleInstances()
 void Velarion2Application::initialise (const juce::String& commandLine)
 {
     // The program's questions are asked in modal windows, from the start.
-    static ModalPromptService modalPrompts;
-    PromptService::install (&modalPrompts);
+    PromptService::install (&getModalPrompts());
 
     if (! claimInstance (commandLine))
     {
@@ -223,6 +228,7 @@ void Velarion2Application::buildUserInterface()
     if (state.isNotEmpty())
         window->restoreWindowStateFromString (state);
     window->setVisible (true);
+    getModalPrompts().setMainWindow (window.get());
 
     window->onProjectCommand = [this] (juce::CommandID id) { return runProjectCommand (id); };
     auto& commands = CommandManager::get();

@@ -844,12 +844,20 @@ TEST_F (SlotFixture, TheContextMenuOffersWhatFitsWhereTheSlotIs)
     EXPECT_FALSE (buttonsTicked());
     EXPECT_EQ (log, (std::vector<std::string> { "slot:changed" }));
 
-    // Rename through the rename dialog.
+    // Rename through the rename dialog, which opens with the name shown:
+    // the type's until the plug-in has a name of its own.
+    const auto typeName = slot->getName();
+    ASSERT_TRUE (typeName.isNotEmpty());
     prompts.replyMenu (1);
     prompts.replyName ("Plate");
     PluginContextMenu::show (*slot, nullptr);
     EXPECT_EQ (slot->getName(), "Plate");
     EXPECT_EQ (prompts.getAsked().back().title, "Rename Plugin");
+    EXPECT_EQ (prompts.getAsked().back().initialText, typeName);
+    prompts.replyMenu (1);
+    prompts.replyCancel();
+    PluginContextMenu::show (*slot, nullptr);
+    EXPECT_EQ (prompts.getAsked().back().initialText, "Plate");
     EXPECT_EQ (prompts.getNumPending(), 0);
 
     slot->removeProcessorListener (&listener);

@@ -44,7 +44,8 @@ TEST (PluginFormatList, AddsTheFormatsInTheProgramsOrder)
         EXPECT_EQ (formats.getFormat (i)->getName(), expected[i]);
         EXPECT_EQ (PluginFormatList::getFormatName (i), expected[i]);
         EXPECT_EQ (PluginFormatList::getIndexOfFormat (expected[i]), i);
-        EXPECT_TRUE (formats.getFormat (i)->canScanForPlugins()) << expected[i];
+        // The Audio Unit stand-in has nothing to scan for.
+        EXPECT_EQ (formats.getFormat (i)->canScanForPlugins(), i != PluginFormatList::audioUnitIndex) << expected[i];
     }
     EXPECT_EQ (PluginFormatList::getFormatName (-1), "");
     EXPECT_EQ (PluginFormatList::getFormatName (3), "");

@@ -295,6 +295,10 @@ TEST_F (ProcessorFixture, RenameDialogAsksAndTakesWhatIsTyped)
     EXPECT_EQ (prompts.getAsked()[0].kind, "name");
     EXPECT_EQ (prompts.getAsked()[0].title, "Rename Plugin");
     EXPECT_EQ (prompts.getAsked()[0].message, "New name:");
+    // Each box opened with the name of the moment.
+    EXPECT_EQ (prompts.getAsked()[0].initialText, "Keys");
+    EXPECT_EQ (prompts.getAsked()[1].initialText, "Keys");
+    EXPECT_EQ (prompts.getAsked()[2].initialText, "Keys 2");
 }
 
 TEST (VrProcessorBase, ParameterTreeIsOneGroupInTheOrderOfTheMenu)

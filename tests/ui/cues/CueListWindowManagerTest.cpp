@@ -1,5 +1,7 @@
 #include "base/ProgramSettings.h"
 #include "cues/actions/CommentCue.h"
+#include "cues/actions/GainChangeCue.h"
+#include "ui/cues/CueListUiItemContent.h"
 #include "cues/list/CueGroup.h"
 #include "cues/list/CueList.h"
 #include "cues/list/CueListManager.h"
@@ -166,6 +168,58 @@ TEST_F (CueListWindows, ANewWindowShowsTheListsViewCentredAndTakesItsName)
     window->setBoundsConstrained ({ 10, 10, 100, 100 });
     EXPECT_EQ (window->getWidth(), 480);
     EXPECT_EQ (window->getHeight(), 480);
+}
+
+// At the width a new window opens with, the fade, pre-wait and post-wait
+// times of a row each show in their own cell, apart from each other.
+TEST_F (CueListWindows, TheTimesOfARowShowApartAtTheDefaultWidth)
+{
+    auto* gain = new GainChangeCue();
+    gain->setPreWait (1234);
+    gain->setPostWait (56780);
+    group->insertCue (gain, 0, false);
+    windows.showCueListWindow (first);
+    ASSERT_TRUE (rowShown (first, gain));
+
+    auto& tree = treeOf (first);
+    tree.findItemFor (group)->setOpen (true);
+    juce::Component* wrapper = nullptr;
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] {
+        return (wrapper = tree.getItemComponent (tree.findItemFor (gain))) != nullptr;
+    })) << "the row never showed";
+    CueListUiItemContent* row = nullptr;
+    for (auto* child : wrapper->getChildren())
+        if (auto* content = dynamic_cast<CueListUiItemContent*> (child))
+            row = content;
+    ASSERT_NE (row, nullptr);
+    TestHelpers::runMessageLoopFor (50);
+    const auto image = row->createComponentSnapshot (row->getLocalBounds(), true, 1.0f);
+    UiTestSupport::saveArtefact (image, "CueRowTimesAtDefaultWidth.png");
+
+    // Columns holding text: pixels far from the row's own colour, between
+    // the row's top and bottom lines.
+    const auto base = image.getPixelAt (row->preWaitCell.getX() + 1, 3);
+    auto inkAt = [&] (int x) {
+        for (int y = 3; y < image.getHeight() - 3; ++y)
+        {
+            const auto p = image.getPixelAt (x, y);
+            if (std::abs (p.getRed() - base.getRed()) + std::abs (p.getGreen() - base.getGreen())
+                    + std::abs (p.getBlue() - base.getBlue()) > 120)
+                return true;
+        }
+        return false;
+    };
+    for (auto cell : { row->timeCell, row->preWaitCell, row->postWaitCell })
+    {
+        SCOPED_TRACE (cell.toString());
+        int left = -1, right = -1;
+        for (int x = cell.getX(); x < juce::jmin (cell.getRight(), image.getWidth() - 1); ++x) // not the row's outline
+            if (inkAt (x))
+                right = x, left = left < 0 ? x : left;
+        ASSERT_GE (left, 0) << "no time shown";
+        EXPECT_GE (left, cell.getX() + 2) << "the time runs into the cell on its left";
+        EXPECT_LE (right, cell.getRight() - 3) << "the time runs into the cell on its right";
+    }
 }
 
 TEST_F (CueListWindows, ClosedAndReopenedItComesBackWithItsGroupsSelectionAndScroll)

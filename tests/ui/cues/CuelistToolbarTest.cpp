@@ -2,6 +2,11 @@
 #include "ui/cues/CueListToolFactory.h"
 #include "ui/cues/CueListToolItem.h"
 #include "ui/cues/CuelistToolbar.h"
+#include "ui/cues/CueListComponent.h"
+#include "ui/cues/CueListWindow.h"
+#include "ui/cues/CueListWindowManager.h"
+#include "ui/commands/CommandManager.h"
+#include "ui/look/VelarionLook.h"
 #include "ui/FakeMouse.h"
 #include "ui/UiTestSupport.h"
 #include "ui/cues/CueTreeRig.h"
@@ -137,4 +142,69 @@ TEST (CuelistToolbar, ARealDragOfAToolItemOntoTheTreeMakesACue)
         view.tree.setCueList (nullptr);
     }
     dataModule->getCueListManager().clear();
+}
+
+// At the narrowest a cue list window can be, every cue type stays on the
+// bar (none in its overflow menu, from which no drag starts), and a real
+// press on each starts its drag.
+TEST (CuelistToolbar, EveryItemStartsADragInACueListWindowAtItsNarrowest)
+{
+    if (! TestHelpers::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+    FakeMouse mouse;
+    if (! mouse.isAvailable())
+        GTEST_SKIP() << "needs the XTest extension (libxtst6)";
+
+    UiTestSupport::ScopedDefaultLook<VelarionLook> look;
+    TemporaryAppDataFolder appData;
+    auto dataModule = DataModule::createWithoutAudioCore();
+    auto& lists = dataModule->getCueListManager();
+    auto* list = lists.addNewCueList();
+    {
+        CueListWindowManager windows (*dataModule, lists);
+        windows.showCueListWindow (list);
+        auto* window = windows.findWindow (list);
+        ASSERT_NE (window, nullptr);
+        window->setBoundsConstrained ({ 1180, 560, 100, 100 });
+        ASSERT_EQ (window->getWidth(), 480);
+        window->toFront (true);
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return window->isShowing() && window->getPeer() != nullptr; }));
+        TestHelpers::runMessageLoopFor (100);
+
+        auto& toolbar = window->getView().getToolbar();
+        auto* container = juce::DragAndDropContainer::findParentDragContainerFor (&toolbar);
+        ASSERT_NE (container, nullptr);
+        UiTestSupport::saveArtefact (window->createComponentSnapshot (window->getLocalBounds()),
+                                     "CueListWindowAt480.png");
+
+        ASSERT_EQ (toolbar.getNumItems(), 18);
+        for (int i = 0; i < toolbar.getNumItems(); ++i)
+        {
+            auto* item = toolbar.getItemComponent (i);
+            ASSERT_NE (item, nullptr);
+            SCOPED_TRACE (item->getItemId());
+            EXPECT_EQ (item->getParentComponent(), &toolbar) << "in the overflow menu";
+            EXPECT_TRUE (item->isShowing());
+            EXPECT_TRUE (toolbar.getLocalBounds().contains (item->getBounds())) << item->getBounds().toString();
+            EXPECT_GE (item->getWidth(), 20);
+        }
+
+        XWindows::KeyboardLock inputLock;
+        for (int i = 0; i < toolbar.getNumItems(); ++i)
+        {
+            auto* item = toolbar.getItemComponent (i);
+            SCOPED_TRACE (item->getItemId());
+            mouse.moveTo (item->getScreenBounds().getCentre());
+            TestHelpers::runMessageLoopFor (30);
+            mouse.setButton (true);
+            EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return container->isDragAndDropActive(); }))
+                << "no drag started from the item";
+            mouse.setButton (false);
+            EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ! container->isDragAndDropActive(); }));
+        }
+        EXPECT_EQ (list->getNumChildren(), 0); // clicks make no cue
+        windows.closeAllWindows();
+    }
+    CommandManager::release();
+    lists.clear();
 }

@@ -42,6 +42,33 @@ private:
     bool acted = false;
 };
 
+/** Waits (inside the modal loop) for a modal dialog window and acts on it once. */
+class ModalDialogDriver : private juce::Timer
+{
+public:
+    explicit ModalDialogDriver (std::function<void (juce::DialogWindow&)> actionToRun)
+        : action (std::move (actionToRun))
+    {
+        startTimer (20);
+    }
+
+    bool hasActed() const { return acted; }
+
+private:
+    void timerCallback() override
+    {
+        auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::Component::getCurrentlyModalComponent());
+        if (dialog == nullptr || ! dialog->isShowing())
+            return;
+        stopTimer();
+        acted = true;
+        action (*dialog);
+    }
+
+    std::function<void (juce::DialogWindow&)> action;
+    bool acted = false;
+};
+
 void pressKey (juce::AlertWindow& box, int keyCode)
 {
     // As a key typed into the box: to the focused editor first, then up to the box.
@@ -256,9 +283,13 @@ TEST_F (ModalPromptServiceTest, AlertAndComboBoxAsAPersonSeesThem)
     const auto area = window.getScreenBounds().getUnion (boxBounds);
     auto local = [&] (juce::Point<int> screen) { return screen - area.getPosition(); };
 
-    // The box: its light background, its question icon, its black outline.
+    // The box: dark like the program's windows, with white text, its
+    // question icon and its black outline.
     auto boxInside = local (boxBounds.getPosition() + juce::Point<int> (boxBounds.getWidth() - 30, 8));
-    EXPECT_TRUE (pixelIs (screenshot, boxInside.x, boxInside.y, juce::Colour (0xffdcdcdc), 2));
+    EXPECT_TRUE (pixelIs (screenshot, boxInside.x, boxInside.y, colourDarkGrey, 2));
+    const auto boxArea = boxBounds.translated (-area.getX(), -area.getY());
+    EXPECT_GT (countPixels (screenshot, boxArea.withTrimmedLeft (90).withTrimmedBottom (50), juce::Colours::white, 40), 30)
+        << "no white text on the box";
     auto icon = local ({ boxBounds.getX() + 25, boxBounds.getY() + boxBounds.getHeight() / 2 - 5 });
     EXPECT_TRUE (pixelIs (screenshot, icon.x, icon.y, juce::Colour (0xff92bed7), 2));
     auto edge = local (boxBounds.getPosition() + juce::Point<int> (0, boxBounds.getHeight() / 2));
@@ -273,4 +304,92 @@ TEST_F (ModalPromptServiceTest, AlertAndComboBoxAsAPersonSeesThem)
     // The ticked box is a green square.
     auto tickArea = tick.getScreenBounds().translated (-area.getX(), -area.getY());
     EXPECT_GT (countPixels (screenshot, tickArea.withWidth (24), colourTickGreen, 2), 50);
+}
+
+// Every box opens over the program's main window, wherever that stands,
+// not in the middle of the screen; without a main window on the screen,
+// in the middle of the screen.
+TEST_F (ModalPromptServiceTest, BoxesAndDialogsOpenCentredOnTheMainWindow)
+{
+    juce::DocumentWindow mainWindow ("Main", juce::Colours::black, juce::DocumentWindow::allButtons);
+    mainWindow.setBounds (150, 120, 760, 560); // far from the screen's centre
+    mainWindow.setVisible (true);
+    service.setMainWindow (&mainWindow);
+    const auto screenCentre = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.getCentre();
+
+    auto askAll = [&] (juce::Point<int> expectedCentre) {
+        SCOPED_TRACE (expectedCentre.toString());
+        juce::Point<int> alertCentre, nameCentre, dialogCentre;
+        {
+            ModalBoxDriver driver ([&] (juce::AlertWindow& box) {
+                alertCentre = box.getScreenBounds().getCentre();
+                pressKey (box, juce::KeyPress::escapeKey);
+            });
+            service.askOkCancel (juce::MessageBoxIconType::QuestionIcon, "Replace Plugin?", "Replace it?");
+            EXPECT_TRUE (driver.hasActed());
+        }
+        {
+            ModalBoxDriver driver ([&] (juce::AlertWindow& box) {
+                nameCentre = box.getScreenBounds().getCentre();
+                pressKey (box, juce::KeyPress::escapeKey);
+            });
+            juce::String name ("Verse");
+            service.askForName ("Rename Snapshot", "Snapshot name:", name);
+            EXPECT_TRUE (driver.hasActed());
+        }
+        {
+            juce::Component content;
+            content.setSize (300, 200);
+            ModalDialogDriver driver ([&] (juce::DialogWindow& dialog) {
+                dialogCentre = dialog.getScreenBounds().getCentre();
+                dialog.exitModalState (1);
+            });
+            EXPECT_EQ (service.showDialog ("Chain Settings", content), 1);
+            EXPECT_TRUE (driver.hasActed());
+        }
+        EXPECT_LE (alertCentre.getDistanceFrom (expectedCentre), 2) << alertCentre.toString();
+        EXPECT_LE (nameCentre.getDistanceFrom (expectedCentre), 2) << nameCentre.toString();
+        EXPECT_LE (dialogCentre.getDistanceFrom (expectedCentre), 2) << dialogCentre.toString();
+    };
+
+    askAll (mainWindow.getScreenBounds().getCentre());
+    mainWindow.setVisible (false);
+    askAll (screenCentre);
+    service.setMainWindow (nullptr);
+}
+
+// A dialog whose content asks for it can be enlarged, never made smaller
+// than it came; any other keeps its size.
+TEST_F (ModalPromptServiceTest, OnlyDialogsThatAskForItCanBeResizedAndNeverBelowTheirSize)
+{
+    for (bool resizable : { true, false })
+    {
+        SCOPED_TRACE (resizable ? "resizable" : "fixed");
+        juce::Component content;
+        content.setSize (600, 500);
+        if (resizable)
+            content.getProperties().set (PromptService::resizableDialogProperty, true);
+
+        juce::Rectangle<int> opened, shrunk, grown;
+        bool canResize = false;
+        ModalDialogDriver driver ([&] (juce::DialogWindow& dialog) {
+            canResize = dialog.isResizable();
+            opened = dialog.getBounds();
+            dialog.setBoundsConstrained (opened.withSize (300, 200));
+            shrunk = dialog.getBounds();
+            dialog.setBoundsConstrained (opened.withSize (800, 700));
+            grown = content.getBounds();
+            dialog.exitModalState (0);
+        });
+        service.showDialog ("Program Options", content);
+        ASSERT_TRUE (driver.hasActed());
+        EXPECT_EQ (canResize, resizable);
+        if (resizable)
+        {
+            EXPECT_EQ (shrunk.getWidth(), opened.getWidth());
+            EXPECT_EQ (shrunk.getHeight(), opened.getHeight());
+            EXPECT_GT (grown.getWidth(), 600) << "the content follows the window";
+            EXPECT_GT (grown.getHeight(), 500);
+        }
+    }
 }

@@ -104,9 +104,47 @@ TEST_F (PluginGridTest, PlaceholdersShowTheFirstFiveLettersInAnAccentColour)
     UiTestSupport::saveArtefact (image, "PluginGridPlaceholder.png");
     EXPECT_TRUE (UiTestSupport::pixelIs (image, 0, 0, juce::Colour (PluginGrid::backgroundColour)));
     EXPECT_TRUE (UiTestSupport::pixelIs (image, 4, 6, juce::Colour (PluginGrid::placeholderColour)));
-    EXPECT_TRUE (UiTestSupport::pixelIs (image, 4, 100, juce::Colour (PluginGrid::placeholderColour)));
-    EXPECT_GT (UiTestSupport::countPixels (image, { 1, 2, 118, 101 }, juce::Colours::black, 40), 20);
-    EXPECT_GT (UiTestSupport::countPixels (image, { 1, 102, 118, 17 }, juce::Colours::white, 40), 20);
+    EXPECT_TRUE (UiTestSupport::pixelIs (image, 4, 86, juce::Colour (PluginGrid::placeholderColour)));
+    EXPECT_GT (UiTestSupport::countPixels (image, { 1, 2, 118, 87 }, juce::Colours::black, 40), 20);
+    EXPECT_GT (UiTestSupport::countPixels (image, { 1, 89, 118, 30 }, juce::Colours::white, 40), 20);
+}
+
+// Variants of one plug-in whose names differ only at their ends: each
+// cell's caption shows its own name, so no two look alike.
+TEST_F (PluginGridTest, CaptionsOfVariantsWithLongNamesCanBeToldApart)
+{
+    const juce::StringArray names { "Graphic Equalizer x16 Mono", "Graphic Equalizer x16 Stereo",
+                                    "Graphic Equalizer x32 Mono", "Graphic Equalizer x32 Stereo" };
+    PluginGrid grid;
+    grid.cellWidth = grid.cellHeight = 120;
+    grid.setSize (480, 120);
+    for (auto& name : names)
+        grid.addPlugin (makeType (name, "/x/" + name + ".so"));
+    grid.resized();
+    UiTestSupport::saveArtefact (grid.createComponentSnapshot (grid.getLocalBounds()), "PluginGridVariants.png");
+
+    juce::Array<juce::Image> captions;
+    for (int i = 0; i < names.size(); ++i)
+    {
+        auto& cell = dynamic_cast<PluginGrid::PluginGridCell&> (*grid.getChildComponent (i));
+        const auto area = cell.getCaptionArea();
+        EXPECT_TRUE (UiTestSupport::textFits (juce::Font (PluginGrid::PluginGridCell::captionFontHeight), names[i],
+                                              area.toFloat()))
+            << names[i];
+        EXPECT_LE (cell.getBadgeArea().getBottom(), (float) area.getY()) << "the badge covers the caption";
+        captions.add (cell.createComponentSnapshot (area));
+    }
+
+    auto same = [] (const juce::Image& a, const juce::Image& b) {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+    for (int i = 0; i < captions.size(); ++i)
+        for (int j = i + 1; j < captions.size(); ++j)
+            EXPECT_FALSE (same (captions[i], captions[j])) << names[i] << " looks like " << names[j];
 }
 
 TEST_F (PluginGridTest, BadgesOnlyForTheThreeKnownFormats)
@@ -124,11 +162,12 @@ TEST_F (PluginGridTest, BadgesOnlyForTheThreeKnownFormats)
     {
         OneCell one (makeType ("Comp", "/x/Comp", {}, {}, c.format));
         EXPECT_EQ (one.cell().getBadge() != nullptr, c.textColour != 0) << c.format;
-        EXPECT_EQ (one.cell().getBadgeArea(), juce::Rectangle<float> (87, 87, 30, 15));
+        EXPECT_EQ (one.cell().getBadgeArea(), juce::Rectangle<float> (87, 73, 30, 15));
 
-        // Painted in (w - 33, h - 33, 30, 15): the dark box and its text.
+        // Painted in the picture's lower right corner, above the caption:
+        // the dark box and its text.
         const auto image = one.paint();
-        const juce::Rectangle<int> area (85, 87, 34, 15);
+        const juce::Rectangle<int> area (85, 73, 34, 15);
         if (c.textColour != 0)
         {
             EXPECT_GT (UiTestSupport::countPixels (image, area, badgeFill, 8), 60) << c.format;

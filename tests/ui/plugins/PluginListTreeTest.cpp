@@ -141,6 +141,47 @@ TEST_F (PluginListTreeTest, SearchGivesAFlatAlphabeticalListAndSelectsTheFirstMa
     EXPECT_EQ (chooser.getSearchField().getText(), "ta");
 }
 
+// A plug-in installed as VST2 and as VST3 gives two rows of one name: the
+// rows say which is which.
+TEST_F (PluginListTreeTest, TheTwoFormatsOfOnePlugInShowApartInTheTextView)
+{
+    add (makeType ("Tape Echo", "/p/vst/TapeEcho.so", "Acme", "Delay", "VST"));
+    add (makeType ("Tape Echo", "/p/vst3/TapeEcho.vst3", "Acme", "Delay", "VST3"));
+
+    PluginMenuComponent chooser (&manager);
+    chooser.setSize (600, 600);
+    auto& tree = chooser.getTree();
+    ChooserTestSupport::search (chooser, "Tape");
+    ASSERT_EQ (tree.getRootFolder().getNumSubItems(), 2);
+    tree.clearSelectedItems(); // the search selected the first
+
+    juce::Array<juce::Image> rows;
+    juce::StringArray formats;
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* item = dynamic_cast<PluginListTree::PluginListItem*> (tree.getRootFolder().getSubItem (i));
+        ASSERT_NE (item, nullptr);
+        formats.add (PluginListTree::PluginListItem::getFormatTag (item->getDescription().pluginFormatName));
+        juce::Component* row = nullptr;
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return (row = tree.getItemComponent (item)) != nullptr; }));
+        rows.add (row->createComponentSnapshot (row->getLocalBounds()));
+        UiTestSupport::saveArtefact (rows.getLast(), "PluginListRow" + formats[i] + ".png");
+    }
+    formats.sort (false);
+    EXPECT_EQ (formats, (juce::StringArray { "VST2", "VST3" }));
+
+    // The rows differ, and only in their format column.
+    const auto width = rows[0].getWidth();
+    int differing = 0, differingLeftOfTheColumn = 0;
+    for (int y = 0; y < rows[0].getHeight(); ++y)
+        for (int x = 0; x < width; ++x)
+            if (rows[0].getPixelAt (x, y) != rows[1].getPixelAt (x, y))
+                ++(x < width - PluginListTree::PluginListItem::formatColumnWidth ? differingLeftOfTheColumn : differing);
+    EXPECT_GT (differing, 5);
+    EXPECT_EQ (differingLeftOfTheColumn, 0);
+    EXPECT_EQ (PluginListTree::PluginListItem::getFormatTag ("AudioUnit"), "AU");
+}
+
 TEST_F (PluginListTreeTest, HiddenAndExcludedTypesNeverAppearButStayRecent)
 {
     addFourTypes();

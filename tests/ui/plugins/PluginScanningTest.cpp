@@ -93,8 +93,7 @@ TEST_F (PluginScanning, StartsTheScannerAndFollowsItToItsEnd)
     clickScan (*list, 12);
     ASSERT_FALSE (rig.prompts.getAsked().empty());
     EXPECT_EQ (rig.prompts.getAsked().back().buttons,
-               (juce::StringArray { "Scan for new or updated AudioUnit plug-ins", "Scan for new or updated VST plug-ins",
-                                    "Scan for new or updated VST3 plug-ins" }));
+               (juce::StringArray { "Scan for new or updated VST plug-ins", "Scan for new or updated VST3 plug-ins" }));
     EXPECT_TRUE (isScanning (*list));
 
     ASSERT_TRUE (waitForFile (argsFile()));

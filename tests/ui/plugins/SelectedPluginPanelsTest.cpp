@@ -389,8 +389,16 @@ TEST_F (SelectedPluginPanelsTest, AudioPanelShowsTheChannelColumnsOfTheRoutedPro
 
     ASSERT_GE (patch.inputPatchComponent.getNumRows(), 2);
     auto* second = patch.inputPatchComponent.getRow (1);
-    EXPECT_EQ (second->getY(), 12);
+    EXPECT_EQ (second->getY(), 17);
     EXPECT_TRUE (second->getText().startsWith ("02 - ")) << second->getText();
+
+    // Each row a whole line of text, apart from the next ("01 - playback 1"
+    // once ran into "02 - playback 2").
+    panel.setSize (300, 400);
+    EXPECT_EQ (UiTestSupport::findCutTexts (patch), juce::StringArray());
+    for (auto* column : { &patch.inputPatchComponent, &patch.outputPatchComponent })
+        for (int i = 1; i < column->getNumRows(); ++i)
+            EXPECT_GE (column->getRow (i)->getY(), column->getRow (i - 1)->getBottom());
 
     select (panel, nullptr);
     EXPECT_FALSE (patch.inputPatchComponent.isVisible());
@@ -411,7 +419,7 @@ TEST_F (SelectedPluginPanelsTest, StoredPatchColumnsEditThePatchWithModifierRule
     auto& inputs = component.inputPatchComponent;
     EXPECT_EQ (inputs.getNumLeds(), 0);
     ASSERT_GE (inputs.getNumRows(), 1);
-    EXPECT_EQ (inputs.getRow (0)->getBounds(), juce::Rectangle<int> (3, 0, inputs.getWidth() - 3, 12));
+    EXPECT_EQ (inputs.getRow (0)->getBounds(), juce::Rectangle<int> (3, 0, inputs.getWidth() - 3, 17));
 
     // The menu's id for a chain's output channel 0.
     auto itemFor = [&] (const juce::String& name)

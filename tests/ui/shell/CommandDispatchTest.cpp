@@ -151,7 +151,12 @@ TEST_F (CommandDispatchTest, BlockingDialogsRunInsideTheCommandAndTheirFollowUpC
                 name = "ProjectOptionsWindow";
             if (dynamic_cast<AudioMidiOptionsWindow*> (&content) != nullptr)
                 name = "AudioMidiOptionsWindow";
-            shown.add (name + " " + juce::String (content.getWidth()) + "x" + juce::String (content.getHeight()));
+            if (dynamic_cast<ShortcutEditor*> (&content) != nullptr)
+                name = "ShortcutEditor";
+            // Each can be enlarged where a text or list would be cut.
+            const bool resizable = content.getProperties()[PromptService::resizableDialogProperty];
+            shown.add (name + " " + juce::String (content.getWidth()) + "x" + juce::String (content.getHeight())
+                       + (resizable ? " resizable" : ""));
             return result;
         });
     };
@@ -162,13 +167,16 @@ TEST_F (CommandDispatchTest, BlockingDialogsRunInsideTheCommandAndTheirFollowUpC
     ASSERT_TRUE (invoke (CommandIDs::audioMidiOptions));
     answer (1);
     ASSERT_TRUE (invoke (CommandIDs::projectOptions));
-    EXPECT_EQ (shown, (juce::StringArray { "Plugin Manager 900x700", "AudioMidiOptionsWindow 720x700",
-                                           "ProjectOptionsWindow 600x500" }));
+    answer (1);
+    ASSERT_TRUE (invoke (CommandIDs::keyboardShortcuts));
+    EXPECT_EQ (shown, (juce::StringArray { "Plugin Manager 900x700 resizable", "AudioMidiOptionsWindow 720x700 resizable",
+                                           "ProjectOptionsWindow 600x500 resizable", "ShortcutEditor 500x600 resizable" }));
 
     std::vector<juce::String> titles;
     for (const auto& asked : prompts.getAsked())
         titles.push_back (asked.title);
-    EXPECT_EQ (titles, (std::vector<juce::String> { "Plugin Manager", "Audio & Midi Options", "Project Options" }));
+    EXPECT_EQ (titles, (std::vector<juce::String> { "Plugin Manager", "Audio & Midi Options", "Project Options",
+                                                    "Edit Keyboard Shortcuts" }));
 
     // "Program Options" applies the tooltip setting when it closes.
     ASSERT_TRUE (ui->areTooltipsEnabled());
