@@ -272,11 +272,15 @@ void AudioCore::setChannelActive (bool isInput, int deviceChannel, bool active)
         return;
 
     // Reopening a device for a channel that is already so would only
-    // interrupt the audio.
-    if (channelIsActive (device, isInput, deviceChannel) == active)
+    // interrupt the audio.  Both the device and the setup must say so: a
+    // JACK device reports its channels from its port connections, which
+    // can lag a reopen made just before, and a change skipped on that word
+    // alone was lost.
+    auto setup = getAudioDeviceSetup();
+    const bool requested = isInput ? setup.inputChannels[deviceChannel] : setup.outputChannels[deviceChannel];
+    if (channelIsActive (device, isInput, deviceChannel) == active && requested == active)
         return;
 
-    auto setup = getAudioDeviceSetup();
     if (isInput)
     {
         setup.inputChannels.setBit (deviceChannel, active);
