@@ -532,7 +532,7 @@ protected:
         EXPECT_TRUE (velarion.process().exitedWith (0)) << failed ("an unclean quit");
         EXPECT_FALSE (sanitizerReported (velarion.process().getStdErr())) << failed ("a sanitizer report");
         std::cout << "[ monkey    ] seed " << seed << ": " << events << " events in "
-                  << juce::String ((juce::Time::getMillisecondCounterHiRes() - began) / 1000.0, 0) << " s, "
+                  << juce::roundToInt ((juce::Time::getMillisecondCounterHiRes() - began) / 1000.0) << " s, "
                   << restarts << " restarts after a quit, " << probes << " probes answered; log "
                   << eventLog.getFullPathName() << std::endl;
     }

@@ -505,12 +505,23 @@ bool answers (unsigned long window, int timeoutMs)
     sendClientMessage (display, window, enter, { (long) source, 3L << 24, (long) uriList, 0, 0 });
     sendClientMessage (display, window, position, { (long) source, 0, point, CurrentTime, (long) copy });
 
+    // JUCE reads its X events only when its connection has new data: one
+    // already taken into its queue by another call waits for the next.  So
+    // the position goes again every second, which wakes a program that
+    // runs; one stuck on its message thread answers none of them.
     bool answered = false;
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! answered && juce::Time::getMillisecondCounter() < deadline)
+    auto nextNudge = juce::Time::getMillisecondCounter() + 1000;
+    for (int nudges = 1; ! answered && juce::Time::getMillisecondCounter() < deadline;)
     {
         if (XPending (display) == 0)
         {
+            if (juce::Time::getMillisecondCounter() > nextNudge)
+            {
+                nextNudge += 1000;
+                sendClientMessage (display, window, position,
+                                   { (long) source, 0, point + ((long) (nudges++ % 2) << 16), CurrentTime, (long) copy });
+            }
             juce::Thread::sleep (5);
             continue;
         }
@@ -537,6 +548,17 @@ bool answers (unsigned long window, int timeoutMs)
     }
 
     sendClientMessage (display, window, leave, { (long) source, 0, 0, 0, 0 });
+    // The answers to positions still on their way find the window there.
+    const auto drained = juce::Time::getMillisecondCounter() + 300;
+    while (juce::Time::getMillisecondCounter() < drained)
+    {
+        while (XPending (display) != 0)
+        {
+            XEvent event {};
+            XNextEvent (display, &event);
+        }
+        juce::Thread::sleep (10);
+    }
     XDestroyWindow (display, source);
     XCloseDisplay (display);
     return answered;
