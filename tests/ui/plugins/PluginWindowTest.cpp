@@ -555,7 +555,7 @@ TEST_F (PluginWindowTest, RestoredPositionsArePulledOntoTheScreen)
 // window's item only later, as when a cue, a controller or another window
 // removed it): the window, its header and their meters let go of it and
 // touch it no more, also when the header is drawn, laid out, clicked and
-// closed.  (Under valgrind as valgrind.PluginWindowTest...)
+// closed.  (Also a valgrind case, which sees any read of the freed plug-in.)
 TEST_F (PluginWindowTest, APluginDeletedUnderItsOpenWindowIsTouchedNoMore)
 {
     ADD_OR_SKIP (plugin, "VelarionTestSynth")
