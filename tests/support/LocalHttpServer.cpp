@@ -1,4 +1,5 @@
 #include "support/LocalHttpServer.h"
+#include "support/TestHelpers.h"
 #include <csignal>
 #include <cstring>
 #include <pthread.h>
@@ -131,7 +132,7 @@ std::vector<LocalHttpServer::Request> LocalHttpServer::getRequests() const
 
 bool LocalHttpServer::waitForRequests (size_t count, int timeoutMs) const
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) TestHelpers::generousMs (timeoutMs);
     while (juce::Time::getMillisecondCounter() < end)
     {
         {
@@ -218,7 +219,7 @@ void LocalHttpServer::serve (std::unique_ptr<juce::StreamingSocket> client)
 
 bool LocalHttpServer::readRequest (juce::StreamingSocket& client, Request& request)
 {
-    const auto end = juce::Time::getMillisecondCounter() + 5000;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) TestHelpers::generousMs (5000);
     juce::MemoryBlock received;
     juce::int64 headerEnd = -1;
     juce::int64 bodyLength = -1;

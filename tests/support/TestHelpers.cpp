@@ -5,7 +5,7 @@ namespace TestHelpers
 {
 bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) generousMs (timeoutMs);
     while (! condition())
     {
         if (juce::Time::getMillisecondCounter() >= end)

@@ -6,8 +6,19 @@
 /** Small helpers shared by the tests. */
 namespace TestHelpers
 {
+/** How many times slower than a quiet machine a test's waits allow for: a
+    CI machine running two test runs and a build side by side can be that
+    slow, and a wait for an event ends when the event comes, so a generous
+    limit costs time only when the test fails anyway. */
+constexpr int slowMachineFactor = 10;
+
+/** A wait's limit for a loaded machine: what a quiet one needs, times
+    slowMachineFactor. */
+constexpr int generousMs (int quietMachineMs) { return quietMachineMs * slowMachineFactor; }
+
 /** Runs the message loop until the condition holds or the time is up;
-    returns whether the condition held. */
+    returns whether the condition held.  The time given is what a quiet
+    machine needs: the wait allows generousMs of it. */
 bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
 
 /** Runs the message loop for the given time. */

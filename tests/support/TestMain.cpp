@@ -1,12 +1,14 @@
 // The main of every test program: a running JUCE message manager (so tests
 // can use timers and async calls, pumped with runDispatchLoopUntil) and an X
-// error handler, which JUCE installs only inside an application object.
+// error handler, which JUCE installs only inside an application object,
+// on an X display of its own among those the test command started.
 //
 // The program fails when JUCE's leak detector reports an object still alive
 // at exit.  Those reports are written to std::cerr while static objects are
 // destroyed, after main has returned: a watcher on std::cerr notes them, and
 // a handler registered with atexit before any JUCE object exists (so it runs
 // after every report) ends the program with leakExitCode.
+#include "support/TestDisplayPool.h"
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <X11/Xlib.h>
@@ -92,6 +94,7 @@ int main (int argc, char** argv)
 
     ::testing::InitGoogleTest (&argc, argv);
 
+    TestDisplayPool::takeOne();
     XInitThreads();
     XSetErrorHandler (ignoreXErrors);
     XSetIOErrorHandler (ignoreXIOErrors);

@@ -56,7 +56,7 @@ TEST (MidiSendCueConcurrency, ANodeRemovedWhileCuesSendToItIsNeverTouchedAfterIt
 
     // At least 300 rounds, and on until the sender has had as many turns
     // (a loaded machine may starve it for a while).
-    const auto giveUpAt = juce::Time::getMillisecondCounter() + 20000;
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) TestHelpers::generousMs (20000);
     for (int round = 0; round < 300 || (sends.load() <= 300 && juce::Time::getMillisecondCounter() < giveUpAt); ++round)
     {
         router.removeNode (64);

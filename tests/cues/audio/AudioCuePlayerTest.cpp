@@ -243,11 +243,12 @@ TEST_F (AudioCuePlayers, StopAllStopsPlayingAndPausedPlayersAtOnceWithoutADevice
     p2->pause();
     EXPECT_TRUE (p2->isBusy());
 
-    // No block is rendered: a stop must not wait for one.
+    // No block is rendered: a stop must not wait for one (the framework's
+    // transport would wait a whole second for it).
     const auto before = juce::Time::getMillisecondCounterHiRes();
     engine->stopAllPlayers();
     p1->stop (true);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 200.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 800.0);
 
     EXPECT_FALSE (p1->isTransportPlaying());
     EXPECT_FALSE (p2->isTransportPlaying());

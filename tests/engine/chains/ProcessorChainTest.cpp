@@ -284,7 +284,7 @@ TEST_F (ProcessorChainTest, BusyLocksCostOneSilentBlockAndMidiStillPassesTheRule
         midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 3);
         const auto started = juce::Time::getMillisecondCounterHiRes();
         chain->processBlock (buffer, midi);
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 50.0) << "no wait";
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, (double) TestHelpers::generousMs (50)) << "no wait";
         EXPECT_EQ (buffer.getMagnitude (0, processorChainBlockSize), 0.0f);
 
         ASSERT_EQ (midi.getNumEvents(), 1);

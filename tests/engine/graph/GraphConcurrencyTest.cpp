@@ -742,7 +742,7 @@ TEST_F (GraphThreads, WorkersTakeTheAudioThreadsPriorityAndNeverMore)
 
             juce::AudioBuffer<float> buffer (2, 64);
             juce::MidiBuffer midi;
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (TestHelpers::generousMs (5000));
             while (std::chrono::steady_clock::now() < deadline)
             {
                 buffer.clear();
@@ -1178,7 +1178,7 @@ TEST_F (GraphThreads, RealTimeWorkersSharingTheAudioThreadsCoreDoNotStallIt)
 
     // Each stalled block would last until the system throttles real-time
     // threads (about a second); twenty of them are far beyond this.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (TestHelpers::generousMs (10000));
     while (! finished && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
 

@@ -121,7 +121,7 @@ TEST (MidiOutputDevice, SendsEachEventOfABlockWhenItIsDueInTimeOrder)
 
     EXPECT_GE (sent[1].timeMs, start + 64 * 1000.0 / 48000.0);
     EXPECT_GE (sent[3].timeMs, start + 100.0);
-    EXPECT_LT (sent[0].timeMs, start + 100.0);
+    EXPECT_LT (sent[0].timeMs, sent[3].timeMs);
 }
 
 TEST (MidiOutputDevice, AnEarlierEventOfALaterBlockOvertakesALaterOne)

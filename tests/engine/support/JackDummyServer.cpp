@@ -2,10 +2,13 @@
 #include "support/TestHelpers.h"
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
 #include <csignal>
 #include <fcntl.h>
 #include <cstdlib>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,24 +20,41 @@ namespace
 {
 std::atomic<int> serversStarted { 0 };
 
-int run (std::vector<std::string> arguments, pid_t* started = nullptr)
+/** Starts the program with its output thrown away; with `started` it
+    returns at once and gives the process id, else it waits and gives the
+    exit code.  A server started with `dieWithTheTest` gets SIGTERM when the
+    test program ends, also when it is killed for its time limit, so that no
+    server outlives its test and holds one of JACK's few server places. */
+int run (std::vector<std::string> arguments, pid_t* started = nullptr, bool dieWithTheTest = false)
 {
     std::vector<char*> argv;
     for (auto& a : arguments)
         argv.push_back (a.data());
     argv.push_back (nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-
-    pid_t pid = -1;
-    const int result = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy (&actions);
-
-    if (result != 0)
+    const auto parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0)
         return -1;
+
+    if (pid == 0)
+    {
+        // Only async-signal-safe calls between fork and exec.
+        if (dieWithTheTest)
+        {
+            prctl (PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit (127);
+        }
+        const int devNull = open ("/dev/null", O_WRONLY);
+        if (devNull >= 0)
+        {
+            dup2 (devNull, STDOUT_FILENO);
+            dup2 (devNull, STDERR_FILENO);
+        }
+        execvp (argv[0], argv.data());
+        _exit (127);
+    }
 
     if (started != nullptr)
     {
@@ -44,7 +64,7 @@ int run (std::vector<std::string> arguments, pid_t* started = nullptr)
 
     int status = 0;
     waitpid (pid, &status, 0);
-    return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+    return WIFEXITED (status) && WEXITSTATUS (status) != 127 ? WEXITSTATUS (status) : -1;
 }
 } // namespace
 
@@ -62,12 +82,8 @@ bool JackDummyServer::start (int sampleRate, int blockSize, int numCapturePorts,
 {
     stop();
 
-    // Closed on exec, so that the server never holds it after its test.
-    const auto lockPath = "/tmp/velarion-jack-test-" + std::to_string (getuid()) + ".lock";
-    lockFile = open (lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFile < 0 || flock (lockFile, LOCK_EX) != 0)
+    if (! takeAPlace())
     {
-        error = "the lock file " + lockPath + " could not be taken";
         stop();
         return false;
     }
@@ -75,7 +91,7 @@ bool JackDummyServer::start (int sampleRate, int blockSize, int numCapturePorts,
     if (run ({ "jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", std::to_string (sampleRate), "-p",
                std::to_string (blockSize), "-C", std::to_string (numCapturePorts), "-P",
                std::to_string (numPlaybackPorts) },
-             &pid)
+             &pid, true)
         != 0)
     {
         error = "jackd could not be started (is jackd2 installed?)";
@@ -84,15 +100,55 @@ bool JackDummyServer::start (int sampleRate, int blockSize, int numCapturePorts,
         return false;
     }
 
-    if (run ({ "jack_wait", "-s", name, "-w", "-t", "10" }) != 0)
+    // A loaded machine can take many seconds to start a server.
+    if (run ({ "jack_wait", "-s", name, "-w", "-t", "120" }) != 0)
     {
-        error = "the JACK server " + name + " did not come up within 10 s";
+        error = "the JACK server " + name + " did not come up within 120 s";
         stop();
         return false;
     }
 
     setenv ("JACK_DEFAULT_SERVER", name.c_str(), 1);
     return true;
+}
+
+bool JackDummyServer::takeAPlace()
+{
+    // JACK keeps its servers in one registry of eight places per machine,
+    // and a ninth server started beside them is refused.  Test servers take
+    // one of fewer places (lock files closed on exec, so the server itself
+    // never holds one), which leaves room for servers that are not ours.
+    constexpr int numPlaces = 6;
+    const auto waitStarted = std::chrono::steady_clock::now();
+    bool said = false;
+
+    for (;;)
+    {
+        for (int place = 0; place < numPlaces; ++place)
+        {
+            const auto lockPath = "/tmp/velarion-jack-test-" + std::to_string (getuid()) + "-" + std::to_string (place)
+                                + ".lock";
+            const int file = open (lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (file < 0)
+            {
+                error = "the lock file " + lockPath + " could not be opened";
+                return false;
+            }
+            if (flock (file, LOCK_EX | LOCK_NB) == 0)
+            {
+                lockFile = file;
+                return true;
+            }
+            close (file);
+        }
+
+        if (! said && std::chrono::steady_clock::now() - waitStarted > std::chrono::seconds (30))
+        {
+            std::fprintf (stderr, "waiting for one of %d test JACK server places (all taken for 30 s)\n", numPlaces);
+            said = true;
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    }
 }
 
 void JackDummyServer::stop()

@@ -14,10 +14,11 @@ class AudioIODevice;
     the process's JACK clients (JUCE's JACK device type among them) connect
     to it, so tests running side by side never share a server.
 
-    JACK servers started side by side disturb each other (a client of one
-    is refused, or the other dies while starting), so only one test server
-    runs on the machine at a time: start waits for a lock file that the
-    running one holds until it is stopped (or its test program ends). */
+    JACK keeps at most eight servers on a machine, and the ninth refuses
+    its clients, so at most six test servers run at a time (across test
+    runs side by side too): start waits for one of six lock files, held
+    until the server is stopped or its test program ends.  A server dies
+    with its test program. */
 class JackDummyServer
 {
 public:
@@ -26,7 +27,7 @@ public:
 
     /** Starts the server, with that many capture and playback ports, and
         waits until it takes clients; false (with the reason in getError)
-        when it could not be started within 10 s. */
+        when it could not be started within 120 s. */
     bool start (int sampleRate = 48000, int blockSize = 256, int numCapturePorts = 2, int numPlaybackPorts = 2);
 
     /** Stops the server (SIGTERM, then waits for it). */
@@ -44,6 +45,8 @@ public:
     const std::string& getError() const noexcept { return error; }
 
 private:
+    bool takeAPlace();
+
     std::string name, error;
     pid_t pid = -1;
     int lockFile = -1;

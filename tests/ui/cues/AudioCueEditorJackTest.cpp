@@ -53,7 +53,7 @@ protected:
     std::string waitForSignalAt (float gain)
     {
         std::string fault = "no recording";
-        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) TestHelpers::generousMs (10000);
         while (juce::Time::getMillisecondCounter() < deadline)
         {
             const int xrunsBefore = core->getXRunCount();

@@ -98,7 +98,7 @@ protected:
     {
         catcher->forget();
         EXPECT_TRUE (fireAndWait (cue));
-        const auto giveUpAt = juce::Time::getMillisecondCounter() + 5000;
+        const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) TestHelpers::generousMs (5000);
         while (catcher->caught().size() < expected && juce::Time::getMillisecondCounter() < giveUpAt)
             renderSilence (1);
         return catcher->caught();

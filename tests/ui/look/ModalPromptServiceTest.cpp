@@ -125,7 +125,7 @@ TEST_F (ModalPromptServiceTest, NameBoxTakesTheKeyboardFromTheWindowBehindItAndR
         }
     } typist;
     bool typed = false, caretInField = false;
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) TestHelpers::generousMs (10000);
     typist.step = [&] {
         auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
         if (juce::Time::getMillisecondCounter() > deadline)

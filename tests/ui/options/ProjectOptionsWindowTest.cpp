@@ -2,6 +2,7 @@
 // project options, and the MIDI clock settings written into the live audio
 // core and graph player, on a rig with injected MIDI inputs.
 #include "engine/AudioCore.h"
+#include "support/TestHelpers.h"
 #include "engine/ids/ProjectIds.h"
 #include "engine/midi/MidiHandler.h"
 #include "engine/player/GraphProcessor.h"
@@ -131,7 +132,7 @@ TEST_F (ProjectOptionsTest, TheClockSourceListsTheEnabledInputsAndMovesTheClockL
     rig.player->setMidiClockSync (true);
     rig.player->setMidiClockAveraging (false);
     rig.player->setTempo (50.0);
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) TestHelpers::generousMs (10000);
     while (rig.player->getTempo() == 50.0 && juce::Time::getMillisecondCounter() < deadline)
     {
         ports.inject (2, juce::MidiMessage::midiClock());

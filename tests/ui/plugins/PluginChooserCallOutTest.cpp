@@ -46,8 +46,9 @@ struct OnScreenCallOuts : PromptService
 };
 
 /** Runs steps inside the call-out's modal loop, one a timer tick each
-    until it reports done.  The box is closed after 20 s so that a broken
-    step fails the test instead of hanging it. */
+    until it reports done.  The box (or whatever else is modal) is closed
+    when the steps take far longer than they should, so that a broken step
+    fails the test, saying which step, instead of hanging it. */
 class StepsInTheBox : private juce::Timer
 {
 public:
@@ -62,19 +63,22 @@ public:
 private:
     void timerCallback() override
     {
-        auto* box = dynamic_cast<juce::CallOutBox*> (juce::Component::getCurrentlyModalComponent());
+        auto* modal = juce::Component::getCurrentlyModalComponent();
+        auto* box = dynamic_cast<juce::CallOutBox*> (modal);
         auto* chooser = box != nullptr ? dynamic_cast<PluginMenuComponent*> (box->getChildComponent (0)) : nullptr;
+
+        if (juce::Time::getMillisecondCounter() - started > (juce::uint32) TestHelpers::generousMs (5000))
+        {
+            ADD_FAILURE() << "step " << next << " never finished"
+                          << (chooser == nullptr ? " (the chooser's call-out never came up)" : "");
+            stopTimer();
+            if (modal != nullptr)
+                modal->exitModalState (0);
+            return;
+        }
         if (chooser == nullptr)
             return;
         chooserSize = chooser->getLocalBounds();
-
-        if (juce::Time::getMillisecondCounter() - started > 20000)
-        {
-            ADD_FAILURE() << "step " << next << " never finished";
-            stopTimer();
-            box->exitModalState (0);
-            return;
-        }
         if (next < steps.size() && steps[next] (*box, *chooser))
             ++next;
         if (allDone())

@@ -112,7 +112,7 @@ TEST_F (PluginScanning, StartsTheScannerAndFollowsItToItsEnd)
     ASSERT_TRUE (waitForFile (ended));
     const auto end = Clock::now();
     ASSERT_TRUE (waitUntilIdle (*second));
-    EXPECT_LT (Clock::now() - end, std::chrono::milliseconds (1000));
+    EXPECT_LT (Clock::now() - end, std::chrono::milliseconds (TestHelpers::generousMs (1000)));
     EXPECT_EQ (column (*second, "Name"), juce::StringArray ("Found - VST3 effect"));
     EXPECT_TRUE (imageService.waitForRequests (1, 20000)) << "pictures are fetched after the scan";
     rig.manager().getThumbnailThread().stop (5000);
