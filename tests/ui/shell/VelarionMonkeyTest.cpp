@@ -386,11 +386,33 @@ protected:
         return env;
     }
 
-    /** Started with the project and its main window up. */
+    /** Started with the project and its main window up.  A start after a
+        quit that left the project unsaved asks whether to load the newer
+        backup: Escape answers "No" (again every few seconds until start-up
+        is over). */
     ::testing::AssertionResult startProgram()
     {
-        if (auto started = startAndSettle (velarion, { project.getFullPathName() }, programEnvironment()); ! started)
-            return started;
+        const auto headers = [&] {
+            juce::StringArray lines;
+            velarion.dataFile ("CrashLogs/debuglog.txt").readLines (lines);
+            int count = 0;
+            for (auto& line : lines)
+                count += line.startsWith ("Log started: ") ? 1 : 0;
+            return count;
+        };
+        const auto before = headers();
+        if (! velarion.start ({ project.getFullPathName() }, programEnvironment()))
+            return ::testing::AssertionFailure() << "not started";
+        const auto settled = [&] { return headers() > before; };
+        bool done = false;
+        for (int waited = 0; ! done && waited < 60 * slowness; waited += 5)
+        {
+            done = VelarionProcess::waitUntil (settled, 5000);
+            if (! done && velarion.process().isRunning())
+                XWindows::sendKey (0, XK_Escape);
+        }
+        if (! done)
+            return ::testing::AssertionFailure() << "start-up did not finish: " << velarion.describe();
         if (! VelarionProcess::waitUntil ([&] { return ! velarion.hasSplash() && mainWindow().id != 0; },
                                           30000 * slowness))
             return ::testing::AssertionFailure() << "no main window: " << velarion.describe();
