@@ -16,14 +16,19 @@
 //    the host's, and apart from them those called from the plug-in's own
 //    code.
 //
-// 2. Plug-ins added to and removed from the chains on the message thread
-//    while a device-like thread plays blocks at the pace of a 48 kHz
-//    device, at 64 and 256 frames, with the same run without edits as the
-//    control, in every mode of part 1 in the same run: the longest block,
-//    the blocks over their deadline (block length / sample rate), the
+// 2. Plug-ins added to, removed from and moved between the chains on the
+//    message thread while a device-like thread plays blocks at the pace of a
+//    48 kHz device, at 64 and 256 frames, with the same run without edits as
+//    the control, in every mode of part 1 in the same run: the longest
+//    block, the blocks over their deadline (block length / sample rate), the
 //    blocks in which a chain was silent, the allocations on the rendering
 //    threads, and what the message thread was doing during every block over
 //    its deadline.
+//
+// The program fails (status 1) on one heap allocation by the host on a
+// rendering thread, with edits or without, and when a mode with workers has
+// more blocks over the deadline with edits at 64 frames than single-queue
+// mode; the other targets are printed.
 //
 //     engine_bench [--quick] [--plugin <VelarionTestGain.vst3>]
 #include "BenchSupport.h"
@@ -558,13 +563,14 @@ struct EditRunResult
 {
     std::vector<Block> blocks;
     std::vector<Phase> phases;
-    int additions = 0, removals = 0;
+    int additions = 0, removals = 0, moves = 0;
 };
 
 /** Plays blocks at the device's pace on a thread of its own for the given
     time while the message thread, after a short settling time, either only
-    dispatches messages or adds a new plug-in slot to one chain and removes
-    the oldest slot of another, in turns. */
+    dispatches messages or, in turns, adds a new plug-in slot to one chain,
+    removes the oldest slot of the next and moves the last slot of the one
+    after into the fourth (every chain keeps its length over a round). */
 EditRunResult runWithEdits (EngineRenderer& engine, int blockSize, double seconds, bool edit)
 {
     EditRunResult result;
@@ -637,6 +643,15 @@ EditRunResult runWithEdits (EngineRenderer& engine, int blockSize, double second
             timed ("removing a slot", [&] { other.removePlugin (other.getPlugin (0)); });
             ++result.removals;
             timed ("dispatching messages", [&] { messages->runDispatchLoopUntil (2); });
+
+            auto& from = engine.chain ((turn + 2) % numChains);
+            auto& to = engine.chain ((turn + 3) % numChains);
+            if (from.getNumPlugins() > 0)
+            {
+                timed ("moving a slot", [&] { from.movePluginToChain (from.getPlugin (from.getNumPlugins() - 1), &to, 0); });
+                ++result.moves;
+                timed ("dispatching messages", [&] { messages->runDispatchLoopUntil (2); });
+            }
         }
         else
         {
@@ -649,7 +664,8 @@ EditRunResult runWithEdits (EngineRenderer& engine, int blockSize, double second
     return result;
 }
 
-void runEdits (GainPluginSource& source, bool quick, int cores, juce::StringArray& verdicts, bool& noAllocations)
+void runEdits (GainPluginSource& source, bool quick, int cores, juce::StringArray& verdicts, juce::StringArray& failures,
+               bool& noAllocations, bool& noAllocationsWithEdits)
 {
     constexpr int numChains = 8, chainLength = 4;
     const double seconds = quick ? 1.0 : 3.0;
@@ -669,13 +685,13 @@ void runEdits (GainPluginSource& source, bool quick, int cores, juce::StringArra
     }
 
     std::printf ("\n   %d chains of %d gain plug-ins played at the pace of a %.0f Hz device for %.0f s; with edits the\n"
-                 "   message thread adds a new slot (a newly loaded plug-in) to one chain and removes the oldest\n"
-                 "   slot of the next, in turns\n",
+                 "   message thread adds a new slot (a newly loaded plug-in) to one chain, removes the oldest slot\n"
+                 "   of the next and moves the last slot of the one after into the fourth, in turns\n",
                  numChains, chainLength, sampleRate, seconds);
     std::printf ("%-13s %5s %-6s %7s %7s %11s %11s %9s %9s %9s %9s %7s %8s\n", "mode", "block", "edits", "adds", "blocks",
                  "longest us", "deadline us", "over", "p99 us", "add ms", "silenced", "allocs", "plug-in");
 
-    juce::StringArray overruns, overDetails, firstBlockAllocations;
+    juce::StringArray overruns, overDetails, editAllocations;
     std::map<std::tuple<int, int, bool>, int> overByRun; // (workers, block size, edits)
 
     for (int mode : modesOf (cores))
@@ -730,8 +746,8 @@ void runEdits (GainPluginSource& source, bool quick, int cores, juce::StringArra
                               << juce::String (w.idleNs / 1000) << " us; ran " << w.jobsRun << " jobs, the longest "
                               << juce::String (w.longestJobNs / 1000) << " us (node " << (int) w.longestJobNodeId
                               << "); longest wake of a worker " << juce::String (w.longestWakeNs / 1000)
-                              << " us; when idle " << w.busyJobsWhenIdle << " jobs running elsewhere, "
-                              << w.workersInBlockWhenIdle << " workers in the block";
+                              << " us; when idle " << w.busyJobsWhenIdle << " jobs running elsewhere (node "
+                              << (int) w.busyNodeWhenIdle << "), " << w.workersInBlockWhenIdle << " workers in the block";
                     overDetails.add (label + where);
                 }
 
@@ -742,11 +758,16 @@ void runEdits (GainPluginSource& source, bool quick, int cores, juce::StringArra
                 (edit ? overWithEdits : overWithout) += over;
                 overByRun[{ mode, blockSize, edit }] = over;
                 if (edit)
-                    firstBlockAllocations.add ("   " + engine.describeMode() + ", " + juce::String (blockSize) + " frames: "
-                                               + juce::String ((double) allocations / std::max (1, run.additions), 1)
-                                               + " per plug-in added");
+                {
+                    editAllocations.add ("   " + engine.describeMode() + ", " + juce::String (blockSize) + " frames: "
+                                         + juce::String (allocations) + " in " + juce::String (run.additions) + " additions, "
+                                         + juce::String (run.removals) + " removals and " + juce::String (run.moves) + " moves");
+                    noAllocationsWithEdits = noAllocationsWithEdits && allocations == 0;
+                }
                 else
+                {
                     noAllocations = noAllocations && allocations == 0;
+                }
                 modeName = engine.describeMode();
                 std::printf ("%-13s %5d %-6s %7d %7d %11.1f %11.1f %9d %9.1f %9s %9d %7lld %8lld\n", modeName.toRawUTF8(), blockSize,
                              edit ? "yes" : "no", run.additions, (int) run.blocks.size(), longest, deadline, over,
@@ -781,6 +802,8 @@ void runEdits (GainPluginSource& source, bool quick, int cores, juce::StringArra
             verdicts.add ("target " + juce::String (mode) + " workers at 64 frames, edits " + (edit ? "on" : "off")
                           + ": no more blocks over the deadline than single-queue: " + juce::String (over) + " vs "
                           + juce::String (single) + ", " + (over <= single ? "met" : "MISSED"));
+            if (edit && over > single)
+                failures.add (verdicts[verdicts.size() - 1]);
         }
     }
 
@@ -789,9 +812,9 @@ void runEdits (GainPluginSource& source, bool quick, int cores, juce::StringArra
                  "and a slot fades in or out); \"allocs\": heap allocations on the rendering threads (the device\n"
                  "thread and the workers) in the measured blocks, made by the host; \"plug-in\": those called from\n"
                  "the hosted plug-in's own code (counted apart: they are the plug-in's, whoever hosts it)\n");
-    std::printf ("with edits, the host's allocations on the rendering threads come from JUCE's VST3 hosting\n"
-                 "code sizing its channel lists in a newly loaded plug-in's first blocks:\n");
-    for (const auto& line : firstBlockAllocations)
+    std::printf ("the host's allocations on the rendering threads with edits (a slot plays its first block on the\n"
+                 "message thread before it joins a chain, so that JUCE's VST3 hosting sizes its channel lists there):\n");
+    for (const auto& line : editAllocations)
         std::printf ("%s\n", line.toRawUTF8());
     if (! overruns.isEmpty())
     {
@@ -841,16 +864,33 @@ int main (int argc, char** argv)
             if (! source.isCodeCountedApart())
                 std::printf ("engine_bench: the plug-in's code was not found among the loaded objects: its own allocations\n"
                              "count as the host's\n");
-            juce::StringArray verdicts;
-            bool noAllocations = true;
+            juce::StringArray verdicts, failures;
+            bool noAllocations = true, noAllocationsWithEdits = true;
             runSideBySide (source, quick, cores, verdicts, noAllocations);
-            runEdits (source, quick, cores, verdicts, noAllocations);
+            runEdits (source, quick, cores, verdicts, failures, noAllocations, noAllocationsWithEdits);
+            for (const auto& [met, what] : { std::pair { noAllocations, "steady state (engine modes, no edits)" },
+                                             std::pair { noAllocationsWithEdits, "while plug-ins are added, removed and moved "
+                                                                                 "(engine modes, edits)" } })
+            {
+                verdicts.add (juce::String ("target zero heap allocations by the host on the rendering threads with hosted "
+                                            "plug-ins, ") + what + ": " + (met ? "met" : "MISSED"));
+                if (! met)
+                    failures.add (verdicts[verdicts.size() - 1]);
+            }
+
             std::printf ("\ndevice thread: %s\n", realtimeRenderThread ? "real-time (SCHED_FIFO)" : "normal priority");
             for (const auto& line : verdicts)
                 std::printf ("%s\n", line.toRawUTF8());
-            std::printf ("target zero heap allocations by the host on the rendering threads with hosted plug-ins, steady\n"
-                         "state (engine modes, no edits): %s\n",
-                         noAllocations ? "met" : "MISSED");
+
+            // The timing targets against JUCE's graph, and the absolute
+            // deadline target, are read with the machine's own stalls above:
+            // they are printed, and do not fail the run.
+            std::printf ("\nengine_bench: %s\n", failures.isEmpty() ? "passed (no allocation on a rendering thread; with edits "
+                                                                        "no more blocks over with workers than single-queue)"
+                                                                      : "FAILED:");
+            for (const auto& line : failures)
+                std::printf ("   %s\n", line.toRawUTF8());
+            status = failures.isEmpty() ? 0 : 1;
         }
 
         ProgramSettings::close();

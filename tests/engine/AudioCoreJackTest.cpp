@@ -139,7 +139,7 @@ protected:
                     fault = "output 2 does not carry input 2";
             }
 
-            if (core->getXRunCount() != xrunsBefore)
+            if (core->getXRunCount() != xrunsBefore || client.hadXRun())
             {
                 ++xrunRecordings;
                 if (firstFault.empty())

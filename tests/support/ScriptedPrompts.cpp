@@ -14,6 +14,13 @@ void ScriptedPrompts::replyFolders (const juce::Array<juce::File>& folders)
     replies.push_back ({ false, 1, {}, folders, {} });
 }
 void ScriptedPrompts::replyMenu (int itemId) { replies.push_back ({ false, itemId, {}, {}, {} }); }
+void ScriptedPrompts::replyMenu (int itemId, std::function<void()> whileOpen)
+{
+    replies.push_back ({ false, itemId, {}, {}, [whileOpen = std::move (whileOpen)] (juce::Component&) {
+                            whileOpen();
+                            return 0;
+                        } });
+}
 void ScriptedPrompts::replyDialog (std::function<int (juce::Component&)> answer)
 {
     replies.push_back ({ false, 1, {}, {}, std::move (answer) });
@@ -87,6 +94,11 @@ int ScriptedPrompts::showMenu (const juce::PopupMenu& menu)
         if (! it.getItem().isSeparator)
             items.add (it.getItem().text);
     auto reply = next ({ "menu", {}, {}, items });
+    if (reply && reply->dialog)
+    {
+        juce::Component none;
+        reply->dialog (none);
+    }
     return reply ? reply->number : 0;
 }
 

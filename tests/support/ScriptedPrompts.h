@@ -27,6 +27,9 @@ public:
     void replyFile (const juce::File& file);
     void replyFolders (const juce::Array<juce::File>& folders);
     void replyMenu (int itemId);
+    /** A menu answered with itemId after whileOpen has run, as if something
+        happened while the menu was open. */
+    void replyMenu (int itemId, std::function<void()> whileOpen);
     /** For showDialog and showCallOut: called with the content; returns the
         modal result. */
     void replyDialog (std::function<int (juce::Component&)> answer);

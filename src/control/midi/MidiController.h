@@ -83,6 +83,9 @@ public:
         the queue is full. */
     void handleMidiMessage (MidiInputDevice* source, const juce::MidiMessage& message) override;
 
+    /** Messages queued and not yet dispatched by the timer. */
+    int getNumQueued() const noexcept { return queue.getNumReady(); }
+
 private:
     /** Every 50 ms: each queued message, in order, is offered to every
         MidiControl in control order, first to learn, then to match. */

@@ -1,6 +1,5 @@
 #include "control/osc/OSCInputGate.h"
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "control/osc/OSCPacketReader.h"
 #include <set>
 #include <sys/socket.h>
 
@@ -45,21 +44,17 @@ std::unique_ptr<juce::DatagramSocket> bindSocket (int port, const juce::String& 
     return socket;
 }
 
-/** Lets the socket receive only from 127.0.0.1 at that port. */
-bool acceptOnlyFrom (juce::DatagramSocket& socket, int loopbackPort)
+/** A larger receive buffer than the system's default, as far as the system
+    allows: a burst waits there while the gate's thread is not running. */
+void enlargeReceiveBuffer (juce::DatagramSocket& socket, int bytes)
 {
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons ((uint16_t) loopbackPort);
-    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-    return ::connect (socket.getRawSocketHandle(), reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
+    ::setsockopt (socket.getRawSocketHandle(), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof (bytes));
 }
 } // namespace
 
 OSCInputGate::OSCInputGate (Target& targetToUse)
     : juce::Thread ("OSC input gate"), target (targetToUse)
 {
-    receiver.registerFormatErrorHandler ([this] (const char*, int) { ++malformed; });
 }
 
 OSCInputGate::~OSCInputGate()
@@ -111,17 +106,7 @@ juce::Result OSCInputGate::open (int portNumber, const juce::String& peerAddress
         return juce::Result::fail (TRANS ("Port") + " " + juce::String (portNumber) + " "
                                    + TRANS ("cannot be opened: another program may be using it."));
 
-    auto relay = bindSocket (0, loopback);
-    auto parse = bindSocket (0, loopback);
-    if (relay == nullptr || parse == nullptr || ! acceptOnlyFrom (*parse, relay->getBoundPort()))
-        return juce::Result::fail (TRANS ("The loopback interface cannot be used for OSC."));
-
-    receiver.addListener (this);
-    if (! receiver.connectToSocket (*parse))
-    {
-        receiver.removeListener (this);
-        return juce::Result::fail (TRANS ("The OSC receiver cannot be started."));
-    }
+    enlargeReceiveBuffer (*socket, receiveBufferBytes);
 
     {
         const std::lock_guard<std::mutex> lock (registryLock());
@@ -129,10 +114,7 @@ juce::Result OSCInputGate::open (int portNumber, const juce::String& peerAddress
     }
 
     port = portNumber;
-    parsePort = parse->getBoundPort();
     peer = peerAddress;
-    relaySocket = std::move (relay);
-    parseSocket = std::move (parse);
     publicSocket = std::move (socket);
     startThread();
     return juce::Result::ok();
@@ -143,10 +125,8 @@ void OSCInputGate::close()
     if (publicSocket == nullptr)
         return;
 
-    // Both threads look at their exit flag at least every 100 ms.
+    // The thread looks at its exit flag at least every 100 ms.
     stopThread (5000);
-    receiver.disconnect();
-    receiver.removeListener (this);
 
     {
         const std::lock_guard<std::mutex> lock (registryLock());
@@ -154,8 +134,6 @@ void OSCInputGate::close()
     }
 
     publicSocket.reset();
-    relaySocket.reset();
-    parseSocket.reset();
 
     cancelPendingUpdate();
     const std::lock_guard<std::mutex> lock (pendingLock);
@@ -195,28 +173,18 @@ void OSCInputGate::run()
             continue;
         }
 
-        // Shorter than any OSC packet: JUCE's receiver drops it unreported.
+        // Shorter than any OSC packet.
         if (size < 4)
         {
             ++malformed;
             continue;
         }
 
-        relaySocket->write (loopback, parsePort, buffer.getData(), size);
+        enqueue (juce::MemoryBlock (buffer.getData(), (size_t) size));
     }
 }
 
-void OSCInputGate::oscMessageReceived (const juce::OSCMessage& message)
-{
-    enqueue (juce::OSCBundle::Element (message));
-}
-
-void OSCInputGate::oscBundleReceived (const juce::OSCBundle& bundle)
-{
-    enqueue (juce::OSCBundle::Element (bundle));
-}
-
-void OSCInputGate::enqueue (const juce::OSCBundle::Element& element)
+void OSCInputGate::enqueue (juce::MemoryBlock&& packet)
 {
     {
         // A full queue lets go of its oldest packet: after a flood the last
@@ -227,7 +195,7 @@ void OSCInputGate::enqueue (const juce::OSCBundle::Element& element)
             pending.pop_front();
             ++dropped;
         }
-        pending.push_back (element);
+        pending.push_back (std::move (packet));
     }
 
     triggerAsyncUpdate();
@@ -249,19 +217,26 @@ void OSCInputGate::handleAsyncUpdate()
 
     for (int i = 0; i < maxPacketsPerDelivery; ++i)
     {
-        std::unique_ptr<juce::OSCBundle::Element> next;
+        juce::MemoryBlock packet;
         {
             const std::lock_guard<std::mutex> lock (pendingLock);
             if (pending.empty())
                 return;
-            next = std::make_unique<juce::OSCBundle::Element> (pending.front());
+            packet = std::move (pending.front());
             pending.pop_front();
         }
 
-        if (next->isMessage())
-            target.oscMessageReceived (next->getMessage());
-        else if (next->isBundle())
-            target.oscBundleReceived (next->getBundle());
+        const auto content = OSCPacketReader::read (packet.getData(), packet.getSize());
+        if (! content.has_value())
+        {
+            ++malformed;
+            continue;
+        }
+
+        if (content->isMessage())
+            target.oscMessageReceived (content->getMessage());
+        else if (content->isBundle())
+            target.oscBundleReceived (content->getBundle());
 
         if (self == nullptr)
             return;

@@ -7,8 +7,8 @@
 #include <mutex>
 
 /** The receiving side of an OSC controller: one UDP port that takes
-    packets only from the controller's peer, parses them with JUCE's OSC
-    receiver and hands them to the message thread at a bounded rate.
+    packets only from the controller's peer, parses them as JUCE's OSC
+    receiver does and hands them to the message thread at a bounded rate.
 
     JUCE's receiver tells its listeners nothing about the sender, so the
     gate reads the port itself ("OSC input gate" thread), with each
@@ -17,16 +17,18 @@
       only packets from that address pass;
     - without one, the port is open on the loopback interface only and
       only loopback senders pass.
-    A packet that passes goes on, unchanged, over the loopback interface to
-    a second socket that JUCE's receiver reads and parses.  That socket is
-    connected to the gate's relay socket, so the system delivers it nothing
-    from anywhere else.  The receiver's thread puts what it parsed into a
-    queue of at most maxPendingPackets (when it is full the oldest packet
-    is dropped, so that the newest values hold; the drops are counted in
-    the debug log), and the message thread delivers at most
+    The gate's thread does no more than that: a packet that passes goes,
+    as it came, into a queue of at most maxPendingPackets, so the port is
+    emptied as fast as packets arrive.  This queue is the one place where
+    the gate lets packets go: when it is full the oldest packet is dropped,
+    so that the newest values hold (the drops are counted in the debug
+    log).  The message thread parses them (OSCPacketReader; malformed
+    packets are counted and left out) and delivers at most
     maxPacketsPerDelivery of them to the target per turn of its loop, so a
     flood of packets never piles up unbounded work and the program goes on
-    answering.
+    answering.  The port asks the system for a receive buffer of
+    receiveBufferBytes, so that a burst waits there while the thread is
+    not running.
 
     The port is bound without address reuse: a port that another socket
     (of this program or another) already holds is refused, not shared.
@@ -34,14 +36,14 @@
 
     open and close on the message thread; the target is called there. */
 class OSCInputGate : private juce::Thread,
-                     private juce::AsyncUpdater,
-                     private juce::OSCReceiver::Listener<juce::OSCReceiver::RealtimeCallback>
+                     private juce::AsyncUpdater
 {
 public:
     using Target = juce::OSCReceiver::Listener<juce::OSCReceiver::MessageLoopCallback>;
 
     static constexpr int maxPendingPackets = 1024;
     static constexpr int maxPacketsPerDelivery = 64;
+    static constexpr int receiveBufferBytes = 4 * 1024 * 1024;
 
     explicit OSCInputGate (Target& target);
 
@@ -53,8 +55,8 @@ public:
         senders only.  The result says why a port could not be opened. */
     juce::Result open (int port, const juce::String& peerAddress);
 
-    /** Stops the threads and closes the sockets; packets not yet delivered
-        are dropped. */
+    /** Stops the thread and closes the port; packets not yet delivered are
+        dropped. */
     void close();
 
     bool isOpen() const noexcept { return publicSocket != nullptr; }
@@ -69,8 +71,8 @@ public:
         is 127.0.0.1), or empty when it is not four numbers 0..255. */
     static juce::String parsePeerAddress (const juce::String& text);
 
-    /** Packets refused for their sender, packets JUCE could not parse, and
-        older parsed packets dropped because the queue to the message thread
+    /** Packets refused for their sender, packets that could not be parsed,
+        and older packets dropped because the queue to the message thread
         was full; counted since the gate was made. */
     int getNumRefused() const noexcept { return refused.load(); }
     int getNumMalformed() const noexcept { return malformed.load(); }
@@ -78,21 +80,17 @@ public:
 
 private:
     void run() override;
-    void oscMessageReceived (const juce::OSCMessage& message) override;
-    void oscBundleReceived (const juce::OSCBundle& bundle) override;
     void handleAsyncUpdate() override;
-    void enqueue (const juce::OSCBundle::Element& element);
+    void enqueue (juce::MemoryBlock&& packet);
     bool isAcceptedSender (const juce::String& senderAddress) const;
 
     Target& target;
-    juce::OSCReceiver receiver;
-    std::unique_ptr<juce::DatagramSocket> publicSocket, relaySocket, parseSocket;
+    std::unique_ptr<juce::DatagramSocket> publicSocket;
     int port = 0;
-    int parsePort = 0;
     juce::String peer;
 
     std::mutex pendingLock;
-    std::deque<juce::OSCBundle::Element> pending;
+    std::deque<juce::MemoryBlock> pending;
 
     std::atomic<int> refused { 0 }, malformed { 0 }, dropped { 0 };
     int droppedLogged = 0; // message thread

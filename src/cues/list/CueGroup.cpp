@@ -229,6 +229,17 @@ bool CueGroup::moveCue (Cue* cue, int index)
             from->removeRunningCue (c);
     }
 
+    // The index is a place among the children as they stand, the moved cue
+    // among them: taking the cue out first moves every later place up one.
+    if (cue->getParent() == this)
+    {
+        const int from = children.indexOf (cue);
+        if (index < 0 || index > children.size())
+            index = children.size();
+        if (from < index)
+            --index;
+    }
+
     cue->getParent()->removeCue (cue, false);
     insertCue (cue, index, false);
 

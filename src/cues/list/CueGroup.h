@@ -52,7 +52,10 @@ public:
     void insertCopyOfCue (const Cue* source, int index);
 
     /** Takes the cue out of its parent group and inserts it here at index,
-        without renumbering.  When it comes from another list, that list
+        without renumbering.  The index is a place among this group's
+        children before the move (negative or beyond the end: the end), so
+        a cue of this group lands where it was dropped, before the child
+        that held that place.  When it comes from another list, that list
         drops the triggers of the cue and of every cue inside it and stops
         running them, and this group's list registers the active ones.
         Refused (false): a cue without a parent, this group itself and any

@@ -381,8 +381,10 @@ public:
         juce::uint32 longestJobNodeId = 0;
         juce::int64 longestWakeNs = 0; // a wake of a sleeping worker, system call included
         /** Seen once the audio thread had been idle for idleProbeNs: jobs
-            another renderer was running, and workers inside the block. */
+            another renderer was running (the first one's node), and workers
+            inside the block. */
         int busyJobsWhenIdle = -1, workersInBlockWhenIdle = -1;
+        juce::uint32 busyNodeWhenIdle = 0;
         static constexpr juce::int64 idleProbeNs = 100000;
     };
 

@@ -344,7 +344,8 @@ void AudioProcessorGraphMultiThreaded::probeWhileIdle (BlockWaits& waits) const 
     waits.busyJobsWhenIdle = 0;
     for (auto* node : renderList)
         if (node->busy.load (std::memory_order_relaxed))
-            ++waits.busyJobsWhenIdle;
+            if (waits.busyJobsWhenIdle++ == 0)
+                waits.busyNodeWhenIdle = node->nodeId;
 
     waits.workersInBlockWhenIdle = renderersInBlock.load (std::memory_order_relaxed);
 }

@@ -83,6 +83,21 @@ void PluginContainerBase::prepareToPlay (double sampleRate, int maximumExpectedS
     pluginPrepared = true;
     pluginRate = sampleRate;
     pluginBlockSize = maximumExpectedSamplesPerBlock;
+    runFirstBlock();
+}
+
+void PluginContainerBase::runFirstBlock()
+{
+    const int numChannels = juce::jmax (1, plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+    juce::AudioBuffer<float> silence (numChannels, juce::jmax (1, pluginBlockSize));
+    silence.clear();
+    juce::MidiBuffer noMidi;
+
+    // No play head: the slot's may answer only on the rendering thread.
+    const juce::ScopedLock pluginLock (plugin->getCallbackLock());
+    plugin->setPlayHead (nullptr);
+    plugin->processBlock (silence, noMidi);
+    plugin->setPlayHead (slotPlayHead);
 }
 
 void PluginContainerBase::releaseResources()

@@ -66,7 +66,8 @@ public:
     /** Sets the plug-in's rate and block size, gives it as many buses as
         the slot has, applies the slot's layout to it and prepares it.  A
         plug-in prepared before for another rate or block size is released
-        first, so that its host sets it up again. */
+        first, so that its host sets it up again.  Then the plug-in plays
+        its first block here (see runFirstBlock). */
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     void reset() override;
@@ -168,6 +169,18 @@ protected:
     juce::AudioPlayHead* getSlotPlayHead() const noexcept { return slotPlayHead; }
 
 private:
+    /** Plays one block of silence through the prepared plug-in on the
+        calling (preparing) thread, under its callback lock, the output
+        thrown away.  What a plug-in's host sets up in the first block after
+        a preparation is then set up here rather than on a rendering thread:
+        JUCE's VST3 host sizes its lists of channel pointers there (heap
+        allocations), and the plug-in touches its new buffers for the first
+        time (page faults, which wait while another thread maps memory, as
+        the message thread does when it loads a plug-in).  A block that
+        would run the plug-in meanwhile finds the lock busy and plays
+        silence, as while the slot goes. */
+    void runFirstBlock();
+
     using CallPump = PendingCallPump<PluginContainerBase, &PluginContainerBase::handlePendingPluginCalls>;
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;

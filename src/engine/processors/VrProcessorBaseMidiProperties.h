@@ -28,7 +28,11 @@
     audio thread or a graph worker, one block at a time per processor.  It
     neither allocates nor waits, as long as a block holds no more events
     than the working buffers have room for (see prepareToPlay) and the
-    caller's MIDI buffer has room for what the block gives back. */
+    caller's MIDI buffer has room for what the block gives back.
+
+    The properties belong to a processor or to a MIDI route cue, either of
+    which a cue, a controller or the user can delete while an editor shows
+    them: editors hold them by weak reference (message thread only). */
 class VrProcessorBase::MidiProperties : public juce::ChangeBroadcaster
 {
 public:
@@ -149,5 +153,6 @@ private:
     juce::MidiBuffer work, keyEvents, releasedNotes, thruCopy, flushOut;
     bool flushThisBlock = false;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MidiProperties)
     JUCE_DECLARE_NON_COPYABLE (MidiProperties)
 };

@@ -84,14 +84,11 @@ void GlobalSnapshotFilterEditor::setSnapshot (GlobalSnapshot* newSnapshot)
     snapshot = newSnapshot;
     processorsTree.setSnapshot (newSnapshot);
     setEnabled (newSnapshot != nullptr);
-    functionsTree.setFilter (newSnapshot != nullptr ? &newSnapshot->getFilter() : nullptr);
+    functionsTree.setSnapshot (newSnapshot);
 }
 
 void GlobalSnapshotFilterEditor::repaintTrees()
 {
-    // The functions tree points into the snapshot: not once it is gone.
-    if (snapshot == nullptr)
-        functionsTree.setFilter (nullptr);
     functionsTree.repaint();
     processorsTree.repaint();
 }

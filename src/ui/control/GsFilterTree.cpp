@@ -1,5 +1,6 @@
 #include "ui/control/GsFilterTree.h"
 #include "ui/control/GsFilterTreeItem.h"
+#include "library/snapshots/GlobalSnapshot.h"
 
 namespace
 {
@@ -57,10 +58,16 @@ GsFilterTree::~GsFilterTree()
     setRootItem (nullptr);
 }
 
-void GsFilterTree::setFilter (SnapshotFilter* filterToEdit)
+void GsFilterTree::setSnapshot (GlobalSnapshot* snapshotToEdit)
 {
-    filter = filterToEdit;
+    snapshot = snapshotToEdit;
     repaint();
+}
+
+SnapshotFilter* GsFilterTree::getFilter() const noexcept
+{
+    auto* s = snapshot.get();
+    return s != nullptr ? &s->getFilter() : nullptr;
 }
 
 juce::TreeViewItem* GsFilterTree::findRow (const juce::String& label) const

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class GlobalSnapshot;
 class SnapshotFilter;
 
 /** The functions side of a snapshot's filter editor: one row per aspect of
@@ -12,25 +13,27 @@ class SnapshotFilter;
     whole group); a click in the leftmost 19 pixels only opens or closes a
     group.
 
-    The tree points at the filter of the snapshot being edited, or at
-    nothing (it then paints nothing and clicks change nothing).  The filter
-    is not owned: the editor points the tree elsewhere before its snapshot
-    goes.  Message thread only. */
+    The tree edits the filter of one snapshot, held weakly: without one, or
+    once the snapshot is deleted (from the snapshots panel, or by a project
+    closed or opened) while the editor is shown, it paints nothing and
+    clicks change nothing.  Message thread only. */
 class GsFilterTree : public juce::TreeView
 {
 public:
     GsFilterTree();
     ~GsFilterTree() override;
 
-    void setFilter (SnapshotFilter* filterToEdit);
-    SnapshotFilter* getFilter() const noexcept { return filter; }
+    void setSnapshot (GlobalSnapshot* snapshotToEdit);
+    /** The edited snapshot's filter; null without a snapshot or once it is
+        gone.  Read it again after anything that may delete the snapshot. */
+    SnapshotFilter* getFilter() const noexcept;
 
     /** The row with that label text, depth first; or null. */
     juce::TreeViewItem* findRow (const juce::String& label) const;
 
 private:
     std::unique_ptr<juce::TreeViewItem> root;
-    SnapshotFilter* filter = nullptr;
+    juce::WeakReference<GlobalSnapshot> snapshot;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GsFilterTree)
 };

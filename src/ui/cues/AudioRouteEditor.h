@@ -35,7 +35,7 @@ private:
     AudioRouteCue* getRouteCue() const;
     void timerCallback() override;
 
-    juce::ComboBox comboPlugin;
+    ProcessorComboBox comboPlugin;
     juce::Label processorLabel { "new label", "Processor:" };
     AudioPatchComponent patchComponent;
 

@@ -144,10 +144,33 @@ void CueListUi::removeCueSelectionListener (CueSelectionListener* listener)
 
 void CueListUi::notifySelectionListeners()
 {
+    cancelPendingUpdate();
+
     const auto selected = getSelectedCues();
+    lastToldSelection.clearQuick();
+    for (auto* cue : selected)
+        lastToldSelection.add (cue);
+
     for (int i = selectionListeners.size(); --i >= 0;)
         if (auto* listener = selectionListeners[i])
             listener->cueSelectionChanged (selected);
+}
+
+void CueListUi::selectionMayHaveChanged()
+{
+    triggerAsyncUpdate();
+}
+
+void CueListUi::handleAsyncUpdate()
+{
+    const auto selected = getSelectedCues();
+
+    bool same = selected.size() == lastToldSelection.size();
+    for (int i = 0; same && i < selected.size(); ++i)
+        same = lastToldSelection.getReference (i).get() == selected.getUnchecked (i);
+
+    if (! same)
+        notifySelectionListeners();
 }
 
 void CueListUi::goNext()
@@ -232,6 +255,15 @@ void CueListUi::timerCallback()
     if (auto* list = cueList.get())
         if (list->takeChangedFlag())
             showCue (list->getNextCue());
+}
+
+bool CueListUi::keyPressed (const juce::KeyPress& key)
+{
+    // The arrow keys move the selection: the editor follows before the
+    // next key arrives.
+    const bool used = juce::TreeView::keyPressed (key);
+    handleUpdateNowIfNeeded();
+    return used;
 }
 
 bool CueListUi::keyPressed (const juce::KeyPress& key, juce::Component*)

@@ -24,11 +24,19 @@ class CueListUiItem;
     tree (Ctrl or Alt copies), of plug-in and global snapshot rows and of
     audio files build the list (see CueListUiItem).  Every change goes
     through the cue model's own operations, which keep the 5 ms tick of the
-    lists out while they change them.  Message thread only. */
+    lists out while they change them.
+
+    The selection listeners (the cue editor area) follow every change of
+    the selection, however it was made: a click, the arrow keys, a call.
+    Row selections that change together are told once, after the last of
+    them (at once for keys); a notification that would repeat the cues
+    last told is left out.  Clicks, the row menu and changes of the list
+    tell the listeners in any case.  Message thread only. */
 class CueListUi : public juce::TreeView,
                   public juce::ChangeListener,
                   public juce::Timer,
-                  public juce::KeyListener
+                  public juce::KeyListener,
+                  private juce::AsyncUpdater
 {
 public:
     static constexpr int repaintIntervalMs = 150;
@@ -52,6 +60,10 @@ public:
     void removeCueSelectionListener (CueSelectionListener* listener);
     void notifySelectionListeners();
 
+    /** Called by a row whose selection changed: the listeners are told
+        soon, when the selected cues differ from those they were told last. */
+    void selectionMayHaveChanged();
+
     /** Fires the list's next cue. */
     void goNext();
 
@@ -73,14 +85,17 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void timerCallback() override;
 
-    using juce::TreeView::keyPressed;
+    bool keyPressed (const juce::KeyPress& key) override;
     bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
 
 private:
+    void handleAsyncUpdate() override;
+
     juce::WeakReference<CueList> cueList;
     std::unique_ptr<CueListUiItem> rootItem;
     bool showMode = false;
     juce::Array<CueSelectionListener*> selectionListeners;
+    juce::Array<juce::WeakReference<Cue>> lastToldSelection;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (CueListUi)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CueListUi)

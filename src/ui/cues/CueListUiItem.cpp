@@ -205,6 +205,10 @@ void CueListUiItem::moveOrCopyCues (const juce::Array<Cue*>& cues, Cue* target, 
         return false;
     };
 
+    // From the last cue to the first, each goes in before the one placed
+    // last, which keeps the selection's order.  The place is taken again
+    // after every move: a cue taken out of this group before the place
+    // moves it up.
     for (int i = cues.size(); --i >= 0;)
     {
         auto* c = cues.getUnchecked (i);
@@ -213,8 +217,8 @@ void CueListUiItem::moveOrCopyCues (const juce::Array<Cue*>& cues, Cue* target, 
 
         if (copy)
             group->insertCopyOfCue (c, index);
-        else
-            group->moveCue (c, index);
+        else if (group->moveCue (c, index))
+            index = group->indexOfChild (c);
     }
 }
 
@@ -330,6 +334,8 @@ void CueListUiItem::itemDoubleClicked (const juce::MouseEvent&)
 
 void CueListUiItem::itemSelectionChanged (bool)
 {
+    if (auto* tree = getCueTree())
+        tree->selectionMayHaveChanged();
 }
 
 void CueListUiItem::showPopupMenu()

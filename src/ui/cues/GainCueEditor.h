@@ -43,7 +43,7 @@ public:
 private:
     GainChangeCue* getGainCue() const;
 
-    juce::ComboBox comboPlugin;
+    ProcessorComboBox comboPlugin;
     juce::Label processorLabel { "new label", "Processor:" };
     juce::Label labelInputGain { "labelInputGain", "Input Gain" };
     juce::Label labelOutputGain { "labelOutputGain", "Output Gain" };

@@ -17,10 +17,10 @@ class PatchContainer;
     copies its present MIDI properties and connections into the cue.
 
     The page listens to the cue's MIDI properties, so edits made in the
-    modifiers panel show at once.  A deleted cue sends nothing: the page
-    looks for it a few times a second and then unbinds the modifiers panel,
-    which would otherwise write into freed properties.  Message thread
-    only. */
+    modifiers panel show at once.  The modifiers panel holds the cue's
+    properties weakly, so it neither reads nor writes them once the cue is
+    deleted; a deleted cue sends nothing, so the page looks for it a few
+    times a second and then shows dashes.  Message thread only. */
 class MidiRouteEditor : public PluginCueEditorContentBase,
                         public juce::Button::Listener,
                         public juce::ComboBox::Listener,
@@ -60,7 +60,7 @@ private:
     void showOutputMenu (MidiRouteCue& cue, juce::uint32 target);
     void showChannelMenu (MidiRouteCue& cue);
 
-    juce::ComboBox comboPlugin;
+    ProcessorComboBox comboPlugin;
     juce::Label processorLabel { "new label", "Processor:" };
     juce::Label recallLabel { "new label", "Cue Should Recall:" };
     juce::WeakReference<Cue> listenedCue; // whose MIDI properties this page listens to

@@ -52,8 +52,6 @@ MidiRouteKeyFilter::~MidiRouteKeyFilter()
         return;
     }
 
-    // The cue is gone with its properties: the panels, while they are
-    // destroyed, must not reach for them.
     unbindPanels();
 }
 

@@ -10,10 +10,11 @@ class MidiRouteCue;
     filter panels bound to the cue's stored MIDI properties, and the
     "Key-Zones" and "Filter" recall toggles (the same flags as on the
     routing page).  The key zone panel learns its limits from every MIDI
-    input, since the stored properties never see MIDI.  A deleted cue sends
-    nothing: the page looks for it a few times a second and then unbinds
-    the panels, which would otherwise write into freed properties.  Message
-    thread only. */
+    input, since the stored properties never see MIDI.  The panels hold
+    the cue's properties weakly, so they neither read nor write them once
+    the cue is deleted (also across the filter editor's modal dialog); a
+    deleted cue sends nothing, so the page looks for it a few times a
+    second and then shows the panels empty.  Message thread only. */
 class MidiRouteKeyFilter : public CueEditorContentBase,
                            public juce::Button::Listener,
                            private juce::Timer

@@ -45,13 +45,24 @@ PatchBankEditor::PatchBankEditor()
     setSize (300, 150);
 }
 
+void PatchBankEditor::setCue (MidiSendCue* cueToEdit)
+{
+    cue = cueToEdit;
+}
+
+MidiSendCue* PatchBankEditor::getCue() const
+{
+    return dynamic_cast<MidiSendCue*> (cue.get());
+}
+
 void PatchBankEditor::showCueMessages()
 {
-    if (cue == nullptr)
+    auto* sendCue = getCue();
+    if (sendCue == nullptr)
         return;
 
-    const auto& main = cue->midiData;
-    const auto& extras = cue->getExtraMessages();
+    const auto& main = sendCue->midiData;
+    const auto& extras = sendCue->getExtraMessages();
 
     sliderMSB.setValue (main.isController() ? main.getRawData()[2] : 0, juce::dontSendNotification);
 
@@ -75,8 +86,9 @@ void PatchBankEditor::showCueMessages()
 void PatchBankEditor::updateCueMessages()
 {
     // The channel box reports a change shown by a refresh asynchronously:
-    // by then the cue may have been switched to another format.
-    if (cue == nullptr || cue->messageFormat != MidiSendCue::patchBankFormat)
+    // by then the cue may have been switched to another format, or deleted.
+    auto* sendCue = getCue();
+    if (sendCue == nullptr || sendCue->messageFormat != MidiSendCue::patchBankFormat)
         return;
 
     const auto channel = (juce::uint8) juce::jlimit (0, 15, comboCh.getSelectedItemIndex());
@@ -87,11 +99,11 @@ void PatchBankEditor::updateCueMessages()
     {
         // One edit for all three, so the cue list's pass never sends a new
         // bank with an old program.
-        const CueListLock::ScopedEdit edit (cue->findCueListLock());
-        cue->setMidiData (juce::MidiMessage ((juce::uint8) (0xb0 + channel), 0, msb));
-        cue->sendChangeMessage();
-        cue->setExtraMessage (std::make_unique<juce::MidiMessage> ((juce::uint8) (0xb0 + channel), 0x20, lsb), 0);
-        cue->setExtraMessage (std::make_unique<juce::MidiMessage> ((juce::uint8) (0xc0 + channel), program), 1);
+        const CueListLock::ScopedEdit edit (sendCue->findCueListLock());
+        sendCue->setMidiData (juce::MidiMessage ((juce::uint8) (0xb0 + channel), 0, msb));
+        sendCue->sendChangeMessage();
+        sendCue->setExtraMessage (std::make_unique<juce::MidiMessage> ((juce::uint8) (0xb0 + channel), 0x20, lsb), 0);
+        sendCue->setExtraMessage (std::make_unique<juce::MidiMessage> ((juce::uint8) (0xc0 + channel), program), 1);
     }
     sendChangeMessage();
 }

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class Cue;
 class MidiSendCue;
 
 /** Composes an instrument patch change for a MIDI send cue: bank select MSB
@@ -10,8 +11,12 @@ class MidiSendCue;
     chosen channel.  Any change of a control rebuilds all three.
 
     The program box counts from 1 as instruments do: it shows the stored
-    program byte plus one and writes the box minus one.  Message thread
-    only. */
+    program byte plus one and writes the box minus one.
+
+    The cue is held weakly: one deleted while the editor shows it (by a
+    cue, a controller or the user, or before the channel box's
+    asynchronous report arrives) is neither read nor written.  Message
+    thread only. */
 class PatchBankEditor : public juce::Component,
                         public juce::ChangeBroadcaster,
                         public juce::Slider::Listener,
@@ -26,7 +31,9 @@ public:
     void comboBoxChanged (juce::ComboBox* comboBox) override;
 
     /** The cue this editor writes (null for none). */
-    void setCue (MidiSendCue* cueToEdit) noexcept { cue = cueToEdit; }
+    void setCue (MidiSendCue* cueToEdit);
+    /** That cue while it exists, else null. */
+    MidiSendCue* getCue() const;
 
     /** Sets the controls from the cue's messages, without notification but
         for the channel, whose change is reported asynchronously (and so
@@ -42,7 +49,7 @@ public:
     juce::ComboBox comboCh { "comboCh" };
 
 private:
-    MidiSendCue* cue = nullptr;
+    juce::WeakReference<Cue> cue;
 
     juce::Label lblMsb { "lblBank", "Bank (MSB):\n" };
     juce::Label lblLsb { "lblBank", "Sub Bank (LSB):\n" };

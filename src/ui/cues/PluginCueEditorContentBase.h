@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/cues/CueEditorContentBase.h"
+#include "ui/cues/ProcessorComboBox.h"
 
 class PluginCueAction;
 class VrProcessorBase;

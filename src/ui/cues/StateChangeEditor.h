@@ -35,7 +35,7 @@ public:
 private:
     PluginStateCue* getStateCue() const;
 
-    juce::ComboBox comboPlugin;
+    ProcessorComboBox comboPlugin;
     juce::Label processorLabel { "new label", "Processor:" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StateChangeEditor)

@@ -120,10 +120,24 @@ MidiFilterEditor::~MidiFilterEditor()
 
 void MidiFilterEditor::setFilter (MidiMessageFilter* newFilter)
 {
-    filter = newFilter;
+    properties = newFilter != nullptr ? &newFilter->owner : nullptr;
     selectedEntry = nullptr;
     updateControls();
     updateList();
+}
+
+MidiMessageFilter* MidiFilterEditor::getFilter() const noexcept
+{
+    auto* owner = properties.get();
+    return owner != nullptr ? &owner->filter : nullptr;
+}
+
+MidiFilterEntry* MidiFilterEditor::getSelectedEntry() const noexcept
+{
+    auto* filter = getFilter();
+    if (filter == nullptr || selectedEntry == nullptr)
+        return nullptr;
+    return filter->getEntries().contains (selectedEntry) ? selectedEntry : nullptr;
 }
 
 void MidiFilterEditor::updateList()
@@ -134,8 +148,8 @@ void MidiFilterEditor::updateList()
 
 void MidiFilterEditor::sendChangeMessage()
 {
-    if (filter != nullptr)
-        filter->owner.sendChangeMessage();
+    if (auto* owner = properties.get())
+        owner->sendChangeMessage();
 }
 
 juce::ToggleButton* MidiFilterEditor::toggleForType (int type) noexcept
@@ -157,7 +171,8 @@ void MidiFilterEditor::setEntryControlsEnabled (bool shouldBeEnabled)
 
 void MidiFilterEditor::updateControls()
 {
-    if (filter == nullptr || selectedEntry == nullptr)
+    auto* entry = getSelectedEntry();
+    if (entry == nullptr)
     {
         toggleNoteOn.setToggleState (true, juce::sendNotificationSync);
         setEntryControlsEnabled (false);
@@ -166,7 +181,6 @@ void MidiFilterEditor::updateControls()
 
     setEntryControlsEnabled (true);
 
-    auto* entry = selectedEntry;
     if (auto* toggle = toggleForType (entry->messageType.load()))
         toggle->setToggleState (true, juce::sendNotificationSync);
 
@@ -191,6 +205,7 @@ void MidiFilterEditor::updateControls()
 
 juce::String MidiFilterEditor::getRowText (int row) const
 {
+    auto* filter = getFilter();
     if (filter == nullptr || ! juce::isPositiveAndBelow (row, filter->getNumEntries()))
         return {};
 
@@ -246,6 +261,7 @@ void MidiFilterEditor::resized()
 
 int MidiFilterEditor::getNumRows()
 {
+    auto* filter = getFilter();
     return filter != nullptr ? filter->getNumEntries() : 0;
 }
 
@@ -256,12 +272,15 @@ void MidiFilterEditor::paintListBoxItem (int rowNumber, juce::Graphics& g, int w
 
 void MidiFilterEditor::selectedRowsChanged (int lastRowSelected)
 {
+    auto* filter = getFilter();
     selectedEntry = filter != nullptr ? filter->getEntry (lastRowSelected) : nullptr;
     updateControls();
 }
 
 void MidiFilterEditor::buttonClicked (juce::Button* button)
 {
+    auto* filter = getFilter();
+
     if (button == &addButton)
     {
         if (filter != nullptr)
@@ -303,9 +322,10 @@ void MidiFilterEditor::buttonClicked (juce::Button* button)
         {
             if (button == toggleForType (type))
             {
-                if (selectedEntry != nullptr && button->getToggleState() && selectedEntry->messageType.load() != type)
+                auto* entry = getSelectedEntry();
+                if (entry != nullptr && button->getToggleState() && entry->messageType.load() != type)
                 {
-                    selectedEntry->messageType.store (type);
+                    entry->messageType.store (type);
                     sendChangeMessage();
                 }
                 break;
@@ -318,10 +338,11 @@ void MidiFilterEditor::buttonClicked (juce::Button* button)
 
 void MidiFilterEditor::comboBoxChanged (juce::ComboBox* comboBox)
 {
-    if (comboBox != &modeCombo || selectedEntry == nullptr)
+    auto* entry = getSelectedEntry();
+    if (comboBox != &modeCombo || entry == nullptr)
         return;
 
-    selectedEntry->filterMode.store (modeCombo.getSelectedItemIndex());
+    entry->filterMode.store (modeCombo.getSelectedItemIndex());
     updateControls();
     updateList();
     sendChangeMessage();
@@ -329,17 +350,18 @@ void MidiFilterEditor::comboBoxChanged (juce::ComboBox* comboBox)
 
 void MidiFilterEditor::sliderValueChanged (juce::Slider* slider)
 {
-    if (selectedEntry == nullptr)
+    auto* entry = getSelectedEntry();
+    if (entry == nullptr)
         return;
 
     const int value = juce::roundToInt (slider->getValue());
 
     if (slider == &sliderMessageNr)
-        selectedEntry->msgNumber.store (value);
+        entry->msgNumber.store (value);
     else if (slider == &sliderFrom)
-        selectedEntry->rangeStart.store (value);
+        entry->rangeStart.store (value);
     else if (slider == &sliderTo)
-        selectedEntry->rangeEnd.store (value);
+        entry->rangeEnd.store (value);
     else
         return;
 

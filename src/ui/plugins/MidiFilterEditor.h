@@ -12,7 +12,13 @@
     Entries are added and removed only through MidiMessageFilter, which
     hands the audio thread a new list and frees a removed entry only once no
     block can read it; the numbers of an entry are edited in place (each
-    written whole).  Message thread only. */
+    written whole).
+
+    The filter's MIDI properties are held weakly and the selected entry is
+    looked for in the filter again before each use: a cue or the user may
+    delete the processor or cue they belong to, or replace the entries,
+    while the editor is open (a modal dialog).  It then shows nothing and
+    edits nothing.  Message thread only. */
 class MidiFilterEditor : public juce::Component,
                          public juce::ListBoxModel,
                          public juce::Button::Listener,
@@ -35,7 +41,11 @@ public:
         1 and 7", "All Pitch Wheel messages"... */
     juce::String getRowText (int row) const;
 
-    MidiFilterEntry* getSelectedEntry() const noexcept { return selectedEntry; }
+    /** The edited filter; null without one or once its owner is gone. */
+    MidiMessageFilter* getFilter() const noexcept;
+
+    /** The selected entry while the filter still holds it, else null. */
+    MidiFilterEntry* getSelectedEntry() const noexcept;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -66,8 +76,8 @@ private:
     void sendChangeMessage();
     void updateList();
 
-    MidiMessageFilter* filter = nullptr;
-    MidiFilterEntry* selectedEntry = nullptr;
+    juce::WeakReference<VrProcessorBase::MidiProperties> properties; // the filter's owner
+    MidiFilterEntry* selectedEntry = nullptr; // only compared until found in the filter again
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiFilterEditor)
 };

@@ -78,10 +78,14 @@ void MidiFilterTab::buttonClicked (juce::Button* button)
     }
     else if (button == &editFilterButton)
     {
+        // The dialog is modal: this panel, or the properties it shows, may
+        // be gone when it closes.
+        juce::Component::SafePointer<MidiFilterTab> self (this);
         auto editor = std::make_unique<MidiFilterEditor>();
         editor->setFilter (&midiProperties->filter);
         PromptService::get().showDialog (TRANS ("Midi Filter Editor"), *editor);
         editor.reset();
-        refresh();
+        if (self != nullptr)
+            refresh();
     }
 }

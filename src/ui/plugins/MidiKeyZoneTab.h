@@ -30,7 +30,9 @@ public:
     void resized() override;
     void buttonClicked (juce::Button* button) override;
 
-    VrProcessorBase::MidiProperties* midiProperties = nullptr;
+    /** The properties shown: a processor's or a MIDI route cue's, held
+        weakly, as either may be deleted while the panel shows them. */
+    juce::WeakReference<VrProcessorBase::MidiProperties> midiProperties;
     bool learnFromMidiInputs = false;
     DataModule* dataModule = nullptr;
 

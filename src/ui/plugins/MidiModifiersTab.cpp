@@ -92,9 +92,12 @@ void MidiModifiersTab::mouseDown (const juce::MouseEvent& event)
     for (int channel = 1; channel <= 16; ++channel)
         menu.addItem (channel, juce::String (channel), true, current == channel);
 
+    // The menu is modal: this panel, or the properties it shows, may be
+    // gone when it closes.
+    juce::Component::SafePointer<MidiModifiersTab> self (this);
     const int result = PromptService::get().showMenu (menu);
 
-    if (result <= 0)
+    if (result <= 0 || self == nullptr || midiProperties == nullptr)
         return;
 
     midiProperties->modifiers.channelChange.store (result == keepChannelItem ? 0 : juce::jlimit (1, 16, result));

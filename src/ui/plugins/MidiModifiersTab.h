@@ -25,7 +25,9 @@ public:
     void buttonClicked (juce::Button* button) override;
     void sliderValueChanged (juce::Slider* slider) override;
 
-    VrProcessorBase::MidiProperties* midiProperties = nullptr;
+    /** The properties shown: a processor's or a MIDI route cue's, held
+        weakly, as either may be deleted while the panel shows them. */
+    juce::WeakReference<VrProcessorBase::MidiProperties> midiProperties;
 
     juce::Label midiModifiersLabel { "midiModifiersLabel" };
     juce::Label transposeLabel { "transposeLabel" };

@@ -465,7 +465,18 @@ void PluginWindowManager::processorRemoved (VrProcessorBase* processor)
 
     auto* plugin = dynamic_cast<PluginContainer*> (processor);
     if (plugin == nullptr)
+    {
+        // A chain (or another processor) that goes leaves the selection
+        // now, while it is still whole: the next selection would otherwise
+        // clear the flag of a deleted processor, and the top bar, the panels
+        // and the selected-processor commands would keep reaching it.
+        if (processor != nullptr && pluginSelection.isSelected (processor))
+        {
+            pluginSelection.deselect (processor);
+            pluginSelection.sendSynchronousChangeMessage();
+        }
         return;
+    }
     pluginSelection.deselectAll();
     {
         const BusyScope busy (*this);

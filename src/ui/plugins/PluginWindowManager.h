@@ -19,7 +19,8 @@ class PluginContainer;
     A change broadcaster: a change message follows every change of the shown
     windows, of the list of view sets or of the active set.  A processor
     add-and-remove listener of the data module (the owner registers it):
-    a removed plug-in leaves the selection and every view set.
+    a removed plug-in leaves the selection and every view set, a removed
+    chain the selection.
 
     The root component makes it, then adds the first view set (id 1).
     Message thread only. */

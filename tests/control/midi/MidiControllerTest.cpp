@@ -27,12 +27,13 @@ struct MidiControllerFixture : ::testing::Test
     }
 
     /** Hands the messages over as the MIDI thread does and lets the timer
-        dispatch them. */
+        dispatch them (all of them, in the tick that empties the queue). */
     void receive (std::initializer_list<Msg> messages)
     {
         for (const auto& m : messages)
             controller.handleMidiMessage (nullptr, m);
-        TestHelpers::runMessageLoopFor (3 * MidiController::timerIntervalMs);
+        EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([this] { return controller.getNumQueued() == 0; }))
+            << "the controller's timer never took the messages";
     }
 
     static std::vector<juce::uint8> bytesOf (const Msg& m)

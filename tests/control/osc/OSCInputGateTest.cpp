@@ -77,3 +77,42 @@ TEST (OSCInputGate, AFloodDropsTheOldestPacketsSoTheLastValueHolds)
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return target.values.back() == 0.125f; }, 10000));
     gate.close();
 }
+
+// A flood sent as fast as the sender can, while the message thread delivers
+// nothing, ends with a value that must arrive: the gate's own queue is the
+// only place where packets may go, and it lets go of the oldest.  Twenty
+// floods in a row, each ending on a value of its own.
+TEST (OSCInputGate, TheLastMessageOfEveryFloodArrives)
+{
+    FaderTarget target;
+    OSCInputGate gate (target);
+    const int port = OscTestPeer::freePort();
+    ASSERT_GT (port, 0);
+    ASSERT_TRUE (gate.open (port, {}).wasOk());
+
+    juce::OSCSender sender;
+    ASSERT_TRUE (sender.connect ("127.0.0.1", port));
+
+    constexpr int floods = 20;
+    constexpr int perFlood = 2 * OSCInputGate::maxPendingPackets;
+    for (int flood = 1; flood <= floods; ++flood)
+    {
+        const auto last = (float) flood; // each flood's values lie below it
+        for (int i = 1; i < perFlood; ++i)
+            ASSERT_TRUE (sender.send ("/fader", last - 1.0f + (float) i / (float) perFlood));
+        ASSERT_TRUE (sender.send ("/fader", last));
+
+        EXPECT_TRUE (TestHelpers::runMessageLoopUntil (
+            [&] { return ! target.values.empty() && target.values.back() == last; }, 10000))
+            << "the last value of flood " << flood << " never arrived (" << gate.getNumDropped()
+            << " packets dropped by the queue so far)";
+        if (target.values.empty() || target.values.back() != last)
+            break;
+    }
+
+    // The floods overran the queue: it dropped, and only what was older.
+    EXPECT_GT (gate.getNumDropped(), 0);
+    EXPECT_TRUE (std::is_sorted (target.values.begin(), target.values.end()));
+    EXPECT_EQ (gate.getNumMalformed(), 0);
+    gate.close();
+}

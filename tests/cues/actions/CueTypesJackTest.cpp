@@ -60,7 +60,7 @@ protected:
             if (! TestHelpers::runMessageLoopUntil ([this] { return client.isRecordingDone(); }, 5000))
                 return "no recording";
             const auto fault = client.checkContiguous (0, gain);
-            if (core->getXRunCount() == xrunsBefore)
+            if (core->getXRunCount() == xrunsBefore && ! client.hadXRun())
                 return fault;
         }
         return "skip";

@@ -53,7 +53,7 @@ protected:
             auto fault = client.checkContiguous (0, gain);
             if (fault.empty())
                 fault = client.checkContiguous (1, gain);
-            if (core->getXRunCount() == xrunsBefore)
+            if (core->getXRunCount() == xrunsBefore && ! client.hadXRun())
                 return fault;
         }
         return "skip";

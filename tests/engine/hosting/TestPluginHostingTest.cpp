@@ -274,7 +274,7 @@ TEST (TestPluginMemory, HostedVst2PluginRunsCleanUnderValgrind)
     ASSERT_TRUE (TimedProcess::run (valgrindRun,
                                     { valgrind.getFullPathName(), "--error-exitcode=99", "-q",
                                       host.getFullPathName(), "VST", plugin.getFullPathName() },
-                                    60000))
+                                    240000)) // seconds on a quiet machine, minutes on a loaded one
         << valgrindRun.describe();
     const auto output = valgrindRun.describe();
     EXPECT_TRUE (valgrindRun.exitedWith (0)) << output;

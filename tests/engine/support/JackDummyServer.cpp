@@ -88,24 +88,37 @@ bool JackDummyServer::start (int sampleRate, int blockSize, int numCapturePorts,
         return false;
     }
 
-    if (run ({ "jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", std::to_string (sampleRate), "-p",
-               std::to_string (blockSize), "-C", std::to_string (numCapturePorts), "-P",
-               std::to_string (numPlaybackPorts) },
-             &pid, true)
-        != 0)
+    // A server refused a place in JACK's registry (servers that are not
+    // ours can fill it) gives up at once: it is started again until the
+    // limit, as is one that a loaded machine starts slowly.
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds (120);
+    for (;;)
     {
-        error = "jackd could not be started (is jackd2 installed?)";
-        pid = -1;
-        stop();
-        return false;
-    }
+        if (run ({ "jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", std::to_string (sampleRate), "-p",
+                   std::to_string (blockSize), "-C", std::to_string (numCapturePorts), "-P",
+                   std::to_string (numPlaybackPorts) },
+                 &pid, true)
+            != 0)
+        {
+            error = "jackd could not be started (is jackd2 installed?)";
+            pid = -1;
+            stop();
+            return false;
+        }
 
-    // A loaded machine can take many seconds to start a server.
-    if (run ({ "jack_wait", "-s", name, "-w", "-t", "120" }) != 0)
-    {
-        error = "the JACK server " + name + " did not come up within 120 s";
-        stop();
-        return false;
+        if (run ({ "jack_wait", "-s", name, "-w", "-t", "20" }) == 0)
+            break;
+
+        kill (pid, SIGTERM);
+        waitpid (pid, nullptr, 0);
+        pid = -1;
+        if (std::chrono::steady_clock::now() > giveUpAt)
+        {
+            error = "the JACK server " + name + " did not come up within 120 s";
+            stop();
+            return false;
+        }
+        std::this_thread::sleep_for (std::chrono::seconds (1));
     }
 
     setenv ("JACK_DEFAULT_SERVER", name.c_str(), 1);
@@ -186,13 +199,32 @@ juce::AudioIODevice* JackDummyServer::openDevice (juce::AudioDeviceManager& devi
 
     // Devices are scanned once per manager: scan JACK again, as this server
     // may have come up after that.
+    juce::AudioIODeviceType* jack = nullptr;
     for (auto* type : devices.getAvailableDeviceTypes())
         if (type->getTypeName() == "JACK")
-            type->scanForDevices();
+            jack = type;
+    if (jack == nullptr)
+        return failed ("JUCE has no JACK device type");
+    jack->scanForDevices();
     devices.setCurrentAudioDeviceType ("JACK", true);
 
-    auto* device = devices.getCurrentAudioDevice();
-    if (device == nullptr || device->getTypeName() != "JACK")
+    // A loaded machine's new server can refuse the scan's client for a
+    // moment: scan and open again until the device opens.
+    const auto isOpen = [&] {
+        auto* current = devices.getCurrentAudioDevice();
+        return current != nullptr && current->getTypeName() == "JACK";
+    };
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) TestHelpers::generousMs (3000);
+    while (! isOpen() && devices.getCurrentAudioDeviceType() == "JACK" && juce::Time::getMillisecondCounter() < giveUpAt)
+    {
+        TestHelpers::runMessageLoopFor (200);
+        jack->scanForDevices();
+        auto setup = devices.getAudioDeviceSetup();
+        setup.inputDeviceName = jack->getDeviceNames (true)[jack->getDefaultDeviceIndex (true)];
+        setup.outputDeviceName = jack->getDeviceNames (false)[jack->getDefaultDeviceIndex (false)];
+        devices.setAudioDeviceSetup (setup, true);
+    }
+    if (! isOpen())
         return failed ("no JACK device could be opened");
 
     const auto channelsAreActive = [&] {

@@ -2,6 +2,7 @@
 #include <jack/jack.h>
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <thread>
 
 JackTestClient::JackTestClient (int channels) : numChannels (channels)
@@ -42,6 +43,7 @@ bool JackTestClient::open (const std::string& clientName)
     }
 
     jack_set_process_callback (client, process, this);
+    jack_set_xrun_callback (client, xrun, this);
     if (jack_activate (client) != 0)
     {
         error = "the test client could not be activated";
@@ -129,8 +131,15 @@ int JackTestClient::counterOf (float value, float gain)
 void JackTestClient::startRecording (int numSamples)
 {
     recording.store (false, std::memory_order_release);
-    // A process cycle that was writing has ended after a few periods.
-    std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    // A process cycle that saw the old recording running may still write to
+    // it (a loaded machine can hold one up for long): wait until the cycle
+    // under way has ended.  A client whose server no longer runs cycles
+    // writes nothing, so the wait has a limit.
+    const auto seen = cycles.load (std::memory_order_acquire);
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+    while (cycles.load (std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < giveUpAt)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    xrunsAtStart.store (xruns.load (std::memory_order_acquire), std::memory_order_release);
     recorded.store (0, std::memory_order_release);
     capacity.store (std::min (numSamples, maxRecording), std::memory_order_release);
     recording.store (true, std::memory_order_release);
@@ -184,5 +193,12 @@ int JackTestClient::process (unsigned int numFrames, void* arg)
             self.recorded.store (start + n, std::memory_order_release);
         }
     }
+    self.cycles.fetch_add (1, std::memory_order_release);
+    return 0;
+}
+
+int JackTestClient::xrun (void* arg)
+{
+    static_cast<JackTestClient*> (arg)->xruns.fetch_add (1, std::memory_order_release);
     return 0;
 }

@@ -56,6 +56,12 @@ public:
     bool isRecordingDone() const noexcept { return getNumRecorded() >= capacity; }
     /** Valid up to getNumRecorded(). */
     const std::vector<float>& getRecording (int channel) const { return recordings[(size_t) channel]; }
+    /** True when the server reported an xrun since the recording started:
+        a cycle may have been skipped, so the recording proves nothing. */
+    bool hadXRun() const noexcept
+    {
+        return xruns.load (std::memory_order_acquire) != xrunsAtStart.load (std::memory_order_acquire);
+    }
 
     /** Checks a finished recording of one channel: every sample is the
         signal after the gain, each the one after the one before.  Empty
@@ -66,6 +72,7 @@ public:
 
 private:
     static int process (unsigned int numFrames, void* arg);
+    static int xrun (void* arg);
 
     const int numChannels;
     jack_client_t* client = nullptr;
@@ -75,5 +82,7 @@ private:
     std::atomic<int> capacity { 0 };
     std::atomic<int> recorded { 0 };
     std::atomic<bool> recording { false };
+    std::atomic<unsigned int> cycles { 0 };
+    std::atomic<int> xruns { 0 }, xrunsAtStart { 0 };
     std::string error;
 };

@@ -87,7 +87,7 @@ TEST (VrProjectJack, ALoadedProjectPlaysOnTheServerAndABufferSizeItCannotRunIsTo
             const int xrunsBefore = rig.core->getXRunCount();
             client.startRecording (vrProjectJackSampleRate / 10);
             ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return client.isRecordingDone(); }, 5000));
-            if (rig.core->getXRunCount() != xrunsBefore)
+            if (rig.core->getXRunCount() != xrunsBefore || client.hadXRun())
                 continue;
             fault = client.checkContiguous (0, 0.5f);
             if (fault.empty())

@@ -55,7 +55,8 @@ protected:
     {
         std::thread midiThread ([&] { controller->handleMidiMessage (nullptr, message); });
         midiThread.join();
-        TestHelpers::runMessageLoopFor (3 * MidiController::timerIntervalMs);
+        EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([this] { return controller->getNumQueued() == 0; }))
+            << "the controller's timer never took the message";
     }
 
     ShellModelRig rig;

@@ -15,7 +15,9 @@
 #include "ui/control/GlobalSnapshotFilterDialog.h"
 #include "ui/control/GlobalSnapshotTreeItem.h"
 #include "ui/control/GlobalSnapshotsPanel.h"
+#include "library/project/VrProject.h"
 #include "look/ColourPalette.h"
+#include "ui/control/GsFilterTreeItem.h"
 #include "ui/shell/UiComponentRig.h"
 #include "ui/shell/docking/VRPanelManager.h"
 
@@ -328,4 +330,73 @@ TEST_F (GlobalSnapshotPanelTest, FilterDialogOpensBesideTheTree)
     dialog.closeButtonPressed();
     EXPECT_FALSE (dialog.isVisible());
     panel->removeFromDesktop();
+}
+
+// The filter dialog is built once and outlives the snapshot it shows: after
+// the snapshot is deleted from the panel (its button or the row's menu), or
+// goes with a project closed or opened, the functions rows paint nothing
+// and clicks on them change nothing.
+TEST_F (GlobalSnapshotPanelTest, TheFilterDialogOutlivesTheSnapshotItShows)
+{
+    auto& project = dataModule->getProject();
+    const auto stored = folder.getHome().getChildFile ("Stored.rack2");
+    add ("Stored");
+    ASSERT_TRUE (project.doSaveProject (stored, false, false).wasOk());
+    ASSERT_TRUE (project.closeProject (false, {}, false));
+
+    enum class Way { deleteButton, rowMenu, projectClose, projectOpen };
+    for (const auto way : { Way::deleteButton, Way::rowMenu, Way::projectClose, Way::projectOpen })
+    {
+        SCOPED_TRACE ((int) way);
+        auto* shown = add ("Shown");
+        juce::WeakReference<GlobalSnapshot> shownWatch (shown);
+        shown->getFilter().filterNothing ({}, {});
+        tree().openFilterDialog (shown);
+        auto& dialog = tree().getFilterDialog();
+        auto& functions = dialog.getEditor().getFunctionsTree();
+        auto* viewSets = dynamic_cast<GsFilterTreeItem*> (functions.findRow ("View Sets"));
+        ASSERT_NE (viewSets, nullptr);
+        ASSERT_EQ (functions.getFilter(), &shown->getFilter());
+
+        switch (way)
+        {
+            case Way::deleteButton:
+                rowOf (shown)->setSelected (true, true);
+                prompts.replyAlert (1);
+                click (button ("deleteButton"));
+                break;
+            case Way::rowMenu:
+            {
+                GlobalSnapItemContent content (shown, tree());
+                prompts.replyAlert (1);
+                content.performMenuItem (GlobalSnapItemContent::deleteItem);
+                break;
+            }
+            case Way::projectClose:
+                ASSERT_TRUE (project.closeProject (false, {}, false));
+                break;
+            case Way::projectOpen:
+                ASSERT_TRUE (project.closeProject (false, stored, false));
+                ASSERT_EQ (list->getNumSnapshots(), 1);
+                break;
+        }
+        ASSERT_EQ (shownWatch.get(), nullptr);
+        EXPECT_EQ (functions.getFilter(), nullptr);
+
+        // A repaint of the dialog and a click on a row read and write nothing.
+        const auto row = UiTestSupport::paintImage (220, 20, [&] (juce::Graphics& g) { viewSets->paintItem (g, 220, 20); });
+        EXPECT_EQ (row.getPixelAt (110, 10), juce::Colour (0xff808080)) << "a row of a deleted snapshot is painted";
+        const auto viewSetFlags = [this] {
+            juce::Array<bool> flags;
+            for (int i = 0; i < list->getNumSnapshots(); ++i)
+                flags.add (list->getSnapshot (i)->getFilter().isAspectFiltered ("viewSet"));
+            return flags;
+        };
+        const auto before = viewSetFlags();
+        viewSets->itemClicked (UiTestSupport::mouseEventAt (functions, { 40.0f, 5.0f }));
+        EXPECT_EQ (viewSetFlags(), before);
+        UiTestSupport::paintImage (dialog.getWidth(), dialog.getHeight(),
+                                   [&] (juce::Graphics& g) { dialog.paintEntireComponent (g, false); });
+        dialog.hide();
+    }
 }

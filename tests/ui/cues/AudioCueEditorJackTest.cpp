@@ -63,7 +63,7 @@ protected:
             fault = client.checkContiguous (0, gain);
             if (fault.empty())
                 fault = client.checkContiguous (1, gain);
-            if (fault.empty() && core->getXRunCount() == xrunsBefore)
+            if (fault.empty() && core->getXRunCount() == xrunsBefore && ! client.hadXRun())
                 return {};
         }
         return fault;

@@ -1,5 +1,7 @@
 #include "CueEditorRig.h"
+#include "ui/FakeMouse.h"
 #include "ui/UiTestSupport.h"
+#include "ui/shell/VelarionProcess.h"
 #include "look/ColourPalette.h"
 
 using CueEditorArea_ = CueEditorRig;
@@ -79,4 +81,71 @@ TEST_F (CueEditorArea_, AnEditorWhoseCueIsDeletedWritesNothingUntilTheAreaIsRebu
 
     area.cueSelectionChanged ({});
     EXPECT_EQ (area.getEditor(), nullptr);
+}
+
+// The editor edits the cue the tree shows selected, however the selection
+// changed: a real click on one of several selected rows (which JUCE's tree
+// settles only when the button goes up), the arrow keys, and calls.
+TEST_F (CueEditorArea_, TheEditorFollowsClicksKeysAndCallsToTheSelection)
+{
+    if (! TestHelpers::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+    FakeMouse mouse;
+    if (! mouse.isAvailable())
+        GTEST_SKIP() << "needs the XTest extension (libxtst6)";
+
+    auto* group = addGroup ("1");
+    auto* a = addCue (27, *group);
+    auto* b = addCue (27, *group);
+    auto* c = addCue (27, *group);
+    settle();
+
+    XWindows::KeyboardLock inputLock;
+    // Out of the way of the windows other tests open side by side.
+    holder.setTopLeftPosition (1180, 200);
+    holder.addToDesktop (0);
+    holder.setVisible (true);
+    holder.toFront (true);
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([this] { return holder.isShowing() && holder.getPeer() != nullptr; }));
+    TestHelpers::runMessageLoopFor (100);
+
+    const auto editedCue = [this]() -> Cue* { return area.getEditor() != nullptr ? basics().getCue() : nullptr; };
+    const auto shows = [&] (Cue* cue) {
+        return TestHelpers::runMessageLoopUntil ([&] {
+            const auto selected = tree().getSelectedCues();
+            return selected.size() == 1 && selected.getFirst() == cue && editedCue() == cue;
+        });
+    };
+    const auto describe = [&] {
+        juce::String text = "selected:";
+        for (auto* cue : tree().getSelectedCues())
+            text << " " << (cue == a ? "A" : cue == b ? "B" : cue == c ? "C" : "?");
+        const auto* edited = editedCue();
+        return text + ", edited: " + (edited == a ? "A" : edited == b ? "B" : edited == c ? "C" : "none");
+    };
+
+    choose ({ a, b, c });
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return editedCue() == a; })) << describe();
+
+    // A click on B, one of the selected rows: B alone stays selected and is
+    // the one edited.
+    const auto rowB = tree().findItemFor (b)->getItemPosition (false).getCentre();
+    mouse.click (tree().getViewport()->getViewedComponent()->localPointToGlobal (rowB));
+    EXPECT_TRUE (shows (b)) << "after the click on B: " << describe();
+
+    // The arrow keys move the selection, and the editor with it.
+    const auto window = (unsigned long) (juce::pointer_sized_int) holder.getPeer()->getNativeHandle();
+    constexpr unsigned long downKey = 0xff54, upKey = 0xff52; // XK_Down, XK_Up
+    tree().grabKeyboardFocus();
+    ASSERT_TRUE (XWindows::sendKey (window, downKey));
+    EXPECT_TRUE (shows (c)) << "after Down: " << describe();
+    ASSERT_TRUE (XWindows::sendKey (window, upKey));
+    ASSERT_TRUE (XWindows::sendKey (window, upKey));
+    EXPECT_TRUE (shows (a)) << "after Up, Up: " << describe();
+
+    // A selection made by a call.
+    tree().findItemFor (c)->setSelected (true, true);
+    EXPECT_TRUE (shows (c)) << "after selecting C by a call: " << describe();
+
+    holder.removeFromDesktop();
 }

@@ -133,6 +133,102 @@ TEST_F (CueTree, RowsMoveOrCopyWithCtrlAndAGroupNeverGoesIntoItsOwnSubGroup)
     EXPECT_EQ (tree().findItemFor (a)->getParentItem(), tree().findItemFor (to));
 }
 
+// Rows dragged down land where they were dropped, in the selection's order:
+// the place is the one the user sees, before the moved rows leave it.
+TEST_F (CueTree, MovedRowsLandWhereTheyWereDroppedInTheirOrder)
+{
+    struct Case
+    {
+        juce::StringArray dragged;
+        juce::String droppedOnTopOf;
+        juce::String expected;
+    };
+    const Case cases[] = {
+        { { "a" }, "c", "b a c d" },           // down by one place
+        { { "a", "b" }, "d", "c a b d" },      // two rows down
+        { { "a", "c" }, "d", "b a c d" },      // rows apart, down
+        { { "b", "d" }, "c", "a b d c" },      // one above the place, one below
+        { { "d" }, "b", "a d b c" },           // up
+        { { "c", "d" }, "b", "a c d b" },      // two rows up
+        { { "a", "b" }, "b", "a b c d" },      // onto their own place
+        { { "b" }, "c", "a b c d" },           // just below itself: stays
+    };
+
+    const auto namesOf = [] (CueGroup& group) {
+        juce::StringArray names;
+        for (int i = 0; i < group.getNumChildren(); ++i)
+            names.add (group.getChild (i)->getDisplayName());
+        return names.joinIntoString (" ");
+    };
+
+    const auto clearList = [this] {
+        tree().clearSelectedItems();
+        while (list->getNumChildren() > 0)
+            list->removeCue (list->getChild (0), true);
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto label = c.dragged.joinIntoString (",") + " onto " + c.droppedOnTopOf;
+        clearList();
+        addGroup ("0");
+        auto* group = addGroup ("1");
+        for (auto* name : { "a", "b", "c", "d" })
+            addComment (*group, name);
+        settle();
+
+        const auto named = [group] (const juce::String& name) -> Cue* {
+            for (int i = 0; i < group->getNumChildren(); ++i)
+                if (group->getChild (i)->getDisplayName() == name)
+                    return group->getChild (i);
+            return nullptr;
+        };
+
+        tree().clearSelectedItems();
+        for (auto& name : c.dragged)
+            tree().findItemFor (named (name))->setSelected (true, false);
+        tree().itemDropped ({ CueListUiItem::dragDescription, &tree(), rowTop (named (c.droppedOnTopOf)) });
+        EXPECT_EQ (namesOf (*group), c.expected) << label;
+
+        // The rows follow.
+        settle();
+        for (int i = 0; i < group->getNumChildren(); ++i)
+            EXPECT_EQ (tree().findItemFor (group)->getSubItem (i), tree().findItemFor (group->getChild (i))) << label;
+    }
+
+    // The top level: group 1 dropped before group 3.
+    clearList();
+    auto* one = addGroup ("1");
+    auto* two = addGroup ("2");
+    auto* three = addGroup ("3");
+    auto* four = addGroup ("4");
+    settle();
+    select ({ one });
+    tree().itemDropped ({ CueListUiItem::dragDescription, &tree(), rowTop (three) });
+    ASSERT_EQ (list->getNumChildren(), 4);
+    EXPECT_EQ (list->getChild (0), two);
+    EXPECT_EQ (list->getChild (1), one);
+    EXPECT_EQ (list->getChild (2), three);
+    EXPECT_EQ (list->getChild (3), four);
+
+    // From another list, two rows before a row there: in their order.
+    auto* otherList = manager.addNewCueList();
+    CueTreeHolder otherHolder;
+    otherHolder.tree.setCueList (otherList);
+    auto* target = addGroup ("1", otherList);
+    addComment (*target, "x");
+    auto* y = addComment (*target, "y");
+    auto* p = addComment (*one, "p");
+    auto* q = addComment (*one, "q");
+    settle();
+    settle (&otherHolder.tree);
+    select ({ p, q });
+    otherHolder.tree.itemDropped ({ CueListUiItem::dragDescription, &tree(), rowTop (y, &otherHolder.tree) });
+    EXPECT_EQ (namesOf (*target), "x p q y");
+    EXPECT_EQ (one->getNumChildren(), 0);
+    otherHolder.tree.setCueList (nullptr);
+}
+
 TEST_F (CueTree, RowsDroppedOnAnotherTreeMoveToItsListWithTheirTriggers)
 {
     auto* otherList = manager.addNewCueList();
@@ -468,8 +564,12 @@ TEST_F (CueTree, DeletesAndMovesWhileTheTickRunsTheCues)
     };
 
     int deletes = 0, moves = 0;
+    // A second and a half, and on until both have had a few turns (a
+    // loaded machine makes each round slow).
     const auto end = juce::Time::getMillisecondCounterHiRes() + 1500.0;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
+    const auto giveUpAt = juce::Time::getMillisecondCounterHiRes() + TestHelpers::generousMs (15000);
+    while ((juce::Time::getMillisecondCounterHiRes() < end || deletes <= 5 || moves <= 5)
+           && juce::Time::getMillisecondCounterHiRes() < giveUpAt)
     {
         fill();
         settle();

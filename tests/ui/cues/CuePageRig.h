@@ -111,6 +111,20 @@ protected:
         TestHelpers::runMessageLoopFor (10);
     }
 
+    /** Clicks the combo box, which opens its pop-up menu with the chosen
+        item highlighted, and picks that item again with the Return key;
+        false when no menu opened or it stayed open. */
+    static bool pickChosenItemAgain (juce::ComboBox& combo)
+    {
+        combo.mouseDown (UiTestSupport::mouseEventAt (combo, combo.getLocalBounds().getCentre().toFloat()));
+        if (! TestHelpers::runMessageLoopUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }))
+            return false;
+        juce::Component::getCurrentlyModalComponent()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        return TestHelpers::runMessageLoopUntil ([&combo] {
+            return juce::Component::getCurrentlyModalComponent() == nullptr && ! combo.isPopupActive();
+        });
+    }
+
     static void click (juce::Button& button)
     {
         button.triggerClick();

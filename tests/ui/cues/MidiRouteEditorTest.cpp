@@ -8,6 +8,7 @@
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
 #include "ui/cues/MidiRouteEditor.h"
 #include "ui/cues/MidiRouteKeyFilter.h"
+#include "ui/plugins/MidiFilterEditor.h"
 #include <set>
 
 namespace
@@ -291,11 +292,11 @@ TEST_F (MidiRoutePages, PagesOfADeletedCueShowDashesAndWriteNothing)
 
     list->removeCue (cue, true);
     cue = nullptr;
-    // The pages find out on their own and let the panels go.
-    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] {
-        return page->modifiersTab.midiProperties == nullptr && keyFilter->filterTab.midiProperties == nullptr
-               && keyFilter->keyZoneTab.midiProperties == nullptr;
-    }));
+    // The panels let go at once; the pages find out on their own.
+    EXPECT_TRUE (page->modifiersTab.midiProperties == nullptr && keyFilter->filterTab.midiProperties == nullptr
+                 && keyFilter->keyZoneTab.midiProperties == nullptr);
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return page->chLabel.getText() == "--"; }))
+        << "the page never showed that its cue went";
     EXPECT_EQ (page->midiInputLabel.getText(), "--");
     EXPECT_EQ (page->chLabel.getText(), "--");
     page->modifiersTab.transposeSlider.setValue (5.0, juce::sendNotificationSync);
@@ -308,4 +309,80 @@ TEST_F (MidiRoutePages, PagesOfADeletedCueShowDashesAndWriteNothing)
     // Destroying the pages touches no freed properties.
     keyFilterOwner.reset();
     pageOwner.reset();
+}
+
+// The panels hold the cue's properties weakly: a cue deleted while the
+// filter editor's dialog or the channel menu is open, or a page deleted
+// meanwhile, is neither read nor written once the dialog or menu closes.
+TEST_F (MidiRoutePages, ACueOrPageDeletedUnderAnOpenDialogOrMenuIsNotTouched)
+{
+    const auto removeCue = [this] {
+        juce::WeakReference<Cue> watch (cue);
+        list->removeCue (cue, true);
+        cue = nullptr;
+        ASSERT_EQ (watch.get(), nullptr);
+    };
+
+    // The filter editor open on the cue's filter: the cue goes.
+    {
+        cue->midiProps.filter.addEntry ({ MidiFilterType::noteOn, MidiFilterMode::single, 0, 127, 60 });
+        MidiRouteKeyFilter keyFilter (*cue, *dataModule);
+        prompts.replyDialog ([&] (juce::Component& content) {
+            auto& editor = dynamic_cast<MidiFilterEditor&> (content);
+            editor.listBox.selectRow (0);
+            EXPECT_NE (editor.getSelectedEntry(), nullptr);
+            removeCue();
+            EXPECT_EQ (editor.getFilter(), nullptr);
+            EXPECT_EQ (editor.getSelectedEntry(), nullptr);
+            editor.sliderMessageNr.setValue (61.0, juce::sendNotificationSync);
+            editor.buttonClicked (&editor.addButton);
+            editor.buttonClicked (&editor.removeButton);
+            return 1;
+        });
+        keyFilter.filterTab.buttonClicked (&keyFilter.filterTab.editFilterButton);
+        EXPECT_EQ (keyFilter.filterTab.midiProperties.get(), nullptr);
+        EXPECT_EQ (keyFilter.keyZoneTab.midiProperties.get(), nullptr);
+        keyFilter.filterTab.buttonClicked (&keyFilter.filterTab.filterButton);
+        keyFilter.keyZoneTab.buttonClicked (&keyFilter.keyZoneTab.keyZoneClearButton);
+    }
+
+    // The filter editor open: the page goes (its cue editor was rebuilt).
+    {
+        cue = add (new MidiRouteCue());
+        auto keyFilter = std::make_unique<MidiRouteKeyFilter> (*cue, *dataModule);
+        auto& tab = keyFilter->filterTab;
+        prompts.replyDialog ([&] (juce::Component&) {
+            keyFilter.reset();
+            return 1;
+        });
+        tab.buttonClicked (&tab.editFilterButton);
+        EXPECT_EQ (keyFilter, nullptr);
+    }
+
+    // The channel menu of the modifiers open: the cue goes, then the page.
+    for (const bool pageGoes : { false, true })
+    {
+        SCOPED_TRACE (pageGoes ? "page" : "cue");
+        cue = add (new MidiRouteCue());
+        auto page = std::make_unique<MidiRouteEditor> (*cue, *dataModule);
+        auto& tab = page->modifiersTab;
+        prompts.replyMenu (3, [&] {
+            if (pageGoes)
+                page.reset();
+            else
+                removeCue();
+        });
+        tab.mouseDown (UiTestSupport::mouseEventAt (tab.channelChangeLabel, { 5.0f, 5.0f }));
+        if (! pageGoes)
+        {
+            EXPECT_EQ (tab.midiProperties.get(), nullptr);
+            tab.transposeSlider.setValue (5.0, juce::sendNotificationSync);
+            tab.buttonClicked (&tab.modifiersButton);
+        }
+        else
+        {
+            EXPECT_EQ (cue->midiProps.modifiers.channelChange.load(), 0);
+        }
+    }
+    TestHelpers::runMessageLoopFor (20);
 }

@@ -277,3 +277,27 @@ TEST_F (MidiSendPage, TheMessageEditorWritesTheCueWithoutAChangeMessage)
     EXPECT_EQ (changes.count, 0);
     EXPECT_EQ (fireAndCatch (cue, 1), juce::StringArray (hex (cue->midiData)));
 }
+
+// The cue deleted while its page shows the patch (by a cue, a controller or
+// the user): neither the channel box's late report nor an edit reaches it.
+TEST_F (MidiSendPage, ACueDeletedUnderThePatchEditorIsNeitherReadNorWritten)
+{
+    cue->messageFormat = 2;
+    cue->setMidiData (juce::MidiMessage (0xb4, 0, 12));
+    page->refreshFromCue(); // the channel box reports its channel asynchronously
+    auto& patch = page->patchBankEditor;
+    ASSERT_EQ (patch.getCue(), cue);
+
+    juce::WeakReference<Cue> watch (cue);
+    list->removeCue (cue, true);
+    cue = nullptr;
+    ASSERT_EQ (watch.get(), nullptr);
+    EXPECT_EQ (patch.getCue(), nullptr);
+
+    TestHelpers::runMessageLoopFor (50);
+    patch.sliderMSB.setValue (5, juce::sendNotificationSync);
+    patch.sliderPRG.setValue (10, juce::sendNotificationSync);
+    choose (patch.comboCh, 3);
+    patch.showCueMessages();
+    TestHelpers::runMessageLoopFor (20);
+}

@@ -96,6 +96,13 @@ TEST_F (ProcessorCuePages, GainPageCopiesTheProcessorAndItsKnobsWriteTheCueWitho
     EXPECT_FALSE (cue->audioMute);
     EXPECT_FALSE (page.audioMuteButton.getToggleState());
 
+    // The processor changes; the same processor picked again from the
+    // selector's menu is copied again.
+    second->setOutputGain (0.5f);
+    ASSERT_TRUE (pickChosenItemAgain (page.getProcessorCombo())) << "the selector's menu did not open and close";
+    EXPECT_FLOAT_EQ (cue->outputGain, 0.5f);
+    EXPECT_DOUBLE_EQ (page.outputGainSlider.getValue(), 0.5);
+
     // The knob's travel: 1.0 at the middle, 0 and 4 at the ends.
     auto& knob = page.inputGainSlider;
     EXPECT_NEAR (knob.proportionOfLengthToValue (0.5), 1.0, 1.0e-9);
@@ -209,11 +216,12 @@ TEST_F (ProcessorCuePages, RoutePageCapturesTheStandAloneProcessorsConnectionsIn
     EXPECT_FALSE (cue->audioPatch.containsConnection (g, 1, Router::hardwareOutputNodeId, 1));
     EXPECT_TRUE (page.getPatchComponent().inputPatchComponent.isVisible());
 
-    // The live routing changes; a choice of the processor in the selector
-    // captures anew.
+    // The live routing changes; picking the chosen processor again from
+    // the selector's menu captures anew.
     router->addConnection (g, Router::hardwareOutputNodeId, 1, 1, 0);
     router->removeConnection (g, 0, Router::hardwareOutputNodeId, 0);
-    page.comboBoxChanged (&page.getProcessorCombo());
+    ASSERT_TRUE (pickChosenItemAgain (page.getProcessorCombo())) << "the selector's menu did not open and close";
+    EXPECT_EQ (page.getProcessorCombo().getSelectedId(), id (gain));
     EXPECT_TRUE (cue->audioPatch.containsConnection (g, 1, Router::hardwareOutputNodeId, 1));
     EXPECT_FALSE (cue->audioPatch.containsConnection (g, 0, Router::hardwareOutputNodeId, 0));
 

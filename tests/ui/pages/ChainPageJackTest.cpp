@@ -43,7 +43,7 @@ TEST (ChainPageJack, CopiesAndMovesOnThePageAreHeardSampleForSample)
             client.startRecording (chainPageJackSampleRate / 10);
             ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return client.isRecordingDone(); }, 5000));
             const auto fault = client.checkContiguous (0, gain);
-            if (rig.core->getXRunCount() == xrunsBefore)
+            if (rig.core->getXRunCount() == xrunsBefore && ! client.hadXRun())
             {
                 EXPECT_EQ (fault, "") << "at gain " << gain;
                 return;

@@ -219,3 +219,59 @@ TEST (ChainViewComp, PressesOnARowOrItsHeaderSelectTheChainAndTheViewScrollsToIt
     selectedAfter();
     EXPECT_EQ (viewport.getViewPositionY(), 119);
 }
+
+// A selected chain that goes leaves the selection at once, whichever way it
+// goes: pressing another row, or asking for the next chain, must never reach
+// the deleted one (its selected flag would be cleared through a freed
+// object).
+TEST (ChainViewComp, ARemovedSelectedChainLeavesTheSelection)
+{
+    enum class Way { chainMenu, navigatorCall, projectClose };
+    for (const auto way : { Way::chainMenu, Way::navigatorCall, Way::projectClose })
+    {
+        SCOPED_TRACE ((int) way);
+        ChainPageRig rig;
+        auto* first = rig.addChain ("Chain 1");
+        auto* second = rig.addChain ("Chain 2");
+        const int secondId = second->getProcessorId();
+        rig.row (0).mouseDown (UiTestSupport::mouseEventAt (rig.row (0), { 5.0f, 5.0f }));
+        ASSERT_EQ (rig.windows.pluginSelection.getFirst(), first);
+
+        juce::WeakReference<ProcessorChain> firstWatch (first);
+        switch (way)
+        {
+            case Way::chainMenu:
+                rig.prompts.replyMenu (ChainManager::removeItem);
+                rig.prompts.replyAlert (1);
+                rig.row (0).header.buttonClicked (&rig.row (0).header.optionsButton);
+                break;
+            case Way::navigatorCall:
+                rig.prompts.replyAlert (1);
+                rig.chains->removeChain (first, true);
+                break;
+            case Way::projectClose:
+                rig.dataModule->removeAllProcessors();
+                break;
+        }
+        EXPECT_EQ (rig.windows.pluginSelection.getNumSelected(), 0);
+        // The graph lets go of the chain a little later.
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return firstWatch.get() == nullptr; }))
+            << "the removed chain was never deleted";
+
+        // What the user or a mapped command does next touches only what is
+        // still there.
+        rig.windows.selectNextChain();
+        rig.windows.selectPreviousChain();
+        EXPECT_EQ (rig.windows.pluginSelection.getNumSelected(), 0);
+        if (way != Way::projectClose)
+        {
+            rig.waitForRows();
+            ASSERT_EQ (rig.container().getNumRows(), 1);
+            rig.row (0).mouseDown (UiTestSupport::mouseEventAt (rig.row (0), { 5.0f, 5.0f }));
+            ASSERT_EQ (rig.windows.pluginSelection.getNumSelected(), 1);
+            EXPECT_EQ (rig.windows.pluginSelection.getFirst()->getProcessorId(), secondId);
+            EXPECT_TRUE (second->isSelected());
+        }
+        TestHelpers::runMessageLoopFor (20);
+    }
+}

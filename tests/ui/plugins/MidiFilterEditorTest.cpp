@@ -1,5 +1,6 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TestHelpers.h"
+#include "ui/UiTestSupport.h"
 #include "ui/plugins/MidiFilterEditor.h"
 #include "ui/plugins/MidiFilterTab.h"
 #include <gtest/gtest.h>
@@ -219,6 +220,46 @@ TEST_F (MidiFilterEditorTest, NotesLeavingTheRulesFollowEveryEdit)
 
     click (editor.removeButton);
     EXPECT_EQ (notesThrough ({ 59, 60, 61 }), (std::vector<int> { 59, 60, 61 }));
+}
+
+// While the editor is open a recall (a MIDI route cue) may replace the
+// entries, and a cue or the user may delete the properties' owner: the
+// editor then writes neither the entry it had selected nor the properties.
+TEST_F (MidiFilterEditorTest, EntriesReplacedOrPropertiesDeletedUnderTheEditorAreNotTouched)
+{
+    click (editor.addButton);
+    ASSERT_NE (editor.getSelectedEntry(), nullptr);
+
+    VrProcessorBase::MidiProperties recalled;
+    recalled.filter.addEntry ({ MidiFilterType::controlChange, MidiFilterMode::all, 0, 127, 7 });
+    properties.copyFrom (recalled, true);
+    EXPECT_EQ (editor.getSelectedEntry(), nullptr);
+    editor.sliderMessageNr.setValue (61.0, juce::sendNotificationSync);
+    editor.modeCombo.setSelectedItemIndex (1, juce::sendNotificationSync);
+    editor.toggleProgram.setToggleState (true, juce::sendNotificationSync);
+    ASSERT_EQ (properties.filter.getNumEntries(), 1);
+    auto* kept = properties.filter.getEntry (0);
+    EXPECT_EQ (kept->messageType.load(), MidiFilterType::controlChange);
+    EXPECT_EQ (kept->filterMode.load(), MidiFilterMode::all);
+    EXPECT_EQ (kept->msgNumber.load(), 7);
+
+    auto owned = std::make_unique<VrProcessorBase::MidiProperties>();
+    editor.setFilter (&owned->filter);
+    click (editor.addButton);
+    ASSERT_NE (editor.getSelectedEntry(), nullptr);
+    owned.reset();
+    EXPECT_EQ (editor.getFilter(), nullptr);
+    EXPECT_EQ (editor.getSelectedEntry(), nullptr);
+    EXPECT_EQ (editor.getNumRows(), 0);
+    editor.sliderFrom.setValue (3.0, juce::sendNotificationSync);
+    editor.modeCombo.setSelectedItemIndex (2, juce::sendNotificationSync);
+    click (editor.addButton);
+    click (editor.removeButton);
+    editor.setBounds (0, 0, 600, 300);
+    UiTestSupport::paintImage (600, 300, [&] (juce::Graphics& g) {
+        editor.paintEntireComponent (g, false);
+        editor.paintListBoxItem (0, g, 300, 20, true);
+    });
 }
 
 TEST (MidiFilterTab, SummaryAndTheEditorDialog)
