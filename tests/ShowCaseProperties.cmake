@@ -2,3 +2,7 @@
 # have been discovered.
 set_tests_properties(VelarionShow.AShowBuiltFromTheWindowComesBackAfterARestart
                      PROPERTIES TIMEOUT 900 PROCESSORS 2)
+
+# The monkey's two minutes, and longer on a busy machine.
+set_tests_properties(VelarionMonkey.TwoMinutesOfOneSeedFindNothing
+                     PROPERTIES TIMEOUT 900 PROCESSORS 2)

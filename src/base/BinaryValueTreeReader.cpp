@@ -1,5 +1,6 @@
 #include "base/BinaryValueTreeReader.h"
 #include <cstring>
+#include <sys/stat.h>
 #include <unordered_set>
 
 namespace
@@ -400,12 +401,20 @@ juce::Result BinaryValueTreeReader::readData (const void* data, size_t numBytes,
     }
 }
 
+bool BinaryValueTreeReader::isRegularFile (const juce::File& file)
+{
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+
 juce::Result BinaryValueTreeReader::readFile (const juce::File& file, juce::ValueTree& tree, const Limits& limits)
 {
     tree = {};
 
     if (! file.existsAsFile())
         return juce::Result::fail ("The file does not exist.");
+    if (! isRegularFile (file))
+        return juce::Result::fail ("It is not a regular file.");
 
     if (file.getSize() > limits.maxBytes)
         return juce::Result::fail ("It is larger than " + juce::String (limits.maxBytes) + " bytes.");

@@ -17,6 +17,33 @@ bool canShowModalBox()
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
+/** A label whose text is being edited is modal until the edit ends.  A
+    question that comes up ends such edits first, as a click elsewhere
+    would (each label keeps or drops the typed text by its own rule), so
+    that the box never comes up over another modal component: raising the
+    box would raise the label's window again, and a window that raises
+    another when it comes to the front (a plug-in window's header and its
+    editor window) would do so without end. */
+void endEditsOfLabels()
+{
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    // Ending one edit may end or start others: the list is looked at anew
+    // each time, a bounded number of times.
+    for (int round = 0; round < 16; ++round)
+    {
+        juce::Label* edited = nullptr;
+        for (int i = 0; i < modal.getNumModalComponents() && edited == nullptr; ++i)
+            if (auto* label = dynamic_cast<juce::Label*> (modal.getModalComponent (i)))
+                if (label->isBeingEdited())
+                    edited = label;
+        if (edited == nullptr)
+            return;
+        static_cast<juce::Component*> (edited)->inputAttemptWhenModal();
+        if (edited->isBeingEdited())
+            edited->hideEditor (true); // a label that would not let go
+    }
+}
+
 /** Puts the caret into a box's editor once the box is on screen.  The box
     asks for the keyboard as it enters its modal state, before its window is
     mapped, when X refuses it: the keys would still go to the main window.
@@ -67,6 +94,7 @@ int ModalPromptService::showAlert (const Alert& alert)
 {
     if (! canShowModalBox())
         return 0;
+    endEditsOfLabels();
 
     juce::AlertWindow window (alert.title, alert.message, alert.icon, getCentreTarget());
     for (auto& button : alert.buttons)
@@ -78,6 +106,7 @@ bool ModalPromptService::askForName (const juce::String& title, const juce::Stri
 {
     if (! canShowModalBox())
         return false;
+    endEditsOfLabels();
 
     // No icon, so the look-and-feel starts the text at the box's left edge.
     juce::AlertWindow window (title, {}, juce::MessageBoxIconType::NoIcon, getCentreTarget());
@@ -103,6 +132,7 @@ bool ModalPromptService::askForName (const juce::String& title, const juce::Stri
 std::optional<juce::File> ModalPromptService::chooseFileToOpen (const juce::String& title, const juce::File& initial,
                                                                 const juce::String& patterns)
 {
+    endEditsOfLabels();
     juce::FileChooser chooser (title, initial, patterns);
     if (chooser.browseForFileToOpen())
         return chooser.getResult();
@@ -112,6 +142,7 @@ std::optional<juce::File> ModalPromptService::chooseFileToOpen (const juce::Stri
 std::optional<juce::File> ModalPromptService::chooseFileToSave (const juce::String& title, const juce::File& initial,
                                                                 const juce::String& patterns)
 {
+    endEditsOfLabels();
     juce::FileChooser chooser (title, initial, patterns);
     if (chooser.browseForFileToSave (true))
         return chooser.getResult();
@@ -121,6 +152,7 @@ std::optional<juce::File> ModalPromptService::chooseFileToSave (const juce::Stri
 std::optional<juce::Array<juce::File>> ModalPromptService::chooseFolders (const juce::String& title,
                                                                           const juce::Array<juce::File>& initial)
 {
+    endEditsOfLabels();
     juce::FileChooser chooser (title, initial.isEmpty() ? juce::File() : initial.getFirst());
     if (chooser.browseForDirectory())
         return juce::Array<juce::File> { chooser.getResult() };
@@ -129,12 +161,14 @@ std::optional<juce::Array<juce::File>> ModalPromptService::chooseFolders (const 
 
 int ModalPromptService::showMenu (const juce::PopupMenu& menu)
 {
+    endEditsOfLabels();
     auto copy = menu;
     return copy.show();
 }
 
 int ModalPromptService::showDialog (const juce::String& name, juce::Component& content)
 {
+    endEditsOfLabels();
     juce::DialogWindow::LaunchOptions options;
     options.content.setNonOwned (&content);
     options.dialogTitle = name;

@@ -1,4 +1,5 @@
 #include "library/project/AutoSave.h"
+#include "base/BinaryValueTreeReader.h"
 #include "base/ProgramSettings.h"
 #include "engine/ids/SettingsKeys.h"
 #include "library/project/VrProject.h"
@@ -129,6 +130,10 @@ juce::Array<std::pair<int, juce::File>> AutoSave::findBackups (const juce::File&
 
         const auto digits = name.substring (prefix.length(), name.length() - VrProject::fileExtension.length());
         if (digits.isEmpty() || digits.length() > 9 || ! digits.containsOnly ("0123456789"))
+            continue;
+        // Only regular files are backups: reading a FIFO would wait for a
+        // writer.
+        if (! BinaryValueTreeReader::isRegularFile (entry.getFile()))
             continue;
 
         backups.add ({ digits.getIntValue(), entry.getFile() });

@@ -410,6 +410,12 @@ juce::Result VrProject::readProjectFile (const juce::File& file, juce::ValueTree
 
     if (! file.existsAsFile())
         return inaccessible;
+    // A FIFO or a device would block the open below (a FIFO until another
+    // program writes to it) or never end.
+    if (! BinaryValueTreeReader::isRegularFile (file))
+        return juce::Result::fail (TRANS ("The project") + " " + name + " "
+                                   + TRANS ("can not be loaded. It is not a regular file") + ":\n"
+                                   + file.getFullPathName());
     if (juce::FileInputStream probe (file); probe.failedToOpen())
         return inaccessible;
 

@@ -61,7 +61,8 @@ PluginWindowMeter::~PluginWindowMeter()
     {
         if (meterUpdater != nullptr)
             meterUpdater->removeMeter (midiLight.get());
-        processor->removeMeter (midiLight.get());
+        if (processor != nullptr)
+            processor->removeMeter (midiLight.get());
     }
     detachMeters();
     midiLight.reset();
@@ -90,7 +91,8 @@ void PluginWindowMeter::detachMeters()
     {
         for (auto* bar : *list)
         {
-            processor->removeMeter (bar);
+            if (processor != nullptr)
+                processor->removeMeter (bar);
             if (meterUpdater != nullptr)
                 meterUpdater->removeMeter (bar);
         }
@@ -100,7 +102,9 @@ void PluginWindowMeter::detachMeters()
 
 void PluginWindowMeter::computeChannelWidth (int maxWidth)
 {
-    channelCount = processor->getTotalNumInputChannels() + processor->getTotalNumOutputChannels();
+    channelCount = processor != nullptr
+                       ? processor->getTotalNumInputChannels() + processor->getTotalNumOutputChannels()
+                       : 0;
     // A MIDI-only processor has no channels to divide the width among.
     channelWidth = channelCount > 0 ? juce::jlimit (minChannelWidth, maxWidth, getWidth() / channelCount)
                                     : minChannelWidth;

@@ -18,7 +18,10 @@ class VrProcessorBase;
     channel width stays at the 3-pixel minimum.
 
     The component and its meters let clicks pass through to the header.
-    Message thread only; the processor must outlive the meter. */
+    The processor is held weakly: when it is deleted first (a cue, a
+    controller or another window removed it while its window was open) the
+    meters are left registered with nothing and let go of it no more.
+    Message thread only. */
 class PluginWindowMeter : public juce::Component
 {
 public:
@@ -58,7 +61,7 @@ private:
 
     BarMeter* makeBar (int channel, bool input);
 
-    VrProcessorBase* processor;
+    juce::WeakReference<VrProcessorBase> processor;
     juce::OwnedArray<BarMeter> inputMeters, outputMeters;
     std::unique_ptr<DrawableLedMeter> midiLight;
     int channelWidth = 8;

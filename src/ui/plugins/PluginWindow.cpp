@@ -76,7 +76,8 @@ void PluginWindow::applyOnTopMode (juce::Component& window)
 //==============================================================================
 void PluginWindow::selectPlugin()
 {
-    manager->pluginSelection.selectOnly (plugin);
+    if (auto* p = plugin.get())
+        manager->pluginSelection.selectOnly (p);
 }
 
 void PluginWindow::mouseDown (const juce::MouseEvent& e)
@@ -100,7 +101,7 @@ juce::Colour PluginWindow::unselectedFill() { return colourPanelBackground.darke
 
 void PluginWindow::paint (juce::Graphics& g)
 {
-    if (plugin->isSelected())
+    if (plugin != nullptr && plugin->isSelected())
     {
         g.fillAll (selectedFill());
         g.setColour (colourHighlightBlue);
@@ -119,8 +120,13 @@ void PluginWindow::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void PluginWindow::broughtToFront()
 {
-    if (uiWindow != nullptr)
-        uiWindow->toFront (false);
+    // While a modal component of this header is up (its name being edited),
+    // raising the editor window raises the modal component's window again,
+    // which is this one: that comes back here, and goes no further.
+    if (uiWindow == nullptr || raising)
+        return;
+    const juce::ScopedValueSetter<bool> guard (raising, true);
+    uiWindow->toFront (false);
 }
 
 //==============================================================================

@@ -21,7 +21,10 @@ class ThumbnailTimer;
 
     Made and deleted only by its view-set item.  Deletion order: the header
     content, the editor, then the editor window (an embedded editor of a
-    VST or VST3 plug-in must go before the window it is embedded in).
+    VST or VST3 plug-in must go before the window it is embedded in).  The
+    plug-in is held weakly: one deleted while the window is still open (by
+    a cue, a controller or another window, before its item closes the
+    window) is touched no more, and getPlugin is null from then on.
 
     With "PluginWindowsOnTop" off the windows are in floating mode (always
     on top of the program's windows; hiding them while the program is not
@@ -34,7 +37,7 @@ public:
     PluginWindow (PluginContainer* plugin, PluginWindowManager* manager);
     ~PluginWindow() override;
 
-    PluginContainer* getPlugin() const noexcept { return plugin; }
+    PluginContainer* getPlugin() const noexcept { return plugin.get(); }
     PluginUIWindow* getEditorWindow() const noexcept { return uiWindow.get(); }
     PluginWindowMainComp* getHeader() const noexcept { return mainComp.get(); }
     juce::AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
@@ -70,7 +73,7 @@ private:
     /** Floating mode or plain always-on-top, after "PluginWindowsOnTop". */
     void applyOnTopMode (juce::Component& window);
 
-    PluginContainer* plugin;
+    juce::WeakReference<PluginContainer> plugin;
     PluginWindowManager* manager;
     std::unique_ptr<PluginWindowMainComp> mainComp;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
@@ -78,6 +81,7 @@ private:
     std::unique_ptr<PluginUIWindow> uiWindow;
     bool floating = false;
     bool placing = false; // the two windows are being lined up
+    bool raising = false; // the editor window is being brought up with the header
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginWindow)
 };

@@ -114,7 +114,8 @@ PluginWindowMainComp::~PluginWindowMainComp()
     meters->detachMeters();
     if (uiWindow != nullptr)
         uiWindow->removeComponentListener (this);
-    plugin->removeProcessorListener (this);
+    if (plugin != nullptr)
+        plugin->removeProcessorListener (this);
     meters.reset();
 }
 
@@ -142,7 +143,7 @@ void PluginWindowMainComp::updateSize()
 
 void PluginWindowMainComp::paint (juce::Graphics& g)
 {
-    if (plugin->isInsideChain())
+    if (plugin != nullptr && plugin->isInsideChain())
         if (auto* chain = plugin->getOwnerChain())
         {
             g.setColour (chain->getColour());
@@ -153,7 +154,7 @@ void PluginWindowMainComp::paint (juce::Graphics& g)
 void PluginWindowMainComp::resized()
 {
     const int w = getWidth();
-    const int x0 = plugin->isInsideChain() ? stripeWidth : 2;
+    const int x0 = plugin != nullptr && plugin->isInsideChain() ? stripeWidth : 2;
 
     nameLabel.setBounds (x0, 0, juce::roundToInt (w * 0.4821), 18);
     typeLabel.setBounds (x0, unit - 14, w - 137, 12);
@@ -202,6 +203,8 @@ void PluginWindowMainComp::resized()
 //==============================================================================
 void PluginWindowMainComp::buttonClicked (juce::Button* button)
 {
+    if (plugin == nullptr)
+        return;
     if (button == &powerButton)
         plugin->setProcessingEnabled (! plugin->isProcessingEnabled(), true);
     else if (button == &bypassButton)
@@ -219,7 +222,7 @@ void PluginWindowMainComp::buttonClicked (juce::Button* button)
     {
         // Closing deletes this header: work on locals from here on.
         auto* windows = manager;
-        auto* slot = plugin;
+        auto* slot = plugin.get();
         if (auto* set = windows->getActiveViewSet())
             set->setPluginWindowVisible (slot, ! slot->isPluginWindowShown());
         windows->sendChangeMessage();
@@ -235,13 +238,13 @@ void PluginWindowMainComp::editorShown (juce::Label* label, juce::TextEditor& ed
 {
     // The label shows the chain's name before the plug-in's; only the
     // plug-in's own name is edited, so the chain's is not stored into it.
-    if (label == &nameLabel)
+    if (label == &nameLabel && plugin != nullptr)
         editor.setText (plugin->getName(), false);
 }
 
 void PluginWindowMainComp::labelTextChanged (juce::Label* label)
 {
-    if (label == &nameLabel)
+    if (label == &nameLabel && plugin != nullptr)
         plugin->setProcessorName (nameLabel.getText(), true);
 }
 
@@ -255,12 +258,14 @@ bool PluginWindowMainComp::isInterestedInDragSource (const SourceDetails& detail
 
 void PluginWindowMainComp::itemDropped (const SourceDetails& details)
 {
-    if (plugin != nullptr)
-        PluginSnapshotComp::dropSnapshotOnto (details.sourceComponent.get(), *plugin);
+    if (auto* p = plugin.get())
+        PluginSnapshotComp::dropSnapshotOnto (details.sourceComponent.get(), *p);
 }
 
 void PluginWindowMainComp::processorChanged (VrProcessorBase*)
 {
+    if (plugin == nullptr)
+        return;
     typeLabel.setText (plugin->getDescriptionText(), juce::dontSendNotification);
     if (plugin->areWindowButtonsHidden() == buttonsHidden)
         return;
@@ -277,11 +282,15 @@ void PluginWindowMainComp::processorChanged (VrProcessorBase*)
 
 void PluginWindowMainComp::processorRenamed (VrProcessorBase*)
 {
+    if (plugin == nullptr)
+        return;
     nameLabel.setText (plugin->getDisplayName(), juce::dontSendNotification);
 }
 
 void PluginWindowMainComp::processorStateChanged (VrProcessorBase*)
 {
+    if (plugin == nullptr)
+        return;
     powerButton.setToggleState (plugin->isProcessingEnabled(), juce::dontSendNotification);
     bypassButton.setToggleState (plugin->isBypassed(), juce::dontSendNotification);
     audioMuteButton.setToggleState (plugin->isAudioMuted(), juce::dontSendNotification);

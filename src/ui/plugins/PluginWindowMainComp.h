@@ -22,7 +22,9 @@ class PluginWindowMeter;
     narrower one two rows (66 pixels, the buttons in the second); with the
     plug-in's buttons hidden the header is 16 pixels high and shows only the
     name, options and close.  Clicks on its background pass through to the
-    window, so dragging it drags the window.  Message thread only. */
+    window, so dragging it drags the window.  The plug-in is held weakly:
+    one deleted while the header is still up leaves it inert.  Message
+    thread only. */
 class PluginWindowMainComp : public juce::Component,
                              public juce::Button::Listener,
                              public juce::DragAndDropTarget,
@@ -68,7 +70,7 @@ public:
 
 private:
     juce::Component* uiWindow;
-    PluginContainer* plugin;
+    juce::WeakReference<PluginContainer> plugin;
     PluginWindowManager* manager;
     DataModule* dataModule;
     float scale = 1.0f;

@@ -84,8 +84,11 @@ void ViewSet::ViewSetItem::hideWindow()
     if (window == nullptr)
         return;
 
-    plugin->setPluginWindowShown (false);
-    plugin->setWindowPosition (window->getPosition());
+    if (plugin != nullptr)
+    {
+        plugin->setPluginWindowShown (false);
+        plugin->setWindowPosition (window->getPosition());
+    }
     window->removeComponentListener (this);
     auto closing = std::move (window);
     closing.reset();
@@ -159,7 +162,7 @@ juce::Point<int> ViewSet::clampToScreen (juce::Point<int> position, juce::Point<
 ViewSet::ViewSetItem* ViewSet::findItem (const PluginContainer* plugin) const
 {
     for (int i = items.size(); --i >= 0;)
-        if (items.getUnchecked (i)->plugin == plugin)
+        if (items.getUnchecked (i)->plugin.get() == plugin)
             return items.getUnchecked (i);
     return nullptr;
 }

@@ -41,7 +41,9 @@ public:
         int x = -1, y = -1; // screen position of the header window; negative: none yet
         int width = 0, height = 0;
         bool hidden = false;
-        PluginContainer* plugin = nullptr;
+        /** Weak: a plug-in deleted before its removal reached the set is
+            written to no more when its window closes. */
+        juce::WeakReference<PluginContainer> plugin;
 
         PluginWindow* getWindow() const noexcept { return window.get(); }
 

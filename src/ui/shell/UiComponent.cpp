@@ -239,14 +239,27 @@ void UiComponent::setTooltipsEnabled (bool on)
 
 juce::File UiComponent::openCommandLineProject (const juce::String& commandLine)
 {
-    const auto text = commandLine.removeCharacters ("\"");
+    const auto text = commandLine.removeCharacters ("\"").trim();
     auto& project = dataModule->getProject();
 
     juce::File file;
-    if (text.startsWithChar ('~') || text.startsWithChar ('/'))
+    if (text.isNotEmpty() && ! text.startsWithChar ('-'))
     {
-        // The framework reads "~" as the home folder.
-        file = juce::File (text);
+        // The framework reads "~" as the home folder; a relative path is
+        // taken from the working folder (a later start hands over its path
+        // made whole, see Velarion2Application::claimInstance).
+        file = text.startsWithChar ('~') || text.startsWithChar ('/')
+                   ? juce::File (text)
+                   : juce::File::getCurrentWorkingDirectory().getChildFile (text);
+        if (! file.existsAsFile())
+        {
+            writeToLog ("Project to open not found: " + file.getFullPathName());
+            PromptService::get().showMessage (
+                juce::MessageBoxIconType::WarningIcon, TRANS ("Can't load project"),
+                (file.isDirectory() ? TRANS ("This is a folder, not a project file:")
+                                    : TRANS ("There is no project file at")) + "\n" + file.getFullPathName());
+            return {};
+        }
     }
     else if (ProgramSettings::get().getBoolValue (SettingsKeys::OpenProjectOnStartup, false))
     {
@@ -256,6 +269,8 @@ juce::File UiComponent::openCommandLineProject (const juce::String& commandLine)
     if (file == juce::File() || ! file.existsAsFile())
         return {};
 
+    // A FIFO or a device is refused by the project with its message,
+    // before anything opens it.
     writeToLog ("Project to open: " + file.getFullPathName());
     project.openProjectFile (file);
     return file;

@@ -172,7 +172,13 @@ bool Velarion2Application::claimInstance (const juce::String& commandLine)
         return true;
 
     instanceChannel.reset();
-    const auto handedOver = InstanceChannel::sendToRunningInstance (getAppDataFolder(), commandLine, handOverTimeoutMs);
+    // A relative path means this start's working folder, which the running
+    // instance does not know: it gets the whole path.
+    auto line = commandLine.trim();
+    if (const auto path = line.removeCharacters ("\""); path.isNotEmpty() && ! path.startsWithChar ('/')
+                                                        && ! path.startsWithChar ('~') && ! path.startsWithChar ('-'))
+        line = juce::File::getCurrentWorkingDirectory().getChildFile (path).getFullPathName().quoted();
+    const auto handedOver = InstanceChannel::sendToRunningInstance (getAppDataFolder(), line, handOverTimeoutMs);
     if (handedOver.wasOk())
     {
         std::cerr << "Velarion is already running; the command line was handed to it.\n";

@@ -6,7 +6,12 @@
 #include "engine/ProcessorAddRemoveListener.h"
 #include "library/project/ProjectTestRig.h"
 #include "support/ScriptedPrompts.h"
+#include "library/project/AutoSave.h"
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -625,4 +630,51 @@ TEST_F (VrProjectTest, AMissingPluginIsKeptThroughASaveAndComesBackWhereItIsInst
     ASSERT_EQ (soundAfter.size(), soundBefore.size());
     for (size_t i = 0; i < soundBefore.size(); ++i)
         ASSERT_NEAR (soundAfter[i], soundBefore[i], 1.0e-5f) << "sample " << i;
+}
+
+// A path that is not a regular file (a FIFO, a device) is refused with a
+// message before anything opens it: opening a FIFO waits for a writer, and
+// on the message thread that waited for good.  The same for the Project
+// menu, templates and recent entries (all load through here) and for an
+// auto-save backup beside a project, which is no backup then.
+TEST_F (VrProjectTest, APathThatIsNoRegularFileIsRefusedWithoutWaiting)
+{
+    const auto fifo = folder.getChildFile ("Live.rack2");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    for (const auto& path : { fifo, juce::File ("/dev/null") })
+    {
+        SCOPED_TRACE (path.getFullPathName().toStdString());
+        auto loading = std::async (std::launch::async, [&] {
+            juce::ValueTree tree;
+            return VrProject::readProjectFile (path, tree);
+        });
+        if (loading.wait_for (std::chrono::seconds (20)) != std::future_status::ready)
+        {
+            // Let the reader go (a writer opens the FIFO) before failing.
+            const int writer = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close (writer);
+            loading.wait();
+            FAIL() << "the read waited on the path";
+        }
+        const auto read = loading.get();
+        EXPECT_TRUE (read.failed());
+        EXPECT_TRUE (read.getErrorMessage().contains ("It is not a regular file")) << read.getErrorMessage();
+    }
+
+    // Loaded from the menu: refused with the message, nothing opened.
+    prompts.replyAlert (1);
+    EXPECT_FALSE (project->loadProject (fifo));
+    ASSERT_FALSE (prompts.getAsked().empty());
+    EXPECT_EQ (prompts.getAsked().back().title, "Can't load project");
+
+    // A FIFO named as a newer backup of a saved project is not offered.
+    const auto saved = saveAs ("Tour");
+    ASSERT_TRUE (saved.existsAsFile());
+    const auto backup = saved.getSiblingFile (AutoSave::backupFolderName)
+                            .getChildFile (AutoSave::getBackupFileName (saved, 7));
+    ASSERT_TRUE (backup.getParentDirectory().createDirectory());
+    ASSERT_EQ (::mkfifo (backup.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_FALSE (AutoSave::hasNewerBackup (saved));
 }

@@ -15,6 +15,9 @@
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
 #include "look/HalvendorLookAndFeel.h"
+#include "look/ModalPromptService.h"
+#include "ui/FakeMouse.h"
+#include "ui/shell/VelarionProcess.h"
 #include "ui/options/PluginWindowMeter.h"
 #include "ui/plugins/PluginUIWindow.h"
 #include "ui/plugins/PluginWindow.h"
@@ -546,4 +549,123 @@ TEST_F (PluginWindowTest, RestoredPositionsArePulledOntoTheScreen)
     EXPECT_EQ (set->getItem (0)->y, 0);
     ASSERT_NE (windowOf (plugin), nullptr);
     EXPECT_EQ (windowOf (plugin)->getPosition(), juce::Point<int> (100, 0));
+}
+
+// A plug-in deleted while its window is still open (its removal reached the
+// window's item only later, as when a cue, a controller or another window
+// removed it): the window, its header and their meters let go of it and
+// touch it no more, also when the header is drawn, laid out, clicked and
+// closed.  (Also a valgrind case, which sees any read of the freed plug-in.)
+TEST_F (PluginWindowTest, APluginDeletedUnderItsOpenWindowIsTouchedNoMore)
+{
+    ADD_OR_SKIP (plugin, "VelarionTestSynth")
+    windows.getActiveViewSet()->showPlugin (plugin);
+    auto* window = windowOf (plugin);
+    ASSERT_NE (window, nullptr);
+    const juce::Component::SafePointer<PluginWindow> open (window);
+
+    dataModule->removeProcessorAddRemoveListener (&windows);
+    juce::WeakReference<PluginContainer> gone (plugin);
+    dataModule->getPluginSlots().removePlugin (plugin, false);
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return gone == nullptr; }))
+        << "the plug-in was not deleted";
+    ASSERT_NE (open.getComponent(), nullptr);
+
+    EXPECT_EQ (window->getPlugin(), nullptr);
+    const auto selected = windows.pluginSelection.getItemArray();
+    auto* header = window->getHeader();
+    header->resized();
+    (void) window->createComponentSnapshot (window->getLocalBounds());
+    for (const auto* id : { "powerButton", "bypassButton", "audioMuteButton", "isoButton", "closeButton" })
+        if (auto* button = child<juce::Button> (window, id))
+            button->triggerClick();
+    TestHelpers::runMessageLoopFor (50);
+    window->selectPlugin();
+    window->broughtToFront();
+    EXPECT_EQ (windows.pluginSelection.getItemArray(), selected) << "nothing was selected";
+    // The set closes the window as it goes (TearDown).
+}
+
+// Renaming a plug-in in its header makes the name label modal.  The editor
+// window brought to the front raises the label's window, which raises the
+// editor window again: that must end at once (it recursed until the stack
+// overflowed).  A click on another window ends the rename and keeps the
+// typed name, as the label's own rule says.
+TEST_F (PluginWindowTest, ARenameInTheHeaderEndsAtAClickElsewhereWithoutRecursion)
+{
+    ADD_OR_SKIP (plugin, "VelarionTestWideEditor")
+    plugin->setProcessorName ("Verb", false);
+    windows.getActiveViewSet()->showPlugin (plugin);
+    auto* window = windowOf (plugin);
+    ASSERT_NE (window, nullptr);
+    auto* name = child<juce::Label> (window, "plugNameLabel");
+    ASSERT_NE (name, nullptr);
+
+    // Another window of the program, clear of the plug-in window.
+    juce::Component other;
+    other.setBounds (window->getRight() + 40, 100, 300, 200);
+    other.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    other.setVisible (true);
+
+    name->showEditor();
+    ASSERT_NE (name->getCurrentTextEditor(), nullptr);
+    name->getCurrentTextEditor()->setText ("Hall", false);
+    ASSERT_TRUE (name->isCurrentlyModal());
+
+    // The window raised while the name is edited (what a click on the main
+    // window or an editor window gaining the focus does).
+    window->getEditorWindow()->toFront (false);
+    window->toFront (false);
+    TestHelpers::runMessageLoopFor (50);
+    EXPECT_TRUE (name->isBeingEdited());
+
+    // A real click on the other window.
+    {
+        const XWindows::KeyboardLock keyboard; // the pointer is shared
+        FakeMouse mouse;
+        if (! mouse.isAvailable())
+            GTEST_SKIP() << "XTest is needed (scripts/install-packages installs libxtst6)";
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return other.isShowing() && window->isShowing(); }));
+        mouse.click (other.getScreenBounds().getCentre());
+        EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ! name->isBeingEdited(); }))
+            << "the click did not end the rename";
+    }
+    EXPECT_EQ (plugin->getName(), "Hall");
+    EXPECT_FALSE (name->isCurrentlyModal());
+}
+
+// A question that comes up during a rename (the "Save Project?" alert at a
+// quit) ends the rename first, keeping the typed name, and comes up without
+// recursion; the answer is the question's.
+TEST_F (PluginWindowTest, AnAlertDuringARenameEndsTheRenameFirst)
+{
+    ADD_OR_SKIP (plugin, "VelarionTestNarrowEditor")
+    plugin->setProcessorName ("Keys", false);
+    windows.getActiveViewSet()->showPlugin (plugin);
+    auto* window = windowOf (plugin);
+    ASSERT_NE (window, nullptr);
+    auto* name = child<juce::Label> (window, "plugNameLabel");
+    ASSERT_NE (name, nullptr);
+    name->showEditor();
+    ASSERT_NE (name->getCurrentTextEditor(), nullptr);
+    name->getCurrentTextEditor()->setText ("Piano", false);
+
+    // The alert answers itself ("No") once it is up.
+    bool wasEditedUnderTheAlert = true;
+    std::function<void()> answer;
+    answer = [&] {
+        auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+        if (alert == nullptr)
+            return juce::Timer::callAfterDelay (20, answer);
+        wasEditedUnderTheAlert = name->isBeingEdited();
+        alert->exitModalState (2);
+    };
+    juce::Timer::callAfterDelay (20, answer);
+    ModalPromptService service;
+    const int result = service.askYesNoCancel (juce::MessageBoxIconType::QuestionIcon, "Save Project?",
+                                               "Do you want to save the changes to the current project?");
+    EXPECT_EQ (result, 2);
+    EXPECT_FALSE (wasEditedUnderTheAlert);
+    EXPECT_FALSE (name->isBeingEdited());
+    EXPECT_EQ (plugin->getName(), "Piano");
 }

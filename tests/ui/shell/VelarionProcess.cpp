@@ -27,7 +27,14 @@ VelarionProcess::~VelarionProcess()
         home.deleteRecursively();
 }
 
-juce::File VelarionProcess::executable() { return TestHelpers::buildFolder().getChildFile ("bin/Velarion"); }
+juce::File VelarionProcess::executable()
+{
+    // Another build of the program (one with a sanitizer) when named.
+    const auto other = juce::SystemStats::getEnvironmentVariable ("VELARION_TEST_PROGRAM", {});
+    if (other.isNotEmpty())
+        return juce::File (other);
+    return TestHelpers::buildFolder().getChildFile ("bin/Velarion");
+}
 
 juce::File VelarionProcess::getDataFolder() const
 {
@@ -472,6 +479,89 @@ bool dropFiles (const juce::StringArray& paths, int screenX, int screenY, int ti
     XDestroyWindow (display, source);
     XCloseDisplay (display);
     return ok;
+}
+
+bool answers (unsigned long window, int timeoutMs)
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+
+    auto atom = [display] (const char* name) { return XInternAtom (display, name, False); };
+    const Atom enter = atom ("XdndEnter"), position = atom ("XdndPosition"), status = atom ("XdndStatus"),
+               leave = atom ("XdndLeave"), selection = atom ("XdndSelection"), copy = atom ("XdndActionCopy"),
+               uriList = atom ("text/uri-list");
+    const auto source = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner (display, selection, source, CurrentTime);
+
+    // A point inside the window, where the program looks for a target.
+    XWindowAttributes attributes {};
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (XGetWindowAttributes (display, window, &attributes) != 0)
+        XTranslateCoordinates (display, window, DefaultRootWindow (display), attributes.width / 2,
+                               attributes.height / 2, &x, &y, &child);
+    const long point = ((long) x << 16) | (y & 0xffff);
+    sendClientMessage (display, window, enter, { (long) source, 3L << 24, (long) uriList, 0, 0 });
+    sendClientMessage (display, window, position, { (long) source, 0, point, CurrentTime, (long) copy });
+
+    // JUCE reads its X events only when its connection has new data: one
+    // already taken into its queue by another call waits for the next.  So
+    // the position goes again every second, which wakes a program that
+    // runs; one stuck on its message thread answers none of them.
+    bool answered = false;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    auto nextNudge = juce::Time::getMillisecondCounter() + 1000;
+    for (int nudges = 1; ! answered && juce::Time::getMillisecondCounter() < deadline;)
+    {
+        if (XPending (display) == 0)
+        {
+            if (juce::Time::getMillisecondCounter() > nextNudge)
+            {
+                nextNudge += 1000;
+                sendClientMessage (display, window, position,
+                                   { (long) source, 0, point + ((long) (nudges++ % 2) << 16), CurrentTime, (long) copy });
+            }
+            juce::Thread::sleep (5);
+            continue;
+        }
+        XEvent event {};
+        XNextEvent (display, &event);
+        if (event.type == SelectionRequest)
+        {
+            // No data: the offer carries no files.
+            XEvent reply {};
+            reply.xselection.type = SelectionNotify;
+            reply.xselection.display = display;
+            reply.xselection.requestor = event.xselectionrequest.requestor;
+            reply.xselection.selection = event.xselectionrequest.selection;
+            reply.xselection.target = event.xselectionrequest.target;
+            reply.xselection.time = event.xselectionrequest.time;
+            reply.xselection.property = None;
+            XSendEvent (display, event.xselectionrequest.requestor, False, NoEventMask, &reply);
+            answered = true;
+        }
+        else if (event.type == ClientMessage && event.xclient.message_type == status)
+        {
+            answered = true;
+        }
+    }
+
+    sendClientMessage (display, window, leave, { (long) source, 0, 0, 0, 0 });
+    // The answers to positions still on their way find the window there.
+    const auto drained = juce::Time::getMillisecondCounter() + 300;
+    while (juce::Time::getMillisecondCounter() < drained)
+    {
+        while (XPending (display) != 0)
+        {
+            XEvent event {};
+            XNextEvent (display, &event);
+        }
+        juce::Thread::sleep (10);
+    }
+    XDestroyWindow (display, source);
+    XCloseDisplay (display);
+    return answered;
 }
 
 KeyboardLock::KeyboardLock()

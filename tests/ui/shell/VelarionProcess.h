@@ -47,6 +47,12 @@ bool typeText (unsigned long window, const juce::String& text);
     not answer within the time limit.  Paths are absolute. */
 bool dropFiles (const juce::StringArray& paths, int screenX, int screenY, int timeoutMs = 5000);
 
+/** Whether the window's program still runs its event loop: it is offered
+    a drag (XDND enter and position, then leave) and answers it (asks for
+    the dragged data or sends a status) within the time.  A program stuck
+    on its message thread answers nothing. */
+bool answers (unsigned long window, int timeoutMs);
+
 /** Typed keys go to whichever window has the focus of the shared X
     display, so tests that type hold this lock (a file lock across the test
     processes CTest runs side by side, one per X display) for as long as
@@ -75,6 +81,8 @@ public:
     explicit VelarionProcess (const juce::File& homeToShare);
     ~VelarionProcess();
 
+    /** The built program, or the one VELARION_TEST_PROGRAM names (another
+        build of it, e.g. with a sanitizer). */
     static juce::File executable();
 
     bool start (const juce::StringArray& arguments = {}, const juce::StringPairArray& environment = {});

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -320,5 +321,79 @@ TEST_F (VelarionStartup, AllowMulitpleInstancesLetsASecondOneRun)
     EXPECT_TRUE (second.process().isRunning());
 
     EXPECT_TRUE (quitWith (second, SIGTERM));
+    EXPECT_TRUE (quitWith (first, SIGTERM));
+}
+
+// A later start hands over a path that is no project file: a FIFO (opening
+// it waited for a writer on the message thread for good: the window dead,
+// SIGTERM ignored), a folder, a missing file.  Each is refused with a
+// message and the running one still answers its window and quits; a
+// relative path means the later start's working folder and opens there.
+TEST_F (VelarionStartup, APathHandedOverThatIsNoProjectFileIsRefusedWithAMessage)
+{
+    VelarionProcess first;
+    first.writeReplies ("<PromptReplies/>"); // every question answered as cancelled, and recorded
+    ASSERT_TRUE (startAndSettle (first));
+
+    const auto fifo = first.getHome().getChildFile ("show.rack2");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto folder = first.getHome().getChildFile ("Folder.rack2");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto missing = first.getHome().getChildFile ("Missing.rack2");
+
+    // A project in the working folder that the later start shares with
+    // this test, named relative to it.
+    const auto relative = "velarion-handover-" + juce::String::toHexString (juce::Random().nextInt()) + ".rack2";
+    const auto project = juce::File::getCurrentWorkingDirectory().getChildFile (relative);
+    {
+        TemporaryAppDataFolder elsewhere;
+        DataModule::Ptr module = new DataModule (std::make_unique<PluginManager>());
+        ASSERT_TRUE (module->getProject().doSaveProject (project, false, false).wasOk());
+    }
+    struct RemoveAtEnd
+    {
+        juce::File file;
+        ~RemoveAtEnd() { file.deleteFile(); }
+    } removeProject { project };
+
+    struct Case
+    {
+        juce::String argument, shown; // what the message names
+    };
+    const Case cases[] = {
+        { fifo.getFullPathName(), fifo.getFullPathName() },
+        { folder.getFullPathName(), folder.getFullPathName() },
+        { missing.getFullPathName(), missing.getFullPathName() },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.argument.toStdString());
+        const int before = first.askedQuestions().size();
+        VelarionProcess second (first.getHome());
+        ASSERT_TRUE (second.start ({ c.argument }));
+        ASSERT_TRUE (second.waitForExit (startLimitMs)) << second.describe();
+        EXPECT_TRUE (second.process().exitedWith (0)) << second.describe();
+        ASSERT_TRUE (VelarionProcess::waitUntil ([&] { return first.askedQuestions().size() > before; }, 10000))
+            << "nothing was said";
+        auto lines = first.askedQuestions();
+        lines.removeRange (0, before);
+        const auto asked = lines.joinIntoString ("\n"); // the message's lines
+        EXPECT_TRUE (asked.contains ("Can't load project")) << asked;
+        EXPECT_TRUE (asked.contains (c.shown)) << asked;
+        for (const auto& w : first.windows ("Velarion"))
+        {
+            if (w.width > 700)
+                EXPECT_TRUE (XWindows::answers (w.id, 10000)) << "the window no longer answers";
+        }
+    }
+
+    VelarionProcess second (first.getHome());
+    ASSERT_TRUE (second.start ({ relative }));
+    ASSERT_TRUE (second.waitForExit (startLimitMs)) << second.describe();
+    EXPECT_TRUE (VelarionProcess::waitUntil ([&] {
+        return first.dataFile ("CrashLogs/debuglog.txt").loadFileAsString().contains ("Project to open: "
+                                                                                    + project.getFullPathName());
+    }, 10000)) << first.dataFile ("CrashLogs/debuglog.txt").loadFileAsString();
+
     EXPECT_TRUE (quitWith (first, SIGTERM));
 }
