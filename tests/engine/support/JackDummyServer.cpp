@@ -197,9 +197,10 @@ juce::AudioIODevice* JackDummyServer::openDevice (juce::AudioDeviceManager& devi
     if (pid <= 0)
         return failed ("the JACK server is not running");
 
+    // A new server can refuse a client for a moment while other servers
+    // start beside it: a device that does not open here is opened again
+    // below.
     const auto initError = devices.initialise (numInputs, numOutputs, nullptr, false);
-    if (initError.isNotEmpty())
-        return failed ("the device manager could not start: " + initError.toStdString());
 
     // Devices are scanned once per manager: scan JACK again, as this server
     // may have come up after that.
@@ -229,7 +230,9 @@ juce::AudioIODevice* JackDummyServer::openDevice (juce::AudioDeviceManager& devi
         devices.setAudioDeviceSetup (setup, true);
     }
     if (! isOpen())
-        return failed ("no JACK device could be opened");
+        return failed ("no JACK device could be opened"
+                       + (initError.isNotEmpty() ? " (the device manager said: " + initError.toStdString() + ")"
+                                                 : std::string()));
 
     const auto channelsAreActive = [&] {
         auto* current = devices.getCurrentAudioDevice();
