@@ -102,16 +102,21 @@ TEST_F (VelarionCommands, AProjectPathOnTheCommandLineIsOpenedARelativeOrMissing
         juce::StringArray arguments;
         bool openOnStartup;
         juce::File opened; // none: nothing is opened
+        bool toldNotFound;  // "Can't load project"
     };
+    // A relative path is taken from the program's working folder (the test
+    // folder of the build, which holds no such project): a path named that
+    // is not there is said so, and the most recent project is not opened in
+    // its place.
     const Case cases[] = {
-        { "absolute path", { show.getFullPathName() }, false, show },
-        { "absolute path with a space", { spaced.getFullPathName() }, false, spaced },
-        { "absolute path in double quotes", { "\"" + show.getFullPathName() + "\"" }, false, show },
-        { "path in the home folder", { "~/Home.rack2" }, false, {} }, // the program's own home, below
-        { "relative path", { "Show.rack2" }, false, {} },
-        { "relative path, most recent on", { "Show.rack2" }, true, recent },
-        { "no argument, most recent on", {}, true, recent },
-        { "missing file, most recent on", { missing.getFullPathName() }, true, {} },
+        { "absolute path", { show.getFullPathName() }, false, show, false },
+        { "absolute path with a space", { spaced.getFullPathName() }, false, spaced, false },
+        { "absolute path in double quotes", { "\"" + show.getFullPathName() + "\"" }, false, show, false },
+        { "path in the home folder", { "~/Home.rack2" }, false, {}, false }, // the program's own home, below
+        { "relative path not there", { "Show.rack2" }, false, {}, true },
+        { "relative path not there, most recent on", { "Show.rack2" }, true, {}, true },
+        { "no argument, most recent on", {}, true, recent, false },
+        { "missing file, most recent on", { missing.getFullPathName() }, true, {}, true },
     };
 
     for (const auto& c : cases)
@@ -122,6 +127,7 @@ TEST_F (VelarionCommands, AProjectPathOnTheCommandLineIsOpenedARelativeOrMissing
         settings.set ("OpenProjectOnStartup", c.openOnStartup ? "1" : "0");
         velarion.seedSettings (settings);
         seedRecentProject (velarion, recent);
+        velarion.writeReplies ("<PromptReplies/>"); // every question answered (cancelled) and recorded
         auto expected = c.opened;
         if (c.arguments.size() == 1 && c.arguments[0].startsWith ("~/"))
         {
@@ -131,6 +137,8 @@ TEST_F (VelarionCommands, AProjectPathOnTheCommandLineIsOpenedARelativeOrMissing
 
         ASSERT_TRUE (startAndSettle (velarion, c.arguments));
         const auto text = output (velarion);
+        EXPECT_EQ (velarion.askedQuestions().joinIntoString ("\n").contains ("Can't load project"), c.toldNotFound)
+            << velarion.askedQuestions().joinIntoString ("\n");
         if (expected == juce::File())
         {
             EXPECT_FALSE (text.contains ("Project to open: ")) << text;

@@ -206,6 +206,24 @@ protected:
                     found = w;
             return found.has_value();
         }, timeoutMs);
+
+        // A window can be placed after it first shows (a plug-in window is
+        // centred once its pair is up): its place counts once it holds.
+        for (int look = 0; found.has_value() && look < 40; ++look)
+        {
+            juce::Thread::sleep (150);
+            std::optional<XWindows::Window> now;
+            for (const auto& w : XWindows::list())
+                if (w.mapped && w.id == found->id)
+                    now = w;
+            if (! now.has_value())
+                break;
+            const bool held = now->x == found->x && now->y == found->y && now->width == found->width
+                              && now->height == found->height;
+            found = now;
+            if (held)
+                break;
+        }
         return found;
     }
 
