@@ -132,10 +132,12 @@ bool JackDummyServer::start (int sampleRate, int blockSize, int numCapturePorts,
 bool JackDummyServer::takeAPlace()
 {
     // JACK keeps its servers in one registry of eight places per machine,
-    // and a ninth server started beside them is refused.  Test servers take
-    // one of fewer places (lock files closed on exec, so the server itself
-    // never holds one), which leaves room for servers that are not ours.
-    constexpr int numPlaces = 6;
+    // and a ninth server started beside them is refused; with many servers
+    // up, a new client is now and then refused too ("Cannot open ...
+    // client", its shared memory not found).  Test servers take one of
+    // three places (lock files closed on exec, so the server itself never
+    // holds one).
+    constexpr int numPlaces = 3;
     const auto waitStarted = std::chrono::steady_clock::now();
     bool said = false;
 

@@ -15,8 +15,9 @@ class AudioIODevice;
     to it, so tests running side by side never share a server.
 
     JACK keeps at most eight servers on a machine, and the ninth refuses
-    its clients, so at most six test servers run at a time (across test
-    runs side by side too): start waits for one of six lock files, held
+    its clients (with many up, a client now and then too), so at most three
+    test servers run at a time (across test runs side by side too): start
+    waits for one of three lock files, held
     until the server is stopped or its test program ends.  A server dies
     with its test program. */
 class JackDummyServer
