@@ -116,13 +116,23 @@ protected:
         false when no menu opened or it stayed open. */
     static bool pickChosenItemAgain (juce::ComboBox& combo)
     {
+        // The real pointer, wherever it rests, would highlight the item under it.
+        juce::Desktop::setMousePosition ({ 0, 0 });
         combo.mouseDown (UiTestSupport::mouseEventAt (combo, combo.getLocalBounds().getCentre().toFloat()));
         if (! TestHelpers::runMessageLoopUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }))
             return false;
-        juce::Component::getCurrentlyModalComponent()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        return TestHelpers::runMessageLoopUntil ([&combo] {
-            return juce::Component::getCurrentlyModalComponent() == nullptr && ! combo.isPopupActive();
-        });
+        // Return picks the highlighted item, the chosen one as the menu opens;
+        // on a loaded machine the menu may not take the first key yet.
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            if (auto* menu = juce::Component::getCurrentlyModalComponent())
+                menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+            if (TestHelpers::runMessageLoopUntil ([&combo] {
+                    return juce::Component::getCurrentlyModalComponent() == nullptr && ! combo.isPopupActive();
+                }, 250))
+                return true;
+        }
+        return false;
     }
 
     static void click (juce::Button& button)
