@@ -309,12 +309,16 @@ protected:
         }
         ASSERT_TRUE (manager.has_value()) << where() << ": the plug-in manager did not open" << windowList();
         ASSERT_TRUE (painted (*manager)) << where() << ": the plug-in manager was not drawn";
-        mouse.click (at (*manager, 63, 44)); // "Scan for plugins"
         // (Typed into the manager: typing into the main window would raise
-        // it over the manager.)
-        ASSERT_TRUE (XWindows::sendKey (manager->id, XK_Up) && XWindows::sendKey (manager->id, XK_Return)) << where();
-
-        const auto folders = windowNamed ("Select folders to scan...", true, 20000);
+        // it over the manager.  Again when the keys came before the menu on
+        // a loaded machine.)
+        std::optional<XWindows::Window> folders;
+        for (int attempt = 0; attempt < 3 && ! folders.has_value(); ++attempt)
+        {
+            mouse.click (at (*manager, 63, 44)); // "Scan for plugins"
+            ASSERT_TRUE (XWindows::sendKey (manager->id, XK_Up) && XWindows::sendKey (manager->id, XK_Return)) << where();
+            folders = windowNamed ("Select folders to scan...", true, attempt < 2 ? 20000 : 40000);
+        }
         ASSERT_TRUE (folders.has_value()) << where() << ": Tamblin asked for no folders";
         // (Again when it came before the dialog took keys.)
         bool scanning = false;
