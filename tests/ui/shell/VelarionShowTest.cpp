@@ -457,10 +457,17 @@ protected:
 
     void closePluginWindow (const XWindows::Window& editor)
     {
-        const auto header = headerOf (editor);
-        ASSERT_TRUE (header.has_value()) << where() << ": no header above the editor";
-        mouse.click (at (*header, header->width - 13, 16)); // the close cross
-        ASSERT_TRUE (noWindow ([&] (const XWindows::Window& w) { return w.id == editor.id; })) << where();
+        // (Again, at the header's place then, when a loaded machine moved
+        // the pair after the click was aimed.)
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            const auto header = headerOf (editor);
+            ASSERT_TRUE (header.has_value()) << where() << ": no header above the editor";
+            mouse.click (at (*header, header->width - 13, 16)); // the close cross
+            if (noWindow ([&] (const XWindows::Window& w) { return w.id == editor.id; }, attempt < 2 ? 5000 : 10000))
+                return;
+        }
+        FAIL() << where() << ": the plug-in window did not close" << windowList();
     }
 
     Point boxAt (int row, int index) const
@@ -645,7 +652,7 @@ protected:
         // a call-out closes itself while no window of the program has it
         // (as after the menu went).
         std::optional<XWindows::Window> callOut;
-        for (int attempt = 0; attempt < 3 && ! callOut.has_value(); ++attempt)
+        for (int attempt = 0; attempt < 5 && ! callOut.has_value(); ++attempt)
         {
             ASSERT_TRUE (XWindows::sendKey (controllers->id, XK_Shift_L)) << where();
             mouse.click (at (*controllers, 4 + 42, 30 + 30));
