@@ -1,12 +1,8 @@
 #include "support/TestDisplayPool.h"
-#include <chrono>
-#include <cstdio>
+#include "support/TestHelpers.h"
 #include <cstdlib>
-#include <fcntl.h>
 #include <sstream>
 #include <string>
-#include <sys/file.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -24,31 +20,12 @@ void TestDisplayPool::takeOne()
     if (displays.empty())
         return;
 
-    const auto started = std::chrono::steady_clock::now();
-    bool said = false;
+    std::vector<std::string> paths;
+    for (const auto& display : displays)
+        paths.push_back ("/tmp/velarion-test-display-" + std::to_string (getuid()) + "-" + display.substr (1) + ".lock");
 
-    for (;;)
-    {
-        for (const auto& display : displays)
-        {
-            const auto path = "/tmp/velarion-test-display-" + std::to_string (getuid()) + "-" + display.substr (1) + ".lock";
-            // Kept open (closed on exec) until the program ends.
-            const int file = open (path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-            if (file < 0)
-                continue;
-            if (flock (file, LOCK_EX | LOCK_NB) == 0)
-            {
-                setenv ("DISPLAY", display.c_str(), 1);
-                return;
-            }
-            close (file);
-        }
-
-        if (! said && std::chrono::steady_clock::now() - started > std::chrono::seconds (30))
-        {
-            std::fprintf (stderr, "waiting for a free test display among \"%s\" (all taken for 30 s)\n", names);
-            said = true;
-        }
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
-    }
+    // Kept open (closed on exec) until the program ends.
+    size_t taken = 0;
+    if (TestHelpers::lockOneOf (paths, std::string ("a free test display among \"") + names + "\"", &taken) >= 0)
+        setenv ("DISPLAY", displays[taken].c_str(), 1);
 }

@@ -2,6 +2,8 @@
 
 #include <juce_events/juce_events.h>
 #include <functional>
+#include <string>
+#include <vector>
 
 /** Small helpers shared by the tests. */
 namespace TestHelpers
@@ -20,6 +22,14 @@ constexpr int generousMs (int quietMachineMs) { return quietMachineMs * slowMach
     returns whether the condition held.  The time given is what a quiet
     machine needs: the wait allows generousMs of it. */
 bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
+
+/** Takes an exclusive lock on one of the files (created as needed, closed
+    on exec) that no other process holds, waiting while all are held; says
+    on stderr once it has waited 30 s for the named thing.  The descriptor
+    holds the lock until it is closed or the process ends, and `taken`
+    (when given) gets the index of its file; -1 when none of the files can
+    be opened. */
+int lockOneOf (const std::vector<std::string>& paths, const std::string& whatFor, size_t* taken = nullptr);
 
 /** Runs the message loop for the given time. */
 void runMessageLoopFor (int milliseconds);

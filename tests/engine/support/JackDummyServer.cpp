@@ -138,36 +138,14 @@ bool JackDummyServer::takeAPlace()
     // three places (lock files closed on exec, so the server itself never
     // holds one).
     constexpr int numPlaces = 3;
-    const auto waitStarted = std::chrono::steady_clock::now();
-    bool said = false;
+    std::vector<std::string> places;
+    for (int place = 0; place < numPlaces; ++place)
+        places.push_back ("/tmp/velarion-jack-test-" + std::to_string (getuid()) + "-" + std::to_string (place) + ".lock");
 
-    for (;;)
-    {
-        for (int place = 0; place < numPlaces; ++place)
-        {
-            const auto lockPath = "/tmp/velarion-jack-test-" + std::to_string (getuid()) + "-" + std::to_string (place)
-                                + ".lock";
-            const int file = open (lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-            if (file < 0)
-            {
-                error = "the lock file " + lockPath + " could not be opened";
-                return false;
-            }
-            if (flock (file, LOCK_EX | LOCK_NB) == 0)
-            {
-                lockFile = file;
-                return true;
-            }
-            close (file);
-        }
-
-        if (! said && std::chrono::steady_clock::now() - waitStarted > std::chrono::seconds (30))
-        {
-            std::fprintf (stderr, "waiting for one of %d test JACK server places (all taken for 30 s)\n", numPlaces);
-            said = true;
-        }
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
-    }
+    lockFile = TestHelpers::lockOneOf (places, "one of " + std::to_string (numPlaces) + " test JACK server places");
+    if (lockFile < 0)
+        error = "no lock file of the test JACK server places could be opened";
+    return lockFile >= 0;
 }
 
 void JackDummyServer::stop()
