@@ -321,7 +321,9 @@ void ChainManager::clearAllListening()
 //==============================================================================
 void ChainManager::performChainMenuItem (ProcessorChain* chain, int itemId)
 {
-    if (chain == nullptr)
+    // A chain removed while its menu was open may outlive its removal for
+    // a while (the graph lets go of it later): it is no longer ours to act on.
+    if (chain == nullptr || ! chains.contains (chain))
         return;
 
     auto& prompts = PromptService::get();

@@ -1,6 +1,7 @@
 #include "ui/pages/ChainContextMenu.h"
 #include "base/PromptService.h"
 #include "engine/chains/ChainManager.h"
+#include "engine/chains/ProcessorChain.h"
 
 juce::PopupMenu ChainContextMenu::create()
 {
@@ -18,5 +19,10 @@ void ChainContextMenu::show (ChainManager& chains, ProcessorChain* chain)
     if (chain == nullptr)
         return;
 
-    chains.performChainMenuItem (chain, PromptService::get().showMenu (create()));
+    // The menu is modal: a closed project or a cue can remove the chain
+    // while it is open.
+    juce::WeakReference<ProcessorChain> weakChain (chain);
+    const int item = PromptService::get().showMenu (create());
+    if (auto* stillThere = weakChain.get())
+        chains.performChainMenuItem (stillThere, item);
 }

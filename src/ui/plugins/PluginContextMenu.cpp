@@ -24,7 +24,14 @@ juce::PopupMenu PluginContextMenu::create (const PluginContainer& slot)
 
 void PluginContextMenu::show (PluginContainer& slot, juce::Component* anchor)
 {
+    // The menu is modal: while it is open a cue, a controller or a closed
+    // project can delete the slot and the component it was opened from.
+    juce::WeakReference<PluginContainer> weakSlot (&slot);
+    juce::Component::SafePointer<juce::Component> weakAnchor (anchor);
     const int item = PromptService::get().showMenu (create (slot));
-    // A chooser opened by the pick points at the anchor (none: placed by the shell).
-    slot.performContextMenuItem (item, anchor != nullptr ? anchor->getScreenBounds() : juce::Rectangle<int>());
+    if (weakSlot == nullptr || item == 0)
+        return;
+
+    // A chooser opened by the pick points at the anchor (none, or gone: placed by the shell).
+    weakSlot->performContextMenuItem (item, weakAnchor != nullptr ? weakAnchor->getScreenBounds() : juce::Rectangle<int>());
 }

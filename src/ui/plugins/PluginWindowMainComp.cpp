@@ -230,7 +230,8 @@ void PluginWindowMainComp::buttonClicked (juce::Button* button)
     else if (button == &optionsButton)
     {
         // The menu may remove the plug-in, and this header with it.
-        PluginContextMenu::show (*plugin, this);
+        if (auto* p = plugin.get())
+            PluginContextMenu::show (*p, this);
     }
 }
 

@@ -861,4 +861,20 @@ TEST_F (SlotFixture, TheContextMenuOffersWhatFitsWhereTheSlotIs)
     EXPECT_EQ (prompts.getNumPending(), 0);
 
     slot->removeProcessorListener (&listener);
+
+    // The menu is modal: the component it was opened from, and the slot
+    // itself, can go while it is open (a closed project, a cue).  A pick
+    // then reaches no freed memory.
+    {
+        auto anchor = std::make_unique<juce::Component>();
+        prompts.replyMenu (7, [&] { anchor.reset(); });
+        PluginContextMenu::show (*slot, anchor.get());
+        EXPECT_FALSE (slot->areWindowButtonsHidden());
+    }
+    {
+        juce::Component anchor;
+        prompts.replyMenu (2, [&] { manager->known.clear(); slot.reset(); });
+        PluginContextMenu::show (*slot, &anchor);
+        EXPECT_EQ (prompts.getNumPending(), 0);
+    }
 }

@@ -32,7 +32,14 @@ TEST (ChainContextMenu, ItemsCarryTheChainManagersIdsAndAPickIsCarriedOut)
     ChainContextMenu::show (*rig.chains, chain);
     EXPECT_EQ (rig.chains->getNumChains(), before + 1);
 
+    // The chain removed while the menu is open: the pick reaches nothing.
+    auto* doomed = rig.addChain ("Pads");
+    const int withPads = rig.chains->getNumChains();
+    rig.prompts.replyMenu (ChainManager::duplicateItem, [&] { rig.chains->removeChain (doomed, false); });
+    ChainContextMenu::show (*rig.chains, doomed);
+    EXPECT_EQ (rig.chains->getNumChains(), withPads - 1);
+
     ChainContextMenu::show (*rig.chains, nullptr); // no chain: no menu
     EXPECT_EQ (rig.prompts.getNumPending(), 0);
-    EXPECT_EQ (rig.prompts.getAsked().size(), 2u);
+    EXPECT_EQ (rig.prompts.getAsked().size(), 3u);
 }
