@@ -139,6 +139,27 @@ juce::AudioIODevice* AudioCore::getOpenDevice() const
     return device != nullptr && device->isOpen() ? device : nullptr;
 }
 
+bool AudioCore::openDeviceIsListed()
+{
+    auto* device = getOpenDevice();
+    auto* type = getCurrentDeviceTypeObject();
+    if (device == nullptr || type == nullptr)
+        return true;
+
+    auto listed = [&]
+    {
+        const auto setup = getAudioDeviceSetup();
+        return (setup.inputDeviceName.isEmpty() || type->getDeviceNames (true).contains (setup.inputDeviceName))
+               && (setup.outputDeviceName.isEmpty() || type->getDeviceNames (false).contains (setup.outputDeviceName));
+    };
+
+    if (listed())
+        return true;
+
+    type->scanForDevices();
+    return listed();
+}
+
 void AudioCore::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source != this)
@@ -253,46 +274,99 @@ juce::String AudioCore::getDeviceChannelName (bool isInput, int channel, juce::A
 //==============================================================================
 void AudioCore::setInputChannelActive (int deviceChannel, bool active)
 {
-    setChannelActive (true, deviceChannel, active);
+    juce::BigInteger channel;
+    channel.setBit (deviceChannel);
+    setChannelsActive (true, channel, active);
 }
 
 void AudioCore::setOutputChannelActive (int deviceChannel, bool active)
 {
-    setChannelActive (false, deviceChannel, active);
+    juce::BigInteger channel;
+    channel.setBit (deviceChannel);
+    setChannelsActive (false, channel, active);
 }
 
-void AudioCore::setChannelActive (bool isInput, int deviceChannel, bool active)
+void AudioCore::setChannelsActive (bool isInput, const juce::BigInteger& deviceChannels, bool active)
 {
     auto* device = getOpenDevice();
-    if (device == nullptr || ! juce::isPositiveAndBelow (deviceChannel, deviceChannelNames (device, isInput).size()))
+    if (device == nullptr || deviceChannels.getHighestBit() < 0)
         return;
 
-    const int numActive = isInput ? getNumActiveInputChannels (device) : getNumActiveOutputChannels (device);
-    if (! active && numActive <= 1)
+    auto asked = deviceChannels;
+    const int numChannels = deviceChannelNames (device, isInput).size();
+    if (asked.getHighestBit() >= numChannels)
+        asked.setRange (numChannels, asked.getHighestBit() + 1 - numChannels, false);
+    if (asked.isZero())
         return;
 
-    // Reopening a device for a channel that is already so would only
-    // interrupt the audio.  Both the device and the setup must say so: a
-    // JACK device reports its channels from its port connections, which
-    // can lag a reopen made just before, and a change skipped on that word
-    // alone was lost.
+    // A JACK device reports its channels from its port connections, which
+    // lag a reopen made just before (by a cycle of the server, longer on a
+    // loaded machine), and the device manager copies that report into its
+    // setup.  So while a direction's setup still shows what it showed after
+    // our last reopen of this device, or has caught up with what we asked
+    // for, the channels we asked for are the ones to start from (for both
+    // directions: a reopen opens both); any other change (another device, a
+    // project's setup, a port disconnected from outside) is taken as it
+    // stands.
     auto setup = getAudioDeviceSetup();
-    const bool requested = isInput ? setup.inputChannels[deviceChannel] : setup.outputChannels[deviceChannel];
-    if (channelIsActive (device, isInput, deviceChannel) == active && requested == active)
-        return;
-
-    if (isInput)
+    if (lastAsked.device == device)
     {
-        setup.inputChannels.setBit (deviceChannel, active);
-        setup.useDefaultInputChannels = false;
+        if (setup.inputChannels == lastAsked.seenInputs || setup.inputChannels == lastAsked.inputs)
+            setup.inputChannels = lastAsked.inputs;
+        if (setup.outputChannels == lastAsked.seenOutputs || setup.outputChannels == lastAsked.outputs)
+            setup.outputChannels = lastAsked.outputs;
+    }
+
+    auto& wanted = isInput ? setup.inputChannels : setup.outputChannels;
+    const auto reported = isInput ? device->getActiveInputChannels() : device->getActiveOutputChannels();
+    const auto before = wanted;
+
+    if (active)
+    {
+        wanted |= asked;
     }
     else
     {
-        setup.outputChannels.setBit (deviceChannel, active);
-        setup.useDefaultOutputChannels = false;
+        const auto activeAsked = wanted & asked;
+        if (activeAsked.isZero())
+            return;
+
+        for (int channel = 0; channel <= asked.getHighestBit(); ++channel)
+            if (asked[channel])
+                wanted.clearBit (channel);
+
+        // The device always keeps one channel of each direction.
+        if (wanted.isZero())
+            wanted.setBit (activeAsked.getHighestBit());
     }
 
-    setAudioDeviceSetup (setup, true);
+    // Reopening a device for channels that already are so would only
+    // interrupt the audio: both the setup and the device must say so.
+    if (wanted == before && wanted == reported)
+        return;
+
+    if (isInput)
+        setup.useDefaultInputChannels = false;
+    else
+        setup.useDefaultOutputChannels = false;
+
+    lastAsked = {};
+    if (! openDeviceIsListed())
+    {
+        juce::Logger::writeToLog ("Audio channels not switched: the audio device list could not be read");
+        return;
+    }
+    // The device manager takes a setup equal to its own as nothing to do,
+    // and its own may be the lagging report while the device still has
+    // the channels to switch off: closed first, the device is opened anew.
+    if (setup == getAudioDeviceSetup())
+        closeAudioDevice();
+
+    if (setAudioDeviceSetup (setup, true).isNotEmpty() || getOpenDevice() == nullptr)
+        return;
+
+    const auto seen = getAudioDeviceSetup();
+    lastAsked = { getOpenDevice(), setup.inputChannels, setup.outputChannels, seen.inputChannels, seen.outputChannels };
 }
 
 void AudioCore::setUserLabel (bool isInput, int channel, const juce::String& label)
@@ -339,7 +413,7 @@ bool AudioCore::setBufferSize (int samples)
     auto setup = getAudioDeviceSetup();
     setup.bufferSize = samples;
 
-    if (setAudioDeviceSetup (setup, true).isNotEmpty())
+    if (! openDeviceIsListed() || setAudioDeviceSetup (setup, true).isNotEmpty())
         return false;
 
     device = getOpenDevice();
@@ -499,7 +573,7 @@ void AudioCore::readFromValueTree (const juce::ValueTree& hardwareTree)
         readBits (ProjectIds::ActiveInputChannels, true, setup.inputChannels, setup.useDefaultInputChannels);
         readBits (ProjectIds::ActiveOutputChannels, false, setup.outputChannels, setup.useDefaultOutputChannels);
 
-        if (setup != getAudioDeviceSetup())
+        if (setup != getAudioDeviceSetup() && openDeviceIsListed())
             setAudioDeviceSetup (setup, true);
     }
 
@@ -518,6 +592,7 @@ void AudioCore::readChannelRecords (bool isInput, const juce::ValueTree& records
     // Switching channels on reopens the device, but with the channels it has.
     auto* device = getOpenDevice();
     const int limit = device != nullptr ? deviceChannelNames (device, isInput).size() : maxStoredChannel;
+    juce::BigInteger recorded;
 
     for (int n = 0; n < records.getNumChildren(); ++n)
     {
@@ -532,7 +607,7 @@ void AudioCore::readChannelRecords (bool isInput, const juce::ValueTree& records
         if (! juce::isPositiveAndBelow (channel, limit))
             continue;
 
-        setChannelActive (isInput, channel, true);
+        recorded.setBit (channel);
 
         // The channel's own label where the record has it; an older record
         // only has the label at its position in the list.
@@ -544,6 +619,9 @@ void AudioCore::readChannelRecords (bool isInput, const juce::ValueTree& records
                     record.getProperty (ownLabel ? ProjectIds::ChannelUserLabel : ProjectIds::UserLabel, juce::String())
                         .toString());
     }
+
+    // One reopen for all of them.
+    setChannelsActive (isInput, recorded, true);
 }
 
 //==============================================================================

@@ -94,6 +94,13 @@ public:
     void setInputChannelActive (int deviceChannel, bool active);
     void setOutputChannelActive (int deviceChannel, bool active);
 
+    /** Switches several device channels of one direction on or off with one
+        reopen of the device (none when they already are so).  Channels the
+        device does not have are left out; switching off never leaves the
+        direction without a channel: the highest of the active channels
+        asked to go stays on. */
+    void setChannelsActive (bool isInput, const juce::BigInteger& deviceChannels, bool active);
+
     /** Gives device channel channel of that direction the label (empty:
         none, so the device's own name shows again) and rebuilds the channel
         names.  Nothing for a channel the device does not have. */
@@ -188,6 +195,15 @@ public:
         is not), else null. */
     juce::AudioIODevice* getOpenDevice() const;
 
+    /** Whether the device list of the open device's type names it, after
+        one more scan when it did not: a scan that could not reach the
+        server (JACK's opens a client of its own) leaves the list empty, and
+        the device manager closes a device missing from its list inside the
+        next reopen, which then reads the device it deleted.  Call before
+        changing the open device's setup, and after scanning its type.
+        True without an open device. */
+    bool openDeviceIsListed();
+
 private:
     /** The hardware nodes' view of the channel names. */
     struct HardwareNames : public HardwareChannelNames
@@ -198,7 +214,16 @@ private:
         const AudioCore& core;
     };
 
-    void setChannelActive (bool isInput, int deviceChannel, bool active);
+    /** The channels setChannelsActive last asked of the open device, and
+        what the device manager's setup showed right after (a JACK device's
+        report can lag). */
+    struct AskedChannels
+    {
+        juce::AudioIODevice* device = nullptr;
+        juce::BigInteger inputs, outputs, seenInputs, seenOutputs;
+    };
+    AskedChannels lastAsked;
+
     juce::String getChannelName (bool isInput, int channel, bool fromNameList) const;
     /** The name of a device channel: its label, else the device's name. */
     juce::String getDeviceChannelName (bool isInput, int channel, juce::AudioIODevice* device,

@@ -25,6 +25,18 @@
 
 namespace
 {
+/** How the scripted devices behave like JACK's: a report of the active
+    channels that lags a reopen (it leaves out the channels the reopen
+    added until caughtUp), a device list that a scan could not read, and a
+    device that tells the type's listeners of its new channels inside its
+    open, as JACK's does. */
+struct JackLikeness
+{
+    static inline bool reportLags = false;
+    static inline bool scanFails = false;
+    static inline std::function<void()> announceChannels;
+};
+
 /** A device that opens at once and never plays: its channels are the
     requested ones it has.  It can also go away, as a JACK device does when
     its server stops. */
@@ -54,14 +66,22 @@ public:
 
     juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double, int bufferSize) override
     {
+        const auto insBefore = activeIns, outsBefore = activeOuts;
         activeIns = ins;
         activeIns.setRange (numIns, juce::jmax (0, activeIns.getHighestBit() + 1 - numIns), false);
         activeOuts = outs;
         activeOuts.setRange (numOuts, juce::jmax (0, activeOuts.getHighestBit() + 1 - numOuts), false);
+        lagging = JackLikeness::reportLags;
+        laggingIns = activeIns & insBefore;
+        laggingOuts = activeOuts & outsBefore;
         currentBufferSize = bufferSize;
         opened = true;
+        if (JackLikeness::announceChannels)
+            JackLikeness::announceChannels();
         return {};
     }
+
+    void caughtUp() { lagging = false; }
 
     void close() override
     {
@@ -88,13 +108,15 @@ public:
     int getCurrentBufferSizeSamples() override { return currentBufferSize; }
     double getCurrentSampleRate() override { return 48000.0; }
     int getCurrentBitDepth() override { return 32; }
-    juce::BigInteger getActiveOutputChannels() const override { return activeOuts; }
-    juce::BigInteger getActiveInputChannels() const override { return activeIns; }
+    juce::BigInteger getActiveOutputChannels() const override { return lagging ? laggingOuts : activeOuts; }
+    juce::BigInteger getActiveInputChannels() const override { return lagging ? laggingIns : activeIns; }
     int getOutputLatencyInSamples() override { return 0; }
     int getInputLatencyInSamples() override { return 0; }
 
     const int numIns, numOuts;
     juce::BigInteger activeIns, activeOuts;
+    bool lagging = false; // reporting the channels of before the last open
+    juce::BigInteger laggingIns, laggingOuts;
     int currentBufferSize = 256;
     bool opened = false;
     juce::AudioIODeviceCallback* callback = nullptr;
@@ -106,8 +128,13 @@ class ScriptedDeviceType : public juce::AudioIODeviceType
 public:
     ScriptedDeviceType() : AudioIODeviceType ("Scripted") {}
 
-    void scanForDevices() override {}
-    juce::StringArray getDeviceNames (bool) const override { return { "Big", "Small" }; }
+    void scanForDevices() override { scanned = ! JackLikeness::scanFails; }
+    juce::StringArray getDeviceNames (bool) const override
+    {
+        return scanned ? juce::StringArray { "Big", "Small" } : juce::StringArray();
+    }
+    void announce() { callDeviceChangeListeners(); }
+    bool scanned = true;
     int getDefaultDeviceIndex (bool) const override { return 0; }
     int getIndexOfDevice (juce::AudioIODevice* device, bool) const override
     {
@@ -136,7 +163,12 @@ protected:
         core->addAudioDeviceType (std::make_unique<ScriptedDeviceType>());
     }
 
-    ~AudioCoreTest() override { core.reset(); }
+    ~AudioCoreTest() override
+    {
+        core.reset();
+        JackLikeness::reportLags = JackLikeness::scanFails = false;
+        JackLikeness::announceChannels = nullptr;
+    }
 
     /** Opens a scripted device with the given active channels and lets the
         device change reach the core. */
@@ -320,6 +352,77 @@ TEST_F (AudioCoreTest, TheLastActiveChannelCannotBeSwitchedOff)
     core->closeAudioDevice();
     core->setInputChannelActive (1, true); // no device: nothing
     EXPECT_FALSE (core->setBufferSize (256));
+}
+
+// A JACK device reports its channels from its port connections, a server
+// cycle after a reopen, and the device manager copies that report into its
+// setup: channels switched one after another before the report caught up
+// are all kept, and a report that changed for another reason is followed.
+TEST_F (AudioCoreTest, ChannelsSwitchedBeforeTheDevicesReportCaughtUpAreKept)
+{
+    ASSERT_NE (openDevice ("Big", 1, 1), nullptr);
+    JackLikeness::reportLags = true;
+    // (A switch can open the device anew.)
+    auto device = [this] { return dynamic_cast<ScriptedDevice*> (core->getCurrentAudioDevice()); };
+
+    for (int channel = 1; channel < 4; ++channel)
+        core->setOutputChannelActive (channel, true);
+    core->setInputChannelActive (2, true);
+    core->setInputChannelActive (0, false);
+    EXPECT_EQ (device()->activeOuts, juce::BigInteger().setBit (0).setBit (1).setBit (2).setBit (3));
+    EXPECT_EQ (device()->activeIns, juce::BigInteger().setBit (2));
+
+    // Several at once: one reopen.
+    juce::BigInteger many;
+    many.setRange (4, 4, true);
+    core->setChannelsActive (false, many, true);
+    EXPECT_EQ (device()->activeOuts.countNumberOfSetBits(), 8);
+    core->setChannelsActive (false, many, false);
+    EXPECT_EQ (device()->activeOuts, juce::BigInteger().setBit (0).setBit (1).setBit (2).setBit (3));
+
+    // All asked off: the highest of them stays.
+    juce::BigInteger all;
+    all.setRange (0, 8, true);
+    core->setChannelsActive (false, all, false);
+    EXPECT_EQ (device()->activeOuts, juce::BigInteger().setBit (3));
+
+    // The report caught up, then a channel went for another reason (a port
+    // disconnected from outside): the next switch starts from the report.
+    core->setInputChannelActive (5, true);
+    device()->caughtUp();
+    device()->activeIns.clearBit (2);
+    // The device tells of its changed connections: the manager reads its report again.
+    dynamic_cast<ScriptedDeviceType&> (*core->getCurrentDeviceTypeObject()).announce();
+    core->setInputChannelActive (6, true);
+    EXPECT_EQ (device()->activeIns, juce::BigInteger().setBit (5).setBit (6));
+}
+
+// A scan that could not read the device list (JACK's opens a client of its
+// own) left the open device unlisted; the device manager then closed it
+// inside the next reopen and read the device it had deleted.
+TEST_F (AudioCoreTest, ADeviceListThatAScanCouldNotReadIsReadAgainBeforeAReopen)
+{
+    auto* device = openDevice ("Big", 2, 2);
+    ASSERT_NE (device, nullptr);
+    auto* type = dynamic_cast<ScriptedDeviceType*> (core->getCurrentDeviceTypeObject());
+    ASSERT_NE (type, nullptr);
+    JackLikeness::announceChannels = [type] { type->announce(); };
+
+    JackLikeness::scanFails = true;
+    type->scanForDevices();
+    JackLikeness::scanFails = false;
+
+    core->setInputChannelActive (1, false);
+    ASSERT_EQ (core->getCurrentAudioDevice(), device);
+    EXPECT_EQ (device->activeIns, juce::BigInteger().setBit (0));
+    EXPECT_TRUE (core->setBufferSize (128));
+
+    // A list that cannot be read at all: the channels are left as they are.
+    JackLikeness::scanFails = true;
+    type->scanForDevices();
+    core->setInputChannelActive (1, true);
+    ASSERT_EQ (core->getCurrentAudioDevice(), device);
+    EXPECT_EQ (device->activeIns, juce::BigInteger().setBit (0));
 }
 
 TEST_F (AudioCoreTest, TheHardwareTreeRoundTripsChannelsLabelsAndMidiDevices)

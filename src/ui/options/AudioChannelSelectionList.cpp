@@ -59,9 +59,12 @@ void AudioChannelSelectionList::ChannelListModel::setChannelActive (int channel,
 
 void AudioChannelSelectionList::ChannelListModel::setSelectedChannelsActive (bool active)
 {
+    // One reopen of the device for all of them.
     const auto selected = list.getSelectedRows();
+    juce::BigInteger channels;
     for (int i = 0; i < selected.size(); ++i)
-        setChannelActive (selected[i], active);
+        channels.setBit (selected[i]);
+    core.setChannelsActive (isInput, channels, active);
     list.repaint();
 }
 
@@ -166,12 +169,9 @@ void AudioChannelSelectionList::changeListenerCallback (juce::ChangeBroadcaster*
 
 void AudioChannelSelectionList::enableAllChannels()
 {
-    const int rows = model->getNumRows();
-    for (int r = 0; r < rows; ++r)
-    {
-        if (core.getOpenDevice() == nullptr)
-            break;
-        model->setChannelActive (r, true);
-    }
+    // One reopen of the device for all of them.
+    juce::BigInteger channels;
+    channels.setRange (0, model->getNumRows(), true);
+    core.setChannelsActive (model->isInputList(), channels, true);
     repaint();
 }

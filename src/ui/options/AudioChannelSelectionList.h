@@ -42,6 +42,7 @@ public:
         /** Switches one device channel (the audio core may refuse). */
         void setChannelActive (int channel, bool active);
         bool isChannelActive (int channel) const;
+        bool isInputList() const noexcept { return isInput; }
         /** The "User Label" cell's text: the label, else the device's name. */
         juce::String getUserLabelText (int channel) const;
         juce::String getDeviceLabel (int channel) const;

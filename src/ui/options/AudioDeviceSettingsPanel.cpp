@@ -51,6 +51,7 @@ AudioDeviceSettingsPanel::AudioDeviceSettingsPanel (juce::AudioIODeviceType& t, 
 {
     jassert (setup.core != nullptr);
     type.scanForDevices();
+    setup.core->openDeviceIsListed(); // a scan that missed the server is made again
 
     const auto right = juce::Justification::centredRight;
     setUpStatusLabel (*this, statusCaption, "AudioStatusLabel", TRANS ("Status:"), 15.0f, right);
@@ -395,6 +396,7 @@ void AudioDeviceSettingsPanel::resized()
 //==============================================================================
 void AudioDeviceSettingsPanel::applySetup (juce::AudioDeviceManager::AudioDeviceSetup& newSetup)
 {
+    setup.core->openDeviceIsListed();
     const auto error = manager().setAudioDeviceSetup (newSetup, true);
     if (error.isNotEmpty())
         PromptService::postMessage (juce::MessageBoxIconType::WarningIcon,

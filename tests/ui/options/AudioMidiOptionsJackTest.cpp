@@ -73,17 +73,36 @@ protected:
         return *panel;
     }
 
-    /** Waits until the hardware nodes have that many channels. */
-    bool hardwareNodesHave (int inputs, int outputs)
+    /** Waits until the hardware nodes have that many channels; says what
+        they, the device and the requested setup had when it gave up. */
+    ::testing::AssertionResult hardwareNodesHave (int inputs, int outputs)
     {
-        return TestHelpers::runMessageLoopUntil (
-            [&] {
-                auto* in = rig->router->getNodeForId (Router::hardwareInputNodeId);
-                auto* out = rig->router->getNodeForId (Router::hardwareOutputNodeId);
-                return in != nullptr && out != nullptr && in->getProcessor()->getTotalNumOutputChannels() == inputs
-                       && out->getProcessor()->getTotalNumInputChannels() == outputs;
-            },
-            waitMs);
+        auto channelsOf = [this] (juce::uint32 id, bool isInput)
+        {
+            auto* node = rig->router->getNodeForId (id);
+            return node == nullptr ? -1
+                                   : (isInput ? node->getProcessor()->getTotalNumOutputChannels()
+                                              : node->getProcessor()->getTotalNumInputChannels());
+        };
+        if (TestHelpers::runMessageLoopUntil (
+                [&] {
+                    return channelsOf (Router::hardwareInputNodeId, true) == inputs
+                           && channelsOf (Router::hardwareOutputNodeId, false) == outputs;
+                },
+                waitMs))
+            return ::testing::AssertionSuccess();
+
+        const auto setup = rig->core->getAudioDeviceSetup();
+        auto* device = rig->core->getOpenDevice();
+        return ::testing::AssertionFailure()
+               << "waited for hardware nodes of " << inputs << " in and " << outputs << " out; they have "
+               << channelsOf (Router::hardwareInputNodeId, true) << " and "
+               << channelsOf (Router::hardwareOutputNodeId, false) << "; the device "
+               << (device == nullptr ? juce::String ("is closed")
+                                     : "has " + juce::String (numActive (true)) + " and "
+                                           + juce::String (numActive (false)) + " active")
+               << "; the setup asks for " << setup.inputChannels.toString (2) << " and "
+               << setup.outputChannels.toString (2);
     }
 
     int numActive (bool isInput) const
