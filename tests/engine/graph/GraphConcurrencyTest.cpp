@@ -8,6 +8,7 @@
 #include "support/Deadline.h"
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
+#include "engine/graph/SoloBlockChooser.h"
 #include <gtest/gtest.h>
 
 using namespace GraphTesting;
@@ -686,7 +687,13 @@ TEST_F (GraphThreads, LightNodesAreRenderedAloneHeavyOnesWithTheWorkersAndBothSo
 #if ! defined(__SANITIZE_THREAD__)
         // Under ThreadSanitizer every node is many times slower, and the
         // chooser rightly keeps the workers: only the sound is checked there.
-        EXPECT_GT (rig.graph.getNumBlocksRenderedAlone(), 0u);
+        // On a loaded machine a cycle's worker blocks can be too slow for
+        // alone to be safe to try; the chooser tries again every cycle, so
+        // blocks go on (a few cycles' worth) until one cycle could.
+        const int blockLimit = 20 * SoloBlockChooser::cycleInterval;
+        for (int block = 0; block < blockLimit && rig.graph.getNumBlocksRenderedAlone() == 0; ++block)
+            rig.render (rig.constant (1.0f));
+        EXPECT_GT (rig.graph.getNumBlocksRenderedAlone(), 0u) << "no block was rendered alone in " << blockLimit << " blocks";
 #endif
     }
 

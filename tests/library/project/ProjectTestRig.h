@@ -222,6 +222,12 @@ struct ProjectTestRig : HostedRig
     static juce::String firstDifference (const juce::ValueTree& a, const juce::ValueTree& b,
                                          const juce::String& path = {})
     {
+        // The common case first: JUCE's own comparison walks properties in
+        // order, where a look-up by name for each is quadratic in the
+        // thousands of parameters a plug-in's state holds.
+        if (a.isEquivalentTo (b))
+            return {};
+
         const auto here = path + "/" + a.getType().toString();
         if (a.getType() != b.getType())
             return here + ": type " + b.getType().toString();

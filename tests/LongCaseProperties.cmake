@@ -1,0 +1,18 @@
+# Properties of the longest cases, set once the cases of the test programs
+# have been discovered (so they override the programs' own).
+
+# The end-to-end show drives the built program for minutes, and longer on a
+# busy machine: more time than other cases, and two slots of the run.
+set_tests_properties(VelarionShow.AShowBuiltFromTheWindowComesBackAfterARestart
+                     PROPERTIES TIMEOUT 900 PROCESSORS 2)
+
+# The monkey's two minutes, and longer on a busy machine.
+set_tests_properties(VelarionMonkey.TwoMinutesOfOneSeedFindNothing
+                     PROPERTIES TIMEOUT 900 PROCESSORS 2)
+
+# A hundred damaged copies of a real project, each loaded with its plug-ins
+# and the rig compared after: about a minute on a quiet machine.
+set_tests_properties(VrProjectFuzzTest.CopiesCutShortAnywhereAreRefused
+                     VrProjectFuzzTest.CopiesWithCountsAndLengthsThatLieAreRefusedWholeOrLoad
+                     VrProjectFuzzTest.CopiesWithFlippedBytesAreRefusedWholeOrLoad
+                     PROPERTIES TIMEOUT 900)
