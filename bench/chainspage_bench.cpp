@@ -16,7 +16,9 @@
 //
 // Run it under xvfb-run -a, built optimised:
 //
-//     chainspage_bench [--quick]
+//     chainspage_bench [--quick | --ticks-only]
+//
+// --ticks-only measures nothing but 600 meter ticks (for a profiler).
 
 #include "BenchSupport.h"
 #include "engine/AudioCore.h"
@@ -44,6 +46,8 @@ namespace
 {
 constexpr int numChains = 16;
 constexpr int pluginsPerChain = 8;
+/** The goal for one meter tick with its painting, median. */
+constexpr double tickGoalMs = 2.0;
 
 double nowMs()
 {
@@ -166,6 +170,7 @@ Load measureLoad (MeterUpdater& updater, const juce::Array<VrProcessorBase*>& pr
 int main (int argc, char** argv)
 {
     const bool quick = argc > 1 && juce::String (argv[1]) == "--quick";
+    const bool ticksOnly = argc > 1 && juce::String (argv[1]) == "--ticks-only";
     const double seconds = quick ? 3.0 : 10.0;
 
     const auto home = juce::File::createTempFile ("chainspage_bench");
@@ -200,7 +205,7 @@ int main (int argc, char** argv)
                 }
             }
             const auto processors = processorsOf (chains);
-            const auto withoutPage = measureLoad (updater, processors, true, seconds);
+            const auto withoutPage = ticksOnly ? Load {} : measureLoad (updater, processors, true, seconds);
 
             const double buildStart = nowMs();
             auto page = std::make_unique<ChainViewComp> (dataModule.get(), &chains, &windows);
@@ -224,7 +229,7 @@ int main (int argc, char** argv)
 
             juce::Random random (7);
             std::vector<double> tickMs, repaintMs;
-            const int ticks = quick ? 60 : 300;
+            const int ticks = ticksOnly ? 600 : quick ? 60 : 300;
             for (int i = 0; i < ticks; ++i)
             {
                 pushLevels (processors, random);
@@ -236,7 +241,7 @@ int main (int argc, char** argv)
                 tickMs.push_back (nowMs() - start);
             }
 
-            const int repaints = quick ? 20 : 100;
+            const int repaints = ticksOnly ? 0 : quick ? 20 : 100;
             for (int i = 0; i < repaints; ++i)
             {
                 const double start = nowMs();
@@ -252,17 +257,22 @@ int main (int argc, char** argv)
                          percentile (tickMs, 1.0));
             std::printf ("%-34s  %8.3f  %8.3f  ms\n", "full repaint of the page", percentile (repaintMs, 0.5),
                          percentile (repaintMs, 1.0));
+            const double medianTick = percentile (tickMs, 0.5);
+            std::printf ("goal: median meter tick <= %.1f ms: %.3f ms, %s\n", tickGoalMs, medianTick,
+                         medianTick <= tickGoalMs ? "met" : "NOT met");
             std::fflush (stdout);
-
-            std::printf ("rig without the page, levels moving, %.0f s: %.2f%% of one core (message thread %.2f%%)\n",
-                         seconds, withoutPage.total, withoutPage.messageThread);
-            for (bool moving : { false, true })
+            if (! ticksOnly)
             {
-                const auto load = measureLoad (updater, processors, moving, seconds);
-                std::printf ("open page, %s, %.0f s: %.2f%% of one core (message thread %.2f%%)\n",
-                             moving ? "levels moving on every channel" : "silent device", seconds, load.total,
-                             load.messageThread);
-                std::fflush (stdout);
+                std::printf ("rig without the page, levels moving, %.0f s: %.2f%% of one core (message thread %.2f%%)\n",
+                             seconds, withoutPage.total, withoutPage.messageThread);
+                for (bool moving : { false, true })
+                {
+                    const auto load = measureLoad (updater, processors, moving, seconds);
+                    std::printf ("open page, %s, %.0f s: %.2f%% of one core (message thread %.2f%%)\n",
+                                 moving ? "levels moving on every channel" : "silent device", seconds, load.total,
+                                 load.messageThread);
+                    std::fflush (stdout);
+                }
             }
 
             page.reset();

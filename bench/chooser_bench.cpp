@@ -5,7 +5,9 @@
 // view, run one turn of the message loop and paint it) and the time per
 // keystroke from the key to the painted result (the rebuilt tree, one turn
 // of the message loop for the tree view's layout, one painted frame of the
-// whole chooser): median and worst.  A frame at 60 Hz lasts 16.7 ms.
+// whole chooser): median and worst.  A frame at 60 Hz lasts 16.7 ms: the
+// goal is a median keystroke within one frame with 20,000 types and
+// thumbnails, printed as met or not.
 //
 // The program runs in a temporary home folder, so neither settings nor
 // thumbnails of the user are touched; no thumbnail files exist, so cells
@@ -24,6 +26,9 @@
 
 namespace
 {
+/** One frame at 60 Hz: the goal for the median keystroke. */
+constexpr double keystrokeGoalMs = 16.7;
+
 double nowMs()
 {
     using namespace std::chrono;
@@ -112,6 +117,7 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI gui;
         const juce::StringArray searches { "reverb", "echo 1" };
+        double goalMedianMs = -1.0;
 
         std::printf ("plug-in chooser: open and type (ms; 60 Hz frame = 16.7 ms)\n");
         std::printf ("%8s  %-10s  %8s  %10s  %10s  %6s\n", "types", "view", "open", "key median", "key worst",
@@ -130,12 +136,18 @@ int main (int argc, char** argv)
             for (bool thumbnails : { false, true })
             {
                 const auto row = measure (manager, thumbnails, searches);
+                const double median = percentile (row.keystrokeMs, 0.5);
                 std::printf ("%8d  %-10s  %8.1f  %10.2f  %10.2f  %6d\n", count, thumbnails ? "thumbnails" : "text",
-                             row.openMs, percentile (row.keystrokeMs, 0.5), percentile (row.keystrokeMs, 1.0),
-                             (int) row.keystrokeMs.size());
+                             row.openMs, median, percentile (row.keystrokeMs, 1.0), (int) row.keystrokeMs.size());
+                if (count == 20000 && thumbnails)
+                    goalMedianMs = median;
                 std::fflush (stdout);
             }
         }
+
+        if (goalMedianMs >= 0.0)
+            std::printf ("goal: median keystroke with 20000 types and thumbnails <= %.1f ms: %.2f ms, %s\n",
+                         keystrokeGoalMs, goalMedianMs, goalMedianMs <= keystrokeGoalMs ? "met" : "NOT met");
     }
 
     home.deleteRecursively();

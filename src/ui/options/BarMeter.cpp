@@ -46,13 +46,15 @@ int BarMeter::topOfLitPart (float x)
     return juce::jmin (levelToSegmentPixel (juce::jmin (x, 1.0f)) + 2, height - 1);
 }
 
-juce::Rectangle<int> BarMeter::getDirtyArea()
+juce::Rectangle<int> BarMeter::getDirtyAreaFor (float newLevel)
 {
-    // Everything between the edge the last paint left and the new top of the
-    // lit part, down to the bottom.  A last edge of 0 means nothing was lit.
-    const int newTop = topOfLitPart (getLevel());
-    const int top = juce::jmax (0, (lastPaintedEdge > 0 ? juce::jmin (newTop, lastPaintedEdge) : newTop) - 1);
-    return { 0, top, width, juce::jmax (0, height - top) };
+    // A row shows the lit picture from the top of the lit part down and the
+    // unlit one above it, so two levels differ only between their tops.  A
+    // last edge of 0 means nothing was lit: the top is then the bottom.
+    const int oldTop = lastPaintedEdge > 0 ? lastPaintedEdge : height;
+    const int newTop = newLevel > 0.0f ? topOfLitPart (newLevel) : height;
+    const int top = juce::jmin (oldTop, newTop);
+    return { 0, top, width, juce::jmax (oldTop, newTop) - top };
 }
 
 void BarMeter::resized()
@@ -96,19 +98,23 @@ void BarMeter::resized()
 
 void BarMeter::paint (juce::Graphics& g)
 {
-    const float levelNow = getLevel();
+    // A paint of the whole meter shows the level now; a paint of part of it
+    // (the rows a check marked) the level that check saw, which the rows
+    // left alone agree with.
+    if (g.getClipBounds().contains (getLocalBounds()))
+        lastLevel = getLevel();
+    const float levelNow = lastLevel;
     if (levelNow < 0.0f || ! unlitImage.isValid())
         return;
 
-    lastPaintedEdge = 0;
-    g.drawImageAt (unlitImage, 0, 0);
-
-    if (levelNow > 0.0f)
-    {
-        const int top = topOfLitPart (levelNow);
-        lastPaintedEdge = top;
+    // Each row comes from one picture: the unlit one above the lit part, the
+    // lit one from its top down, so no pixel is painted twice.
+    const int top = levelNow > 0.0f ? topOfLitPart (levelNow) : height;
+    lastPaintedEdge = levelNow > 0.0f ? top : 0;
+    if (top > 0)
+        g.drawImage (unlitImage, 0, 0, width, top, 0, 0, width, top);
+    if (top < height)
         g.drawImage (litImage, 0, top, width, height - top, 0, top, width, height - top);
-    }
 
     const auto outline = backgroundColour.withAlpha ((juce::uint8) 0x7f);
     const float peakNow = getPeak();
@@ -117,8 +123,7 @@ void BarMeter::paint (juce::Graphics& g)
         const juce::Rectangle<int> segment (0, levelToSegmentPixel (peakNow), width, segmentHeight + 1);
         g.setColour (scaled (barColour, 5, 7));
         g.fillRect (segment);
-        g.setColour (outline);
-        g.drawRect (segment, 1);
+        drawOutline (g, segment, outline);
     }
 
     if (isClipping())
@@ -126,7 +131,17 @@ void BarMeter::paint (juce::Graphics& g)
         const juce::Rectangle<int> segment (0, 0, width, segmentHeight + 1);
         g.setColour (colourAlertPink);
         g.fillRect (segment);
-        g.setColour (outline);
-        g.drawRect (segment, 1);
+        drawOutline (g, segment, outline);
     }
+}
+
+void BarMeter::drawOutline (juce::Graphics& g, juce::Rectangle<int> r, juce::Colour colour)
+{
+    // The four sides of Graphics::drawRect with a line of 1, filled one by
+    // one: a filled rectangle needs no edge table, so a tick allocates nothing.
+    g.setColour (colour);
+    g.fillRect (r.removeFromTop (1));
+    g.fillRect (r.removeFromBottom (1));
+    g.fillRect (r.removeFromLeft (1));
+    g.fillRect (r.removeFromRight (1));
 }

@@ -5,8 +5,9 @@
 /** A segmented vertical level bar.  The levels map to segments through the
     fourth root; the top segment is the clip segment (colourAlertPink); the
     peak since the last click shows as one darker segment.  The lit and unlit
-    pictures are rendered once per resize, so a paint is two image blits and
-    at most two small rectangles. */
+    pictures are rendered once per resize, so a paint is two image blits (the
+    unlit rows above the lit part, the lit rows below) and at most two small
+    rectangles. */
 class BarMeter : public MeterBase
 {
 public:
@@ -14,7 +15,9 @@ public:
         segment count, colours, channel and flags before showing it. */
     BarMeter();
 
-    juce::Rectangle<int> getDirtyArea() override;
+    /** The rows between the top of the lit part painted last and the top
+        that newLevel gives: the only rows whose pixels differ. */
+    juce::Rectangle<int> getDirtyAreaFor (float newLevel) override;
     int levelToPixel (float level) override;
     int levelToSegmentPixel (float level) override;
 
@@ -26,6 +29,7 @@ public:
 private:
     int litSegments (float level) const;
     int topOfLitPart (float level);
+    static void drawOutline (juce::Graphics& g, juce::Rectangle<int> r, juce::Colour colour);
 
     juce::Image unlitImage, litImage;
     bool vertical = true;

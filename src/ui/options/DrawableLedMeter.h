@@ -15,7 +15,7 @@ public:
     void repaintIfChanged() override;
     void tickHold() override;
 
-    juce::Rectangle<int> getDirtyArea() override { return area; }
+    juce::Rectangle<int> getDirtyAreaFor (float) override { return area; }
     int levelToPixel (float) override { return 0; }
 
     void setThreshold (float newThreshold) noexcept { threshold = newThreshold; }

@@ -56,19 +56,19 @@ void MeterBase::repaintIfChanged()
     }
     else if (! repaintOnlyOnChange)
     {
-        repaint (getDirtyArea());
+        repaint (getDirtyAreaFor (levelNow));
         lastLevel = levelNow;
     }
     else if (segmented)
     {
         if (levelToSegmentPixel (levelNow) != levelToSegmentPixel (lastLevel))
-            repaint (getDirtyArea());
+            repaint (getDirtyAreaFor (levelNow));
         lastLevel = levelNow;
     }
     else
     {
         if (levelNow != lastLevel)
-            repaint (getDirtyArea());
+            repaint (getDirtyAreaFor (levelNow));
         lastLevel = levelNow;
     }
 }

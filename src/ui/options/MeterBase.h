@@ -35,8 +35,11 @@ public:
         goes out when the count reaches 1. */
     virtual void tickHold();
 
-    /** The area to repaint when only the level changed. */
-    virtual juce::Rectangle<int> getDirtyArea() = 0;
+    /** The area to repaint when only the level changed, from what was
+        painted last to newLevel. */
+    virtual juce::Rectangle<int> getDirtyAreaFor (float newLevel) = 0;
+    /** The same for the level now. */
+    juce::Rectangle<int> getDirtyArea() { return getDirtyAreaFor (getLevel()); }
 
     /** Where a level puts the top of the lit part, in pixels from the top. */
     virtual int levelToPixel (float level) = 0;
@@ -78,6 +81,11 @@ protected:
     static void raiseTo (std::atomic<float>& value, float newLevel) noexcept;
 
     std::atomic<float> level { 0.0f };
+    /** The level shown, or about to be once the repaints asked for are
+        done: set by each check and by a paint of the whole meter (message
+        thread).  A paint of part of the meter draws this level, not the
+        one now, so the rows a check marked and the rows it left alone make
+        one picture whatever the audio thread pushed since. */
     float lastLevel = 0.0f;
     std::atomic<bool> clip { false };
     bool lastClip = false;

@@ -133,8 +133,9 @@ void PluginGrid::PluginGridCell::paint (juce::Graphics& g)
     g.fillAll (hovered ? background.brighter (0.4f) : background);
 
     const auto pictureArea = getPictureArea();
-    const auto thumbnail = findThumbnail (description);
-    const auto image = thumbnail != juce::File() ? juce::ImageCache::getFromFile (thumbnail) : juce::Image();
+    if (! thumbnail.has_value())
+        thumbnail = findThumbnail (description);
+    const auto image = *thumbnail != juce::File() ? juce::ImageCache::getFromFile (*thumbnail) : juce::Image();
 
     if (image.isValid())
     {

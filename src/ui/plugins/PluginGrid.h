@@ -81,6 +81,11 @@ public:
         juce::String shortName;
         juce::Colour accentColour;
         const juce::Drawable* badge;
+        /** The picture's file, looked up at the first paint (three names in
+            the thumbnails folder) rather than at every paint; empty when
+            there is none.  A grid lives while its row is on screen, so a new
+            search or the next opening of the chooser looks again. */
+        std::optional<juce::File> thumbnail;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginGridCell)
     };

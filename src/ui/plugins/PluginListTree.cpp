@@ -40,15 +40,30 @@ void PluginListTree::readKnownTypes()
     std::stable_sort (byName.begin(), byName.end(), [this] (int a, int b) {
         return knownTypes.getReference (a).name.compareNatural (knownTypes.getReference (b).name, false) < 0;
     });
+
+    // What every keystroke of a search would otherwise work out again for
+    // every type: its name in upper case and whether it is excluded.
+    searchKeys.clear();
+    excluded.clear();
+    searchKeys.reserve ((size_t) knownTypes.size());
+    excluded.reserve ((size_t) knownTypes.size());
+    for (const auto& type : knownTypes)
+    {
+        searchKeys.push_back (type.descriptiveName.toUpperCase().toStdString());
+        excluded.push_back (PluginManager::isExcludedPluginType (type));
+    }
 }
 
-bool PluginListTree::isOffered (const juce::PluginDescription& type, const juce::String& searchText,
-                                const juce::StringArray& hiddenIds) const
+bool PluginListTree::isOffered (int index, const std::string& upperSearch,
+                                const std::set<juce::String>& hiddenIds) const
 {
-    if (searchText.isNotEmpty() && type.descriptiveName.indexOfIgnoreCase (searchText) < 0)
+    // Characters equal when upper-cased are what String::indexOfIgnoreCase
+    // matches; UTF-8 bytes match where the characters do.
+    if (! upperSearch.empty() && searchKeys[(size_t) index].find (upperSearch) == std::string::npos)
         return false;
 
-    return ! PluginManager::isExcludedPluginType (type) && ! hiddenIds.contains (type.fileOrIdentifier);
+    return ! excluded[(size_t) index]
+           && (hiddenIds.empty() || hiddenIds.count (knownTypes.getReference (index).fileOrIdentifier) == 0);
 }
 
 void PluginListTree::rebuild (const juce::String& searchText)
@@ -56,15 +71,18 @@ void PluginListTree::rebuild (const juce::String& searchText)
     rootFolder->clearSubItems();
 
     // "HiddenPlugins.xml" is read once per rebuild, not once per type.
-    const auto hiddenIds = PluginManager::readHiddenPluginIds();
+    std::set<juce::String> hiddenIds;
+    for (const auto& id : PluginManager::readHiddenPluginIds())
+        hiddenIds.insert (id);
 
     if (searchText.isNotEmpty() || sortMethod == sortByName)
     {
         // One flat list by name, whatever the sort when searching.
+        const auto upperSearch = searchText.toUpperCase().toStdString();
         juce::Array<const juce::PluginDescription*> offered;
         for (const int index : byName)
-            if (const auto& type = knownTypes.getReference (index); isOffered (type, searchText, hiddenIds))
-                offered.add (&type);
+            if (isOffered (index, upperSearch, hiddenIds))
+                offered.add (&knownTypes.getReference (index));
         addPlugins (*rootFolder, offered);
     }
     else
@@ -80,7 +98,7 @@ void PluginListTree::rebuild (const juce::String& searchText)
 }
 
 void PluginListTree::fillFolder (FolderItem& folder, const juce::KnownPluginList::PluginTree& start,
-                                 const juce::StringArray& hiddenIds)
+                                 const std::set<juce::String>& hiddenIds)
 {
     // A group with no plug-ins of its own and a single sub-group is that
     // sub-group, at every level.
@@ -103,7 +121,7 @@ void PluginListTree::fillFolder (FolderItem& folder, const juce::KnownPluginList
 
     juce::Array<const juce::PluginDescription*> offered;
     for (const auto& type : node->plugins)
-        if (isOffered (type, {}, hiddenIds))
+        if (! PluginManager::isExcludedPluginType (type) && hiddenIds.count (type.fileOrIdentifier) == 0)
             offered.add (&type);
     addPlugins (folder, offered);
 }

@@ -5,6 +5,9 @@
 #include "ui/look/FolderTreeItem.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 class PluginGrid;
 class PluginManager;
@@ -82,11 +85,12 @@ private:
     /** Fills the folder from a group of the known list's tree (without a
         search: a search gives one flat list). */
     void fillFolder (FolderItem& folder, const juce::KnownPluginList::PluginTree& node,
-                     const juce::StringArray& hiddenIds);
+                     const std::set<juce::String>& hiddenIds);
     /** Appends the types as rows, or to the folder's thumbnail row. */
     void addPlugins (FolderItem& folder, const juce::Array<const juce::PluginDescription*>& types);
-    bool isOffered (const juce::PluginDescription& type, const juce::String& searchText,
-                    const juce::StringArray& hiddenIds) const;
+    /** Not excluded, not hidden and (for a search) with the search key in
+        its name; upperSearch is the search text upper-cased as UTF-8. */
+    bool isOffered (int index, const std::string& upperSearch, const std::set<juce::String>& hiddenIds) const;
 
     PluginManager* pluginManager;
     SortMethod sortMethod = sortByFolder;
@@ -98,6 +102,12 @@ private:
     juce::Array<juce::PluginDescription> knownTypes;
     /** Indexes into knownTypes, sorted by name. */
     juce::Array<int> byName;
+    /** Per type in knownTypes, made once per change of the list: the
+        descriptive name upper-cased as UTF-8 (a search finds a type when
+        this holds the upper-cased search text, as a match that ignores
+        case does), and whether the type is excluded. */
+    std::vector<std::string> searchKeys;
+    std::vector<bool> excluded;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginListTree)
 };

@@ -126,7 +126,7 @@ TEST (BarMeter, DirtyAreaCoversEverythingThatChanged)
     f.bar.setLevel (0.9f);
     auto rising = f.bar.getDirtyArea();
     EXPECT_LE (rising.getY(), 10);
-    EXPECT_EQ (rising.getBottom(), 160);
+    EXPECT_GE (rising.getBottom(), 26);
 
     f.picture();
     f.tick (3); // falling
@@ -142,6 +142,78 @@ TEST (BarMeter, DirtyAreaCoversEverythingThatChanged)
     auto cleared = low.bar.getDirtyArea();
     EXPECT_FALSE (cleared.isEmpty());
     EXPECT_LE (cleared.getY(), 146);
+}
+
+namespace
+{
+/** Stands in for the window: records the areas a meter marks for repainting. */
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        marked.add (juce::Rectangle<int> (0, 0, 10000, 10000));
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        marked.add (area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    juce::RectangleList<int> marked;
+};
+} // namespace
+
+TEST (BarMeter, RepaintingWhatATickMarkedGivesTheWholePictureOfWhatItSaw)
+{
+    // The screen is painted once whole, then after every tick only where the
+    // tick marked it, while the audio thread goes on pushing between the tick
+    // and the paint.  After each paint the screen must be the whole picture
+    // of the level the tick saw.
+    BarFixture f;
+    f.bar.setShowPeak (false);
+    f.bar.setVisible (true);
+    auto* recorder = new RepaintRecorder();
+    f.bar.setCachedComponentImage (recorder);
+
+    f.bar.setLevel (0.97f); // the peak, which later levels stay under
+    f.tick();
+    juce::Image screen (juce::Image::RGB, 10, 160, true);
+    {
+        juce::Graphics g (screen);
+        f.bar.paint (g);
+    }
+
+    juce::Random random (76);
+    for (int step = 0; step < 300; ++step)
+    {
+        const float seen = random.nextFloat() * 0.9f;
+        f.bar.setLevel (seen);
+        recorder->marked.clear();
+        f.tick();
+        const float decayed = seen * 0.85f;
+        const float shown = (double) decayed < 0.0001 ? 0.0f : decayed;
+        f.bar.setLevel (random.nextFloat() * 0.9f); // a push after the tick
+
+        if (! recorder->marked.isEmpty())
+        {
+            juce::Graphics g (screen);
+            g.reduceClipRegion (recorder->marked);
+            f.bar.paint (g);
+        }
+
+        BarFixture reference;
+        reference.bar.setShowPeak (false);
+        reference.bar.setLevel (shown);
+        const auto expected = reference.picture();
+        for (int y = 0; y < 160; ++y)
+            for (int x = 0; x < 10; ++x)
+                ASSERT_EQ (screen.getPixelAt (x, y), expected.getPixelAt (x, y))
+                    << "step " << step << " at " << x << ", " << y << ": shown " << shown;
+    }
+    f.bar.setCachedComponentImage (nullptr);
 }
 
 TEST (MeterUpdater, RegistersOnceAndForgetsDeletedMeters)

@@ -141,6 +141,38 @@ TEST_F (PluginListTreeTest, SearchGivesAFlatAlphabeticalListAndSelectsTheFirstMa
     EXPECT_EQ (chooser.getSearchField().getText(), "ta");
 }
 
+// The search works on names upper-cased once per change of the list; it
+// must find exactly what a match that ignores case finds, accents and all.
+TEST_F (PluginListTreeTest, SearchFindsWhatAMatchIgnoringCaseFinds)
+{
+    const juce::StringArray names { juce::CharPointer_UTF8 ("\xc3\x89cho Grande"),   // Écho Grande
+                                    juce::CharPointer_UTF8 ("R\xc3\xb6hre Amp"),       // Röhre Amp
+                                    juce::CharPointer_UTF8 ("Stra\xc3\x9f" "e Verb"), // Straße Verb
+                                    "eQ Eight", "Tape Echo 12", "Reverb" };
+    for (int i = 0; i < names.size(); ++i)
+        add (makeType (names[i], "/s/" + juce::String (i) + ".so", "Acme", "Fx"));
+
+    PluginMenuComponent chooser (&manager);
+    auto& tree = chooser.getTree();
+    const juce::StringArray searches { juce::CharPointer_UTF8 ("\xc3\xa9CHO"), // éCHO
+                                       juce::CharPointer_UTF8 ("R\xc3\x96H"),  // RÖH
+                                       juce::CharPointer_UTF8 ("\xc3\x9f"),    // ß
+                                       "ECHO", "echo 1", "eq e", "e", "verb", " ", "x" };
+    for (const auto& search : searches)
+    {
+        juce::StringArray expected;
+        for (const auto& name : names)
+            if (name.indexOfIgnoreCase (search) >= 0)
+                expected.add (name);
+        expected.sortNatural();
+
+        ChooserTestSupport::search (chooser, search);
+        auto shown = dump (tree);
+        shown.sortNatural();
+        EXPECT_EQ (shown, expected) << search;
+    }
+}
+
 // A plug-in installed as VST2 and as VST3 gives two rows of one name: the
 // rows say which is which.
 TEST_F (PluginListTreeTest, TheTwoFormatsOfOnePlugInShowApartInTheTextView)
