@@ -76,17 +76,19 @@ JackDummyServer::JackDummyServer()
 JackDummyServer::~JackDummyServer()
 {
     stop();
+
+    if (lockFile >= 0)
+        close (lockFile); // lets the next server start
 }
 
 bool JackDummyServer::start (int sampleRate, int blockSize, int numCapturePorts, int numPlaybackPorts)
 {
     stop();
 
-    if (! takeAPlace())
-    {
-        stop();
+    // A server started again (a test that stops its server and brings it
+    // back) keeps its place, instead of queueing behind other tests for it.
+    if (lockFile < 0 && ! takeAPlace())
         return false;
-    }
 
     // A server refused a place in JACK's registry (servers that are not
     // ours can fill it) gives up at once: it is started again until the
@@ -158,12 +160,6 @@ void JackDummyServer::stop()
         int status = 0;
         waitpid (pid, &status, 0);
         pid = -1;
-    }
-
-    if (lockFile >= 0)
-    {
-        close (lockFile); // lets the next server start
-        lockFile = -1;
     }
 }
 

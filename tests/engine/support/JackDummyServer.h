@@ -18,7 +18,8 @@ class AudioIODevice;
     its clients (with many up, a client now and then too), so at most three
     test servers run at a time (across test runs side by side too): start
     waits for one of three lock files, held
-    until the server is stopped or its test program ends.  A server dies
+    until the server object goes or its test program ends (a server
+    stopped and started again keeps its place).  A server dies
     with its test program. */
 class JackDummyServer
 {

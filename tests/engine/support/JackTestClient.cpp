@@ -1,4 +1,5 @@
 #include "engine/support/JackTestClient.h"
+#include "support/TestHelpers.h"
 #include <jack/jack.h>
 #include <algorithm>
 #include <cmath>
@@ -20,11 +21,18 @@ bool JackTestClient::open (const std::string& clientName)
 {
     close();
 
+    // A loaded server can refuse a client now and then ("Cannot open ...
+    // client"): the client asks again for a while before giving up.
     jack_status_t status {};
-    client = jack_client_open (clientName.c_str(), JackNoStartServer, &status);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds (TestHelpers::generousMs (2000));
+    while ((client = jack_client_open (clientName.c_str(), JackNoStartServer, &status)) == nullptr
+           && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+
     if (client == nullptr)
     {
-        error = "the test client could not join the JACK server (status " + std::to_string ((int) status) + ")";
+        error = "the test client could not join the JACK server within "
+                + std::to_string (TestHelpers::generousMs (2000) / 1000) + " s (status " + std::to_string ((int) status) + ")";
         return false;
     }
 

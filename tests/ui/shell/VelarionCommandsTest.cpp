@@ -63,26 +63,28 @@ protected:
         as the key goes out, so a key without effect is typed again, up to
         `attempts` times, each waited for up to 3 s (switching to the mode
         on show again is harmless). */
-    static int viewModeAfterKey (VelarionProcess& velarion, unsigned long keysym, int attempts = 5)
+    /** Types the key until the log tells of the view mode expected (a key
+        that came before the window took keys is typed again); returns the
+        last view mode the log told of after the first key, -1 when none. */
+    static int viewModeAfterKey (VelarionProcess& velarion, unsigned long keysym, int expected, int attempts = 5)
     {
         // The splash screen, on top for its first seconds, goes first.
         VelarionProcess::waitUntil ([&] { return ! velarion.hasSplash(); }, 10000);
         const auto before = log (velarion).length();
-        int mode = -1;
-        for (int attempt = 0; attempt < attempts && mode < 0; ++attempt)
+        // On a loaded machine a key typed again can be answered twice, late:
+        // only the mode asked for ends the wait, and the last one counts.
+        auto lastMode = [&] {
+            const auto text = log (velarion).substring (before);
+            const auto at = text.lastIndexOf ("View mode ");
+            return at < 0 ? -1 : text.substring (at + 10).getIntValue();
+        };
+        for (int attempt = 0; attempt < attempts && lastMode() != expected; ++attempt)
         {
             if (! XWindows::sendKey (mainWindowOf (velarion), keysym))
                 return -2;
-            VelarionProcess::waitUntil ([&] {
-                const auto text = log (velarion).substring (before);
-                const auto at = text.indexOf ("View mode ");
-                if (at < 0)
-                    return false;
-                mode = text.substring (at + 10).getIntValue();
-                return true;
-            }, 3000);
+            VelarionProcess::waitUntil ([&] { return lastMode() == expected; }, 10000);
         }
-        return mode;
+        return lastMode();
     }
 
     TemporaryAppDataFolder projects; // where the test's own project code writes
@@ -161,10 +163,10 @@ TEST_F (VelarionCommands, F5ToF8SwitchTheViewModeAndCtrlQQuits)
     ASSERT_TRUE (startAndSettle (velarion));
     ASSERT_NE (mainWindowOf (velarion), 0ul);
 
-    EXPECT_EQ (viewModeAfterKey (velarion, XK_F7), 3);
-    EXPECT_EQ (viewModeAfterKey (velarion, XK_F8), 4);
-    EXPECT_EQ (viewModeAfterKey (velarion, XK_F6), 2);
-    EXPECT_EQ (viewModeAfterKey (velarion, XK_F5), 1);
+    EXPECT_EQ (viewModeAfterKey (velarion, XK_F7, 3), 3);
+    EXPECT_EQ (viewModeAfterKey (velarion, XK_F8, 4), 4);
+    EXPECT_EQ (viewModeAfterKey (velarion, XK_F6, 2), 2);
+    EXPECT_EQ (viewModeAfterKey (velarion, XK_F5, 1), 1);
 
     // The framework's own quit command reaches the application object
     // through the root component.
@@ -215,9 +217,9 @@ TEST_F (VelarionCommands, ChangedKeyMappingsAreRestoredAtTheNextStarts)
         SCOPED_TRACE ("start " + juce::String (run + 1));
         VelarionProcess again (velarion.getHome());
         ASSERT_TRUE (startAndSettle (again));
-        EXPECT_EQ (viewModeAfterKey (again, XK_F9), 4);
-        EXPECT_EQ (viewModeAfterKey (again, XK_F8, 1), -1) << "F8 no longer switches";
-        EXPECT_EQ (viewModeAfterKey (again, XK_F5), 1);
+        EXPECT_EQ (viewModeAfterKey (again, XK_F9, 4), 4);
+        EXPECT_EQ (viewModeAfterKey (again, XK_F8, 4, 1), -1) << "F8 no longer switches";
+        EXPECT_EQ (viewModeAfterKey (again, XK_F5, 1), 1);
         ASSERT_TRUE (quitWith (again));
         EXPECT_EQ (again.dataFile ("KeyCommands.xml").loadFileAsString(), stored);
     }
@@ -228,7 +230,7 @@ TEST_F (VelarionCommands, ChangedKeyMappingsAreRestoredAtTheNextStarts)
     ASSERT_TRUE (velarion.dataFile ("KeyCommands.xml").replaceWithText (truncated));
     VelarionProcess damaged (velarion.getHome());
     ASSERT_TRUE (startAndSettle (damaged));
-    EXPECT_EQ (viewModeAfterKey (damaged, XK_F8), 4);
+    EXPECT_EQ (viewModeAfterKey (damaged, XK_F8, 4), 4);
     EXPECT_TRUE (output (damaged).contains ("KeyCommands.xml cannot be read; the default keys apply")) << output (damaged);
     ASSERT_TRUE (quitWith (damaged));
     EXPECT_EQ (damaged.dataFile ("KeyCommands.xml").loadFileAsString(), truncated);
