@@ -16,8 +16,6 @@
 # Velarion runs with a home folder of its own, so the user's settings are
 # not touched.
 set -eu
-# shellcheck source=bench/bench-common.sh
-. "$(dirname "$0")/bench-common.sh"
 
 build=${1:-build-release}
 minutes=${2:-10}
@@ -70,9 +68,15 @@ floor_pid=$!
 
 # Start-up is over when the debug log has its header; then the project
 # loads and the splash screen goes.
-wait_for_log_header "$home" 600
+log="$home/.config/halvendor/Velarion 2/CrashLogs/debuglog.txt"
+for _ in $(seq 1 600); do
+    grep -q "Log started" "$log" 2>/dev/null && break
+    sleep 0.1
+done
 sleep 10
 
+ticks=$(getconf CLK_TCK)
+cpu_of() { sed 's/.*) //' "$1" 2>/dev/null | awk '{ print $12 + $13 }'; }
 snapshot() {
     for task in /proc/"$1"/task/*; do
         printf '%s %s %s\n' "${task##*/}" "$(cpu_of "$task/stat")" "$(tr ' ' '_' <"$task/comm")"

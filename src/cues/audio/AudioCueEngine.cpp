@@ -23,7 +23,8 @@ AudioCueEngine::AudioCueEngine (DataModule& owner, AudioProcessorGraphMultiThrea
     if (graph != nullptr)
         graph->addNode (this, (juce::uint32) processorIdOfEngine);
 
-    streamingThread.startThread(); // the timer starts with the first cue
+    streamingThread.startThread();
+    startTimer (eventIntervalMs);
 }
 
 AudioCueEngine::~AudioCueEngine()

@@ -117,9 +117,7 @@ void CueListUi::rebuild (bool full)
         rootItem.reset();
     }
 
-    // Without a list there are no rows to repaint.
-    if (rootItem != nullptr)
-        startTimer (repaintIntervalMs);
+    startTimer (repaintIntervalMs);
 }
 
 void CueListUi::setShowMode (bool shouldShow)

@@ -134,6 +134,8 @@ UiComponent::UiComponent (DataModule::Ptr module)
     programActions = std::make_unique<ProgramActionControl> (CommandManager::get(), pluginWindowManager.get(),
                                                              data.getControllerManager());
 
+    controllerWindow = std::make_unique<ControllerWindow> (data.getControllerManager(), dataModule.get());
+
     setTooltipsEnabled (ProgramSettings::get().getBoolValue (SettingsKeys::EnableToolTips, true));
 
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
@@ -691,16 +693,9 @@ bool UiComponent::perform (const InvocationInfo& info)
     return workspaceManager->perform (info);
 }
 
-ControllerWindow& UiComponent::getControllerWindow()
-{
-    if (controllerWindow == nullptr)
-        controllerWindow = std::make_unique<ControllerWindow> (dataModule->getControllerManager(), dataModule.get());
-    return *controllerWindow;
-}
-
 void UiComponent::showControllerWindow (bool mapMode)
 {
-    auto& window = getControllerWindow();
+    auto& window = *controllerWindow;
     window.getEditor().setMapMode (mapMode);
     window.setVisible (true);
     if (! mapMode && window.getX() == 0)

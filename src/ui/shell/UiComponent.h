@@ -109,11 +109,7 @@ public:
     LiveCueList& getLiveCueListPage() const noexcept { return *liveCueListPage; }
     PatchGridView& getPatchGridPage() const noexcept { return *patchGridPage; }
     WireView& getWirePage() const noexcept { return *wirePage; }
-    /** The "Controllers" window, made at its first use: its text field
-        alone would keep the desktop's ten-a-second mouse poll running from
-        start-up (the framework's text editors listen to every mouse click). */
-    ControllerWindow& getControllerWindow();
-    bool hasControllerWindow() const noexcept { return controllerWindow != nullptr; }
+    ControllerWindow& getControllerWindow() const noexcept { return *controllerWindow; }
     ProjectProgressWindow& getProgressWindow() noexcept { return progressWindow; }
 
     /** The content of the "Global Snapshots" dock panel, or null. */

@@ -3,43 +3,10 @@
 UncoveredAreaRepainter::UncoveredAreaRepainter()
 {
     lastShown = findShownWindows();
-    juce::Desktop::getInstance().addFocusChangeListener (this);
-    followSomeWindow();
+    startTimerHz (checksPerSecond);
 }
 
-UncoveredAreaRepainter::~UncoveredAreaRepainter()
-{
-    stopTimer();
-    juce::Desktop::getInstance().removeFocusChangeListener (this);
-    if (isFollowedPeerThere())
-        followedPeer->removeVBlankListener (this);
-}
-
-bool UncoveredAreaRepainter::isFollowedPeerThere() const
-{
-    // A new window may take a deleted one's address: the id tells them apart.
-    return juce::ComponentPeer::isValidPeer (followedPeer) && followedPeer->getUniqueID() == followedPeerId;
-}
-
-void UncoveredAreaRepainter::followSomeWindow()
-{
-    // A deleted window's frames stop with it; its deletion has the desktop
-    // call check() soon after, and another window is followed then.
-    if (! isFollowedPeerThere())
-    {
-        followedPeer = juce::ComponentPeer::getNumPeers() > 0 ? juce::ComponentPeer::getPeer (0) : nullptr;
-        if (followedPeer != nullptr)
-        {
-            followedPeerId = followedPeer->getUniqueID();
-            followedPeer->addVBlankListener (this);
-        }
-    }
-
-    if (followedPeer != nullptr)
-        stopTimer();
-    else if (! isTimerRunning())
-        startTimerHz (checksPerSecond);
-}
+UncoveredAreaRepainter::~UncoveredAreaRepainter() { stopTimer(); }
 
 std::vector<UncoveredAreaRepainter::Shown> UncoveredAreaRepainter::findShownWindows()
 {
@@ -77,5 +44,4 @@ void UncoveredAreaRepainter::check()
     }
 
     lastShown = std::move (nowShown);
-    followSomeWindow();
 }
