@@ -652,9 +652,12 @@ protected:
         // a call-out closes itself while no window of the program has it
         // (as after the menu went).
         std::optional<XWindows::Window> callOut;
-        for (int attempt = 0; attempt < 5 && ! callOut.has_value(); ++attempt)
+        // (A loaded machine can take the focus event past the click: the
+        // window is given a moment to take it, and more tries.)
+        for (int attempt = 0; attempt < 10 && ! callOut.has_value(); ++attempt)
         {
             ASSERT_TRUE (XWindows::sendKey (controllers->id, XK_Shift_L)) << where();
+            juce::Thread::sleep (300 * (1 + attempt / 3));
             mouse.click (at (*controllers, 4 + 42, 30 + 30));
             // (Looked for once the call-out has settled: one that closes
             // itself at once must not count.)
@@ -1056,8 +1059,17 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     mouse.drag (inMain (boxAt (1, 0).x, boxAt (1, 0).y), inMain (boxAt (0, 1).x, boxAt (0, 1).y));
 
     beginStep ("connect the first chain on the patch grid");
-    ASSERT_TRUE (key (XK_F7)) << where();
-    ASSERT_TRUE (waitForLog ("View mode 3", 0)) << where();
+    {
+        // (Typed again when the key came while the drag still held the
+        // pointer, or before the main window took keys.)
+        bool switched = false;
+        for (int attempt = 0; attempt < 3 && ! switched; ++attempt)
+        {
+            ASSERT_TRUE (key (XK_F7)) << where();
+            switched = waitForLog ("View mode 3", 0);
+        }
+        ASSERT_TRUE (switched) << where() << ": F7 did not show the patch grid";
+    }
     ASSERT_TRUE (gridShowsBothInputs (client)) << where() << ": the grid does not show the two hardware inputs";
     clickInMain (cellAt (0, Layout::firstChainColumn));         // hardware input 1 -> Vocals
     clickInMain (cellAt (Layout::firstChainRow, 0));            // Vocals -> hardware output 1
