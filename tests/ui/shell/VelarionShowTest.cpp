@@ -316,7 +316,16 @@ protected:
         for (int attempt = 0; attempt < 3 && ! folders.has_value(); ++attempt)
         {
             mouse.click (at (*manager, 63, 44)); // "Scan for plugins"
-            ASSERT_TRUE (XWindows::sendKey (manager->id, XK_Up) && XWindows::sendKey (manager->id, XK_Return)) << where();
+            // The menu opens under the pointer, which highlights the item it
+            // rests on, and keys typed before it shows are lost: its VST3
+            // item (the second of two) is clicked once it shows.
+            const auto menu = newWindow ([] (const XWindows::Window& w) {
+                return w.width > 100 && w.width < 500 && w.height > 20 && w.height < 100;
+            }, 5000);
+            if (menu.has_value())
+                mouse.click (at (*menu, menu->width / 2, menu->height * 3 / 4));
+            else
+                ASSERT_TRUE (XWindows::sendKey (manager->id, XK_Up) && XWindows::sendKey (manager->id, XK_Return)) << where();
             folders = windowNamed ("Select folders to scan...", true, attempt < 2 ? 20000 : 40000);
         }
         ASSERT_TRUE (folders.has_value()) << where() << ": Tamblin asked for no folders";
