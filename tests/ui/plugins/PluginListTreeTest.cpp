@@ -241,6 +241,46 @@ TEST_F (PluginListTreeTest, HiddenAndExcludedTypesNeverAppearButStayRecent)
     EXPECT_EQ (dynamic_cast<PluginGrid::PluginGridCell&> (*grid.getChildComponent (1)).getDescription().name, "Beta");
 }
 
+// The hidden list lives in the plug-in manager's memory: a type hidden or
+// shown through it counts from the next keystroke, and the file changed
+// behind the program's back changes nothing, as no keystroke reads it.
+TEST_F (PluginListTreeTest, HidingThroughTheProgramCountsFromTheNextKeystrokeWhichReadsNoFile)
+{
+    addFourTypes();
+    PluginListTree tree (&manager);
+    tree.setSortType (PluginListTree::sortByName);
+    tree.rebuild ("a");
+    EXPECT_EQ (dump (tree), (juce::StringArray { "Alpha", "Beta", "Delta", "Gamma" }));
+
+    manager.setHiddenPluginIds ({ "/p/fx/Beta.so" });
+    tree.rebuild ("a");
+    EXPECT_EQ (dump (tree), (juce::StringArray { "Alpha", "Delta", "Gamma" }));
+    EXPECT_TRUE (PluginManager::isPluginHidden (makeType ("Beta", "/p/fx/Beta.so"))) << "written to the file";
+
+    const auto file = folder.getAppDataFolder().getChildFile (PluginManager::hiddenPluginsFileName);
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make;
+    };
+    const std::vector<Change> behindTheProgramsBack {
+        { "file removed", [&file] { ASSERT_TRUE (file.deleteFile()); } },
+        { "other types listed", [this] { hide ({ "/p/fx/Alpha.so" }); } },
+        { "not XML", [&file] { ASSERT_TRUE (file.replaceWithText ("<HiddenPlugins><plugin")); } },
+    };
+    for (const auto& change : behindTheProgramsBack)
+    {
+        change.make();
+        tree.rebuild ("a");
+        EXPECT_EQ (dump (tree), (juce::StringArray { "Alpha", "Delta", "Gamma" })) << change.what;
+    }
+
+    manager.setHiddenPluginIds ({});
+    tree.rebuild ("a");
+    EXPECT_EQ (dump (tree), (juce::StringArray { "Alpha", "Beta", "Delta", "Gamma" }));
+    EXPECT_EQ (PluginManager::readHiddenPluginIds(), juce::StringArray()) << "the file follows the program";
+}
+
 TEST_F (PluginListTreeTest, TheTreeFollowsChangesOfTheKnownList)
 {
     addFourTypes();
