@@ -191,11 +191,15 @@ TEST_F (PluginListTreeTest, TheTwoFormatsOfOnePlugInShowApartInTheTextView)
     juce::StringArray formats;
     for (int i = 0; i < 2; ++i)
     {
-        auto* item = dynamic_cast<PluginListTree::PluginListItem*> (tree.getRootFolder().getSubItem (i));
-        ASSERT_NE (item, nullptr);
-        formats.add (PluginListTree::PluginListItem::getFormatTag (item->getDescription().pluginFormatName));
+        // (The list's change messages, delivered by the loop below, build
+        // the tree again: its rows are looked up afresh at every look.)
+        PluginListTree::PluginListItem* item = nullptr;
         juce::Component* row = nullptr;
-        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return (row = tree.getItemComponent (item)) != nullptr; }));
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] {
+            item = dynamic_cast<PluginListTree::PluginListItem*> (tree.getRootFolder().getSubItem (i));
+            return item != nullptr && (row = tree.getItemComponent (item)) != nullptr;
+        })) << "no row " << i << " of the search";
+        formats.add (PluginListTree::PluginListItem::getFormatTag (item->getDescription().pluginFormatName));
         rows.add (row->createComponentSnapshot (row->getLocalBounds()));
         UiTestSupport::saveArtefact (rows.getLast(), "PluginListRow" + formats[i] + ".png");
     }
