@@ -151,7 +151,7 @@ protected:
     }
 
     /** The program's mapped window of that name (any process's when asked),
-        waited for. */
+        waited for, where it holds (see settled). */
     std::optional<XWindows::Window> windowNamed (const juce::String& name, bool anyProcess = false, int timeoutMs = 10000)
     {
         std::optional<XWindows::Window> found;
@@ -162,6 +162,29 @@ protected:
             found = all.back();
             return true;
         }, timeoutMs);
+        return settled (found);
+    }
+
+    /** The window as it is once its place and size hold: a window can be
+        placed after it first shows (a plug-in window is centred once its
+        pair is up), and clicks at the place it first had miss it. */
+    static std::optional<XWindows::Window> settled (std::optional<XWindows::Window> found)
+    {
+        for (int look = 0; found.has_value() && look < 40; ++look)
+        {
+            juce::Thread::sleep (150);
+            std::optional<XWindows::Window> now;
+            for (const auto& w : XWindows::list())
+                if (w.mapped && w.id == found->id)
+                    now = w;
+            if (! now.has_value())
+                break;
+            const bool held = now->x == found->x && now->y == found->y && now->width == found->width
+                              && now->height == found->height;
+            found = now;
+            if (held)
+                break;
+        }
         return found;
     }
 
@@ -206,25 +229,7 @@ protected:
                     found = w;
             return found.has_value();
         }, timeoutMs);
-
-        // A window can be placed after it first shows (a plug-in window is
-        // centred once its pair is up): its place counts once it holds.
-        for (int look = 0; found.has_value() && look < 40; ++look)
-        {
-            juce::Thread::sleep (150);
-            std::optional<XWindows::Window> now;
-            for (const auto& w : XWindows::list())
-                if (w.mapped && w.id == found->id)
-                    now = w;
-            if (! now.has_value())
-                break;
-            const bool held = now->x == found->x && now->y == found->y && now->width == found->width
-                              && now->height == found->height;
-            found = now;
-            if (held)
-                break;
-        }
-        return found;
+        return settled (found);
     }
 
     static std::function<bool (const XWindows::Window&)> sized (int width, int height)
