@@ -1180,9 +1180,12 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     beginStep ("drop an audio file on the cue list");
     const auto toneFile = writeTone (project.getSiblingFile ("Show Tone.wav"));
     ASSERT_TRUE (toneFile.existsAsFile()) << where();
+    // (The program answers each message of the drop from its message
+    // thread: a loaded machine is given its time.)
+    juce::String stopped;
     ASSERT_TRUE (XWindows::dropFiles ({ toneFile.getFullPathName() }, at (*cueList, 300, 350).x,
-                                      at (*cueList, 300, 350).y))
-        << where() << ": the cue list did not take the drop";
+                                      at (*cueList, 300, 350).y, 20000 * slowness, &stopped))
+        << where() << ": the cue list did not take the drop (waited for " << stopped << ")" << windowList();
     ASSERT_TRUE (waitUntil ([&] { return hasRow (*cueList, Layout::audioCueRowY); }, 5000))
         << where() << ": no third cue; "
         << UiTestSupport::saveArtefact (screen ({ cueList->x, cueList->y, cueList->width, cueList->height }),
