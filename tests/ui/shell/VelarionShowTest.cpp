@@ -569,8 +569,15 @@ protected:
         ASSERT_TRUE (painted (*asked)) << where();
         ASSERT_TRUE (XWindows::sendKey (asked->id, XK_a, XK_Control_L)) << where();
         ASSERT_TRUE (XWindows::typeText (asked->id, name)) << where();
-        ASSERT_TRUE (XWindows::sendKey (asked->id, XK_Return)) << where();
-        ASSERT_TRUE (windowGone (question)) << where() << ": the question stayed";
+        // (Return again while the question stays: seen on a loaded machine,
+        // the name typed in full and the question left open.)
+        bool answered = false;
+        for (int attempt = 0; attempt < 3 && ! answered; ++attempt)
+        {
+            ASSERT_TRUE (XWindows::sendKey (asked->id, XK_Return)) << where();
+            answered = windowGone (question, false, 5000);
+        }
+        ASSERT_TRUE (answered) << where() << ": the question stayed";
         restPointer();
     }
 
@@ -1124,13 +1131,18 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
 
     beginStep ("add a cue list");
     std::optional<XWindows::Window> cueList;
+    // (Clicked again only when the list's window is long in coming: a
+    // second click while a loaded machine still opens it makes a second
+    // list, whose window opens over the first at its place and takes the
+    // cues meant for the first.)
     for (int attempt = 0; attempt < 3 && ! cueList.has_value(); ++attempt)
     {
         clickInMain (Layout::cueListCreate);
-        cueList = windowNamed ("Cue List 1", false, 3000);
+        cueList = windowNamed ("Cue List 1", false, 15000);
     }
     ASSERT_TRUE (cueList.has_value()) << where() << ": no window of the new cue list" << windowList();
     ASSERT_TRUE (painted (*cueList)) << where();
+    ASSERT_TRUE (app->windows ("Cue List 2").empty()) << where() << ": a second cue list was made" << windowList();
 
     beginStep ("drop the plug-in snapshot on the cue list");
     clickInMain (Layout::navigatorFirstPlugin); // the gain's snapshots in the panel
