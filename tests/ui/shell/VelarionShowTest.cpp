@@ -167,10 +167,15 @@ protected:
 
     /** The window as it is once its place and size hold: a window can be
         placed after it first shows (a plug-in window is centred once its
-        pair is up), and clicks at the place it first had miss it. */
+        pair is up), and clicks at the place it first had miss it.  One
+        at the screen's origin, where X makes a window not yet placed,
+        counts only once it has stayed there a while: a loaded machine
+        can place it seconds later (seen: an editor cropped from the
+        origin). */
     static std::optional<XWindows::Window> settled (std::optional<XWindows::Window> found)
     {
-        for (int look = 0; found.has_value() && look < 40; ++look)
+        int heldLooks = 0;
+        for (int look = 0; found.has_value() && look < 60; ++look)
         {
             juce::Thread::sleep (150);
             std::optional<XWindows::Window> now;
@@ -181,8 +186,9 @@ protected:
                 break;
             const bool held = now->x == found->x && now->y == found->y && now->width == found->width
                               && now->height == found->height;
+            heldLooks = held ? heldLooks + 1 : 0;
             found = now;
-            if (held)
+            if (heldLooks >= (found->x == 0 && found->y == 0 ? 20 : 1))
                 break;
         }
         return found;
