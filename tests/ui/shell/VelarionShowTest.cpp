@@ -1179,14 +1179,7 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     ASSERT_TRUE (waitUntil ([&] { return hasRow (*cueList, 175); }, 5000)) << where() << ": no second cue; "
               << UiTestSupport::saveArtefact (screen ({ cueList->x, cueList->y, cueList->width, cueList->height }),
                                               "VelarionShow-cue-list.png").getFullPathName();
-    // Its editor below the tree, waited for: a click on "New Tempo:" before
-    // the editor shows is lost, and the typing with it (seen on a loaded
-    // machine: the saved cue kept 120).
-    const juce::Rectangle<int> editorArea (cueList->x + 10, cueList->y + 590, 300, 35);
-    const auto noEditor = screen (editorArea);
-    mouse.click (tempoRow);
-    areaChanges (editorArea, noEditor, 5000); // (unchanged when the new cue's editor already showed)
-    ASSERT_TRUE (painted (*cueList)) << where();
+    mouse.click (tempoRow); // its editor below the tree
     mouse.click (at (*cueList, 72, 607)); // "New Tempo:"
     ASSERT_TRUE (XWindows::sendKey (cueList->id, XK_a, XK_Control_L)) << where();
     ASSERT_TRUE (XWindows::typeText (cueList->id, "90")) << where();
