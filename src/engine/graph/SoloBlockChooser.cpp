@@ -9,9 +9,10 @@ void keepShortest (juce::int64& best, juce::int64 nanoseconds) noexcept
 }
 } // namespace
 
-void SoloBlockChooser::reset (int numRenderers) noexcept
+void SoloBlockChooser::reset (int numRenderers, int numJobs) noexcept
 {
     renderers = juce::jmax (1, numRenderers);
+    jobs = juce::jmax (0, numJobs);
     settledAlone = false;
     startCycle();
 }
@@ -29,6 +30,13 @@ void SoloBlockChooser::settle (bool alone) noexcept
     phase = Phase::settled;
     settledAlone = alone;
     blocksInPhase = 0;
+}
+
+bool SoloBlockChooser::jobsTooLightToHandOver() const noexcept
+{
+    // mean job x (R - 1) / R < handOverNs, without dividing.
+    return jobs > 0 && renderers > 1
+        && bestAloneNs * (renderers - 1) < handOverNs * (juce::int64) jobs * renderers;
 }
 
 bool SoloBlockChooser::shouldRenderAlone (juce::int64 period) noexcept
@@ -81,9 +89,10 @@ void SoloBlockChooser::blockRendered (juce::int64 nanoseconds) noexcept
             if (blocksInPhase > 1)
                 keepShortest (bestAloneNs, nanoseconds);
 
-            // Alone unless the workers are clearly faster.
+            // Alone unless the workers are clearly faster and the jobs
+            // heavy enough to gain from them.
             if (blocksInPhase >= probeBlocks)
-                settle (bestAloneNs * 20 <= bestWorkersNs * 21);
+                settle (bestAloneNs * 20 <= bestWorkersNs * 21 || jobsTooLightToHandOver());
             break;
 
         case Phase::settled:

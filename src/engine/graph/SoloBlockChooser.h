@@ -17,6 +17,12 @@
     followed, and at once when a block rendered alone took more than half
     its period.
 
+    Workers cannot gain when the jobs are too light: with R renderers a
+    job of t saves at most t (R - 1) / R, while handing it to another
+    thread costs handOverNs.  When the mean job of the try alone saves less
+    than that, the cycle settles alone whatever the workers' try measured,
+    so a noisy try never gives such a graph to the workers.
+
     Alone is tried only when that is safe for the deadline: when the
     workers' time times the number of renderers (a bound on the work) is
     below half the block's period; a try that meets a block longer than
@@ -31,9 +37,14 @@ public:
     static constexpr int probeBlocks = 4;
     static constexpr int cycleInterval = 1000;
 
+    /** What handing one job to another renderer costs (claiming it, its
+        buffers moving between cores, waking): about 0.4 us measured with
+        graph_bench (256 tiny nodes, 1 to 7 workers). */
+    static constexpr juce::int64 handOverNs = 500;
+
     /** Starts a new cycle; numRenderers counts the workers and the audio
-        thread. */
-    void reset (int numRenderers) noexcept;
+        thread, numJobs the nodes of a block (0: not known). */
+    void reset (int numRenderers, int numJobs = 0) noexcept;
 
     /** For the coming block: true to render it alone.  Call
         blockRendered once it has been rendered. */
@@ -54,9 +65,13 @@ private:
 
     void startCycle() noexcept;
     void settle (bool alone) noexcept;
+    /** True when the mean job of the try alone is too light to gain from
+        any worker. */
+    bool jobsTooLightToHandOver() const noexcept;
 
     Phase phase = Phase::tryingWorkers;
     int renderers = 1;
+    int jobs = 0;
     int blocksInPhase = 0;
     bool aloneNow = false, settledAlone = false;
     juce::int64 periodNs = 0;

@@ -32,19 +32,24 @@ TEST (SoloBlockChooser, KeepsWhicheverWayWasFasterAndNeverRisksTheDeadlineToFind
     struct Case
     {
         const char* what;
-        int renderers;
+        int renderers, jobs; // jobs 0: not known
         juce::int64 aloneNs, workersNs;
         std::string expected; // the first 20 blocks
     };
 
     const Case cases[] = {
-        { "many light nodes: handing over costs more", 5, 70000, 120000, tries + repeat ('A', 12) },
-        { "a near tie goes to the audio thread alone", 3, 103000, 100000, tries + repeat ('A', 12) },
-        { "side-by-side work gains from the workers", 3, 200000, 100000, tries + repeat ('W', 12) },
+        { "many light nodes: handing over costs more", 5, 0, 70000, 120000, tries + repeat ('A', 12) },
+        { "a near tie goes to the audio thread alone", 3, 0, 103000, 100000, tries + repeat ('A', 12) },
+        { "side-by-side work gains from the workers", 3, 0, 200000, 100000, tries + repeat ('W', 12) },
+        { "jobs heavy enough to hand over go to the workers", 2, 64, 200000, 100000, tries + repeat ('W', 12) },
+        // 256 jobs of 0.5 us: one worker saves at most 0.25 us a job, less
+        // than handing it over costs, whatever a noisy try measured.
+        { "jobs too light to hand over stay alone", 2, 256, 128000, 110000, tries + repeat ('A', 12) },
+        { "so do they with more workers", 4, 256, 128000, 110000, tries + repeat ('A', 12) },
         // 5 x 220 us is more than half the period: alone might miss it.
-        { "heavy work is never tried alone", 5, 830000, 220000, repeat ('W', 20) },
+        { "heavy work is never tried alone", 5, 257, 830000, 220000, repeat ('W', 20) },
         // The bound allowed a try, but the block took too long: no second one.
-        { "a try alone that comes near the deadline ends at once", 2, 700000, 300000,
+        { "a try alone that comes near the deadline ends at once", 2, 0, 700000, 300000,
           repeat ('W', n) + "A" + repeat ('W', 15) },
     };
 
@@ -52,7 +57,7 @@ TEST (SoloBlockChooser, KeepsWhicheverWayWasFasterAndNeverRisksTheDeadlineToFind
     {
         SCOPED_TRACE (c.what);
         SoloBlockChooser chooser;
-        chooser.reset (c.renderers);
+        chooser.reset (c.renderers, c.jobs);
         EXPECT_EQ (play (chooser, 20, c.aloneNs, c.workersNs), c.expected);
         EXPECT_TRUE (chooser.isSettled());
     }
