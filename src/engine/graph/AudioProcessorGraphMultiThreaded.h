@@ -257,6 +257,10 @@ public:
         // Touched by the renderer that owns the queue during a block.
         alignas (64) int cursor = 0;
         juce::uint32 cursorBlock = 0; // the block the cursor belongs to
+        /** Time spent running jobs in the open block: set to 0 by the audio
+            thread before it opens one, added to before each job counts as
+            done, so the audio thread reads it whole once no job is left. */
+        std::atomic<juce::int64> busyNs { 0 };
         std::atomic<int> doneCount { 0 };
         std::atomic<int> total { 0 };
         juce::Array<Node*> jobs;
@@ -462,10 +466,9 @@ private:
         firstQueue on.  Leaves the first ready job of a worker that is
         looking for work to it, unless impatient. */
     Node* claimReadyJob (DSPjobQueue* home, int& firstQueue, juce::uint32 block, bool impatient) noexcept;
-    /** Runs a claimed job and releases its destinations. */
-    /** Runs the node and counts it done for its destinations; returns how
-        many of them it made ready. */
-    int runClaimedJob (Node& node, juce::uint32 block) noexcept;
+    /** Runs the node, adds its time to busyNs and counts it done for its
+        destinations; returns how many of them it made ready. */
+    int runClaimedJob (Node& node, juce::uint32 block, std::atomic<juce::int64>& busyNs) noexcept;
     /** Ready jobs not yet claimed, counted up to limit. */
     int countReadyJobs (juce::uint32 block, int limit) const noexcept;
     /** Wakes one sleeping worker when there are more ready jobs than
@@ -574,6 +577,7 @@ private:
     juce::Thread::ThreadID schedulingPublishedBy = nullptr;
     int numSourceJobs = 0;
     BlockWaits lastBlockWaits;
+    juce::int64 lastBlockWorkNs = 0; // the job times of the last block with workers, summed
     bool pendingParallelWork = false;
     int pendingNumSourceJobs = 0;
 

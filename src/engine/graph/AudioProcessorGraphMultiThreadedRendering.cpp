@@ -198,12 +198,14 @@ void AudioProcessorGraphMultiThreaded::renderBlock (juce::AudioBuffer<float>& au
             // Timed as a whole, waits included: what the choice is about.
             const auto start = nowNs();
 
-            if (soloChooser.shouldRenderAlone (period))
+            const bool alone = soloChooser.shouldRenderAlone (period);
+            if (alone)
                 renderAlone (block);
             else
                 renderWithWorkers (block, period);
 
-            soloChooser.blockRendered (nowNs() - start);
+            const auto time = nowNs() - start;
+            soloChooser.blockRendered (time, alone ? time : lastBlockWorkNs);
         }
     }
 
@@ -262,6 +264,8 @@ void AudioProcessorGraphMultiThreaded::renderWithWorkers (juce::uint32 block, ju
     blockPeriodNs.store (period, std::memory_order_relaxed);
     nextBlockDueNs.store (parallel ? start + period : 0, std::memory_order_relaxed);
     renderingAlone.store (false, std::memory_order_relaxed);
+    for (auto* worker : workers)
+        worker->busyNs.store (0, std::memory_order_relaxed);
 
     // The block waits only for the jobs that are in the queues now: after
     // the workers were stopped, and until a rebuild deals the nodes again,
@@ -279,6 +283,7 @@ void AudioProcessorGraphMultiThreaded::renderWithWorkers (juce::uint32 block, ju
     SpinWait wait;
     juce::int64 idleSince = 0;
     int firstQueue = 0;
+    std::atomic<juce::int64> ownBusyNs { 0 };
 
     while (jobsLeft.load (std::memory_order_acquire) > 0)
     {
@@ -286,14 +291,14 @@ void AudioProcessorGraphMultiThreaded::renderWithWorkers (juce::uint32 block, ju
 
         if (auto* node = claimReadyJob (nullptr, firstQueue, block, impatient))
         {
-            const auto jobStart = nowNs();
             if (idleSince != 0)
-                waits.idleNs += jobStart - idleSince;
+                waits.idleNs += nowNs() - idleSince;
 
-            const int newlyReady = runClaimedJob (*node, block);
+            const auto busyBefore = ownBusyNs.load (std::memory_order_relaxed);
+            const int newlyReady = runClaimedJob (*node, block, ownBusyNs);
             ++waits.jobsRun;
 
-            if (const auto jobNs = nowNs() - jobStart; jobNs > waits.longestJobNs)
+            if (const auto jobNs = ownBusyNs.load (std::memory_order_relaxed) - busyBefore; jobNs > waits.longestJobNs)
             {
                 waits.longestJobNs = jobNs;
                 waits.longestJobNodeId = node->nodeId;
@@ -316,6 +321,12 @@ void AudioProcessorGraphMultiThreaded::renderWithWorkers (juce::uint32 block, ju
 
     if (idleSince != 0)
         waits.idleNs += nowNs() - idleSince;
+
+    // The work of the block: every job has added its time before counting
+    // itself done.
+    lastBlockWorkNs = ownBusyNs.load (std::memory_order_relaxed);
+    for (auto* worker : workers)
+        lastBlockWorkNs += worker->busyNs.load (std::memory_order_relaxed);
 
     // Close the block.  Workers may still be inside it, on their way out:
     // every job has run, so none of them touches a processor or a buffer
@@ -433,8 +444,11 @@ void AudioProcessorGraphMultiThreaded::wakeAndMeasure (int readyJobs, BlockWaits
         waits.longestWakeNs = juce::jmax (waits.longestWakeNs, nowNs() - start);
 }
 
-int AudioProcessorGraphMultiThreaded::runClaimedJob (Node& node, juce::uint32 block) noexcept
+int AudioProcessorGraphMultiThreaded::runClaimedJob (Node& node, juce::uint32 block,
+                                                     std::atomic<juce::int64>& busyNs) noexcept
 {
+    const auto start = nowNs();
+
     // Every source has finished this block, so no more counts come before
     // the next one.
     node.readyInputs.store (0, std::memory_order_relaxed);
@@ -451,6 +465,7 @@ int AudioProcessorGraphMultiThreaded::runClaimedJob (Node& node, juce::uint32 bl
             ++newlyReady;
 
     node.busy.store (false, std::memory_order_relaxed);
+    busyNs.store (busyNs.load (std::memory_order_relaxed) + nowNs() - start, std::memory_order_relaxed);
     jobsLeft.fetch_sub (1, std::memory_order_acq_rel);
     return newlyReady;
 }
@@ -585,7 +600,7 @@ void AudioProcessorGraphMultiThreaded::renderAsWorker (WorkerThread& worker, juc
             }
 
             worker.present.store (false, std::memory_order_relaxed);
-            wakeForReadyJobs (runClaimedJob (*node, block) - 1); // and goes on with one of them
+            wakeForReadyJobs (runClaimedJob (*node, block, worker.busyNs) - 1); // and goes on with one of them
             worker.present.store (true, std::memory_order_relaxed);
             wait.reset();
             idleSince = 0;

@@ -23,6 +23,7 @@ void SoloBlockChooser::startCycle() noexcept
     blocksInPhase = 0;
     bestWorkersNs = 0;
     bestAloneNs = 0;
+    mostWorkNs = 0;
 }
 
 void SoloBlockChooser::settle (bool alone) noexcept
@@ -53,7 +54,7 @@ bool SoloBlockChooser::shouldRenderAlone (juce::int64 period) noexcept
     return aloneNow;
 }
 
-void SoloBlockChooser::blockRendered (juce::int64 nanoseconds) noexcept
+void SoloBlockChooser::blockRendered (juce::int64 nanoseconds, juce::int64 workNs) noexcept
 {
     const auto halfPeriod = periodNs / 2;
     ++blocksInPhase;
@@ -62,12 +63,17 @@ void SoloBlockChooser::blockRendered (juce::int64 nanoseconds) noexcept
     {
         case Phase::tryingWorkers:
             if (blocksInPhase > 1)
+            {
                 keepShortest (bestWorkersNs, nanoseconds);
+                mostWorkNs = (workNs < 0 || mostWorkNs < 0) ? -1 : juce::jmax (mostWorkNs, workNs);
+            }
 
             if (blocksInPhase >= probeBlocks)
             {
-                // The work is at most what every renderer did in that time.
-                if (periodNs > 0 && bestWorkersNs * renderers < halfPeriod)
+                // Not known, the work is at most what every renderer did in
+                // that time.
+                const auto work = mostWorkNs >= 0 ? mostWorkNs : bestWorkersNs * renderers;
+                if (periodNs > 0 && work < halfPeriod)
                 {
                     phase = Phase::tryingAlone;
                     blocksInPhase = 0;

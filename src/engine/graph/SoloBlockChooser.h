@@ -23,10 +23,13 @@
     than that, the cycle settles alone whatever the workers' try measured,
     so a noisy try never gives such a graph to the workers.
 
-    Alone is tried only when that is safe for the deadline: when the
-    workers' time times the number of renderers (a bound on the work) is
-    below half the block's period; a try that meets a block longer than
-    that ends at once.  So a rig that needs its workers to keep up never
+    Alone is tried only when that is safe for the deadline: when the work
+    of the workers' try (the job times of every renderer, summed; the
+    workers' time times the number of renderers where it is not known) is
+    below half the block's period in each of its blocks; a try that meets
+    a block longer than that ends at once.  The job times, not the time of
+    the block, tell the work on a busy machine, where a block with workers
+    takes long when a worker is kept from its processor.  So a rig that needs its workers to keep up never
     loses them, not even for one block.
 
     Audio thread only, without allocating or waiting; the rebuild resets it
@@ -50,8 +53,9 @@ public:
         blockRendered once it has been rendered. */
     bool shouldRenderAlone (juce::int64 periodNs) noexcept;
 
-    /** The time the block decided by the last shouldRenderAlone took. */
-    void blockRendered (juce::int64 nanoseconds) noexcept;
+    /** The time the block decided by the last shouldRenderAlone took, and
+        its work: the job times of every renderer summed (-1: not known). */
+    void blockRendered (juce::int64 nanoseconds, juce::int64 workNs = -1) noexcept;
 
     bool isSettled() const noexcept { return phase == Phase::settled; }
 
@@ -76,4 +80,5 @@ private:
     bool aloneNow = false, settledAlone = false;
     juce::int64 periodNs = 0;
     juce::int64 bestWorkersNs = 0, bestAloneNs = 0; // 0: none measured yet
+    juce::int64 mostWorkNs = 0; // of the workers' try; -1: not known
 };

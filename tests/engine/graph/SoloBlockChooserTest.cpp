@@ -9,14 +9,15 @@ constexpr juce::int64 period = 1333333; // 64 frames at 48 kHz
 
 /** Plays blocks through the chooser, each taking the time the case gives
     for the way it was rendered; returns the ways, 'A' alone, 'W' workers. */
-std::string play (SoloBlockChooser& chooser, int blocks, juce::int64 aloneNs, juce::int64 workersNs)
+std::string play (SoloBlockChooser& chooser, int blocks, juce::int64 aloneNs, juce::int64 workersNs,
+                  juce::int64 workersWorkNs = -1)
 {
     std::string ways;
     for (int b = 0; b < blocks; ++b)
     {
         const bool alone = chooser.shouldRenderAlone (period);
         ways += alone ? 'A' : 'W';
-        chooser.blockRendered (alone ? aloneNs : workersNs);
+        chooser.blockRendered (alone ? aloneNs : workersNs, alone ? aloneNs : workersWorkNs);
     }
     return ways;
 }
@@ -35,6 +36,7 @@ TEST (SoloBlockChooser, KeepsWhicheverWayWasFasterAndNeverRisksTheDeadlineToFind
         int renderers, jobs; // jobs 0: not known
         juce::int64 aloneNs, workersNs;
         std::string expected; // the first 20 blocks
+        juce::int64 workersWorkNs = -1; // the job times of a workers' block summed
     };
 
     const Case cases[] = {
@@ -51,6 +53,12 @@ TEST (SoloBlockChooser, KeepsWhicheverWayWasFasterAndNeverRisksTheDeadlineToFind
         // The bound allowed a try, but the block took too long: no second one.
         { "a try alone that comes near the deadline ends at once", 2, 0, 700000, 300000,
           repeat ('W', n) + "A" + repeat ('W', 15) },
+        // A busy machine keeps a worker from its processor: its blocks take
+        // 250 us, 3 x 250 us is more than half the period, but the jobs
+        // ran for 110 us in all.
+        { "the job times, not a slow block, tell whether alone is safe", 3, 256, 120000, 250000,
+          tries + repeat ('A', 12), 110000 },
+        { "work measured too heavy is never tried alone", 5, 257, 830000, 220000, repeat ('W', 20), 800000 },
     };
 
     for (const auto& c : cases)
@@ -58,7 +66,7 @@ TEST (SoloBlockChooser, KeepsWhicheverWayWasFasterAndNeverRisksTheDeadlineToFind
         SCOPED_TRACE (c.what);
         SoloBlockChooser chooser;
         chooser.reset (c.renderers, c.jobs);
-        EXPECT_EQ (play (chooser, 20, c.aloneNs, c.workersNs), c.expected);
+        EXPECT_EQ (play (chooser, 20, c.aloneNs, c.workersNs, c.workersWorkNs), c.expected);
         EXPECT_TRUE (chooser.isSettled());
     }
 }
