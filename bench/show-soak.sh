@@ -71,6 +71,22 @@ pedal="$VELARION_MIDI_PIPES/Soak Pedal"
 mkfifo "$pedal"
 osc_in=$((20000 + $$ % 20000))
 osc_out=$((osc_in + 1))
+export JACK_DEFAULT_SERVER="velarion-soak-$$"
+# JACK keeps at most 8 servers in its registry, and a server that was
+# killed keeps its place there: on a machine busy with tests a place may
+# take a while to come free.
+for attempt in $(seq 1 30); do
+    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 128 >"$home/jackd.txt" 2>&1 &
+    jack_pid=$!
+    jack_wait -s "$JACK_DEFAULT_SERVER" -w -t 30 >/dev/null 2>&1 && break
+    kill "$jack_pid" 2>/dev/null && wait "$jack_pid" 2>/dev/null || true
+    jack_pid=
+    grep -q "Too many servers" "$home/jackd.txt" && [ "$attempt" -lt 30 ] || {
+        echo "jackd did not start:" >&2; cat "$home/jackd.txt" >&2; exit 1; }
+    sleep 10
+done
+
+# Written on the server, so that the project has its block size.
 cues=0
 if [ -z "$project" ]; then
     plugins=
@@ -87,25 +103,10 @@ if [ -z "$project" ]; then
     fi
     project="$home/show.rack2"
     # shellcheck disable=SC2086
-    JACK_DEFAULT_SERVER="velarion-soak-none-$$" "$build/bench/show_project" "$project" \
+    "$build/bench/show_project" "$project" \
         --osc "$osc_in" "$osc_out" --home "$home" $plugins
     cues=18
 fi
-
-export JACK_DEFAULT_SERVER="velarion-soak-$$"
-# JACK keeps at most 8 servers in its registry, and a server that was
-# killed keeps its place there: on a machine busy with tests a place may
-# take a while to come free.
-for attempt in $(seq 1 30); do
-    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 128 >"$home/jackd.txt" 2>&1 &
-    jack_pid=$!
-    jack_wait -s "$JACK_DEFAULT_SERVER" -w -t 30 >/dev/null 2>&1 && break
-    kill "$jack_pid" 2>/dev/null && wait "$jack_pid" 2>/dev/null || true
-    jack_pid=
-    grep -q "Too many servers" "$home/jackd.txt" && [ "$attempt" -lt 30 ] || {
-        echo "jackd did not start:" >&2; cat "$home/jackd.txt" >&2; exit 1; }
-    sleep 10
-done
 
 oscdump -L "$osc_out" >"$home/feedback.txt" 2>&1 &
 dump_pid=$!
@@ -217,7 +218,9 @@ if [ "$cues" -gt 0 ]; then
                     if (k == 0 || k == 3 || k == 6 || k == 9 || k == 12 || k == 15 || k == 16) g++ }
                 print g + 0 }')
     heard=$(tail -n +"$((feedback_start + 1))" "$home/feedback.txt" | awk '
-        $1 == "/soak/gain" { v = $3 + 0; d = v - last; last = v
+        # (oscdump puts the time tag first)
+        { a = 0; for (i = 1; i + 2 <= NF; i++) if ($i == "/soak/gain") a = i }
+        a > 0 { v = $(a + 2) + 0; d = v - last; last = v
                              if (d < 0) d = -d
                              if (d < 0.001) next
                              for (i = 1; i <= 7; i++) { w = (1 - i / 10) * 0.25; e = v - w; if (e < 0) e = -e

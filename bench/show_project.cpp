@@ -266,6 +266,16 @@ int main (int argc, char** argv)
             }
         }
 
+        // The project keeps the block size it was written with; written on
+        // the JACK server that will play it (JACK_DEFAULT_SERVER), when one
+        // runs, it opens without asking about a different one.
+        auto* core = dataModule->getAudioCore();
+        core->initialise (2, 2, nullptr, false);
+        for (auto* type : core->getAvailableDeviceTypes())
+            if (type->getTypeName() == "JACK")
+                type->scanForDevices();
+        core->setCurrentAudioDeviceType ("JACK", true);
+
         auto globalSnapshots = std::make_unique<GlobalSnapshotList> (dataModule.get(), nullptr);
         dataModule->setGlobalSnapshotList (globalSnapshots.get());
         if (oscInPort > 0 && ! made.isEmpty() && ! slots.isEmpty())
