@@ -29,6 +29,8 @@
 # Needs jackd (jackd2), oscsend and oscdump (liblo-tools).  Velarion runs
 # with a home folder of its own, so the user's settings are not touched.
 set -eu
+# shellcheck source=bench/bench-common.sh
+. "$(dirname "$0")/bench-common.sh"
 
 build=${1:-build-release}
 minutes=${2:-10}
@@ -130,8 +132,6 @@ started || {
 }
 sleep 10
 
-ticks=$(getconf CLK_TCK)
-cpu_of() { sed 's/.*) //' "$1" 2>/dev/null | awk '{ print $12 + $13 }'; }
 snapshot() {
     for task in /proc/"$1"/task/*; do
         printf '%s %s %s\n' "${task##*/}" "$(cpu_of "$task/stat")" "$(tr ' ' '_' <"$task/comm")"
