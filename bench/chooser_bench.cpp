@@ -11,11 +11,13 @@
 //
 // The program runs in a temporary home folder, so neither settings nor
 // thumbnails of the user are touched; no thumbnail files exist, so cells
-// paint their placeholders.
+// paint their placeholders.  One type in a hundred is hidden
+// ("HiddenPlugins.xml"), as a musician hides the odd one.
 //
 //     chooser_bench [--quick]
 
 #include "BenchSupport.h"
+#include "base/AppData.h"
 #include "library/plugins/PluginManager.h"
 #include "ui/plugins/PluginMenuComponent.h"
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -57,6 +59,15 @@ juce::Array<juce::PluginDescription> makeTypes (int count)
         types.add (type);
     }
     return types;
+}
+
+/** Writes "HiddenPlugins.xml" as the plug-in list window does. */
+void writeHiddenList (const juce::StringArray& ids)
+{
+    juce::XmlElement root ("HiddenPlugins");
+    for (const auto& id : ids)
+        root.createNewChildElement ("plugin")->setAttribute ("plugid", id);
+    root.writeTo (getAppDataFile (PluginManager::hiddenPluginsFileName));
 }
 
 void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (1); }
@@ -129,8 +140,13 @@ int main (int argc, char** argv)
                 break;
 
             PluginManager manager { juce::File(), juce::File() };
-            for (const auto& type : makeTypes (count))
+            const auto types = makeTypes (count);
+            for (const auto& type : types)
                 manager.getKnownList().addType (type);
+            juce::StringArray hidden;
+            for (int i = 0; i < types.size(); i += 100)
+                hidden.add (types.getReference (i).fileOrIdentifier);
+            writeHiddenList (hidden);
             manager.getKnownList().dispatchPendingMessages();
 
             for (bool thumbnails : { false, true })

@@ -689,7 +689,7 @@ int main (int argc, char** argv)
                              median <= 1.05 * juceMedian);
                 if (mode.workers == 4 && topologyName == "16 lanes x 4")
                 {
-                    const double goal = blockSize == 64 ? 3.7 : 3.0;
+                    const double goal = blockSize == 64 ? 4.0 : 3.0;
                     verdict ("4 workers >= " + juce::String (goal, 1) + " x faster than single-queue (" + where + ")",
                              singleMedian / median, singleMedian >= goal * median);
                 }

@@ -93,6 +93,18 @@ juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> po
              false };
 }
 
+bool focusWindow (juce::Component& window)
+{
+    return TestHelpers::runMessageLoopUntil ([&window] {
+        auto* peer = window.getPeer();
+        if (peer == nullptr)
+            return false;
+        if (! peer->isFocused())
+            peer->grabFocus();
+        return peer->isFocused() && juce::Process::isForegroundProcess();
+    });
+}
+
 juce::File saveArtefact (const juce::Image& image, const juce::String& fileName)
 {
     auto file = TestHelpers::artefactFolder().getChildFile (fileName);

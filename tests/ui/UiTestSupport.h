@@ -49,6 +49,14 @@ juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> po
                                juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
                                int clicks = 1);
 
+/** Gives the X keyboard focus to the window of a component on the desktop
+    (asking again until the window is mapped and has it), as the program's
+    window has it on stage: JUCE counts the program as in the foreground
+    only then, and a pop-up menu of a program in the background closes
+    itself at its first look at the pointer, some 50 ms after it opens.
+    False when the window never got the focus. */
+bool focusWindow (juce::Component& window);
+
 /** Saves a picture as PNG in the test artefact folder; returns the file. */
 juce::File saveArtefact (const juce::Image& image, const juce::String& fileName);
 

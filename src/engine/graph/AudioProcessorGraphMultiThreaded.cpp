@@ -497,26 +497,61 @@ void AudioProcessorGraphMultiThreaded::buildInputFeeds (const juce::ReferenceCou
 
 void AudioProcessorGraphMultiThreaded::dealJobs (const juce::ReferenceCountedArray<Node>& newRenderList, bool multiThreaded)
 {
-    // Deal the nodes: round-robin to the workers, or all to the own queue.
+    // Deal the nodes round-robin to the workers.
     ownQueue.pendingJobs.clearQuick();
     soloQueue.pendingJobs.clearQuick();
     for (auto* worker : workers)
         worker->pendingJobs.clearQuick();
 
     if (multiThreaded)
+        for (int i = 0; i < newRenderList.size(); ++i)
+            workers.getUnchecked (i % workers.size())->pendingJobs.add (newRenderList.getObjectPointerUnchecked (i));
+
+    // The order of the audio thread when it renders alone.
+    orderForOneRenderer (newRenderList, multiThreaded ? soloQueue.pendingJobs : ownQueue.pendingJobs);
+}
+
+void AudioProcessorGraphMultiThreaded::orderForOneRenderer (const juce::ReferenceCountedArray<Node>& newRenderList,
+                                                            juce::Array<Node*>& order) const
+{
+    // The order of a data-flow walk by one renderer: round and round the
+    // render list, running each node that has not run once all its input
+    // connections have.  Found here, it is the order that walk would take
+    // in every block, so a block walks a plain list and counts nothing.
+    std::map<Node*, int> waiting; // input connections whose source has not run
+    for (auto* node : newRenderList)
+        waiting[node] = node->pendingInputs.size();
+
+    std::vector<bool> placed ((size_t) newRenderList.size(), false);
+    int numPlaced = 0;
+    bool placedInRound = true;
+
+    while (numPlaced < newRenderList.size() && placedInRound)
     {
+        placedInRound = false;
+
         for (int i = 0; i < newRenderList.size(); ++i)
         {
             auto* node = newRenderList.getObjectPointerUnchecked (i);
-            workers.getUnchecked (i % workers.size())->pendingJobs.add (node);
-            soloQueue.pendingJobs.add (node); // the audio thread's order when it renders alone
+            if (placed[(size_t) i] || waiting[node] > 0)
+                continue;
+
+            order.add (node);
+            placed[(size_t) i] = true;
+            ++numPlaced;
+            placedInRound = true;
+
+            for (auto* destination : node->pendingDestinations)
+                if (auto it = waiting.find (destination); it != waiting.end())
+                    --it->second;
         }
     }
-    else
-    {
-        for (auto* node : newRenderList)
-            ownQueue.pendingJobs.add (node);
-    }
+
+    // Connections never close a loop, so every node has its place; should
+    // one not, it still runs once per block, last.
+    for (int i = 0; i < newRenderList.size(); ++i)
+        if (! placed[(size_t) i])
+            order.add (newRenderList.getObjectPointerUnchecked (i));
 }
 
 void AudioProcessorGraphMultiThreaded::measureParallelWork (const juce::ReferenceCountedArray<Node>& newRenderList)
@@ -603,7 +638,6 @@ void AudioProcessorGraphMultiThreaded::swapInRenderState (juce::ReferenceCounted
 
         const auto block = blockNumber.load (std::memory_order_relaxed);
         node->readyInputs.store (0, std::memory_order_relaxed);
-        node->doneInBlock.store (block, std::memory_order_relaxed);
         node->claimedInBlock.store (block, std::memory_order_relaxed);
         node->busy.store (false, std::memory_order_relaxed);
     }
@@ -621,7 +655,7 @@ void AudioProcessorGraphMultiThreaded::swapInRenderState (juce::ReferenceCounted
     for (auto* worker : workers)
         installJobs (*worker);
 
-    soloChooser.reset (workers.size() + 1);
+    soloChooser.reset (workers.size() + 1, soloQueue.jobs.size());
 
     numSourceJobs = pendingNumSourceJobs;
     parallelWork.store (multiThreaded && pendingParallelWork, std::memory_order_relaxed);

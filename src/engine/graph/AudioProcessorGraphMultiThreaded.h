@@ -10,13 +10,15 @@
     nodes, joins their audio channels and MIDI streams by connections and
     renders all of them once per audio block.
 
-    Rendering is driven by data flow, not by a precomputed order: each node
-    counts how many of its input connections have finished in the current
-    block and runs as soon as that count reaches the number of its inputs.
     The nodes are run either by the audio device thread alone (single-queue
     mode, the default) or, when the setting "UseMoreThreads" is on, by a pool
     of "AudioProcessingThread" workers together with the audio thread, which
-    returns once every node has run.
+    returns once every node has run.  With workers, rendering is driven by
+    data flow: each node counts how many of its input connections have
+    finished in the current block and runs as soon as that count reaches
+    the number of its inputs.  The audio thread alone walks the order that
+    such a walk by one thread takes, found once by the rebuild: each node
+    after its sources, and nothing to count.
 
     Threads and locks
     - Message thread: every edit of nodes and connections (under the list
@@ -40,7 +42,7 @@
       claimed in one atomic step, so every node runs exactly once per block,
       and only once its sources have finished.
     - A graph with workers keeps every node in a second order too, for
-      the audio thread alone: a graph without side-by-side work (a chain)
+      the audio thread alone (the order of single-queue mode): a graph without side-by-side work (a chain)
       is always rendered that way, and others whenever the measured times
       say that one thread is faster than handing jobs over (many light
       nodes); see SoloBlockChooser.  Workers stay out of such blocks.
@@ -183,13 +185,11 @@ public:
         alignas (64) std::atomic<int> readyInputs { 0 };
 
         // What the renderer of the node works with, kept together: set up by
-        // the rebuild, apart from busy and the number of the block in which
-        // the node last ran (its "done" state), which its renderer writes.
-        alignas (64) std::atomic<juce::uint32> doneInBlock { 0 };
-        /** The number of the block in which a renderer last claimed the
-            node: exchanged for the block's number in one step, so that only
-            one renderer runs it. */
-        std::atomic<juce::uint32> claimedInBlock { 0 };
+        // the rebuild, apart from the claim and busy, which renderers write.
+        /** The number of the block in which a renderer with workers last
+            claimed the node: exchanged for the block's number in one step,
+            so that only one renderer runs it. */
+        alignas (64) std::atomic<juce::uint32> claimedInBlock { 0 };
         std::atomic<bool> busy { false };
         std::atomic<bool> prepared { false };
         bool takesMidi = false;
@@ -204,10 +204,11 @@ public:
             or lent by a source.  Its destinations read its output here. */
         juce::HeapBlock<float*> channels;
         juce::HeapBlock<float> samples; // numChannels x capacity
-        /** What the processor gets: a view onto the channels. */
-        juce::AudioBuffer<float> buffer;
         juce::MidiBuffer midiBuffer;
         MidiMessageFifo midiQueue;
+        /** What the processor of a wide node gets: a view onto the channels.
+            Narrower nodes get a view made anew on the renderer's stack. */
+        juce::AudioBuffer<float> buffer;
 
         AudioProcessorGraphMultiThreaded* const graph;
         juce::Array<Input> inputs;
@@ -256,6 +257,10 @@ public:
         // Touched by the renderer that owns the queue during a block.
         alignas (64) int cursor = 0;
         juce::uint32 cursorBlock = 0; // the block the cursor belongs to
+        /** Time spent running jobs in the open block: set to 0 by the audio
+            thread before it opens one, added to before each job counts as
+            done, so the audio thread reads it whole once no job is left. */
+        std::atomic<juce::int64> busyNs { 0 };
         std::atomic<int> doneCount { 0 };
         std::atomic<int> total { 0 };
         juce::Array<Node*> jobs;
@@ -440,10 +445,10 @@ private:
     void renderBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) noexcept;
     void renderNode (Node& node) noexcept;
 
-    // Single-queue mode: the audio thread renders the own queue alone.
-    /** Examines one job of the queue and runs it when its inputs are ready. */
-    void processNextJob (DSPjobQueue& queue) noexcept;
-    void runQueue (DSPjobQueue& queue) noexcept;
+    /** The audio thread alone (single-queue mode, or a block it renders
+        alone with workers): runs the queue's jobs in their order, which has
+        every node after its sources. */
+    void renderInOrder (DSPjobQueue& queue) noexcept;
 
     // With workers: the audio thread's part of a block, and the jobs.
     void renderWithWorkers (juce::uint32 block, juce::int64 periodNs) noexcept;
@@ -461,10 +466,9 @@ private:
         firstQueue on.  Leaves the first ready job of a worker that is
         looking for work to it, unless impatient. */
     Node* claimReadyJob (DSPjobQueue* home, int& firstQueue, juce::uint32 block, bool impatient) noexcept;
-    /** Runs a claimed job and releases its destinations. */
-    /** Runs the node and counts it done for its destinations; returns how
-        many of them it made ready. */
-    int runClaimedJob (Node& node, juce::uint32 block) noexcept;
+    /** Runs the node, adds its time to busyNs and counts it done for its
+        destinations; returns how many of them it made ready. */
+    int runClaimedJob (Node& node, juce::uint32 block, std::atomic<juce::int64>& busyNs) noexcept;
     /** Ready jobs not yet claimed, counted up to limit. */
     int countReadyJobs (juce::uint32 block, int limit) const noexcept;
     /** Wakes one sleeping worker when there are more ready jobs than
@@ -506,8 +510,11 @@ private:
     /** Each node's audio feeds (which may lend their channels) and MIDI
         sources, from its inputs. */
     void buildInputFeeds (const juce::ReferenceCountedArray<Node>& newRenderList) const;
-    /** Deals the nodes round-robin to the workers, or all to the own queue. */
+    /** Deals the nodes round-robin to the workers, and puts them in order
+        for the audio thread alone (the own queue, or the solo queue). */
     void dealJobs (const juce::ReferenceCountedArray<Node>& newRenderList, bool multiThreaded);
+    void orderForOneRenderer (const juce::ReferenceCountedArray<Node>& newRenderList,
+                              juce::Array<Node*>& order) const;
     /** Whether any two nodes can run side by side (two at the same distance
         from the graph's sources), and how many nodes have no inputs. */
     void measureParallelWork (const juce::ReferenceCountedArray<Node>& newRenderList);
@@ -570,6 +577,7 @@ private:
     juce::Thread::ThreadID schedulingPublishedBy = nullptr;
     int numSourceJobs = 0;
     BlockWaits lastBlockWaits;
+    juce::int64 lastBlockWorkNs = 0; // the job times of the last block with workers, summed
     bool pendingParallelWork = false;
     int pendingNumSourceJobs = 0;
 

@@ -31,6 +31,11 @@
 //   thread then closes it and waits until every worker has left it, so that
 //   nothing touches a queue or a node once processBlock has returned.
 //
+// A block of the audio thread alone
+// - Single-queue mode, and a block of a graph with workers that the audio
+//   thread renders alone, walk the queue's order once: the rebuild put
+//   every node after its sources, so nothing is counted or claimed.
+//
 // Waking
 // - Workers sleep on one futex word.  A count of sleeping workers spares the
 //   system call when nobody sleeps, and a count of spinning workers spares
@@ -174,11 +179,9 @@ void AudioProcessorGraphMultiThreaded::renderBlock (juce::AudioBuffer<float>& au
     {
         blockNumber.store (block, std::memory_order_relaxed);
         isProcessing.store (true, std::memory_order_seq_cst);
-        ownQueue.cursor = 0;
-        ownQueue.doneCount.store (0, std::memory_order_relaxed);
         ownQueue.paused.store (false, std::memory_order_relaxed);
         ownQueue.active.store (true, std::memory_order_relaxed);
-        runQueue (ownQueue);
+        renderInOrder (ownQueue);
         ownQueue.active.store (false, std::memory_order_relaxed);
         isProcessing.store (false, std::memory_order_seq_cst);
     }
@@ -195,17 +198,20 @@ void AudioProcessorGraphMultiThreaded::renderBlock (juce::AudioBuffer<float>& au
             // Timed as a whole, waits included: what the choice is about.
             const auto start = nowNs();
 
-            if (soloChooser.shouldRenderAlone (period))
+            const bool alone = soloChooser.shouldRenderAlone (period);
+            if (alone)
                 renderAlone (block);
             else
                 renderWithWorkers (block, period);
 
-            soloChooser.blockRendered (nowNs() - start);
+            const auto time = nowNs() - start;
+            soloChooser.blockRendered (time, alone ? time : lastBlockWorkNs);
         }
     }
 
-    // Each node has set its ready count back to 0 and marked itself done in
-    // this block's number, so nothing needs resetting here.
+    // A node run with workers has set its ready count back to 0 when it was
+    // claimed, and one run in order counts nothing, so nothing needs
+    // resetting here.
     for (int ch = 0; ch < numChannels; ++ch)
         audio.copyFrom (ch, 0, outputBuffer, ch, 0, numSamples);
 
@@ -232,9 +238,7 @@ void AudioProcessorGraphMultiThreaded::renderAlone (juce::uint32 block) noexcept
 
     blockNumber.store (block, std::memory_order_relaxed);
     isProcessing.store (true, std::memory_order_seq_cst);
-    soloQueue.cursor = 0;
-    soloQueue.doneCount.store (0, std::memory_order_relaxed);
-    runQueue (soloQueue);
+    renderInOrder (soloQueue);
     isProcessing.store (false, std::memory_order_seq_cst);
 
     blocksRenderedAlone.store (blocksRenderedAlone.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
@@ -260,6 +264,8 @@ void AudioProcessorGraphMultiThreaded::renderWithWorkers (juce::uint32 block, ju
     blockPeriodNs.store (period, std::memory_order_relaxed);
     nextBlockDueNs.store (parallel ? start + period : 0, std::memory_order_relaxed);
     renderingAlone.store (false, std::memory_order_relaxed);
+    for (auto* worker : workers)
+        worker->busyNs.store (0, std::memory_order_relaxed);
 
     // The block waits only for the jobs that are in the queues now: after
     // the workers were stopped, and until a rebuild deals the nodes again,
@@ -277,6 +283,7 @@ void AudioProcessorGraphMultiThreaded::renderWithWorkers (juce::uint32 block, ju
     SpinWait wait;
     juce::int64 idleSince = 0;
     int firstQueue = 0;
+    std::atomic<juce::int64> ownBusyNs { 0 };
 
     while (jobsLeft.load (std::memory_order_acquire) > 0)
     {
@@ -284,14 +291,14 @@ void AudioProcessorGraphMultiThreaded::renderWithWorkers (juce::uint32 block, ju
 
         if (auto* node = claimReadyJob (nullptr, firstQueue, block, impatient))
         {
-            const auto jobStart = nowNs();
             if (idleSince != 0)
-                waits.idleNs += jobStart - idleSince;
+                waits.idleNs += nowNs() - idleSince;
 
-            const int newlyReady = runClaimedJob (*node, block);
+            const auto busyBefore = ownBusyNs.load (std::memory_order_relaxed);
+            const int newlyReady = runClaimedJob (*node, block, ownBusyNs);
             ++waits.jobsRun;
 
-            if (const auto jobNs = nowNs() - jobStart; jobNs > waits.longestJobNs)
+            if (const auto jobNs = ownBusyNs.load (std::memory_order_relaxed) - busyBefore; jobNs > waits.longestJobNs)
             {
                 waits.longestJobNs = jobNs;
                 waits.longestJobNodeId = node->nodeId;
@@ -314,6 +321,12 @@ void AudioProcessorGraphMultiThreaded::renderWithWorkers (juce::uint32 block, ju
 
     if (idleSince != 0)
         waits.idleNs += nowNs() - idleSince;
+
+    // The work of the block: every job has added its time before counting
+    // itself done.
+    lastBlockWorkNs = ownBusyNs.load (std::memory_order_relaxed);
+    for (auto* worker : workers)
+        lastBlockWorkNs += worker->busyNs.load (std::memory_order_relaxed);
 
     // Close the block.  Workers may still be inside it, on their way out:
     // every job has run, so none of them touches a processor or a buffer
@@ -431,8 +444,11 @@ void AudioProcessorGraphMultiThreaded::wakeAndMeasure (int readyJobs, BlockWaits
         waits.longestWakeNs = juce::jmax (waits.longestWakeNs, nowNs() - start);
 }
 
-int AudioProcessorGraphMultiThreaded::runClaimedJob (Node& node, juce::uint32 block) noexcept
+int AudioProcessorGraphMultiThreaded::runClaimedJob (Node& node, juce::uint32 block,
+                                                     std::atomic<juce::int64>& busyNs) noexcept
 {
+    const auto start = nowNs();
+
     // Every source has finished this block, so no more counts come before
     // the next one.
     node.readyInputs.store (0, std::memory_order_relaxed);
@@ -448,8 +464,8 @@ int AudioProcessorGraphMultiThreaded::runClaimedJob (Node& node, juce::uint32 bl
         if (destination->readyInputs.fetch_add (1, std::memory_order_acq_rel) + 1 == destination->numInputs)
             ++newlyReady;
 
-    node.doneInBlock.store (block, std::memory_order_relaxed);
     node.busy.store (false, std::memory_order_relaxed);
+    busyNs.store (busyNs.load (std::memory_order_relaxed) + nowNs() - start, std::memory_order_relaxed);
     jobsLeft.fetch_sub (1, std::memory_order_acq_rel);
     return newlyReady;
 }
@@ -584,7 +600,7 @@ void AudioProcessorGraphMultiThreaded::renderAsWorker (WorkerThread& worker, juc
             }
 
             worker.present.store (false, std::memory_order_relaxed);
-            wakeForReadyJobs (runClaimedJob (*node, block) - 1); // and goes on with one of them
+            wakeForReadyJobs (runClaimedJob (*node, block, worker.busyNs) - 1); // and goes on with one of them
             worker.present.store (true, std::memory_order_relaxed);
             wait.reset();
             idleSince = 0;
@@ -686,66 +702,28 @@ void AudioProcessorGraphMultiThreaded::sleepAsWorker (juce::uint32 finishedBlock
 }
 
 //==============================================================================
-void AudioProcessorGraphMultiThreaded::runQueue (DSPjobQueue& queue) noexcept
+void AudioProcessorGraphMultiThreaded::renderInOrder (DSPjobQueue& queue) noexcept
 {
-    const int total = queue.total.load (std::memory_order_relaxed);
-
-    while (queue.doneCount.load (std::memory_order_relaxed) != total)
-        processNextJob (queue);
-}
-
-void AudioProcessorGraphMultiThreaded::processNextJob (DSPjobQueue& queue) noexcept
-{
-    // Single-queue mode: the audio thread is the only renderer, so the
-    // counts need no atomic read-modify-write.
+    // The only renderer, walking an order in which every node comes after
+    // its sources: nothing to count, claim or check.
     const int numJobs = queue.jobs.size();
-    int cursor = queue.cursor;
+    auto* const* const jobs = queue.jobs.begin();
 
-    if (cursor < numJobs)
+    for (int i = 0; i < numJobs; ++i)
     {
-        auto& node = *queue.jobs.getUnchecked (cursor);
+        auto& node = *jobs[i];
 
-        const auto block = blockNumber.load (std::memory_order_relaxed);
+        // Fetch what the next node's renderer reads first while this one runs.
+        if (i + 1 < numJobs)
+            __builtin_prefetch (&jobs[i + 1]->claimedInBlock);
 
-        if (node.doneInBlock.load (std::memory_order_relaxed) != block
-            && isProcessing.load (std::memory_order_relaxed)
-            && node.readyInputs.load (std::memory_order_relaxed) >= node.numInputs)
-        {
-            // Every source has finished this block, so no more counts come
-            // before the next one.
-            node.readyInputs.store (0, std::memory_order_relaxed);
-            node.busy.store (true, std::memory_order_relaxed);
-
-            // Fetch what comes next while this node runs.
-            if (cursor + 1 < numJobs)
-            {
-                auto* next = queue.jobs.getUnchecked (cursor + 1);
-                __builtin_prefetch (&next->readyInputs);
-                __builtin_prefetch (&next->doneInBlock);
-            }
-
-            for (auto* destination : node.destinations)
-                __builtin_prefetch (&destination->readyInputs, 1);
-
-            if (node.prepared.load (std::memory_order_acquire))
-                renderNode (node);
-            else if (node.channels != nullptr)
-                node.useOwnSamples(); // its destinations read its own (old) samples
-
-            for (auto* destination : node.destinations)
-                destination->readyInputs.store (destination->readyInputs.load (std::memory_order_relaxed) + 1,
-                                                std::memory_order_relaxed);
-
-            node.doneInBlock.store (block, std::memory_order_relaxed);
-            node.busy.store (false, std::memory_order_relaxed);
-            queue.doneCount.store (queue.doneCount.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        }
+        if (node.prepared.load (std::memory_order_acquire))
+            renderNode (node);
+        else if (node.channels != nullptr)
+            node.useOwnSamples(); // its destinations read its own (old) samples
     }
 
-    if (++cursor >= numJobs)
-        cursor = 0;
-
-    queue.cursor = cursor;
+    queue.doneCount.store (numJobs, std::memory_order_relaxed);
 }
 
 void AudioProcessorGraphMultiThreaded::renderNode (Node& node) noexcept
@@ -814,9 +792,17 @@ void AudioProcessorGraphMultiThreaded::renderNode (Node& node) noexcept
             midi.addEvent (message, 0);
     }
 
-    // A wide node's view was set up by the rebuild and changes only with the
-    // length of the block.
-    if (canBorrow || node.buffer.getNumSamples() != numSamples)
+    // A small node's view is made on the stack (no allocation below 32
+    // channels), where it costs no cache misses; a wide node's was set up by
+    // the rebuild and changes only with the length of the block.
+    if (canBorrow)
+    {
+        juce::AudioBuffer<float> view (channels, numChannels, numSamples);
+        node.processor->processBlock (view, midi);
+        return;
+    }
+
+    if (node.buffer.getNumSamples() != numSamples)
         node.buffer.setDataToReferTo (channels, numChannels, numSamples);
 
     node.processor->processBlock (node.buffer, midi);

@@ -9,9 +9,10 @@ void keepShortest (juce::int64& best, juce::int64 nanoseconds) noexcept
 }
 } // namespace
 
-void SoloBlockChooser::reset (int numRenderers) noexcept
+void SoloBlockChooser::reset (int numRenderers, int numJobs) noexcept
 {
     renderers = juce::jmax (1, numRenderers);
+    jobs = juce::jmax (0, numJobs);
     settledAlone = false;
     startCycle();
 }
@@ -22,6 +23,7 @@ void SoloBlockChooser::startCycle() noexcept
     blocksInPhase = 0;
     bestWorkersNs = 0;
     bestAloneNs = 0;
+    mostWorkNs = 0;
 }
 
 void SoloBlockChooser::settle (bool alone) noexcept
@@ -29,6 +31,13 @@ void SoloBlockChooser::settle (bool alone) noexcept
     phase = Phase::settled;
     settledAlone = alone;
     blocksInPhase = 0;
+}
+
+bool SoloBlockChooser::jobsTooLightToHandOver() const noexcept
+{
+    // mean job x (R - 1) / R < handOverNs, without dividing.
+    return jobs > 0 && renderers > 1
+        && bestAloneNs * (renderers - 1) < handOverNs * (juce::int64) jobs * renderers;
 }
 
 bool SoloBlockChooser::shouldRenderAlone (juce::int64 period) noexcept
@@ -45,7 +54,7 @@ bool SoloBlockChooser::shouldRenderAlone (juce::int64 period) noexcept
     return aloneNow;
 }
 
-void SoloBlockChooser::blockRendered (juce::int64 nanoseconds) noexcept
+void SoloBlockChooser::blockRendered (juce::int64 nanoseconds, juce::int64 workNs) noexcept
 {
     const auto halfPeriod = periodNs / 2;
     ++blocksInPhase;
@@ -54,12 +63,17 @@ void SoloBlockChooser::blockRendered (juce::int64 nanoseconds) noexcept
     {
         case Phase::tryingWorkers:
             if (blocksInPhase > 1)
+            {
                 keepShortest (bestWorkersNs, nanoseconds);
+                mostWorkNs = (workNs < 0 || mostWorkNs < 0) ? -1 : juce::jmax (mostWorkNs, workNs);
+            }
 
             if (blocksInPhase >= probeBlocks)
             {
-                // The work is at most what every renderer did in that time.
-                if (periodNs > 0 && bestWorkersNs * renderers < halfPeriod)
+                // Not known, the work is at most what every renderer did in
+                // that time.
+                const auto work = mostWorkNs >= 0 ? mostWorkNs : bestWorkersNs * renderers;
+                if (periodNs > 0 && work < halfPeriod)
                 {
                     phase = Phase::tryingAlone;
                     blocksInPhase = 0;
@@ -81,9 +95,10 @@ void SoloBlockChooser::blockRendered (juce::int64 nanoseconds) noexcept
             if (blocksInPhase > 1)
                 keepShortest (bestAloneNs, nanoseconds);
 
-            // Alone unless the workers are clearly faster.
+            // Alone unless the workers are clearly faster and the jobs
+            // heavy enough to gain from them.
             if (blocksInPhase >= probeBlocks)
-                settle (bestAloneNs * 20 <= bestWorkersNs * 21);
+                settle (bestAloneNs * 20 <= bestWorkersNs * 21 || jobsTooLightToHandOver());
             break;
 
         case Phase::settled:

@@ -17,10 +17,19 @@
     followed, and at once when a block rendered alone took more than half
     its period.
 
-    Alone is tried only when that is safe for the deadline: when the
-    workers' time times the number of renderers (a bound on the work) is
-    below half the block's period; a try that meets a block longer than
-    that ends at once.  So a rig that needs its workers to keep up never
+    Workers cannot gain when the jobs are too light: with R renderers a
+    job of t saves at most t (R - 1) / R, while handing it to another
+    thread costs handOverNs.  When the mean job of the try alone saves less
+    than that, the cycle settles alone whatever the workers' try measured,
+    so a noisy try never gives such a graph to the workers.
+
+    Alone is tried only when that is safe for the deadline: when the work
+    of the workers' try (the job times of every renderer, summed; the
+    workers' time times the number of renderers where it is not known) is
+    below half the block's period in each of its blocks; a try that meets
+    a block longer than that ends at once.  The job times, not the time of
+    the block, tell the work on a busy machine, where a block with workers
+    takes long when a worker is kept from its processor.  So a rig that needs its workers to keep up never
     loses them, not even for one block.
 
     Audio thread only, without allocating or waiting; the rebuild resets it
@@ -31,16 +40,22 @@ public:
     static constexpr int probeBlocks = 4;
     static constexpr int cycleInterval = 1000;
 
+    /** What handing one job to another renderer costs (claiming it, its
+        buffers moving between cores, waking): about 0.4 us measured with
+        graph_bench (256 tiny nodes, 1 to 7 workers). */
+    static constexpr juce::int64 handOverNs = 500;
+
     /** Starts a new cycle; numRenderers counts the workers and the audio
-        thread. */
-    void reset (int numRenderers) noexcept;
+        thread, numJobs the nodes of a block (0: not known). */
+    void reset (int numRenderers, int numJobs = 0) noexcept;
 
     /** For the coming block: true to render it alone.  Call
         blockRendered once it has been rendered. */
     bool shouldRenderAlone (juce::int64 periodNs) noexcept;
 
-    /** The time the block decided by the last shouldRenderAlone took. */
-    void blockRendered (juce::int64 nanoseconds) noexcept;
+    /** The time the block decided by the last shouldRenderAlone took, and
+        its work: the job times of every renderer summed (-1: not known). */
+    void blockRendered (juce::int64 nanoseconds, juce::int64 workNs = -1) noexcept;
 
     bool isSettled() const noexcept { return phase == Phase::settled; }
 
@@ -54,11 +69,16 @@ private:
 
     void startCycle() noexcept;
     void settle (bool alone) noexcept;
+    /** True when the mean job of the try alone is too light to gain from
+        any worker. */
+    bool jobsTooLightToHandOver() const noexcept;
 
     Phase phase = Phase::tryingWorkers;
     int renderers = 1;
+    int jobs = 0;
     int blocksInPhase = 0;
     bool aloneNow = false, settledAlone = false;
     juce::int64 periodNs = 0;
     juce::int64 bestWorkersNs = 0, bestAloneNs = 0; // 0: none measured yet
+    juce::int64 mostWorkNs = 0; // of the workers' try; -1: not known
 };

@@ -1,5 +1,6 @@
 #include "library/plugins/PluginManager.h"
 #include "base/XmlFileReader.h"
+#include "base/SafeFileWriter.h"
 #include "base/AppData.h"
 #include "engine/hosting/PluginContainer.h"
 #include "engine/hosting/PluginFormatList.h"
@@ -195,6 +196,28 @@ juce::StringArray PluginManager::readHiddenPluginIds()
             ids.add (child->getStringAttribute ("plugid"));
 
     return ids;
+}
+
+const std::set<juce::String>& PluginManager::getHiddenPluginIds()
+{
+    if (! hiddenPluginIds.has_value())
+    {
+        const auto ids = readHiddenPluginIds();
+        hiddenPluginIds.emplace (ids.begin(), ids.end());
+    }
+    return *hiddenPluginIds;
+}
+
+void PluginManager::setHiddenPluginIds (const juce::StringArray& ids)
+{
+    hiddenPluginIds.emplace (ids.begin(), ids.end());
+
+    juce::XmlElement root ("HiddenPlugins");
+    for (const auto& id : ids)
+        root.createNewChildElement ("plugin")->setAttribute ("plugid", id);
+
+    if (const auto written = SafeFileWriter::writeXml (getAppDataFile (hiddenPluginsFileName), root); written.failed())
+        juce::Logger::writeToLog ("Hidden plug-ins not saved: " + written.getErrorMessage());
 }
 
 //==============================================================================

@@ -4,6 +4,8 @@
 #include "library/plugins/PluginScan.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <memory>
+#include <optional>
+#include <set>
 
 class DataModule;
 class PluginContainer;
@@ -116,6 +118,19 @@ public:
         empty when the file is missing or not XML. */
     static juce::StringArray readHiddenPluginIds();
 
+    /** The hidden types' "plugid" values as this program keeps them: read
+        from "HiddenPlugins.xml" when first asked for, then changed only by
+        setHiddenPluginIds, so that the chooser's search, which asks on
+        every keystroke, reads no file.  A change of the file by another
+        program is seen by the next PluginManager. */
+    const std::set<juce::String>& getHiddenPluginIds();
+
+    /** Hides exactly these types: writes "HiddenPlugins.xml" (root
+        "HiddenPlugins", one "plugin" child with "plugid" per id, in order)
+        and keeps them in memory for getHiddenPluginIds.  A failed write
+        goes to the debug log; the types are hidden for this run anyway. */
+    void setHiddenPluginIds (const juce::StringArray& ids);
+
     //==========================================================================
     /** Every plug-in slot loaded now, in load order (not owned). */
     juce::Array<PluginContainer*>& getLoadedPlugins() noexcept { return loadedPlugins; }
@@ -147,6 +162,7 @@ private:
     DataModule* owner = nullptr;
     juce::Array<PluginContainer*> loadedPlugins;
     juce::StringArray recentPlugins;
+    std::optional<std::set<juce::String>> hiddenPluginIds; // read on first use
     std::unique_ptr<thumbnailDbAccess> thumbnailThread;
     std::unique_ptr<juce::XmlElement> failedPluginsXml;
     bool failedListRemoved = false;

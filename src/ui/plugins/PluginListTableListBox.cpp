@@ -28,39 +28,6 @@ juce::Identifier propertyOfColumn (int columnId)
     return "Not found";
 }
 
-const juce::Identifier hiddenRoot ("HiddenPlugins"), hiddenChild ("plugin"), hiddenId ("plugid");
-
-juce::File hiddenPluginsFile() { return getAppDataFile (PluginManager::hiddenPluginsFileName); }
-
-/** The "plugid" values of "HiddenPlugins.xml" in file order (any tags). */
-juce::StringArray readHiddenIds()
-{
-    juce::StringArray ids;
-    const auto file = hiddenPluginsFile();
-    if (! file.existsAsFile())
-        return ids;
-
-    std::unique_ptr<juce::XmlElement> xml;
-    if (XmlFileReader::readFile (file, xml).failed() || xml == nullptr)
-        return ids;
-
-    for (auto* child : xml->getChildIterator())
-        if (child->hasAttribute (hiddenId.toString()))
-            ids.add (child->getStringAttribute (hiddenId.toString()));
-    return ids;
-}
-
-void writeHiddenIds (const juce::StringArray& ids)
-{
-    juce::ValueTree tree (hiddenRoot);
-    for (auto& id : ids)
-        tree.appendChild (juce::ValueTree (hiddenChild, { { hiddenId, id } }), nullptr);
-
-    if (auto xml = tree.createXml())
-        if (const auto written = SafeFileWriter::writeXml (hiddenPluginsFile(), *xml); written.failed())
-            juce::Logger::writeToLog ("Hidden plug-ins not saved: " + written.getErrorMessage());
-}
-
 struct RowSorter
 {
     juce::Identifier property;
@@ -306,7 +273,7 @@ void PluginListTableListBox::scanStateChanged()
 void PluginListTableListBox::rebuildTableData()
 {
     tableData = juce::ValueTree ("pluginTableData");
-    const auto hidden = readHiddenIds();
+    const auto& hidden = pluginManager.getHiddenPluginIds();
 
     const auto types = knownList.getTypes();
     for (int i = 0; i < types.size(); ++i)
@@ -323,7 +290,7 @@ void PluginListTableListBox::rebuildTableData()
         row.setProperty ("Status", statusOk, nullptr);
         row.setProperty ("ID", i, nullptr);
         row.setProperty ("Identifier", type.createIdentifierString(), nullptr);
-        row.setProperty ("Hidden", hidden.contains (type.fileOrIdentifier), nullptr);
+        row.setProperty ("Hidden", hidden.count (type.fileOrIdentifier) > 0, nullptr);
         row.setProperty ("IO", juce::String (type.numInputChannels) + " in" + " / "
                                    + juce::String (type.numOutputChannels) + " out", nullptr);
         tableData.appendChild (row, nullptr);
@@ -341,7 +308,7 @@ void PluginListTableListBox::rebuildTableData()
             row.setProperty ("Path", path, nullptr);
             row.setProperty ("Status", statusFailed, nullptr);
             row.setProperty ("ID", failedCount++, nullptr);
-            if (hidden.contains (path))
+            if (hidden.count (path) > 0)
                 row.setProperty ("Hidden", true, nullptr);
             tableData.appendChild (row, nullptr);
         }
@@ -356,7 +323,7 @@ void PluginListTableListBox::rebuildTableData()
         row.setProperty ("Path", blacklist[k], nullptr);
         row.setProperty ("Status", statusCrashed, nullptr);
         row.setProperty ("ID", k, nullptr);
-        if (hidden.contains (blacklist[k]))
+        if (hidden.count (blacklist[k]) > 0)
             row.setProperty ("Hidden", true, nullptr);
         tableData.appendChild (row, nullptr);
     }
@@ -497,16 +464,18 @@ void PluginListTableListBox::toggleHiddenOfSelection()
 
     // Hides of plug-ins not listed now (after "Clear list", or a plug-in
     // that is not installed at the moment) are kept.
-    runListEdit ([changes] (PluginManager&)
+    runListEdit ([changes] (PluginManager& manager)
     {
-        auto ids = readHiddenIds();
+        juce::StringArray ids;
+        for (const auto& id : manager.getHiddenPluginIds())
+            ids.add (id);
         for (auto& [path, hide] : changes)
         {
             ids.removeString (path);
             if (hide)
                 ids.add (path);
         }
-        writeHiddenIds (ids);
+        manager.setHiddenPluginIds (ids);
     });
 }
 

@@ -18,10 +18,10 @@ class PluginManager;
     one format.
 
     It has no model of its own: it works on the plug-in manager's format
-    manager, known list, failed list and crash marker, and owns only
-    "HiddenPlugins.xml" (root "HiddenPlugins", one "plugin" child with
-    "plugid" = the entry's path per hidden entry), which the plug-in chooser
-    reads through PluginManager::isPluginHidden.
+    manager, known list, failed list and crash marker, and hides or shows
+    entries (by path) through the plug-in manager's hidden list
+    (PluginManager::setHiddenPluginIds, kept in "HiddenPlugins.xml"), which
+    the plug-in chooser reads from memory.
 
     Scans run in the scanner program, never in this process, and their state
     lives in the plug-in manager's PluginScan: closing the window does not
@@ -37,7 +37,7 @@ class PluginManager;
     "FailedPlugin"      Name, Path, Status "Failed", ID (index in the list)
     "BlacklistedPlugin" Name (file name + "(Banned)"), Path,
                         Status "Crashed!", ID (index in the blacklist)
-    Hidden is read from "HiddenPlugins.xml" for every row.
+    Hidden is the plug-in manager's hidden list at every rebuild.
 
     Message thread only. */
 class PluginListTableListBox : public juce::Component,

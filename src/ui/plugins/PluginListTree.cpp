@@ -70,10 +70,10 @@ void PluginListTree::rebuild (const juce::String& searchText)
 {
     rootFolder->clearSubItems();
 
-    // "HiddenPlugins.xml" is read once per rebuild, not once per type.
-    std::set<juce::String> hiddenIds;
-    for (const auto& id : PluginManager::readHiddenPluginIds())
-        hiddenIds.insert (id);
+    // The hidden types as the plug-in manager keeps them in memory: a
+    // keystroke reads no file.
+    static const std::set<juce::String> noneHidden;
+    const auto& hiddenIds = pluginManager != nullptr ? pluginManager->getHiddenPluginIds() : noneHidden;
 
     if (searchText.isNotEmpty() || sortMethod == sortByName)
     {

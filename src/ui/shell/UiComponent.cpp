@@ -697,9 +697,12 @@ void UiComponent::showControllerWindow (bool mapMode)
 {
     auto& window = *controllerWindow;
     window.getEditor().setMapMode (mapMode);
-    window.setVisible (true);
+    // Placed before it is shown: its native window is made where it is to
+    // stay, not first at the screen's left edge and moved after (a jump on
+    // the screen, and a window a tool or test finds where it is no longer).
     if (! mapMode && window.getX() == 0)
         window.centreAroundComponent (this, window.getWidth(), window.getHeight());
+    window.setVisible (true);
     window.toFront (true);
 }
 

@@ -9,14 +9,15 @@ constexpr juce::int64 period = 1333333; // 64 frames at 48 kHz
 
 /** Plays blocks through the chooser, each taking the time the case gives
     for the way it was rendered; returns the ways, 'A' alone, 'W' workers. */
-std::string play (SoloBlockChooser& chooser, int blocks, juce::int64 aloneNs, juce::int64 workersNs)
+std::string play (SoloBlockChooser& chooser, int blocks, juce::int64 aloneNs, juce::int64 workersNs,
+                  juce::int64 workersWorkNs = -1)
 {
     std::string ways;
     for (int b = 0; b < blocks; ++b)
     {
         const bool alone = chooser.shouldRenderAlone (period);
         ways += alone ? 'A' : 'W';
-        chooser.blockRendered (alone ? aloneNs : workersNs);
+        chooser.blockRendered (alone ? aloneNs : workersNs, alone ? aloneNs : workersWorkNs);
     }
     return ways;
 }
@@ -32,28 +33,40 @@ TEST (SoloBlockChooser, KeepsWhicheverWayWasFasterAndNeverRisksTheDeadlineToFind
     struct Case
     {
         const char* what;
-        int renderers;
+        int renderers, jobs; // jobs 0: not known
         juce::int64 aloneNs, workersNs;
         std::string expected; // the first 20 blocks
+        juce::int64 workersWorkNs = -1; // the job times of a workers' block summed
     };
 
     const Case cases[] = {
-        { "many light nodes: handing over costs more", 5, 70000, 120000, tries + repeat ('A', 12) },
-        { "a near tie goes to the audio thread alone", 3, 103000, 100000, tries + repeat ('A', 12) },
-        { "side-by-side work gains from the workers", 3, 200000, 100000, tries + repeat ('W', 12) },
+        { "many light nodes: handing over costs more", 5, 0, 70000, 120000, tries + repeat ('A', 12) },
+        { "a near tie goes to the audio thread alone", 3, 0, 103000, 100000, tries + repeat ('A', 12) },
+        { "side-by-side work gains from the workers", 3, 0, 200000, 100000, tries + repeat ('W', 12) },
+        { "jobs heavy enough to hand over go to the workers", 2, 64, 200000, 100000, tries + repeat ('W', 12) },
+        // 256 jobs of 0.5 us: one worker saves at most 0.25 us a job, less
+        // than handing it over costs, whatever a noisy try measured.
+        { "jobs too light to hand over stay alone", 2, 256, 128000, 110000, tries + repeat ('A', 12) },
+        { "so do they with more workers", 4, 256, 128000, 110000, tries + repeat ('A', 12) },
         // 5 x 220 us is more than half the period: alone might miss it.
-        { "heavy work is never tried alone", 5, 830000, 220000, repeat ('W', 20) },
+        { "heavy work is never tried alone", 5, 257, 830000, 220000, repeat ('W', 20) },
         // The bound allowed a try, but the block took too long: no second one.
-        { "a try alone that comes near the deadline ends at once", 2, 700000, 300000,
+        { "a try alone that comes near the deadline ends at once", 2, 0, 700000, 300000,
           repeat ('W', n) + "A" + repeat ('W', 15) },
+        // A busy machine keeps a worker from its processor: its blocks take
+        // 250 us, 3 x 250 us is more than half the period, but the jobs
+        // ran for 110 us in all.
+        { "the job times, not a slow block, tell whether alone is safe", 3, 256, 120000, 250000,
+          tries + repeat ('A', 12), 110000 },
+        { "work measured too heavy is never tried alone", 5, 257, 830000, 220000, repeat ('W', 20), 800000 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         SoloBlockChooser chooser;
-        chooser.reset (c.renderers);
-        EXPECT_EQ (play (chooser, 20, c.aloneNs, c.workersNs), c.expected);
+        chooser.reset (c.renderers, c.jobs);
+        EXPECT_EQ (play (chooser, 20, c.aloneNs, c.workersNs, c.workersWorkNs), c.expected);
         EXPECT_TRUE (chooser.isSettled());
     }
 }

@@ -1,7 +1,6 @@
 #include "engine/support/JackDummyServer.h"
 #include "support/TestHelpers.h"
 #include <juce_audio_devices/juce_audio_devices.h>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -18,8 +17,6 @@ extern char** environ;
 
 namespace
 {
-std::atomic<int> serversStarted { 0 };
-
 /** Starts the program with its output thrown away; with `started` it
     returns at once and gives the process id, else it waits and gives the
     exit code.  A server started with `dieWithTheTest` gets SIGTERM when the
@@ -68,10 +65,7 @@ int run (std::vector<std::string> arguments, pid_t* started = nullptr, bool dieW
 }
 } // namespace
 
-JackDummyServer::JackDummyServer()
-    : name ("velarion-test-" + std::to_string (getpid()) + "-" + std::to_string (serversStarted++))
-{
-}
+JackDummyServer::JackDummyServer() = default;
 
 JackDummyServer::~JackDummyServer()
 {
@@ -89,6 +83,11 @@ bool JackDummyServer::start (int sampleRate, int blockSize, int numCapturePorts,
     // back) keeps its place, instead of queueing behind other tests for it.
     if (lockFile < 0 && ! takeAPlace())
         return false;
+
+    // The server of the test that held the place before ends with that
+    // test's program, a moment after the place came free: a client asking
+    // for this name must not find that one.
+    run ({ "jack_wait", "-s", name, "-q", "-t", "20" });
 
     // A server refused a place in JACK's registry (servers that are not
     // ours can fill it) gives up at once: it is started again until the
@@ -144,9 +143,18 @@ bool JackDummyServer::takeAPlace()
     for (int place = 0; place < numPlaces; ++place)
         places.push_back ("/tmp/velarion-jack-test-" + std::to_string (getuid()) + "-" + std::to_string (place) + ".lock");
 
-    lockFile = TestHelpers::lockOneOf (places, "one of " + std::to_string (numPlaces) + " test JACK server places");
+    size_t place = 0;
+    lockFile = TestHelpers::lockOneOf (places, "one of " + std::to_string (numPlaces) + " test JACK server places", &place);
     if (lockFile < 0)
         error = "no lock file of the test JACK server places could be opened";
+
+    // The server is named after its place.  JACK frees a server's entry in
+    // its registry when the server ends normally, but a server killed while
+    // it starts (its start given up on a loaded machine, or its test killed)
+    // leaves the entry behind, and JACK reclaims a dead server's entry only
+    // for a new server of the same name: with a new name for every server,
+    // eight such entries would refuse every later server on the machine.
+    name = "velarion-test-" + std::to_string (getuid()) + "-" + std::to_string (place);
     return lockFile >= 0;
 }
 

@@ -10,9 +10,10 @@ class AudioIODevice;
 } // namespace juce
 
 /** A JACK server with the dummy backend, started by a test and stopped by
-    its process id.  Each server gets a name of its own, and while it runs
-    the process's JACK clients (JUCE's JACK device type among them) connect
-    to it, so tests running side by side never share a server.
+    its process id.  Each running server has a name no other has (that of
+    the place below it holds), and while it runs the process's JACK clients
+    (JUCE's JACK device type among them) connect to it, so tests running
+    side by side never share a server.
 
     JACK keeps at most eight servers on a machine, and the ninth refuses
     its clients (with many up, a client now and then too), so at most three

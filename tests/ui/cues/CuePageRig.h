@@ -112,27 +112,63 @@ protected:
     }
 
     /** Clicks the combo box, which opens its pop-up menu with the chosen
-        item highlighted, and picks that item again with the Return key;
-        false when no menu opened or it stayed open. */
-    static bool pickChosenItemAgain (juce::ComboBox& combo)
+        item highlighted, and picks that item again with the Return key
+        (after waitBeforeKeyMs of the message loop, the pause a loaded
+        machine may make); false, with the reason, when the menu did not
+        open, closed before the key or stayed open after it.
+
+        The page is in a window of the program that has the keyboard
+        focus, as on stage (a page not yet on the desktop is put in one
+        for the pick): a JUCE menu of a program without the focus closes
+        itself at its first look at the pointer, some 50 ms after it
+        opens, which a key pressed on a loaded machine may come after. */
+    static bool pickChosenItemAgain (juce::ComboBox& combo, int waitBeforeKeyMs = 0)
     {
-        // The real pointer, wherever it rests, would highlight the item under it.
-        juce::Desktop::setMousePosition ({ 0, 0 });
-        combo.mouseDown (UiTestSupport::mouseEventAt (combo, combo.getLocalBounds().getCentre().toFloat()));
-        if (! TestHelpers::runMessageLoopUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }))
-            return false;
-        // Return picks the highlighted item, the chosen one as the menu opens;
-        // on a loaded machine the menu may not take the first key yet.
-        for (int attempt = 0; attempt < 20; ++attempt)
+        auto& window = *combo.getTopLevelComponent();
+        const bool wasOnDesktop = window.isOnDesktop();
+        if (! wasOnDesktop)
         {
-            if (auto* menu = juce::Component::getCurrentlyModalComponent())
-                menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-            if (TestHelpers::runMessageLoopUntil ([&combo] {
-                    return juce::Component::getCurrentlyModalComponent() == nullptr && ! combo.isPopupActive();
-                }, 250))
-                return true;
+            window.addToDesktop (0);
+            window.setVisible (true);
         }
-        return false;
+        const auto picked = [&]() -> bool {
+            if (! UiTestSupport::focusWindow (window))
+            {
+                ADD_FAILURE() << "the page's window never got the keyboard focus";
+                return false;
+            }
+            // The real pointer, wherever it rests, would highlight the item under it.
+            juce::Desktop::setMousePosition ({ 0, 0 });
+            combo.mouseDown (UiTestSupport::mouseEventAt (combo, combo.getLocalBounds().getCentre().toFloat()));
+            juce::Component::SafePointer<juce::Component> menu;
+            if (! TestHelpers::runMessageLoopUntil ([&menu] {
+                    menu = juce::Component::getCurrentlyModalComponent();
+                    return menu != nullptr && menu->isShowing();
+                }))
+            {
+                ADD_FAILURE() << "no pop-up menu came up on the click";
+                return false;
+            }
+            TestHelpers::runMessageLoopFor (waitBeforeKeyMs);
+            if (menu == nullptr || juce::Component::getCurrentlyModalComponent() != menu.getComponent())
+            {
+                ADD_FAILURE() << "the menu closed by itself before the key";
+                return false;
+            }
+            // Return picks the highlighted item, the chosen one as the menu opens.
+            menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+            if (! TestHelpers::runMessageLoopUntil ([&combo] {
+                    return juce::Component::getCurrentlyModalComponent() == nullptr && ! combo.isPopupActive();
+                }))
+            {
+                ADD_FAILURE() << "the menu stayed open after Return";
+                return false;
+            }
+            return true;
+        }();
+        if (! wasOnDesktop)
+            window.removeFromDesktop();
+        return picked;
     }
 
     static void click (juce::Button& button)

@@ -138,6 +138,22 @@ TEST_F (ProcessorCuePages, GainPageCopiesTheProcessorAndItsKnobsWriteTheCueWitho
     EXPECT_TRUE (second->isAudioMuted());
 }
 
+// The musician may rest on the open menu before picking: the menu waits for
+// the key, however long the program (or a loaded machine) takes.
+TEST_F (ProcessorCuePages, TheChosenProcessorPickedAgainAfterAPauseInItsMenuIsCopiedAgain)
+{
+    auto* gain = addWiredGain();
+    ASSERT_NE (gain, nullptr);
+    auto* cue = add (new GainChangeCue());
+    GainCueEditor page (*cue, *dataModule);
+    choose (page.getProcessorCombo(), id (gain));
+
+    gain->setOutputGain (0.5f);
+    ASSERT_TRUE (pickChosenItemAgain (page.getProcessorCombo(), 500)) << "the selector's menu did not open and close";
+    EXPECT_FLOAT_EQ (cue->outputGain, 0.5f);
+    EXPECT_FALSE (page.isOnDesktop()) << "the page goes back where it was";
+}
+
 TEST_F (ProcessorCuePages, DecibelTextOfLinearGains)
 {
     for (const auto& [gain, text] : std::vector<std::pair<double, juce::String>> {

@@ -191,11 +191,15 @@ TEST_F (PluginListTreeTest, TheTwoFormatsOfOnePlugInShowApartInTheTextView)
     juce::StringArray formats;
     for (int i = 0; i < 2; ++i)
     {
-        auto* item = dynamic_cast<PluginListTree::PluginListItem*> (tree.getRootFolder().getSubItem (i));
-        ASSERT_NE (item, nullptr);
-        formats.add (PluginListTree::PluginListItem::getFormatTag (item->getDescription().pluginFormatName));
+        // (The list's change messages, delivered by the loop below, build
+        // the tree again: its rows are looked up afresh at every look.)
+        PluginListTree::PluginListItem* item = nullptr;
         juce::Component* row = nullptr;
-        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return (row = tree.getItemComponent (item)) != nullptr; }));
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] {
+            item = dynamic_cast<PluginListTree::PluginListItem*> (tree.getRootFolder().getSubItem (i));
+            return item != nullptr && (row = tree.getItemComponent (item)) != nullptr;
+        })) << "no row " << i << " of the search";
+        formats.add (PluginListTree::PluginListItem::getFormatTag (item->getDescription().pluginFormatName));
         rows.add (row->createComponentSnapshot (row->getLocalBounds()));
         UiTestSupport::saveArtefact (rows.getLast(), "PluginListRow" + formats[i] + ".png");
     }
@@ -239,6 +243,46 @@ TEST_F (PluginListTreeTest, HiddenAndExcludedTypesNeverAppearButStayRecent)
     ASSERT_EQ (grid.getNumChildComponents(), 2);
     EXPECT_EQ (dynamic_cast<PluginGrid::PluginGridCell&> (*grid.getChildComponent (0)).getDescription().name, "Soft");
     EXPECT_EQ (dynamic_cast<PluginGrid::PluginGridCell&> (*grid.getChildComponent (1)).getDescription().name, "Beta");
+}
+
+// The hidden list lives in the plug-in manager's memory: a type hidden or
+// shown through it counts from the next keystroke, and the file changed
+// behind the program's back changes nothing, as no keystroke reads it.
+TEST_F (PluginListTreeTest, HidingThroughTheProgramCountsFromTheNextKeystrokeWhichReadsNoFile)
+{
+    addFourTypes();
+    PluginListTree tree (&manager);
+    tree.setSortType (PluginListTree::sortByName);
+    tree.rebuild ("a");
+    EXPECT_EQ (dump (tree), (juce::StringArray { "Alpha", "Beta", "Delta", "Gamma" }));
+
+    manager.setHiddenPluginIds ({ "/p/fx/Beta.so" });
+    tree.rebuild ("a");
+    EXPECT_EQ (dump (tree), (juce::StringArray { "Alpha", "Delta", "Gamma" }));
+    EXPECT_TRUE (PluginManager::isPluginHidden (makeType ("Beta", "/p/fx/Beta.so"))) << "written to the file";
+
+    const auto file = folder.getAppDataFolder().getChildFile (PluginManager::hiddenPluginsFileName);
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make;
+    };
+    const std::vector<Change> behindTheProgramsBack {
+        { "file removed", [&file] { ASSERT_TRUE (file.deleteFile()); } },
+        { "other types listed", [this] { hide ({ "/p/fx/Alpha.so" }); } },
+        { "not XML", [&file] { ASSERT_TRUE (file.replaceWithText ("<HiddenPlugins><plugin")); } },
+    };
+    for (const auto& change : behindTheProgramsBack)
+    {
+        change.make();
+        tree.rebuild ("a");
+        EXPECT_EQ (dump (tree), (juce::StringArray { "Alpha", "Delta", "Gamma" })) << change.what;
+    }
+
+    manager.setHiddenPluginIds ({});
+    tree.rebuild ("a");
+    EXPECT_EQ (dump (tree), (juce::StringArray { "Alpha", "Beta", "Delta", "Gamma" }));
+    EXPECT_EQ (PluginManager::readHiddenPluginIds(), juce::StringArray()) << "the file follows the program";
 }
 
 TEST_F (PluginListTreeTest, TheTreeFollowsChangesOfTheKnownList)

@@ -206,12 +206,30 @@ TEST_F (CommandDispatchTest, ControllerCommandsShowTheWindowInTheirMode)
     EXPECT_TRUE (window.isOnDesktop());
     EXPECT_TRUE (window.getEditor().isMapMode());
 
-    // Never placed: the hardware set-up centres it around the root component.
+    // Never placed: the hardware set-up centres it around the root
+    // component, before its native window is made (made at the left edge
+    // and moved after, it jumps on the screen, and a tool that finds it as
+    // it appears clicks where it no longer is).
+    struct Appearance : juce::ComponentListener
+    {
+        void componentVisibilityChanged (juce::Component& c) override
+        {
+            if (auto* peer = c.getPeer(); peer != nullptr && c.isVisible())
+                madeAt = peer->getBounds().getPosition();
+        }
+        std::optional<juce::Point<int>> madeAt;
+    } appearance;
     window.setVisible (false);
     window.setTopLeftPosition (0, 50);
-    ASSERT_TRUE (invoke (CommandIDs::hardwareControllersSetup));
+    window.addComponentListener (&appearance);
+    const bool invoked = invoke (CommandIDs::hardwareControllersSetup);
+    window.removeComponentListener (&appearance);
+    ASSERT_TRUE (invoked);
     EXPECT_FALSE (window.getEditor().isMapMode());
     EXPECT_NE (window.getX(), 0);
+    ASSERT_TRUE (appearance.madeAt.has_value()) << "the window was not put on the desktop";
+    EXPECT_EQ (appearance.madeAt->toString(), window.getScreenPosition().toString())
+        << "its native window was made elsewhere and moved";
 
     // Moved by the user: it stays where it was left.
     window.setTopLeftPosition (33, 44);

@@ -383,17 +383,23 @@ void sendClientMessage (Display* display, ::Window target, Atom type, std::initi
 }
 } // namespace
 
-bool dropFiles (const juce::StringArray& paths, int screenX, int screenY, int timeoutMs)
+bool dropFiles (const juce::StringArray& paths, int screenX, int screenY, int timeoutMs, juce::String* stopped)
 {
+    const auto stop = [stopped] (const char* why)
+    {
+        if (stopped != nullptr)
+            *stopped = why;
+        return false;
+    };
     auto* display = XOpenDisplay (nullptr);
     if (display == nullptr)
-        return false;
+        return stop ("no display");
 
     const auto target = dropTargetAt (display, screenX, screenY);
     if (target == None)
     {
         XCloseDisplay (display);
-        return false;
+        return stop ("no window that takes drops at the point");
     }
 
     auto atom = [display] (const char* name) { return XInternAtom (display, name, False); };
@@ -420,7 +426,7 @@ bool dropFiles (const juce::StringArray& paths, int screenX, int screenY, int ti
     // (one pixel on, which it sees as a move) follows the answer.
     enum class Stage { waitingForData, waitingForAcceptance, dropped, done };
     auto stage = Stage::waitingForData;
-    bool accepted = false;
+    bool accepted = false, refused = false;
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (stage != Stage::done && juce::Time::getMillisecondCounter() < deadline)
     {
@@ -461,6 +467,7 @@ bool dropFiles (const juce::StringArray& paths, int screenX, int screenY, int ti
         else if (event.type == ClientMessage && event.xclient.message_type == status)
         {
             accepted = (event.xclient.data.l[1] & 1) != 0;
+            refused = ! accepted;
             if (stage == Stage::waitingForAcceptance && accepted)
             {
                 stage = Stage::dropped;
@@ -478,7 +485,11 @@ bool dropFiles (const juce::StringArray& paths, int screenX, int screenY, int ti
         sendClientMessage (display, target, leave, { (long) source, 0, 0, 0, 0 });
     XDestroyWindow (display, source);
     XCloseDisplay (display);
-    return ok;
+    if (! ok)
+        return stop (stage == Stage::waitingForData         ? "the window's request for the data"
+                     : stage == Stage::waitingForAcceptance ? (refused ? "an acceptance (refused)" : "an acceptance")
+                                                            : "the end of the drop (XdndFinished)");
+    return true;
 }
 
 bool answers (unsigned long window, int timeoutMs)

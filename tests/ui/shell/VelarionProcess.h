@@ -44,8 +44,10 @@ bool typeText (unsigned long window, const juce::String& text);
     XDND-aware window under the point, moves to it, answers the window's
     request for the data and drops.  True once the window has taken the
     drop (XdndFinished); false when no window there takes drops or it does
-    not answer within the time limit.  Paths are absolute. */
-bool dropFiles (const juce::StringArray& paths, int screenX, int screenY, int timeoutMs = 5000);
+    not answer within the time limit, and then, when asked, what it was
+    waiting for in `stopped`.  Paths are absolute. */
+bool dropFiles (const juce::StringArray& paths, int screenX, int screenY, int timeoutMs = 5000,
+                juce::String* stopped = nullptr);
 
 /** Whether the window's program still runs its event loop: it is offered
     a drag (XDND enter and position, then leave) and answers it (asks for

@@ -151,7 +151,7 @@ protected:
     }
 
     /** The program's mapped window of that name (any process's when asked),
-        waited for. */
+        waited for, where it holds (see settled). */
     std::optional<XWindows::Window> windowNamed (const juce::String& name, bool anyProcess = false, int timeoutMs = 10000)
     {
         std::optional<XWindows::Window> found;
@@ -162,6 +162,35 @@ protected:
             found = all.back();
             return true;
         }, timeoutMs);
+        return settled (found);
+    }
+
+    /** The window as it is once its place and size hold: a window can be
+        placed after it first shows (a plug-in window is centred once its
+        pair is up), and clicks at the place it first had miss it.  One
+        at the screen's origin, where X makes a window not yet placed,
+        counts only once it has stayed there a while: a loaded machine
+        can place it seconds later (seen: an editor cropped from the
+        origin). */
+    static std::optional<XWindows::Window> settled (std::optional<XWindows::Window> found)
+    {
+        int heldLooks = 0;
+        for (int look = 0; found.has_value() && look < 60; ++look)
+        {
+            juce::Thread::sleep (150);
+            std::optional<XWindows::Window> now;
+            for (const auto& w : XWindows::list())
+                if (w.mapped && w.id == found->id)
+                    now = w;
+            if (! now.has_value())
+                break;
+            const bool held = now->x == found->x && now->y == found->y && now->width == found->width
+                              && now->height == found->height;
+            heldLooks = held ? heldLooks + 1 : 0;
+            found = now;
+            if (heldLooks >= (found->x == 0 && found->y == 0 ? 20 : 1))
+                break;
+        }
         return found;
     }
 
@@ -206,25 +235,7 @@ protected:
                     found = w;
             return found.has_value();
         }, timeoutMs);
-
-        // A window can be placed after it first shows (a plug-in window is
-        // centred once its pair is up): its place counts once it holds.
-        for (int look = 0; found.has_value() && look < 40; ++look)
-        {
-            juce::Thread::sleep (150);
-            std::optional<XWindows::Window> now;
-            for (const auto& w : XWindows::list())
-                if (w.mapped && w.id == found->id)
-                    now = w;
-            if (! now.has_value())
-                break;
-            const bool held = now->x == found->x && now->y == found->y && now->width == found->width
-                              && now->height == found->height;
-            found = now;
-            if (held)
-                break;
-        }
-        return found;
+        return settled (found);
     }
 
     static std::function<bool (const XWindows::Window&)> sized (int width, int height)
@@ -564,8 +575,15 @@ protected:
         ASSERT_TRUE (painted (*asked)) << where();
         ASSERT_TRUE (XWindows::sendKey (asked->id, XK_a, XK_Control_L)) << where();
         ASSERT_TRUE (XWindows::typeText (asked->id, name)) << where();
-        ASSERT_TRUE (XWindows::sendKey (asked->id, XK_Return)) << where();
-        ASSERT_TRUE (windowGone (question)) << where() << ": the question stayed";
+        // (Return again while the question stays: seen on a loaded machine,
+        // the name typed in full and the question left open.)
+        bool answered = false;
+        for (int attempt = 0; attempt < 3 && ! answered; ++attempt)
+        {
+            ASSERT_TRUE (XWindows::sendKey (asked->id, XK_Return)) << where();
+            answered = windowGone (question, false, 5000);
+        }
+        ASSERT_TRUE (answered) << where() << ": the question stayed";
         restPointer();
     }
 
@@ -1119,13 +1137,18 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
 
     beginStep ("add a cue list");
     std::optional<XWindows::Window> cueList;
+    // (Clicked again only when the list's window is long in coming: a
+    // second click while a loaded machine still opens it makes a second
+    // list, whose window opens over the first at its place and takes the
+    // cues meant for the first.)
     for (int attempt = 0; attempt < 3 && ! cueList.has_value(); ++attempt)
     {
         clickInMain (Layout::cueListCreate);
-        cueList = windowNamed ("Cue List 1", false, 3000);
+        cueList = windowNamed ("Cue List 1", false, 15000);
     }
     ASSERT_TRUE (cueList.has_value()) << where() << ": no window of the new cue list" << windowList();
     ASSERT_TRUE (painted (*cueList)) << where();
+    ASSERT_TRUE (app->windows ("Cue List 2").empty()) << where() << ": a second cue list was made" << windowList();
 
     beginStep ("drop the plug-in snapshot on the cue list");
     clickInMain (Layout::navigatorFirstPlugin); // the gain's snapshots in the panel
@@ -1175,9 +1198,12 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     beginStep ("drop an audio file on the cue list");
     const auto toneFile = writeTone (project.getSiblingFile ("Show Tone.wav"));
     ASSERT_TRUE (toneFile.existsAsFile()) << where();
+    // (The program answers each message of the drop from its message
+    // thread: a loaded machine is given its time.)
+    juce::String stopped;
     ASSERT_TRUE (XWindows::dropFiles ({ toneFile.getFullPathName() }, at (*cueList, 300, 350).x,
-                                      at (*cueList, 300, 350).y))
-        << where() << ": the cue list did not take the drop";
+                                      at (*cueList, 300, 350).y, 20000 * slowness, &stopped))
+        << where() << ": the cue list did not take the drop (waited for " << stopped << ")" << windowList();
     ASSERT_TRUE (waitUntil ([&] { return hasRow (*cueList, Layout::audioCueRowY); }, 5000))
         << where() << ": no third cue; "
         << UiTestSupport::saveArtefact (screen ({ cueList->x, cueList->y, cueList->width, cueList->height }),
