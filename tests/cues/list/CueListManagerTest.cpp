@@ -464,17 +464,21 @@ TEST_F (CueListManagerTest, WaitsAndFadesKeepToTheClockWhenTheTickRunsLate)
     EXPECT_LT (passBefore (samples.back().timeMs) - latestFire, 3000.0 + 1.0);
 
     // On the way: the fade's position is its elapsed time over its length,
-    // never ahead of the clock, and after every pass within a step of it
-    // (the last step ends the fade, whatever the pass had still to make up).
+    // never ahead of the clock, and after every pass within a step of the
+    // clock at the pass's start (the last step ends the fade, whatever the
+    // pass had still to make up).  A pass is known by the probe's step in
+    // it, which comes first: a loaded machine can stop the tick between two
+    // of the fade's steps of one pass, so a gap between them says nothing.
+    const auto passOf = [&] (double t) { return passBefore (t + 1.0); };
     for (size_t i = 0; i < samples.size(); ++i)
     {
         const auto& s = samples[i];
         EXPECT_NEAR (s.value, juce::jmin (1.0, (double) s.elapsed / 2000.0), 1e-9);
         EXPECT_LE ((double) s.elapsed, s.timeMs - earliestFire - 1000.0 + 5.0 + 1.0) << "step " << i;
 
-        const bool lastOfPass = i + 1 < samples.size() && samples[i + 1].timeMs - s.timeMs > 1.0;
+        const bool lastOfPass = i + 1 < samples.size() && passOf (samples[i + 1].timeMs) != passOf (s.timeMs);
         if (lastOfPass)
-            EXPECT_GT ((double) s.elapsed, s.timeMs - latestFire - 1000.0 - 5.0 - 2.0) << "step " << i;
+            EXPECT_GT ((double) s.elapsed, passOf (s.timeMs) - latestFire - 1000.0 - 5.0 - 2.0) << "step " << i;
     }
 }
 
