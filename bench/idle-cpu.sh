@@ -10,10 +10,15 @@
 # "jack" (the default) starts a JACK dummy server (48 kHz, 256 frames) of its
 # own for the run, and beside Velarion the bare client bench/jack_idle_client
 # (from the same build folder) over the same seconds: the floor any JACK
-# client pays here for being woken every block.  "nodevice" runs without any
-# audio device.  Velarion runs
-# with a home folder of its own, so the user's settings are not touched.
+# client pays here for being woken every block.  The goal: Velarion's share
+# of a core less the bare client's at most 0.5 (percentage points); both
+# are printed with the wake-ups a second of their threads (voluntary and
+# involuntary context switches).  "nodevice" runs without any audio device.
+# Velarion runs with a home folder of its own, so the user's settings are
+# not touched.
 set -eu
+# shellcheck source=bench/bench-common.sh
+. "$(dirname "$0")/bench-common.sh"
 
 velarion=${1:-build-release/bin/Velarion}
 seconds=${2:-10}
@@ -25,8 +30,10 @@ mode=${3:-jack}
 home=$(mktemp -d)
 jack_pid=
 velarion_pid=
+floor_pid=
 cleanup() {
     [ -n "$velarion_pid" ] && kill "$velarion_pid" 2>/dev/null && wait "$velarion_pid" 2>/dev/null || true
+    [ -n "$floor_pid" ] && kill "$floor_pid" 2>/dev/null && wait "$floor_pid" 2>/dev/null || true
     [ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null && wait "$jack_pid" 2>/dev/null || true
     rm -rf "$home"
 }
@@ -45,7 +52,6 @@ fi
 HOME="$home" "$velarion" >"$home/stdout.txt" 2>"$home/stderr.txt" &
 velarion_pid=$!
 
-floor_pid=
 floor_client="$(dirname "$velarion")/../bench/jack_idle_client"
 if [ "$mode" = jack ] && [ -x "$floor_client" ]; then
     "$floor_client" &
@@ -54,48 +60,54 @@ fi
 
 # Start-up is over when the debug log has its header; the splash screen
 # goes after 3 s; then a little more for the first timers to settle.
-log="$home/.config/halvendor/Velarion 2/CrashLogs/debuglog.txt"
-for _ in $(seq 1 300); do
-    grep -q "Log started" "$log" 2>/dev/null && break
-    sleep 0.1
-done
+wait_for_log_header "$home" 300
 sleep 5
 
-ticks=$(getconf CLK_TCK)
-# utime + stime of a /proc stat file (the fields after the command's ')').
-cpu_of() { sed 's/.*) //' "$1" 2>/dev/null | awk '{ print $12 + $13 }'; }
-
-# Times a thread went to sleep by itself: how often it was woken.
-wakes_of() { awk '/^voluntary_ctxt_switches/ { print $2 }' "$1" 2>/dev/null; }
-
+# One line a thread: id, CPU ticks, name, wake-ups so far.
 snapshot() {
-    for task in /proc/"$velarion_pid"/task/*; do
+    for task in /proc/"$1"/task/*; do
         printf '%s %s %s %s\n' "${task##*/}" "$(cpu_of "$task/stat")" "$(tr ' ' '_' <"$task/comm")" \
             "$(wakes_of "$task/status")"
-    done
+    done | sort
+}
+percent() { awk -v a="$2" -v b="$1" -v t="$ticks" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * (a - b) / t / s }'; }
+# Wake-ups a second of all threads that lived over the whole stretch.
+wakes_per_second() {
+    join "$home/$1-before" "$home/$1-after" | awk -v s="$seconds" '{ n += $7 - $4 } END { printf "%.1f", n / s }'
 }
 
 before=$(cpu_of /proc/"$velarion_pid"/stat)
-[ -n "$floor_pid" ] && floor_before=$(cpu_of /proc/"$floor_pid"/stat)
-snapshot | sort >"$home/threads-before"
+snapshot "$velarion_pid" >"$home/velarion-before"
+if [ -n "$floor_pid" ]; then
+    floor_before=$(cpu_of /proc/"$floor_pid"/stat)
+    snapshot "$floor_pid" >"$home/floor-before"
+fi
 sleep "$seconds"
 after=$(cpu_of /proc/"$velarion_pid"/stat)
-[ -n "$floor_pid" ] && floor_after=$(cpu_of /proc/"$floor_pid"/stat)
-snapshot | sort >"$home/threads-after"
+snapshot "$velarion_pid" >"$home/velarion-after"
+if [ -n "$floor_pid" ]; then
+    floor_after=$(cpu_of /proc/"$floor_pid"/stat)
+    snapshot "$floor_pid" >"$home/floor-after"
+fi
 
-echo "Velarion idle ($mode, empty project, $seconds s): $(awk -v a="$after" -v b="$before" -v t="$ticks" -v s="$seconds" \
-    'BEGIN { printf "%.2f", 100 * (a - b) / t / s }')% of one core"
+used=$(percent "$before" "$after")
+echo "Velarion idle ($mode, empty project, $seconds s): $used% of one core," \
+    "$(wakes_per_second velarion) wake-ups a second of its threads"
 echo "busiest threads (% of one core, wake-ups a second):"
-join "$home/threads-before" "$home/threads-after" | awk -v t="$ticks" -v s="$seconds" \
+join "$home/velarion-before" "$home/velarion-after" | awk -v t="$ticks" -v s="$seconds" \
     '{ used = 100 * ($5 - $2) / t / s; wakes = ($7 - $4) / s
        if (used > 0 || wakes >= 1) printf "  %6.2f %7.1f  %s (%s)\n", used, wakes, $3, $1 }' | sort -rn | head -10
 
 if [ -n "$floor_pid" ]; then
-    echo "a bare JACK client (2 in, 2 out) on the same server over the same seconds: $(awk \
-        -v a="$floor_after" -v b="$floor_before" -v t="$ticks" -v s="$seconds" \
-        'BEGIN { printf "%.2f", 100 * (a - b) / t / s }')% of one core"
+    floor_used=$(percent "$floor_before" "$floor_after")
+    echo "a bare JACK client (2 in, 2 out) on the same server over the same seconds: $floor_used% of one core," \
+        "$(wakes_per_second floor) wake-ups a second of its threads"
     kill -TERM "$floor_pid"
     wait "$floor_pid" || true
+    floor_pid=
+    awk -v v="$used" -v f="$floor_used" 'BEGIN {
+        printf "goal: Velarion within 0.5%% of one core of the bare client: %.2f - %.2f = %.2f <= 0.5: %s\n",
+               v, f, v - f, v - f <= 0.5 ? "met" : "NOT met" }'
 fi
 
 kill -TERM "$velarion_pid"

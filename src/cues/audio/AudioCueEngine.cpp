@@ -23,8 +23,7 @@ AudioCueEngine::AudioCueEngine (DataModule& owner, AudioProcessorGraphMultiThrea
     if (graph != nullptr)
         graph->addNode (this, (juce::uint32) processorIdOfEngine);
 
-    streamingThread.startThread();
-    startTimer (eventIntervalMs);
+    streamingThread.startThread(); // the timer starts with the first cue
 }
 
 AudioCueEngine::~AudioCueEngine()

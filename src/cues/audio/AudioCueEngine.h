@@ -21,7 +21,8 @@ class DataModule;
     reads its file ahead, and a message-thread timer that hands the players'
     audio-thread events (the end of a file, a finished crossfade) on to the
     message thread.  The timer runs only while a player holds a cue or is
-    busy (a player is given a cue on the message thread, which starts it). */
+    busy (a player is given a cue on the message thread, which starts it);
+    an engine without cues wakes nothing. */
 class AudioCueEngine : public VrProcessorBase,
                        private juce::Timer
 {
@@ -51,6 +52,9 @@ public:
     /** Message thread: what the audio thread left for it (normally from
         the timer; tests without a running message loop call it directly). */
     void handleAudioThreadEvents();
+
+    /** True while the timer runs: a player holds a cue or is busy. */
+    bool isHandingOverEvents() const noexcept { return isTimerRunning(); }
 
     //==========================================================================
     bool hasRoutableAudioInputs() override { return false; }

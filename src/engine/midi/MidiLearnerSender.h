@@ -68,6 +68,10 @@ public:
     /** How often the message thread looks for candidates while armed. */
     static constexpr int pollIntervalMs = 10;
 
+    /** True while the message thread looks for candidates: only while
+        armed, so a sender without a learn wakes nothing. */
+    bool isLookingForCandidates() const noexcept { return isTimerRunning(); }
+
 private:
     void queueCandidate (const juce::uint8* data, int numBytes, bool mayWait) noexcept;
     void timerCallback() override;

@@ -117,7 +117,9 @@ void CueListUi::rebuild (bool full)
         rootItem.reset();
     }
 
-    startTimer (repaintIntervalMs);
+    // Without a list there are no rows to repaint.
+    if (rootItem != nullptr)
+        startTimer (repaintIntervalMs);
 }
 
 void CueListUi::setShowMode (bool shouldShow)

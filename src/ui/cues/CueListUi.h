@@ -14,9 +14,9 @@ class CueListUiItem;
 
     The tree owns no cues.  Its hidden root item stands for the list; every
     item holds its cue weakly and follows its change messages, and the tree
-    follows the list's.  A 150 ms timer repaints the rows whose cues ask for
-    it (the next cue, running and changed cues) and keeps the next cue in
-    view when it moved.
+    follows the list's.  While a list is bound, a 150 ms timer repaints the
+    rows whose cues ask for it (the next cue, running and changed cues) and
+    keeps the next cue in view when it moved.
 
     Editing: double-click fires a cue; the right-click menu sets the next
     cue, renames and removes; Delete or Ctrl+Backspace delete the selection

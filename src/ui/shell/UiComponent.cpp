@@ -134,8 +134,6 @@ UiComponent::UiComponent (DataModule::Ptr module)
     programActions = std::make_unique<ProgramActionControl> (CommandManager::get(), pluginWindowManager.get(),
                                                              data.getControllerManager());
 
-    controllerWindow = std::make_unique<ControllerWindow> (data.getControllerManager(), dataModule.get());
-
     setTooltipsEnabled (ProgramSettings::get().getBoolValue (SettingsKeys::EnableToolTips, true));
 
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
@@ -693,9 +691,16 @@ bool UiComponent::perform (const InvocationInfo& info)
     return workspaceManager->perform (info);
 }
 
+ControllerWindow& UiComponent::getControllerWindow()
+{
+    if (controllerWindow == nullptr)
+        controllerWindow = std::make_unique<ControllerWindow> (dataModule->getControllerManager(), dataModule.get());
+    return *controllerWindow;
+}
+
 void UiComponent::showControllerWindow (bool mapMode)
 {
-    auto& window = *controllerWindow;
+    auto& window = getControllerWindow();
     window.getEditor().setMapMode (mapMode);
     // Placed before it is shown: its native window is made where it is to
     // stay, not first at the screen's left edge and moved after (a jump on

@@ -109,7 +109,11 @@ public:
     LiveCueList& getLiveCueListPage() const noexcept { return *liveCueListPage; }
     PatchGridView& getPatchGridPage() const noexcept { return *patchGridPage; }
     WireView& getWirePage() const noexcept { return *wirePage; }
-    ControllerWindow& getControllerWindow() const noexcept { return *controllerWindow; }
+    /** The "Controllers" window, made at its first use: its text field
+        alone would keep the desktop's ten-a-second mouse poll running from
+        start-up (the framework's text editors listen to every mouse click). */
+    ControllerWindow& getControllerWindow();
+    bool hasControllerWindow() const noexcept { return controllerWindow != nullptr; }
     ProjectProgressWindow& getProgressWindow() noexcept { return progressWindow; }
 
     /** The content of the "Global Snapshots" dock panel, or null. */

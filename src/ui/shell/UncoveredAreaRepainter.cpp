@@ -3,10 +3,43 @@
 UncoveredAreaRepainter::UncoveredAreaRepainter()
 {
     lastShown = findShownWindows();
-    startTimerHz (checksPerSecond);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+    followSomeWindow();
 }
 
-UncoveredAreaRepainter::~UncoveredAreaRepainter() { stopTimer(); }
+UncoveredAreaRepainter::~UncoveredAreaRepainter()
+{
+    stopTimer();
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    if (isFollowedPeerThere())
+        followedPeer->removeVBlankListener (this);
+}
+
+bool UncoveredAreaRepainter::isFollowedPeerThere() const
+{
+    // A new window may take a deleted one's address: the id tells them apart.
+    return juce::ComponentPeer::isValidPeer (followedPeer) && followedPeer->getUniqueID() == followedPeerId;
+}
+
+void UncoveredAreaRepainter::followSomeWindow()
+{
+    // A deleted window's frames stop with it; its deletion has the desktop
+    // call check() soon after, and another window is followed then.
+    if (! isFollowedPeerThere())
+    {
+        followedPeer = juce::ComponentPeer::getNumPeers() > 0 ? juce::ComponentPeer::getPeer (0) : nullptr;
+        if (followedPeer != nullptr)
+        {
+            followedPeerId = followedPeer->getUniqueID();
+            followedPeer->addVBlankListener (this);
+        }
+    }
+
+    if (followedPeer != nullptr)
+        stopTimer();
+    else if (! isTimerRunning())
+        startTimerHz (checksPerSecond);
+}
 
 std::vector<UncoveredAreaRepainter::Shown> UncoveredAreaRepainter::findShownWindows()
 {
@@ -44,4 +77,5 @@ void UncoveredAreaRepainter::check()
     }
 
     lastShown = std::move (nowShown);
+    followSomeWindow();
 }

@@ -7,6 +7,7 @@
 #include "cues/audio/AudioFadeCue.h"
 #include "cues/audio/AudioStopCue.h"
 #include "cues/list/CueFactory.h"
+#include "support/TestHelpers.h"
 
 namespace
 {
@@ -133,6 +134,22 @@ TEST_F (AudioCues, StopOthersStopsEveryOtherPlayerButItsOwn)
     render(); // clears the first player's stopping flag
     EXPECT_TRUE (first->perform (host, *dataModule));
     EXPECT_FALSE (second->perform (host, *dataModule));
+}
+
+// The engine's timer wakes the message thread only while a cue plays: not
+// before the first, and no longer once the last has ended.
+TEST_F (AudioCues, TheEngineTimerRunsOnlyWhileACuePlays)
+{
+    EXPECT_FALSE (engine->isHandingOverEvents());
+
+    for (int round = 0; round < 2; ++round)
+    {
+        auto* cue = addPlaying (list);
+        EXPECT_TRUE (engine->isHandingOverEvents()) << "round " << round;
+        ASSERT_GT (runUntilFinished (*cue, 1000), 0) << "round " << round;
+        EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ! engine->isHandingOverEvents(); }, 5000))
+            << "waited for the engine's timer to stop after the cue ended, round " << round;
+    }
 }
 
 // A file that cannot be played ends the cue at its first step, with a

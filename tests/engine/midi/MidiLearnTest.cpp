@@ -339,3 +339,21 @@ TEST (MidiLearnFromProcessor, TargetsComeAndGoWhileBlocksArrive)
     TestHelpers::runMessageLoopFor (20);
     SUCCEED() << learnt << " learns completed";
 }
+
+// The sender's timer wakes the message thread only while a learn waits.
+TEST_F (InputLearn, TheSenderLooksForCandidatesOnlyWhileArmed)
+{
+    EXPECT_FALSE (sender.isLookingForCandidates());
+
+    Target target;
+    target.startLearning (&sender, 1, &indicator);
+    EXPECT_TRUE (sender.isLookingForCandidates());
+    ports.inject (0, midiLearnNote (50));
+    ASSERT_TRUE (learnsWithin (target, 1));
+    EXPECT_FALSE (sender.isLookingForCandidates());
+
+    target.startLearning (&sender, 1, &indicator);
+    EXPECT_TRUE (sender.isLookingForCandidates());
+    target.stopLearning();
+    EXPECT_FALSE (sender.isLookingForCandidates());
+}

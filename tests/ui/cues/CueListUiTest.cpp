@@ -394,7 +394,7 @@ TEST_F (CueTree, RebuildsKeepOpenGroupsClosedGroupsAndTheSelection)
     EXPECT_EQ (tree().findItemFor (open)->getNumSubItems(), 2);
 }
 
-TEST_F (CueTree, TheTreeIsEnabledOnlyWithAListAndRepaintsEvery150Ms)
+TEST_F (CueTree, TheTreeIsEnabledAndRepaintsEvery150MsOnlyWithAList)
 {
     EXPECT_TRUE (tree().isEnabled());
     EXPECT_EQ (tree().getTimerInterval(), 150);
@@ -410,8 +410,11 @@ TEST_F (CueTree, TheTreeIsEnabledOnlyWithAListAndRepaintsEvery150Ms)
     tree().setCueList (nullptr);
     EXPECT_FALSE (tree().isEnabled());
     EXPECT_EQ (tree().getRootItem(), nullptr);
-    EXPECT_EQ (tree().getTimerInterval(), 150);
+    EXPECT_FALSE (tree().isTimerRunning()); // no rows to repaint
     tree().goNext(); // nothing without a list
+
+    tree().setCueList (list);
+    EXPECT_EQ (tree().getTimerInterval(), 150);
 }
 
 TEST_F (CueTree, AListDeletedUnderTheTreeLeavesItInert)

@@ -197,6 +197,13 @@ TEST_F (CommandDispatchTest, BlockingDialogsRunInsideTheCommandAndTheirFollowUpC
 
 TEST_F (CommandDispatchTest, ControllerCommandsShowTheWindowInTheirMode)
 {
+    // Made at its first use: its text field would keep the desktop's mouse
+    // poll running from start-up.
+    EXPECT_FALSE (ui->hasControllerWindow());
+    ASSERT_TRUE (invoke (CommandIDs::mapControllers));
+    ASSERT_TRUE (ui->hasControllerWindow());
+    ui->getControllerWindow().setVisible (false);
+
     auto& window = ui->getControllerWindow();
     EXPECT_FALSE (window.isVisible());
     EXPECT_FALSE (window.isOnDesktop()) << "a hidden window has no native window (nor its repaint timer)";

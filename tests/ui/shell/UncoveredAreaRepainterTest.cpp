@@ -67,3 +67,44 @@ TEST (UncoveredAreaRepainter, AClosedOrHiddenWindowsAreaIsPaintedAgainWithoutAMo
     EXPECT_TRUE (screenShows (middle, belowColour))
         << "waited for the lower window to paint what the hidden one covered";
 }
+
+// The watcher looks at the frames of a window that exists; its own timer
+// runs only while there is none, and a window it follows may go.
+TEST (UncoveredAreaRepainter, LooksAtAWindowsFramesAndPollsOnlyWithoutAWindow)
+{
+    if (! TestHelpers::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+    if (juce::ComponentPeer::getNumPeers() != 0)
+        GTEST_SKIP() << "another test left a window";
+
+    UncoveredAreaRepainter repainter;
+    EXPECT_TRUE (repainter.isWaitingForAWindow());
+
+    auto first = std::make_unique<FilledWindow> (juce::Colours::green, juce::Rectangle<int> { 1500, 800, 200, 150 });
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ! repainter.isWaitingForAWindow(); }, 5000))
+        << "waited for the watcher to follow the first window";
+
+    const juce::Colour belowColour (0xffc03020), aboveColour (0xff2050d0);
+    FilledWindow below (belowColour, { 300, 200, 400, 300 });
+    const juce::Point<int> middle (500, 350);
+    ASSERT_TRUE (screenShows (middle, belowColour)) << "waited for the lower window to show";
+
+    // The followed window goes; then a window is hidden, and nothing but the
+    // frames of the one left can look.
+    first.reset();
+    FilledWindow hidden (aboveColour, { 350, 250, 300, 200 });
+    ASSERT_TRUE (screenShows (middle, aboveColour)) << "waited for the upper window to show";
+    int frames = 0;
+    const juce::VBlankAttachment counter (&below, [&frames] { ++frames; });
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return frames >= 2; }, 5000))
+        << "waited for two frames of the lower window";
+    hidden.setVisible (false);
+    EXPECT_TRUE (screenShows (middle, belowColour))
+        << "waited for the lower window to paint what the hidden one covered";
+
+    // No window left: the timer looks for the next one.
+    hidden.removeFromDesktop();
+    below.removeFromDesktop();
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return repainter.isWaitingForAWindow(); }, 5000))
+        << "waited for the watcher to poll again once no window was left";
+}
