@@ -504,18 +504,12 @@ void runSideBySide (GainPluginSource& source, bool quick, int cores, juce::Strin
             if (r > 0)
                 noAllocations = noAllocations && run.allocations == 0;
             if (r == 1)
-            {
-                // One chain of one plug-in is the engine's fixed cost more
-                // than a slot's: shown, without a goal.
-                const bool hasGoal = numChains * chainLength > 1;
-                verdicts.add ((hasGoal ? "target single-queue <= 1.08 x JUCE's time (" : "single-queue vs JUCE's time (")
-                              + where + "): " + juce::String (median / juceMedian, 2) + " x"
-                              + (hasGoal ? (median <= 1.08 * juceMedian ? ", met" : ", MISSED") : juce::String())
-                              + "; the engine's own time per slot " + juce::String (perSlot, 3) + " us");
-            }
-            if (r > 1 && numChains == 1 && chainLength == 1)
-                verdicts.add ("target " + names[(int) r] + " <= 1.10 x single-queue's time (" + where + "): "
-                              + juce::String (median / singleMedian, 2) + " x, " + (median <= 1.10 * singleMedian ? "met" : "MISSED"));
+                verdicts.add ("target single-queue <= 1.08 x JUCE's time (" + where + "): " + juce::String (median / juceMedian, 3)
+                              + " x, " + (median <= 1.08 * juceMedian ? "met" : "MISSED") + "; the engine's own time per slot "
+                              + juce::String (perSlot, 3) + " us");
+            if (r > 1)
+                verdicts.add ("target " + names[(int) r] + " never slower than single-queue (" + where + "): "
+                              + juce::String (median / singleMedian, 3) + " x, " + (median <= singleMedian ? "met" : "MISSED"));
         }
         std::fflush (stdout);
     }

@@ -168,10 +168,20 @@ void ProcessorChain::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     const int numInputs = getTotalNumInputChannels();
     const int numOutputs = getTotalNumOutputChannels();
 
-    // The work buffer keeps its allocation; this only sets its size.
-    work.setSize (maxChannels, numSamples, false, true, true);
-    for (int c = 0; c < juce::jmin (buffer.getNumChannels(), work.getNumChannels()); ++c)
-        work.copyFrom (c, 0, buffer, c, 0, numSamples);
+    // A buffer as wide as the chain is worked on in place (a view of its
+    // first channels, which needs no allocation below 32); a narrower one
+    // is copied into the work buffer, whose channels past it are silent.
+    const bool inPlace = buffer.getNumChannels() >= maxChannels && maxChannels < 32;
+    juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), inPlace ? maxChannels : 0, numSamples);
+    auto& signal = inPlace ? view : work;
+
+    if (! inPlace)
+    {
+        // The work buffer keeps its allocation; this only sets its size.
+        work.setSize (maxChannels, numSamples, false, true, true);
+        for (int c = 0; c < juce::jmin (buffer.getNumChannels(), work.getNumChannels()); ++c)
+            work.copyFrom (c, 0, buffer, c, 0, numSamples);
+    }
 
     pushInputLevels (buffer, juce::jmin (numInputs, buffer.getNumChannels()), getInputGain());
     pushMidiActivity (midi);
@@ -183,7 +193,7 @@ void ProcessorChain::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     if ((! state.bypassed || state.stateChanged) && (state.enabled || state.stateChanged))
     {
-        applyInputGainRamp (work);
+        applyInputGainRamp (signal);
 
         for (auto* slot : plugins)
         {
@@ -194,40 +204,40 @@ void ProcessorChain::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
             // that clears what it does not use leaves the others passing.
             // (Views of up to 31 channels need no allocation.)
             const int slotChannels = juce::jmax (slot->getTotalNumInputChannels(), slot->getTotalNumOutputChannels());
-            if (slotChannels > 0 && slotChannels < work.getNumChannels() && slotChannels < 32)
+            if (slotChannels > 0 && slotChannels < signal.getNumChannels() && slotChannels < 32)
             {
-                juce::AudioBuffer<float> view (work.getArrayOfWritePointers(), slotChannels, numSamples);
-                slot->processBlock (view, midi);
+                juce::AudioBuffer<float> slotView (signal.getArrayOfWritePointers(), slotChannels, numSamples);
+                slot->processBlock (slotView, midi);
             }
             else
             {
-                slot->processBlock (work, midi);
+                slot->processBlock (signal, midi);
             }
         }
 
-        ListenProcessor::feedIfListening (*this, work);
-        applyOutputGainRamp (work);
+        ListenProcessor::feedIfListening (*this, signal);
+        applyOutputGainRamp (signal);
     }
     else if (state.bypassed && state.enabled)
     {
-        applyOutputGainRamp (work);
+        applyOutputGainRamp (signal);
     }
 
     if ((! state.enabled && ! state.bypassed) || state.audioMuted || soloMuted.load())
-        for (int c = 0; c < juce::jmin (numOutputs, work.getNumChannels()); ++c)
-            work.clear (c, 0, numSamples);
+        for (int c = 0; c < juce::jmin (numOutputs, signal.getNumChannels()); ++c)
+            signal.clear (c, 0, numSamples);
 
     rules.finishOutgoingMidi (midi);
 
     if (delayActive.load())
-        delayLine.process (work, numSamples);
+        delayLine.process (signal, numSamples);
 
     for (int c = 0; c < buffer.getNumChannels(); ++c)
     {
-        if (c < work.getNumChannels())
-            buffer.copyFrom (c, 0, work, c, 0, numSamples);
-        else
+        if (c >= signal.getNumChannels())
             buffer.clear (c, 0, numSamples);
+        else if (! inPlace)
+            buffer.copyFrom (c, 0, work, c, 0, numSamples);
     }
 
     pushOutputLevels (buffer, juce::jmin (numOutputs, buffer.getNumChannels()));

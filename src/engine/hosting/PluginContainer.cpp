@@ -219,7 +219,8 @@ void PluginContainer::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     // bypassed processing is not run over that block first: an instrument's
     // is silence, so the fade would start from nothing and click.)
     const bool off = (! state.enabled && ! state.bypassed) || state.audioMuted;
-    switchOutput (buffer, off, changed);
+    if (off || changed)
+        switchOutput (buffer, off, changed);
     rules.finishOutgoingMidi (midi);
 }
 

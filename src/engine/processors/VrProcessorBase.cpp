@@ -184,23 +184,6 @@ void VrProcessorBase::setInputGain (float gain, bool notify) { setGainTarget (in
 void VrProcessorBase::setOutputGain (float gain, bool notify) { setGainTarget (outputGain, gain, notify); }
 
 //==============================================================================
-VrProcessorBase::ProcessingState VrProcessorBase::takeProcessingState() noexcept
-{
-    // Most blocks find no change: a plain load spares them the locked
-    // read-modify-write.  A change stored after the load sets the mark and
-    // is taken, flags and mark together, by the next block.
-    auto bits = stateBits.load (std::memory_order_acquire);
-    if ((bits & stateChangedBit) != 0)
-        bits = stateBits.fetch_and (~stateChangedBit);
-
-    ProcessingState state;
-    state.enabled = (bits & enabledBit) != 0;
-    state.bypassed = (bits & bypassedBit) != 0;
-    state.audioMuted = (bits & audioMutedBit) != 0;
-    state.stateChanged = (bits & stateChangedBit) != 0;
-    return state;
-}
-
 void VrProcessorBase::applyGainRamp (juce::AudioBuffer<float>& buffer, const std::atomic<float>& target,
                                      std::atomic<float>& applied) noexcept
 {
@@ -222,41 +205,18 @@ void VrProcessorBase::applyGainRamp (juce::AudioBuffer<float>& buffer, const std
         applied.store (endGain, std::memory_order_relaxed);
 }
 
-void VrProcessorBase::applyInputGainRamp (juce::AudioBuffer<float>& buffer) noexcept
+void VrProcessorBase::measureInputLevels (const juce::AudioBuffer<float>& buffer, int numChannels, float scale) noexcept
 {
-    applyGainRamp (buffer, inputGain, appliedInputGain);
-}
-
-void VrProcessorBase::applyOutputGainRamp (juce::AudioBuffer<float>& buffer) noexcept
-{
-    applyGainRamp (buffer, outputGain, appliedOutputGain);
-}
-
-void VrProcessorBase::pushInputLevels (const juce::AudioBuffer<float>& buffer, int numChannels, float scale) noexcept
-{
-    // Levels are measured only while a meter shows them.
-    if (! hasInputMeters())
-        return;
-
     const int count = juce::jmin (numChannels, buffer.getNumChannels());
     for (int channel = 0; channel < count; ++channel)
         setInputLevel (channel, buffer.getMagnitude (channel, 0, buffer.getNumSamples()) * scale);
 }
 
-void VrProcessorBase::pushOutputLevels (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+void VrProcessorBase::measureOutputLevels (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept
 {
-    if (! hasOutputMeters())
-        return;
-
     const int count = juce::jmin (numChannels, buffer.getNumChannels());
     for (int channel = 0; channel < count; ++channel)
         setOutputLevel (channel, buffer.getMagnitude (channel, 0, buffer.getNumSamples()));
-}
-
-void VrProcessorBase::pushMidiActivity (const juce::MidiBuffer& midi) noexcept
-{
-    if (! midi.isEmpty() && hasInputMeters())
-        setInputLevel (midiActivityChannel, 1.0f);
 }
 
 //==============================================================================

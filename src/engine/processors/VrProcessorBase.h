@@ -267,6 +267,13 @@ private:
     void setGainTarget (std::atomic<float>& target, float gain, bool notify);
     static void applyGainRamp (juce::AudioBuffer<float>& buffer, const std::atomic<float>& target,
                                std::atomic<float>& applied) noexcept;
+    /** Unity that does not move: a block's ramp has nothing to do. */
+    static bool isSteadyUnity (const std::atomic<float>& target, const std::atomic<float>& applied) noexcept
+    {
+        return applied.load (std::memory_order_relaxed) == 1.0f && target.load (std::memory_order_relaxed) == 1.0f;
+    }
+    void measureInputLevels (const juce::AudioBuffer<float>& buffer, int numChannels, float scale) noexcept;
+    void measureOutputLevels (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
 
     template <typename Callback>
     void callListeners (Callback&& callback);
@@ -292,3 +299,54 @@ private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (VrProcessorBase)
     JUCE_DECLARE_NON_COPYABLE (VrProcessorBase)
 };
+
+//==============================================================================
+// The audio side's per-block calls are inline: most blocks find nothing to
+// do (no change, unity gains, no meter, no MIDI), and find it in a few loads.
+inline VrProcessorBase::ProcessingState VrProcessorBase::takeProcessingState() noexcept
+{
+    // Most blocks find no change: a plain load spares them the locked
+    // read-modify-write.  A change stored after the load sets the mark and
+    // is taken, flags and mark together, by the next block.
+    auto bits = stateBits.load (std::memory_order_acquire);
+    if ((bits & stateChangedBit) != 0)
+        bits = stateBits.fetch_and (~stateChangedBit);
+
+    ProcessingState state;
+    state.enabled = (bits & enabledBit) != 0;
+    state.bypassed = (bits & bypassedBit) != 0;
+    state.audioMuted = (bits & audioMutedBit) != 0;
+    state.stateChanged = (bits & stateChangedBit) != 0;
+    return state;
+}
+
+inline void VrProcessorBase::applyInputGainRamp (juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (! isSteadyUnity (inputGain, appliedInputGain))
+        applyGainRamp (buffer, inputGain, appliedInputGain);
+}
+
+inline void VrProcessorBase::applyOutputGainRamp (juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (! isSteadyUnity (outputGain, appliedOutputGain))
+        applyGainRamp (buffer, outputGain, appliedOutputGain);
+}
+
+inline void VrProcessorBase::pushInputLevels (const juce::AudioBuffer<float>& buffer, int numChannels, float scale) noexcept
+{
+    // Levels are measured only while a meter shows them.
+    if (hasInputMeters())
+        measureInputLevels (buffer, numChannels, scale);
+}
+
+inline void VrProcessorBase::pushOutputLevels (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    if (hasOutputMeters())
+        measureOutputLevels (buffer, numChannels);
+}
+
+inline void VrProcessorBase::pushMidiActivity (const juce::MidiBuffer& midi) noexcept
+{
+    if (! midi.isEmpty() && hasInputMeters())
+        setInputLevel (midiActivityChannel, 1.0f);
+}

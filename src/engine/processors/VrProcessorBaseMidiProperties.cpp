@@ -324,20 +324,8 @@ void VrProcessorBase::MidiProperties::releaseAllHeldNotes() noexcept
     forgetSentNotes();
 }
 
-void VrProcessorBase::MidiProperties::processIncomingMidi (juce::MidiBuffer& buffer) noexcept
+void VrProcessorBase::MidiProperties::processIncomingEvents (juce::MidiBuffer& buffer) noexcept
 {
-    // The common block: no MIDI and nothing to release.  Plain loads cost
-    // nothing next to the exchanges below; a flag set after them is seen,
-    // as it would be anyway, by the next block.
-    if (buffer.isEmpty() && releasedNotes.isEmpty() && ! thruReleased.load (std::memory_order_relaxed)
-        && ! allNotesOffPending.load (std::memory_order_relaxed))
-    {
-        flushThisBlock = false;
-        if (! thruCopy.isEmpty())
-            thruCopy.clear(); // an earlier block's copy that nobody finished
-        return;
-    }
-
     // Thru switched off: the notes that thru sent on are still sounding
     // downstream.  They are released now, and their note offs are both the
     // whole outgoing MIDI of this block and the front of what the processor
@@ -363,7 +351,7 @@ void VrProcessorBase::MidiProperties::processIncomingMidi (juce::MidiBuffer& buf
     }
 }
 
-void VrProcessorBase::MidiProperties::finishOutgoingMidi (juce::MidiBuffer& buffer) noexcept
+void VrProcessorBase::MidiProperties::finishOutgoingEvents (juce::MidiBuffer& buffer) noexcept
 {
     if (flushThisBlock)
     {

@@ -149,6 +149,11 @@ private:
     /** Forgets where every incoming note went. */
     void forgetSentNotes() noexcept;
 
+    /** The blocks with MIDI or a release to serve, and those that finish
+        with a flush, thru or MIDI out: the inline calls handle the rest. */
+    void processIncomingEvents (juce::MidiBuffer& buffer) noexcept;
+    void finishOutgoingEvents (juce::MidiBuffer& buffer) noexcept;
+
     // Working buffers of the audio thread, kept between blocks.
     juce::MidiBuffer work, keyEvents, releasedNotes, thruCopy, flushOut;
     bool flushThisBlock = false;
@@ -156,3 +161,30 @@ private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (MidiProperties)
     JUCE_DECLARE_NON_COPYABLE (MidiProperties)
 };
+
+inline void VrProcessorBase::MidiProperties::processIncomingMidi (juce::MidiBuffer& buffer) noexcept
+{
+    // The common block: no MIDI and nothing to release.  Plain loads cost
+    // nothing next to the exchanges of a block with work; a flag set after
+    // them is seen, as it would be anyway, by the next block.
+    if (buffer.isEmpty() && releasedNotes.isEmpty() && ! thruReleased.load (std::memory_order_relaxed)
+        && ! allNotesOffPending.load (std::memory_order_relaxed))
+    {
+        flushThisBlock = false;
+        if (! thruCopy.isEmpty())
+            thruCopy.clear(); // an earlier block's copy that nobody finished
+        return;
+    }
+
+    processIncomingEvents (buffer);
+}
+
+inline void VrProcessorBase::MidiProperties::finishOutgoingMidi (juce::MidiBuffer& buffer) noexcept
+{
+    // No flush, no copy and no MIDI out: thru on or off, the block leaves
+    // with no MIDI.
+    if (! flushThisBlock && thruCopy.isEmpty() && buffer.isEmpty())
+        return;
+
+    finishOutgoingEvents (buffer);
+}

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <thread>
 
 namespace
@@ -560,4 +561,63 @@ TEST_F (ProcessorChainTest, ASlotIsSetUpAndDeletedWhileTheChainKeepsPlaying)
     for (auto level : heard)
         EXPECT_FLOAT_EQ (level, 0.5f) << "the chain played on while the slot was released and deleted";
     EXPECT_EQ (chain->getNumPlugins(), 1);
+}
+
+// The chain works on a buffer as wide as itself in place, and copies a
+// narrower one into its own work buffer: every width of buffer the graph may
+// hand it plays the same samples through gain ramps, bypass, mute, a slot
+// and the delay, and the channels past the chain's are silent.
+TEST_F (ProcessorChainTest, EveryBufferWidthPlaysTheSameSamples)
+{
+    constexpr int numBlocks = 12;
+    std::map<int, std::vector<juce::AudioBuffer<float>>> outputs;
+
+    for (const int width : { 1, 2, 4 })
+    {
+        auto chain = makeChain (560 + width);
+        auto* gain = slot ("VelarionTestGain");
+        chain->addPlugin (gain, -1);
+        TestPlugins::findParameter (*gain->getPlugin(), "Gain")->setValueNotifyingHost (0.5f);
+        chain->setManualDelayMs (1.0f);
+        chain->setDelayMode (ProcessorChain::manualDelay);
+
+        juce::MidiBuffer midi;
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            switch (b)
+            {
+                case 2:  chain->setInputGain (0.25f); break;
+                case 3:  chain->setOutputGain (2.0f); break;
+                case 5:  chain->setBypassed (true, false); break;
+                case 6:  chain->setBypassed (false, false); break;
+                case 8:  chain->setAudioMuted (true, false); break;
+                case 9:  chain->setAudioMuted (false, false); break;
+                case 10: gain->setBypassed (true, false); break;
+                default: break;
+            }
+
+            juce::AudioBuffer<float> buffer (width, processorChainBlockSize);
+            for (int c = 0; c < width; ++c)
+                for (int i = 0; i < processorChainBlockSize; ++i)
+                    buffer.setSample (c, i, (float) ((i * 7 + b * 13 + c * 5) % 64 - 32) / 64.0f);
+            chain->processBlock (buffer, midi);
+            outputs[width].push_back (buffer);
+        }
+    }
+
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        const auto& narrow = outputs[1][(size_t) b];
+        const auto& exact = outputs[2][(size_t) b];
+        const auto& wide = outputs[4][(size_t) b];
+        for (int i = 0; i < processorChainBlockSize; ++i)
+        {
+            EXPECT_EQ (narrow.getSample (0, i), exact.getSample (0, i)) << "block " << b << ", sample " << i;
+            EXPECT_EQ (wide.getSample (0, i), exact.getSample (0, i)) << "block " << b << ", sample " << i;
+            EXPECT_EQ (wide.getSample (1, i), exact.getSample (1, i)) << "block " << b << ", sample " << i;
+        }
+        EXPECT_EQ (wide.getMagnitude (2, 0, processorChainBlockSize), 0.0f) << "block " << b;
+        EXPECT_EQ (wide.getMagnitude (3, 0, processorChainBlockSize), 0.0f) << "block " << b;
+    }
+    EXPECT_GT (outputs[2].back().getMagnitude (0, 0, processorChainBlockSize), 0.0f) << "the last block is heard";
 }
