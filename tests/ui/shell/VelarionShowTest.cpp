@@ -323,9 +323,30 @@ protected:
         // (Typed into the manager: typing into the main window would raise
         // it over the manager.  Again when the keys came before the menu on
         // a loaded machine.)
+        // The button reads "Cancel Scanning" while Tamblin runs, and a click
+        // on it then cancels that scan (and offers the menu again): it is
+        // clicked again only while it looks as it did before the scan.
+        // (Seen on a loaded machine: Tamblin's dialog came after the 20 s
+        // waited, the click again cancelled its scan, and the dialog then
+        // answered scanned nothing.)
+        const juce::Rectangle<int> scanButton (manager->x + 8, manager->y + 32, 110, 24);
+        const auto noScan = screen (scanButton);
+        const auto scanRuns = [&] {
+            const auto now = screen (scanButton);
+            for (int y = 0; y < now.getHeight(); ++y)
+                for (int x = 0; x < now.getWidth(); ++x)
+                    if (now.getPixelAt (x, y) != noScan.getPixelAt (x, y))
+                        return true;
+            return false;
+        };
         std::optional<XWindows::Window> folders;
         for (int attempt = 0; attempt < 3 && ! folders.has_value(); ++attempt)
         {
+            if (attempt > 0 && scanRuns())
+            {
+                folders = windowNamed ("Select folders to scan...", true, 40000);
+                continue;
+            }
             mouse.click (at (*manager, 63, 44)); // "Scan for plugins"
             // The menu opens under the pointer, which highlights the item it
             // rests on, and keys typed before it shows are lost: its VST3
@@ -337,9 +358,10 @@ protected:
                 mouse.click (at (*menu, menu->width / 2, menu->height * 3 / 4));
             else
                 ASSERT_TRUE (XWindows::sendKey (manager->id, XK_Up) && XWindows::sendKey (manager->id, XK_Return)) << where();
+            restPointer(); // (off the button, whose look tells whether the scan runs)
             folders = windowNamed ("Select folders to scan...", true, attempt < 2 ? 20000 : 40000);
         }
-        ASSERT_TRUE (folders.has_value()) << where() << ": Tamblin asked for no folders";
+        ASSERT_TRUE (folders.has_value()) << where() << ": Tamblin asked for no folders (waited 80 s)" << windowList();
         // (Again when it came before the dialog took keys.)
         bool scanning = false;
         for (int attempt = 0; attempt < 5 && ! scanning; ++attempt)
@@ -640,13 +662,19 @@ protected:
     {
         ASSERT_TRUE (key (XK_F5)) << where();
         restPointer();
+        // A double click toggles the editor: clicked again only when no
+        // editor came in a generous time (the two clicks can come too far
+        // apart on a loaded machine).  The first editor after a start can be
+        // long in coming (the plug-in makes its view then): clicked again
+        // sooner, the second double click closed the editor as it came.
         std::optional<XWindows::Window> editor;
         for (int attempt = 0; attempt < 3 && ! editor.has_value(); ++attempt)
         {
             clickInMain (boxAt (0, 0), 2);
-            editor = newWindow (sized (320, 120), 5000);
+            editor = newWindow (sized (320, 120), 20000);
         }
-        ASSERT_TRUE (editor.has_value()) << where() << ": no editor of the gain";
+        ASSERT_TRUE (editor.has_value()) << where() << ": no editor of the gain (waited 20 s after each of 3 double clicks)"
+                                         << windowList();
         ASSERT_TRUE (painted (*editor)) << where();
         mouse.click (at (*editor, sliderX, 75));
         ASSERT_NO_FATAL_FAILURE (closePluginWindow (*editor));
@@ -786,6 +814,23 @@ protected:
         }, timeoutMs);
     }
 
+    /** Waits until the area looks the same in two grabs a moment apart
+        (what the program draws there is done). */
+    bool settles (juce::Rectangle<int> area, int timeoutMs = 10000)
+    {
+        auto last = screen (area);
+        return waitUntil ([&] {
+            juce::Thread::sleep (200);
+            const auto now = screen (area);
+            bool same = true;
+            for (int y = 0; y < now.getHeight() && same; ++y)
+                for (int x = 0; x < now.getWidth() && same; ++x)
+                    same = now.getPixelAt (x, y) == last.getPixelAt (x, y);
+            last = now;
+            return same;
+        }, timeoutMs);
+    }
+
     /** A menu's item chosen with the keys (Down to the item, Return), typed
         into the window under the menu, which passes them to the menu. */
     bool chooseMenuItem (const XWindows::Window& under, int item)
@@ -896,19 +941,37 @@ protected:
     void learnCueTrigger (const XWindows::Window& cueList)
     {
         beginStep ("learn the cue's MIDI trigger");
-        mouse.click (at (cueList, 400, 73)); // the first group's row
         // (The editor's "Cue" tab: the trigger panel at its right.)
         const Point panel (4 + 1 + 600 - 2 - 160, 30 + 515 + 30 + 1);
-        juce::Thread::sleep (500 * slowness);
-        mouse.click (at (cueList, panel.x + 60, panel.y + 16)); // "Trigger By Midi"
+        const auto toggle = at (cueList, panel.x + 60, panel.y + 16);
         const auto learn = at (cueList, panel.x + 38, panel.y + 42);
+        const juce::Rectangle<int> toggleArea (toggle.x - 55, toggle.y - 10, 150, 20);
+        const juce::Rectangle<int> learnArea (learn.x - 30, learn.y - 10, 70, 20);
         const juce::Rectangle<int> description (learn.x - 30, learn.y + 16, 150, 20);
-        juce::Thread::sleep (300 * slowness);
+        // The list's editor follows the selection a moment after the click
+        // (from the message loop): each click below waits for what the one
+        // before shows, as a musician waits to see it.  (Seen on a loaded
+        // machine: the note played before the program had taken the click
+        // on "Learn", so nothing was learnt.)
+        // (The group's number and name: another group's editor, or none,
+        // showed before; the editor shown still when the row was selected.)
+        const juce::Rectangle<int> basics (cueList.x + 10, cueList.y + 590, 250, 90);
+        const auto before = screen (basics);
+        mouse.click (at (cueList, 400, 73)); // the first group's row
+        areaChanges (basics, before, 20000);
+        ASSERT_TRUE (settles (basics) && settles (toggleArea)) << where() << ": the group's editor kept changing";
+        const auto noLearn = screen (learnArea);
+        mouse.click (toggle); // "Trigger By Midi"
+        ASSERT_TRUE (areaChanges (learnArea, noLearn, 20000) && settles (learnArea))
+            << where() << ": \"Trigger By Midi\" did not show \"Learn\"";
+        const auto learnIdle = screen (learnArea);
         const auto noMessage = screen (description);
         mouse.click (learn);
         restPointer();
+        ASSERT_TRUE (areaChanges (learnArea, learnIdle, 20000))
+            << where() << ": \"Learn\" did not turn to listening";
         ASSERT_TRUE (playIntoMidiPipe ({ 0x90, 0x3c, 0x64 })) << where() << ": the program does not read the pipe";
-        EXPECT_TRUE (areaChanges (description, noMessage))
+        EXPECT_TRUE (areaChanges (description, noMessage, 20000))
             << where() << ": no message learnt; "
             << UiTestSupport::saveArtefact (screen ({ cueList.x, cueList.y, cueList.width, cueList.height }),
                                             "VelarionShow-cue-editor.png").getFullPathName();
@@ -1068,7 +1131,7 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
         for (int attempt = 0; attempt < 3 && ! editor.has_value(); ++attempt)
         {
             clickInMain (boxAt (1, 0), 2);
-            editor = newWindow (sized (600, 300), 5000);
+            editor = newWindow (sized (600, 300), 20000); // (see setGainInEditor)
         }
         ASSERT_TRUE (editor.has_value()) << where() << ": no editor";
         juce::Image picture;
@@ -1179,18 +1242,39 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     ASSERT_TRUE (waitUntil ([&] { return hasRow (*cueList, 175); }, 5000)) << where() << ": no second cue; "
               << UiTestSupport::saveArtefact (screen ({ cueList->x, cueList->y, cueList->width, cueList->height }),
                                               "VelarionShow-cue-list.png").getFullPathName();
-    mouse.click (tempoRow); // its editor below the tree
+    {
+        // Its editor follows the selection a moment after the click (from
+        // the message loop): the field is clicked once the editor shows.
+        // (Seen on a loaded machine: clicked at once, the click reached the
+        // editor shown before, and the "90" typed went there.)
+        const juce::Rectangle<int> editorArea (cueList->x + 10, cueList->y + 560, 250, 120);
+        const auto before = screen (editorArea);
+        mouse.click (tempoRow); // its editor below the tree
+        // (Unchanged when the new cue's editor showed already.)
+        areaChanges (editorArea, before, 20000);
+        ASSERT_TRUE (settles (editorArea)) << where() << ": the cue editor kept changing; "
+            << UiTestSupport::saveArtefact (screen ({ cueList->x, cueList->y, cueList->width, cueList->height }),
+                                            "VelarionShow-cue-list.png").getFullPathName();
+    }
     mouse.click (at (*cueList, 72, 607)); // "New Tempo:"
     ASSERT_TRUE (XWindows::sendKey (cueList->id, XK_a, XK_Control_L)) << where();
     ASSERT_TRUE (XWindows::typeText (cueList->id, "90")) << where();
     ASSERT_TRUE (XWindows::sendKey (cueList->id, XK_Return)) << where();
 
     beginStep ("fire the tempo cue");
-    // (The first cue fired last: the list has no next cue, so the new
-    // group is fired by a double click on its row.)
-    mouse.click (at (*cueList, 400, 141), 1, 2);
-    restPointer();
-    // (Checked in the saved file below.)
+    {
+        // (The first cue fired last: the list has no next cue, so the new
+        // group is fired by a double click on its row.)  The main window's
+        // "Project Tempo" then shows the new tempo (checked in the saved
+        // file below).
+        const auto tempoShown = [&] { const auto p = inMain (1100, 28); return juce::Rectangle<int> (p.x, p.y, 110, 28); };
+        const auto before = screen (tempoShown());
+        mouse.click (at (*cueList, 400, 141), 1, 2);
+        restPointer();
+        EXPECT_TRUE (areaChanges (tempoShown(), before, 20000))
+            << where() << ": the project tempo shown stayed; "
+            << UiTestSupport::saveArtefact (screen ({ 0, 0, 1920, 1080 }), "VelarionShow-tempo.png").getFullPathName();
+    }
 
     // An audio cue: a sound file dropped from outside (as from a file
     // manager) below the cues, fired by a double click on its row, heard

@@ -198,12 +198,14 @@ void DockablePanelComponent::showIconFloater (bool show)
 
     if (show)
     {
-        floater.setVisible (true);
-        floater.toFront (true);
-        floater.resized();
+        // Placed before it shows: shown first, it would appear where it was
+        // and jump beside the icon.
         const auto screen = getScreenPosition();
         const int x = (dockArea != nullptr && dockArea->side == 0) ? screen.x + iconSize : screen.x - floatingWidth;
         floater.setTopLeftPosition (x, screen.y);
+        floater.setVisible (true);
+        floater.toFront (true);
+        floater.resized();
 
         if (dockArea != nullptr)
             for (auto* other : dockArea->panels)

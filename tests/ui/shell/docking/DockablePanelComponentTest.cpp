@@ -4,6 +4,7 @@
 #include "look/EmbeddedImages.h"
 #include "ui/look/FloatingToolWindows.h"
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace UiTestSupport;
 using juce::Colour;
@@ -299,13 +300,29 @@ TEST_F (DockablePanelTest, IconsOfACollapsedAreaShowOneFloaterAtATime)
     EXPECT_TRUE (a.getFloater().isOnDesktop());
     EXPECT_FALSE (a.getFloater().isVisible());
 
-    // A click on the icon shows the floater beside it, top edges level.
+    // A click on the icon shows the floater beside it, top edges level:
+    // shown where it stays (placed after it shows, it jumps there from
+    // where it was made).
+    struct Appearance : juce::ComponentListener
+    {
+        void componentVisibilityChanged (juce::Component& c) override
+        {
+            if (auto* peer = c.getPeer(); peer != nullptr && c.isVisible())
+                shownAt = peer->getBounds().getPosition();
+        }
+        std::optional<juce::Point<int>> shownAt;
+    } appearance;
+    a.getFloater().addComponentListener (&appearance);
     const auto icon = a.getScreenBounds().getCentre();
     rig->press (icon);
     rig->release (icon);
+    a.getFloater().removeComponentListener (&appearance);
     ASSERT_TRUE (a.getFloater().isVisible());
     EXPECT_EQ (a.getFloater().getBounds(),
                juce::Rectangle<int> (a.getScreenX() + 55, a.getScreenY(), a.floatingWidth, a.floatingHeight));
+    ASSERT_TRUE (appearance.shownAt.has_value());
+    EXPECT_EQ (appearance.shownAt->toString(), a.getFloater().getPosition().toString())
+        << "the floater showed elsewhere and was moved";
     EXPECT_EQ (a.getContent()->getBounds(), juce::Rectangle<int> (0, 12, a.floatingWidth, a.floatingHeight - 12));
 
     // Another icon of the area: its floater shows, the first one hides.
