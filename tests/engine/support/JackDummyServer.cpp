@@ -165,8 +165,21 @@ void JackDummyServer::stop()
         unsetenv ("JACK_DEFAULT_SERVER");
         kill (pid, SIGTERM);
 
+        // A server now and then ignores SIGTERM (seen after a window test
+        // failed beside it): it is killed after 20 s, its registry entry
+        // reclaimed by the next server of its place.
         int status = 0;
-        waitpid (pid, &status, 0);
+        const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+        while (waitpid (pid, &status, WNOHANG) == 0)
+        {
+            if (std::chrono::steady_clock::now() > giveUpAt)
+            {
+                kill (pid, SIGKILL);
+                waitpid (pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
         pid = -1;
     }
 }

@@ -33,7 +33,7 @@ public:
         when it could not be started within 120 s. */
     bool start (int sampleRate = 48000, int blockSize = 256, int numCapturePorts = 2, int numPlaybackPorts = 2);
 
-    /** Stops the server (SIGTERM, then waits for it). */
+    /** Stops the server (SIGTERM, then waits for it; SIGKILL after 20 s). */
     void stop();
 
     /** Opens this server's "system" device in the manager through JUCE's
