@@ -79,11 +79,14 @@ constexpr int audioCueRowY = 207;
 /** The level of the sound file that the audio cue plays. */
 constexpr float toneLevel = 0.5f;
 
-/** The UDP port that the test's OSC controller listens on. */
-constexpr int oscPort = 47391;
-
 class VelarionShow : public VelarionProcessTest
 {
+protected:
+    /** The UDP port that the test's OSC controller listens on: one that was
+        free when the show came to it (two test runs side by side play
+        their shows at once). */
+    int oscPort = 0;
+
 protected:
     void SetUp() override
     {
@@ -1314,11 +1317,14 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     ASSERT_TRUE (windowGone ("Cue List 1")) << where();
 
     // The cue list fired from a control surface: an OSC controller that
-    // listens on a fixed port, sent the program's cue commands.
-    beginStep ("check that the OSC port is free");
+    // listens on a port the system found free, sent the program's cue
+    // commands.
+    beginStep ("find a free OSC port");
     {
         juce::DatagramSocket probe;
-        ASSERT_TRUE (probe.bindToPort (oscPort)) << where() << ": UDP port " << oscPort << " is in use";
+        ASSERT_TRUE (probe.bindToPort (0)) << where() << ": no UDP port could be bound";
+        oscPort = probe.getBoundPort();
+        ASSERT_GT (oscPort, 0) << where();
     }
     ASSERT_NO_FATAL_FAILURE (addOscController ("Stage", oscPort));
 
