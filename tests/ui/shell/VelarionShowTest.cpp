@@ -358,7 +358,13 @@ protected:
                 return w.width > 100 && w.width < 500 && w.height > 20 && w.height < 100;
             }, 5000);
             if (menu.has_value())
+            {
                 mouse.click (at (*menu, menu->width / 2, menu->height * 3 / 4));
+                // The pointer stays on the item until the menu has gone: the
+                // menu picks the item under the pointer when it handles the
+                // click, which a slow program (valgrind) does seconds later.
+                noWindow ([&] (const XWindows::Window& w) { return w.id == menu->id; }, 10000);
+            }
             else
                 ASSERT_TRUE (XWindows::sendKey (manager->id, XK_Up) && XWindows::sendKey (manager->id, XK_Return)) << where();
             restPointer(); // (off the button, whose look tells whether the scan runs)
