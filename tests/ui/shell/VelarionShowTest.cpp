@@ -1572,7 +1572,9 @@ TEST_F (VelarionShow, TheFirstHalfRunsCleanUnderValgrind)
     beginStep ("quit under valgrind");
     restPointer();
     ASSERT_TRUE (key (XK_q, XK_Control_L)) << where();
-    ASSERT_TRUE (velarion.waitForExit (180000)) << where() << ": " << velarion.describe();
+    // (Valgrind checks for leaks as the program ends: minutes on a loaded
+    // machine.)
+    ASSERT_TRUE (velarion.waitForExit (360000)) << where() << ": " << velarion.describe();
     EXPECT_TRUE (velarion.process().exitedWith (0))
         << where() << ": " << velarion.describe() << "\n" << report.loadFileAsString();
     EXPECT_EQ (report.loadFileAsString().trim(), "") << where();
