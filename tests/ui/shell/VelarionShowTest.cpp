@@ -1571,7 +1571,14 @@ TEST_F (VelarionShow, TheFirstHalfRunsCleanUnderValgrind)
 
     beginStep ("quit under valgrind");
     restPointer();
-    ASSERT_TRUE (key (XK_q, XK_Control_L)) << where();
+    // (Again while the main window stays: seen once, the slow program never
+    // took the first Ctrl+Q.)
+    bool quitting = false;
+    for (int attempt = 0; attempt < 3 && ! quitting; ++attempt)
+    {
+        ASSERT_TRUE (key (XK_q, XK_Control_L)) << where();
+        quitting = windowGone ("Velarion", false, 6000);
+    }
     // (Valgrind checks for leaks as the program ends: minutes on a loaded
     // machine.)
     ASSERT_TRUE (velarion.waitForExit (360000)) << where() << ": " << velarion.describe();
