@@ -136,9 +136,12 @@ bool JackDummyServer::takeAPlace()
     // and a ninth server started beside them is refused; with many servers
     // up, a new client is now and then refused too ("Cannot open ...
     // client", its shared memory not found).  Test servers take one of
-    // three places (lock files closed on exec, so the server itself never
-    // holds one).
-    constexpr int numPlaces = 3;
+    // five places (lock files closed on exec, so the server itself never
+    // holds one): two test runs side by side start their two end-to-end
+    // shows each first, and those hold a place for minutes; the fifth keeps
+    // the other JACK tests going meanwhile.  Three stay for servers that
+    // are not the tests'.
+    constexpr int numPlaces = 5;
     std::vector<std::string> places;
     for (int place = 0; place < numPlaces; ++place)
         places.push_back ("/tmp/velarion-jack-test-" + std::to_string (getuid()) + "-" + std::to_string (place) + ".lock");

@@ -16,9 +16,9 @@ class AudioIODevice;
     side by side never share a server.
 
     JACK keeps at most eight servers on a machine, and the ninth refuses
-    its clients (with many up, a client now and then too), so at most three
+    its clients (with many up, a client now and then too), so at most five
     test servers run at a time (across test runs side by side too): start
-    waits for one of three lock files, held
+    waits for one of five lock files, held
     until the server object goes or its test program ends (a server
     stopped and started again keeps its place).  A server dies
     with its test program. */

@@ -23,6 +23,7 @@
 #include "ui/commands/CommandIDs.h"
 #include "ui/shell/docking/VRPanelManager.h"
 #include "UiComponentRig.h"
+#include "ui/ShownPlaceRecorder.h"
 #include "library/plugins/PluginSlots.h"
 
 namespace
@@ -217,25 +218,20 @@ TEST_F (CommandDispatchTest, ControllerCommandsShowTheWindowInTheirMode)
     // component, before its native window is made (made at the left edge
     // and moved after, it jumps on the screen, and a tool that finds it as
     // it appears clicks where it no longer is).
-    struct Appearance : juce::ComponentListener
-    {
-        void componentVisibilityChanged (juce::Component& c) override
-        {
-            if (auto* peer = c.getPeer(); peer != nullptr && c.isVisible())
-                madeAt = peer->getBounds().getPosition();
-        }
-        std::optional<juce::Point<int>> madeAt;
-    } appearance;
     window.setVisible (false);
     window.setTopLeftPosition (0, 50);
-    window.addComponentListener (&appearance);
-    const bool invoked = invoke (CommandIDs::hardwareControllersSetup);
-    window.removeComponentListener (&appearance);
+    bool invoked = false;
+    std::optional<juce::Point<int>> madeAt;
+    {
+        ShownPlaceRecorder appearance (window);
+        invoked = invoke (CommandIDs::hardwareControllersSetup);
+        madeAt = appearance.shownAt;
+    }
     ASSERT_TRUE (invoked);
     EXPECT_FALSE (window.getEditor().isMapMode());
     EXPECT_NE (window.getX(), 0);
-    ASSERT_TRUE (appearance.madeAt.has_value()) << "the window was not put on the desktop";
-    EXPECT_EQ (appearance.madeAt->toString(), window.getScreenPosition().toString())
+    ASSERT_TRUE (madeAt.has_value()) << "the window was not put on the desktop";
+    EXPECT_EQ (madeAt->toString(), window.getScreenPosition().toString())
         << "its native window was made elsewhere and moved";
 
     // Moved by the user: it stays where it was left.

@@ -1,5 +1,6 @@
 #include "DockTestRig.h"
 #include "support/TestHelpers.h"
+#include "ui/ShownPlaceRecorder.h"
 #include "ui/UiTestSupport.h"
 #include "look/EmbeddedImages.h"
 #include "ui/look/FloatingToolWindows.h"
@@ -303,25 +304,19 @@ TEST_F (DockablePanelTest, IconsOfACollapsedAreaShowOneFloaterAtATime)
     // A click on the icon shows the floater beside it, top edges level:
     // shown where it stays (placed after it shows, it jumps there from
     // where it was made).
-    struct Appearance : juce::ComponentListener
+    std::optional<juce::Point<int>> shownAt;
     {
-        void componentVisibilityChanged (juce::Component& c) override
-        {
-            if (auto* peer = c.getPeer(); peer != nullptr && c.isVisible())
-                shownAt = peer->getBounds().getPosition();
-        }
-        std::optional<juce::Point<int>> shownAt;
-    } appearance;
-    a.getFloater().addComponentListener (&appearance);
-    const auto icon = a.getScreenBounds().getCentre();
-    rig->press (icon);
-    rig->release (icon);
-    a.getFloater().removeComponentListener (&appearance);
+        ShownPlaceRecorder appearance (a.getFloater());
+        const auto icon = a.getScreenBounds().getCentre();
+        rig->press (icon);
+        rig->release (icon);
+        shownAt = appearance.shownAt;
+    }
     ASSERT_TRUE (a.getFloater().isVisible());
     EXPECT_EQ (a.getFloater().getBounds(),
                juce::Rectangle<int> (a.getScreenX() + 55, a.getScreenY(), a.floatingWidth, a.floatingHeight));
-    ASSERT_TRUE (appearance.shownAt.has_value());
-    EXPECT_EQ (appearance.shownAt->toString(), a.getFloater().getPosition().toString())
+    ASSERT_TRUE (shownAt.has_value());
+    EXPECT_EQ (shownAt->toString(), a.getFloater().getPosition().toString())
         << "the floater showed elsewhere and was moved";
     EXPECT_EQ (a.getContent()->getBounds(), juce::Rectangle<int> (0, 12, a.floatingWidth, a.floatingHeight - 12));
 
