@@ -302,6 +302,24 @@ protected:
 
     void restPointer() { mouse.moveTo (inMain (mainWindow().width / 2, mainWindow().height - 40)); }
 
+    /** Clicks a button that closes the window (its close button, its
+        "Close"), again while the window stays: now and then the first click
+        on such a button is lost on a loaded machine, landing on it (seen on
+        the controllers window and the cue list; cause not found).  A
+        musician clicks again, and so does the test, saying so. */
+    bool closeWithClick (const XWindows::Window& window, Point button, const juce::String& name)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            if (attempt > 0)
+                std::cerr << "[ show note ] \"" << name << "\" closed with a click again (" << attempt << ")\n";
+            mouse.click (at (window, button.x, button.y));
+            if (windowGone (name, false, 5000))
+                return true;
+        }
+        return false;
+    }
+
     juce::String knownPlugins() const { return velarion.dataFile ("Plugins.xml").loadFileAsString(); }
 
     //==========================================================================
@@ -766,18 +784,9 @@ protected:
             gone = noWindow ([&] (const XWindows::Window& w) { return w.id == callOut->id; }, 3000);
         }
         ASSERT_TRUE (gone) << where() << ": the call-out stayed" << windowList();
-        // (The first click on "Close" after the call-out went was lost in
-        // about one show in four, landing on the button: cause not found.
-        // A musician clicks again, and so does the test, saying so.)
-        bool closedWindow = false;
-        for (int attempt = 0; attempt < 3 && ! closedWindow; ++attempt)
-        {
-            if (attempt > 0)
-                std::cerr << "[ show note ] the controllers window's Close clicked again (" << attempt << ")\n";
-            mouse.click (at (*controllers, controllers->width - 81, controllers->height - 21)); // "Close"
-            closedWindow = windowGone ("Controllers", false, 5000);
-        }
-        ASSERT_TRUE (closedWindow) << where() << ": the controllers window stayed open";
+        ASSERT_TRUE (closeWithClick (*controllers, { controllers->width - 81, controllers->height - 21 }, // "Close"
+                                     "Controllers"))
+            << where() << ": the controllers window stayed open";
         restPointer();
     }
 
@@ -1319,8 +1328,8 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     EXPECT_TRUE (levelBecomes (client, 1, toneLevel, 0.02f, seen))
         << where() << ": the second output carries " << seen << ", the tone " << toneLevel;
 
-    mouse.click (at (*cueList, cueList->width - 21, 17)); // the close button
-    ASSERT_TRUE (windowGone ("Cue List 1")) << where();
+    ASSERT_TRUE (closeWithClick (*cueList, { cueList->width - 21, 17 }, "Cue List 1")) // the close button
+        << where() << ": the cue list stayed open";
 
     // The cue list fired from a control surface: an OSC controller that
     // listens on a port the system found free, sent the program's cue
@@ -1347,8 +1356,8 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
         ASSERT_TRUE (cueListForMidi.has_value()) << where() << ": the cue list did not open" << windowList();
         ASSERT_NO_FATAL_FAILURE (hearMidiInputInCueList (*cueListForMidi));
         ASSERT_NO_FATAL_FAILURE (learnCueTrigger (*cueListForMidi));
-        mouse.click (at (*cueListForMidi, cueListForMidi->width - 21, 17)); // the close button
-        ASSERT_TRUE (windowGone ("Cue List 1")) << where();
+        ASSERT_TRUE (closeWithClick (*cueListForMidi, { cueListForMidi->width - 21, 17 }, "Cue List 1")) // the close button
+            << where() << ": the cue list stayed open";
     }
 
     beginStep ("fire the cue from MIDI");
@@ -1484,8 +1493,8 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
 
     // The controller came back with the project and listens again.
     beginStep ("fire the cue over OSC after the restart");
-    mouse.click (at (*cueListAgain, cueListAgain->width - 21, 17)); // the close button (it covers the chains)
-    ASSERT_TRUE (windowGone ("Cue List 1")) << where();
+    ASSERT_TRUE (closeWithClick (*cueListAgain, { cueListAgain->width - 21, 17 }, "Cue List 1")) // the close button (it covers the chains)
+        << where() << ": the cue list stayed open";
     ASSERT_NO_FATAL_FAILURE (turnGainDown (client, peakBefore));
     EXPECT_TRUE (fireFirstCueOverOsc (client, oscPort, peakBefore, seen))
         << where() << ": the first output carries " << seen << ", " << peakBefore << " in the snapshot";
