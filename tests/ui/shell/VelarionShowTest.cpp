@@ -302,6 +302,25 @@ protected:
 
     void restPointer() { mouse.moveTo (inMain (mainWindow().width / 2, mainWindow().height - 40)); }
 
+    /** Does what should change the sound (a click or a double click on a
+        row or a button) and waits for it, doing it again while the sound
+        does not come: a click is now and then lost on a loaded machine (see
+        closeWithClick).  Only for what may be done twice (a recall, an
+        audio cue started again). */
+    bool actUntilHeard (const char* what, const std::function<void()>& act, const std::function<bool (int)>& heard)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            if (attempt > 0)
+                std::cerr << "[ show note ] " << what << " again, nothing heard (" << attempt << ")\n";
+            act();
+            restPointer();
+            if (heard (attempt < 2 ? 10000 : 20000))
+                return true;
+        }
+        return false;
+    }
+
     /** Clicks a button that closes the window (its close button, its
         "Close"), again while the window stays: now and then the first click
         on such a button is lost on a loaded machine, landing on it (seen on
@@ -1215,10 +1234,12 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     ASSERT_NO_FATAL_FAILURE (turnGainDown (client, peakBefore));
 
     beginStep ("recall the plug-in snapshot");
-    clickInMain (Layout::navigatorFirstPlugin);
-    clickInMain (Layout::pluginSnapshotRow, 2); // a double click recalls
-    restPointer();
-    EXPECT_TRUE (levelBecomes (client, 0, peakBefore, 0.01f, seen))
+    const auto recallPluginSnapshot = [&] {
+        clickInMain (Layout::navigatorFirstPlugin);
+        clickInMain (Layout::pluginSnapshotRow, 2); // a double click recalls
+    };
+    const auto hearStoredGain = [&] (int timeoutMs) { return levelBecomes (client, 0, peakBefore, 0.01f, seen, timeoutMs); };
+    EXPECT_TRUE (actUntilHeard ("the plug-in snapshot recalled", recallPluginSnapshot, hearStoredGain))
         << where() << ": the first output carries " << seen << ", " << peakBefore << " when stored";
 
     // A cue list whose cue recalls the plug-in snapshot: the snapshot's
@@ -1323,9 +1344,9 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
 
     beginStep ("fire the audio cue");
     EXPECT_TRUE (levelBecomes (client, 1, 0.0f, 0.0f, seen)) << where() << ": the second output carries " << seen;
-    mouse.click (at (*cueList, 400, Layout::audioCueRowY), 1, 2);
-    restPointer();
-    EXPECT_TRUE (levelBecomes (client, 1, toneLevel, 0.02f, seen))
+    const auto hearTone = [&] (int timeoutMs) { return levelBecomes (client, 1, toneLevel, 0.02f, seen, timeoutMs); };
+    EXPECT_TRUE (actUntilHeard ("the audio cue fired", [&] { mouse.click (at (*cueList, 400, Layout::audioCueRowY), 1, 2); },
+                                hearTone))
         << where() << ": the second output carries " << seen << ", the tone " << toneLevel;
 
     ASSERT_TRUE (closeWithClick (*cueList, { cueList->width - 21, 17 }, "Cue List 1")) // the close button
@@ -1377,10 +1398,11 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     EXPECT_TRUE (levelBecomes (client, 0, 0.0f, 0.0f, seen)) << where() << ": the first output carries " << seen;
 
     beginStep ("recall the global snapshot");
-    clickInMain (Layout::globalSnapshotRow);
-    clickInMain (Layout::globalSnapshotRecall);
-    restPointer();
-    EXPECT_TRUE (levelBecomes (client, 0, peakBefore, 0.01f, seen))
+    const auto recallGlobalSnapshot = [&] {
+        clickInMain (Layout::globalSnapshotRow);
+        clickInMain (Layout::globalSnapshotRecall);
+    };
+    EXPECT_TRUE (actUntilHeard ("the global snapshot recalled", recallGlobalSnapshot, hearStoredGain))
         << where() << ": the first output carries " << seen << ", " << peakBefore << " when stored";
 
     ASSERT_NO_FATAL_FAILURE (saveAs (project));
@@ -1454,18 +1476,12 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     clickInMain (Layout::navigatorFirstChainMute);
     restPointer();
     EXPECT_TRUE (levelBecomes (client, 0, 0.0f, 0.0f, seen)) << where() << ": the first output carries " << seen;
-    clickInMain (Layout::globalSnapshotRow);
-    clickInMain (Layout::globalSnapshotRecall);
-    restPointer();
-    EXPECT_TRUE (levelBecomes (client, 0, peakBefore, 0.01f, seen))
+    EXPECT_TRUE (actUntilHeard ("the global snapshot recalled", recallGlobalSnapshot, hearStoredGain))
         << where() << ": the first output carries " << seen << ", " << peakBefore << " when stored";
 
     beginStep ("recall the plug-in snapshot after the restart");
     ASSERT_NO_FATAL_FAILURE (turnGainDown (client, peakBefore));
-    clickInMain (Layout::navigatorFirstPlugin);
-    clickInMain (Layout::pluginSnapshotRow, 2);
-    restPointer();
-    EXPECT_TRUE (levelBecomes (client, 0, peakBefore, 0.01f, seen))
+    EXPECT_TRUE (actUntilHeard ("the plug-in snapshot recalled", recallPluginSnapshot, hearStoredGain))
         << where() << ": the first output carries " << seen << ", " << peakBefore << " when stored";
 
     beginStep ("fire the cue after the restart");
@@ -1486,9 +1502,8 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
 
     beginStep ("fire the audio cue after the restart");
     EXPECT_TRUE (levelBecomes (client, 1, 0.0f, 0.0f, seen)) << where() << ": the second output carries " << seen;
-    mouse.click (at (*cueListAgain, 400, Layout::audioCueRowY), 1, 2);
-    restPointer();
-    EXPECT_TRUE (levelBecomes (client, 1, toneLevel, 0.02f, seen))
+    EXPECT_TRUE (actUntilHeard ("the audio cue fired", [&] { mouse.click (at (*cueListAgain, 400, Layout::audioCueRowY), 1, 2); },
+                                hearTone))
         << where() << ": the second output carries " << seen << ", the tone " << toneLevel;
 
     // The controller came back with the project and listens again.
