@@ -547,12 +547,19 @@ protected:
     {
         // (Again, at the header's place then, when a loaded machine moved
         // the pair after the click was aimed.)
+        const auto editorGone = [&] (int timeoutMs) {
+            return noWindow ([&] (const XWindows::Window& w) { return w.id == editor.id; }, timeoutMs);
+        };
         for (int attempt = 0; attempt < 3; ++attempt)
         {
+            // (No header after a click: the pair is closing, the header
+            // first; a loaded machine can take seconds over the editor.)
             const auto header = headerOf (editor);
+            if (! header.has_value() && attempt > 0 && editorGone (20000))
+                return;
             ASSERT_TRUE (header.has_value()) << where() << ": no header above the editor";
             mouse.click (at (*header, header->width - 13, 16)); // the close cross
-            if (noWindow ([&] (const XWindows::Window& w) { return w.id == editor.id; }, attempt < 2 ? 5000 : 10000))
+            if (editorGone (attempt < 2 ? 5000 : 10000))
                 return;
         }
         FAIL() << where() << ": the plug-in window did not close" << windowList();
