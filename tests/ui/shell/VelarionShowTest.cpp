@@ -312,7 +312,7 @@ protected:
         for (int attempt = 0; attempt < 3; ++attempt)
         {
             if (attempt > 0)
-                std::cerr << "[ show note ] " << what << " again, nothing heard (" << attempt << ")\n";
+                std::cerr << "[ show note ] " << what << " again, nothing heard (" << attempt << ")" << windowList() << "\n";
             act();
             restPointer();
             if (heard (attempt < 2 ? 10000 : 20000))
@@ -331,7 +331,8 @@ protected:
         for (int attempt = 0; attempt < 3; ++attempt)
         {
             if (attempt > 0)
-                std::cerr << "[ show note ] \"" << name << "\" closed with a click again (" << attempt << ")\n";
+                std::cerr << "[ show note ] \"" << name << "\" closed with a click again (" << attempt << ")"
+                          << windowList() << "\n";
             mouse.click (at (window, button.x, button.y));
             if (windowGone (name, false, 5000))
                 return true;
