@@ -133,7 +133,11 @@ protected:
 
     bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
     {
-        return VelarionProcess::waitUntil (condition, timeoutMs * slowness);
+        // (A slow program's waits grow, but to two minutes at most: the steps
+        // that try again would otherwise wait out the whole test's limit
+        // and end it without saying where.)
+        const int limitMs = slowness == 1 ? timeoutMs : juce::jmin (timeoutMs * slowness, juce::jmax (timeoutMs, 120000));
+        return VelarionProcess::waitUntil (condition, limitMs);
     }
 
     /** The main window (the widest window titled "Velarion"). */
@@ -355,6 +359,8 @@ protected:
         std::optional<XWindows::Window> manager;
         for (int attempt = 0; attempt < 3 && ! manager.has_value(); ++attempt)
         {
+            if (attempt > 0)
+                std::cerr << "[ show note ] the plug-in manager asked for again (" << attempt << ")" << windowList() << "\n";
             clickInMain (Layout::optionsMenu);
             ASSERT_TRUE (key (XK_Down) && key (XK_Down) && key (XK_Return)) << where();
             manager = windowNamed ("Plugin Manager", false, attempt < 2 ? 3000 : 10000);
@@ -383,6 +389,8 @@ protected:
         std::optional<XWindows::Window> folders;
         for (int attempt = 0; attempt < 3 && ! folders.has_value(); ++attempt)
         {
+            if (attempt > 0)
+                std::cerr << "[ show note ] no folders asked for by Tamblin (" << attempt << ")" << windowList() << "\n";
             if (attempt > 0 && scanRuns())
             {
                 folders = windowNamed ("Select folders to scan...", true, 40000);
@@ -404,7 +412,10 @@ protected:
                 noWindow ([&] (const XWindows::Window& w) { return w.id == menu->id; }, 10000);
             }
             else
+            {
+                std::cerr << "[ show note ] no menu of the scan button; its item chosen by keys\n";
                 ASSERT_TRUE (XWindows::sendKey (manager->id, XK_Up) && XWindows::sendKey (manager->id, XK_Return)) << where();
+            }
             restPointer(); // (off the button, whose look tells whether the scan runs)
             folders = windowNamed ("Select folders to scan...", true, attempt < 2 ? 20000 : 40000);
         }
