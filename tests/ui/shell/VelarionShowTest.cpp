@@ -1595,7 +1595,11 @@ TEST_F (VelarionShow, TheFirstHalfRunsCleanUnderValgrind)
                             "--log-file=" + report.getFullPathName() });
 
     beginStep ("start under valgrind");
-    ASSERT_TRUE (jack.start()) << jack.getError();
+    // (Large blocks: under valgrind the program's threads take turns, and
+    // an audio thread called 187 times a second left the message thread so
+    // little that a menu took a minute to show on a loaded machine.  This
+    // half of the show listens to nothing.)
+    ASSERT_TRUE (jack.start (48000, 4096)) << jack.getError();
     ASSERT_TRUE (velarion.start()) << where();
     ASSERT_TRUE (waitUntil ([&] { return log().contains ("Log started: "); }, 30000))
         << where() << ": " << velarion.describe();
