@@ -304,7 +304,16 @@ protected:
         mouse.click (inMain (point.x, point.y), 1, clicks);
     }
 
-    void restPointer() { mouse.moveTo (inMain (mainWindow().width / 2, mainWindow().height - 40)); }
+    /** Moves the pointer to a place in the main window where it covers
+        nothing.  A button asks where the pointer is when it handles the
+        press (a live question to the X server), and takes no click when
+        the pointer has left it by then: a moment is left first for a slow
+        program to handle the click just made. */
+    void restPointer()
+    {
+        juce::Thread::sleep (250 * slowness);
+        mouse.moveTo (inMain (mainWindow().width / 2, mainWindow().height - 40));
+    }
 
     /** Does what should change the sound (a click or a double click on a
         row or a button) and waits for it, doing it again while the sound
