@@ -1,7 +1,12 @@
 #include "ui/shell/UncoveredAreaRepainter.h"
+#include <X11/Xlib.h>
 
 UncoveredAreaRepainter::UncoveredAreaRepainter()
 {
+    wakeConnection = XOpenDisplay (nullptr);
+    if (wakeConnection != nullptr)
+        wakeAtom = XInternAtom (wakeConnection, "VELARION_WAKE", False);
+
     lastShown = findShownWindows();
     juce::Desktop::getInstance().addFocusChangeListener (this);
     followSomeWindow();
@@ -13,6 +18,26 @@ UncoveredAreaRepainter::~UncoveredAreaRepainter()
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     if (isFollowedPeerThere())
         followedPeer->removeVBlankListener (this);
+    if (wakeConnection != nullptr)
+        XCloseDisplay (wakeConnection);
+}
+
+void UncoveredAreaRepainter::wakeTheFramework()
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    if (wakeConnection == nullptr || ! isFollowedPeerThere() || now - lastWakeMs < 1000u / wakesPerSecond)
+        return;
+    lastWakeMs = now;
+
+    // A client message of a type the framework does not know: it is read
+    // and dropped, and everything queued before it is handled with it.
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = (::Window) followedPeer->getNativeHandle();
+    event.xclient.message_type = wakeAtom;
+    event.xclient.format = 32;
+    XSendEvent (wakeConnection, event.xclient.window, False, NoEventMask, &event);
+    XFlush (wakeConnection);
 }
 
 bool UncoveredAreaRepainter::isFollowedPeerThere() const

@@ -3,14 +3,26 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <vector>
 
-/** Paints again what a closed window of this program uncovers.
+struct _XDisplay;
+
+/** Paints again what a closed window of this program uncovers, and wakes
+    the framework for X events left waiting in its queue.
+
+    The framework handles its X events when its connection to the server
+    has new data; but any of its round trips to the server (closing a
+    window, asking where the pointer is, a repaint) reads the events that
+    came meanwhile into the connection's queue without handling them, and
+    they wait there until the next event arrives (usually a mouse move).
+    A click made while the pointer then stays still is handled only when
+    the pointer moves again.  So on each frame (at most wakesPerSecond
+    times a second) the watcher sends the followed window an event of its
+    own, from a connection of its own, and the framework, woken by it,
+    handles all that waits.
 
     Without a window manager the X server tells the windows below a closed
-    one to paint the uncovered area (Expose), but the framework closes a
-    window with a round trip to the server that reads those events into
-    the connection's queue without handling them; they wait there until
-    the next event arrives (usually a mouse move), and the closed window's
-    pixels stay on the screen until then.  This watcher looks at the
+    one to paint the uncovered area (Expose), and those events wait the
+    same way: the closed window's pixels would stay on the screen until
+    the next event.  This watcher also looks at the
     program's native windows; for each window that went away or was hidden
     since the last look, it repaints the part of every other showing window
     that the window covered.  With a window manager that already happens;
@@ -41,10 +53,15 @@ public:
     bool isWaitingForAWindow() const noexcept { return isTimerRunning(); }
 
     static constexpr int checksPerSecond = 20;
+    static constexpr int wakesPerSecond = 25;
 
 private:
     void timerCallback() override { check(); }
-    void onVBlank() override { check(); }
+    void onVBlank() override
+    {
+        wakeTheFramework();
+        check();
+    }
     void globalFocusChanged (juce::Component*) override { check(); }
 
     /** Follows the frames of a window that still exists, or runs the timer
@@ -61,7 +78,13 @@ private:
     /** The showing windows and where they stand on the screen. */
     static std::vector<Shown> findShownWindows();
 
+    /** Sends the followed window the wake-up event (see the class note). */
+    void wakeTheFramework();
+
     std::vector<Shown> lastShown;
+    _XDisplay* wakeConnection = nullptr;
+    unsigned long wakeAtom = 0;
+    juce::uint32 lastWakeMs = 0;
     juce::ComponentPeer* followedPeer = nullptr; // whose frames call check()
     juce::uint32 followedPeerId = 0;
 

@@ -2,8 +2,10 @@
 // test display has none): the window below paints the uncovered area again
 // at once, with no mouse move or other event to wake it.
 #include "support/TestHelpers.h"
+#include "ui/FakeMouse.h"
 #include "ui/UiTestSupport.h"
 #include "ui/shell/UncoveredAreaRepainter.h"
+#include "ui/shell/VelarionProcess.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -107,4 +109,57 @@ TEST (UncoveredAreaRepainter, LooksAtAWindowsFramesAndPollsOnlyWithoutAWindow)
     below.removeFromDesktop();
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return repainter.isWaitingForAWindow(); }, 5000))
         << "waited for the watcher to poll again once no window was left";
+}
+
+// A click that one of the framework's round trips read into its queue (here
+// the question where the pointer is) is handled without a mouse move or
+// any other event: before, it waited for the next one, and a click on a
+// button while the pointer stayed still did nothing.
+TEST (UncoveredAreaRepainter, AClickLeftInTheFrameworksQueueIsHandledWithoutAMouseMove)
+{
+    if (! TestHelpers::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+    FakeMouse mouse;
+    if (! mouse.isAvailable())
+        GTEST_SKIP() << "needs the XTest extension";
+    const XWindows::KeyboardLock inputLock; // the pointer is shared
+
+    struct ButtonWindow : juce::Component
+    {
+        ButtonWindow()
+        {
+            setOpaque (true);
+            addAndMakeVisible (button);
+            button.onClick = [this] { ++clicks; };
+            setBounds (600, 400, 200, 100);
+            button.setBounds (getLocalBounds());
+            addToDesktop (0);
+            setVisible (true);
+        }
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+        juce::TextButton button { "Press" };
+        int clicks = 0;
+    } window;
+    ASSERT_TRUE (screenShows ({ 610, 410 }, window.button.findColour (juce::TextButton::buttonColourId)))
+        << "waited for the button to show";
+    const juce::Point<int> centre (700, 450);
+    mouse.moveTo (centre);
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return window.button.isOver(); }, 5000))
+        << "waited for the button to see the pointer";
+
+    UncoveredAreaRepainter repainter;
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ! repainter.isWaitingForAWindow(); }, 5000))
+        << "waited for the watcher to follow a window";
+
+    for (int round = 0; round < 3; ++round)
+    {
+        const int before = window.clicks;
+        mouse.setButton (true);
+        mouse.setButton (false);
+        // The question reads the press and the release into the queue (the
+        // server has them: the fake mouse's calls wait for it).
+        juce::ignoreUnused (juce::ModifierKeys::getCurrentModifiersRealtime());
+        EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return window.clicks > before; }, 3000))
+            << "round " << round << ": the click waited in the queue for 3 s";
+    }
 }
