@@ -124,8 +124,15 @@ bool PluginSnapshot::recallInto (PluginContainer* plugin, bool loadChunk, const 
             if (! chunkToSet.isEmpty())
                 slot.setStateInformation (chunkToSet.getData(), (int) chunkToSet.getSize());
 
+            // Only the values that differ from the plug-in's are written.
+            // A write is an event for the plug-in's next block even when it
+            // changes nothing, and some plug-ins make MIDI of such events:
+            // a JUCE-built VST3 has a parameter for every controller of
+            // every channel (2080 of them) and sends a controller message
+            // for each write, which every later slot then carries.
             for (const auto& [index, value] : values)
-                slot.setParameter (index, value);
+                if (slot.getParameter (index) != value)
+                    slot.setParameter (index, value);
         };
         writeChunkAndValues (target);
 
