@@ -133,7 +133,11 @@ protected:
 
     bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
     {
-        return VelarionProcess::waitUntil (condition, timeoutMs * slowness);
+        // (A slow program's waits grow, but to two minutes at most: the steps
+        // that try again would otherwise wait out the whole test's limit
+        // and end it without saying where.)
+        const int limitMs = slowness == 1 ? timeoutMs : juce::jmin (timeoutMs * slowness, juce::jmax (timeoutMs, 120000));
+        return VelarionProcess::waitUntil (condition, limitMs);
     }
 
     /** The main window (the widest window titled "Velarion"). */
@@ -300,7 +304,35 @@ protected:
         mouse.click (inMain (point.x, point.y), 1, clicks);
     }
 
-    void restPointer() { mouse.moveTo (inMain (mainWindow().width / 2, mainWindow().height - 40)); }
+    /** Moves the pointer to a place in the main window where it covers
+        nothing.  A button asks where the pointer is when it handles the
+        press (a live question to the X server), and takes no click when
+        the pointer has left it by then: a moment is left first for a slow
+        program to handle the click just made. */
+    void restPointer()
+    {
+        juce::Thread::sleep (250 * slowness);
+        mouse.moveTo (inMain (mainWindow().width / 2, mainWindow().height - 40));
+    }
+
+    /** Does what should change the sound (a click or a double click on a
+        row or a button) and waits for it, doing it again while the sound
+        does not come: a click is now and then lost on a loaded machine (see
+        closeWithClick).  Only for what may be done twice (a recall, an
+        audio cue started again). */
+    bool actUntilHeard (const char* what, const std::function<void()>& act, const std::function<bool (int)>& heard)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            if (attempt > 0)
+                std::cerr << "[ show note ] " << what << " again, nothing heard (" << attempt << ")" << windowList() << "\n";
+            act();
+            restPointer();
+            if (heard (attempt < 2 ? 10000 : 20000))
+                return true;
+        }
+        return false;
+    }
 
     /** Clicks a button that closes the window (its close button, its
         "Close"), again while the window stays: now and then the first click
@@ -312,7 +344,8 @@ protected:
         for (int attempt = 0; attempt < 3; ++attempt)
         {
             if (attempt > 0)
-                std::cerr << "[ show note ] \"" << name << "\" closed with a click again (" << attempt << ")\n";
+                std::cerr << "[ show note ] \"" << name << "\" closed with a click again (" << attempt << ")"
+                          << windowList() << "\n";
             mouse.click (at (window, button.x, button.y));
             if (windowGone (name, false, 5000))
                 return true;
@@ -335,6 +368,8 @@ protected:
         std::optional<XWindows::Window> manager;
         for (int attempt = 0; attempt < 3 && ! manager.has_value(); ++attempt)
         {
+            if (attempt > 0)
+                std::cerr << "[ show note ] the plug-in manager asked for again (" << attempt << ")" << windowList() << "\n";
             clickInMain (Layout::optionsMenu);
             ASSERT_TRUE (key (XK_Down) && key (XK_Down) && key (XK_Return)) << where();
             manager = windowNamed ("Plugin Manager", false, attempt < 2 ? 3000 : 10000);
@@ -363,6 +398,8 @@ protected:
         std::optional<XWindows::Window> folders;
         for (int attempt = 0; attempt < 3 && ! folders.has_value(); ++attempt)
         {
+            if (attempt > 0)
+                std::cerr << "[ show note ] no folders asked for by Tamblin (" << attempt << ")" << windowList() << "\n";
             if (attempt > 0 && scanRuns())
             {
                 folders = windowNamed ("Select folders to scan...", true, 40000);
@@ -384,7 +421,10 @@ protected:
                 noWindow ([&] (const XWindows::Window& w) { return w.id == menu->id; }, 10000);
             }
             else
+            {
+                std::cerr << "[ show note ] no menu of the scan button; its item chosen by keys\n";
                 ASSERT_TRUE (XWindows::sendKey (manager->id, XK_Up) && XWindows::sendKey (manager->id, XK_Return)) << where();
+            }
             restPointer(); // (off the button, whose look tells whether the scan runs)
             folders = windowNamed ("Select folders to scan...", true, attempt < 2 ? 20000 : 40000);
         }
@@ -528,12 +568,19 @@ protected:
     {
         // (Again, at the header's place then, when a loaded machine moved
         // the pair after the click was aimed.)
+        const auto editorGone = [&] (int timeoutMs) {
+            return noWindow ([&] (const XWindows::Window& w) { return w.id == editor.id; }, timeoutMs);
+        };
         for (int attempt = 0; attempt < 3; ++attempt)
         {
+            // (No header after a click: the pair is closing, the header
+            // first; a loaded machine can take seconds over the editor.)
             const auto header = headerOf (editor);
+            if (! header.has_value() && attempt > 0 && editorGone (20000))
+                return;
             ASSERT_TRUE (header.has_value()) << where() << ": no header above the editor";
             mouse.click (at (*header, header->width - 13, 16)); // the close cross
-            if (noWindow ([&] (const XWindows::Window& w) { return w.id == editor.id; }, attempt < 2 ? 5000 : 10000))
+            if (editorGone (attempt < 2 ? 5000 : 10000))
                 return;
         }
         FAIL() << where() << ": the plug-in window did not close" << windowList();
@@ -1215,10 +1262,12 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     ASSERT_NO_FATAL_FAILURE (turnGainDown (client, peakBefore));
 
     beginStep ("recall the plug-in snapshot");
-    clickInMain (Layout::navigatorFirstPlugin);
-    clickInMain (Layout::pluginSnapshotRow, 2); // a double click recalls
-    restPointer();
-    EXPECT_TRUE (levelBecomes (client, 0, peakBefore, 0.01f, seen))
+    const auto recallPluginSnapshot = [&] {
+        clickInMain (Layout::navigatorFirstPlugin);
+        clickInMain (Layout::pluginSnapshotRow, 2); // a double click recalls
+    };
+    const auto hearStoredGain = [&] (int timeoutMs) { return levelBecomes (client, 0, peakBefore, 0.01f, seen, timeoutMs); };
+    EXPECT_TRUE (actUntilHeard ("the plug-in snapshot recalled", recallPluginSnapshot, hearStoredGain))
         << where() << ": the first output carries " << seen << ", " << peakBefore << " when stored";
 
     // A cue list whose cue recalls the plug-in snapshot: the snapshot's
@@ -1323,9 +1372,9 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
 
     beginStep ("fire the audio cue");
     EXPECT_TRUE (levelBecomes (client, 1, 0.0f, 0.0f, seen)) << where() << ": the second output carries " << seen;
-    mouse.click (at (*cueList, 400, Layout::audioCueRowY), 1, 2);
-    restPointer();
-    EXPECT_TRUE (levelBecomes (client, 1, toneLevel, 0.02f, seen))
+    const auto hearTone = [&] (int timeoutMs) { return levelBecomes (client, 1, toneLevel, 0.02f, seen, timeoutMs); };
+    EXPECT_TRUE (actUntilHeard ("the audio cue fired", [&] { mouse.click (at (*cueList, 400, Layout::audioCueRowY), 1, 2); },
+                                hearTone))
         << where() << ": the second output carries " << seen << ", the tone " << toneLevel;
 
     ASSERT_TRUE (closeWithClick (*cueList, { cueList->width - 21, 17 }, "Cue List 1")) // the close button
@@ -1377,10 +1426,11 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     EXPECT_TRUE (levelBecomes (client, 0, 0.0f, 0.0f, seen)) << where() << ": the first output carries " << seen;
 
     beginStep ("recall the global snapshot");
-    clickInMain (Layout::globalSnapshotRow);
-    clickInMain (Layout::globalSnapshotRecall);
-    restPointer();
-    EXPECT_TRUE (levelBecomes (client, 0, peakBefore, 0.01f, seen))
+    const auto recallGlobalSnapshot = [&] {
+        clickInMain (Layout::globalSnapshotRow);
+        clickInMain (Layout::globalSnapshotRecall);
+    };
+    EXPECT_TRUE (actUntilHeard ("the global snapshot recalled", recallGlobalSnapshot, hearStoredGain))
         << where() << ": the first output carries " << seen << ", " << peakBefore << " when stored";
 
     ASSERT_NO_FATAL_FAILURE (saveAs (project));
@@ -1454,18 +1504,12 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     clickInMain (Layout::navigatorFirstChainMute);
     restPointer();
     EXPECT_TRUE (levelBecomes (client, 0, 0.0f, 0.0f, seen)) << where() << ": the first output carries " << seen;
-    clickInMain (Layout::globalSnapshotRow);
-    clickInMain (Layout::globalSnapshotRecall);
-    restPointer();
-    EXPECT_TRUE (levelBecomes (client, 0, peakBefore, 0.01f, seen))
+    EXPECT_TRUE (actUntilHeard ("the global snapshot recalled", recallGlobalSnapshot, hearStoredGain))
         << where() << ": the first output carries " << seen << ", " << peakBefore << " when stored";
 
     beginStep ("recall the plug-in snapshot after the restart");
     ASSERT_NO_FATAL_FAILURE (turnGainDown (client, peakBefore));
-    clickInMain (Layout::navigatorFirstPlugin);
-    clickInMain (Layout::pluginSnapshotRow, 2);
-    restPointer();
-    EXPECT_TRUE (levelBecomes (client, 0, peakBefore, 0.01f, seen))
+    EXPECT_TRUE (actUntilHeard ("the plug-in snapshot recalled", recallPluginSnapshot, hearStoredGain))
         << where() << ": the first output carries " << seen << ", " << peakBefore << " when stored";
 
     beginStep ("fire the cue after the restart");
@@ -1486,9 +1530,8 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
 
     beginStep ("fire the audio cue after the restart");
     EXPECT_TRUE (levelBecomes (client, 1, 0.0f, 0.0f, seen)) << where() << ": the second output carries " << seen;
-    mouse.click (at (*cueListAgain, 400, Layout::audioCueRowY), 1, 2);
-    restPointer();
-    EXPECT_TRUE (levelBecomes (client, 1, toneLevel, 0.02f, seen))
+    EXPECT_TRUE (actUntilHeard ("the audio cue fired", [&] { mouse.click (at (*cueListAgain, 400, Layout::audioCueRowY), 1, 2); },
+                                hearTone))
         << where() << ": the second output carries " << seen << ", the tone " << toneLevel;
 
     // The controller came back with the project and listens again.
@@ -1561,7 +1604,11 @@ TEST_F (VelarionShow, TheFirstHalfRunsCleanUnderValgrind)
                             "--log-file=" + report.getFullPathName() });
 
     beginStep ("start under valgrind");
-    ASSERT_TRUE (jack.start()) << jack.getError();
+    // (Large blocks: under valgrind the program's threads take turns, and
+    // an audio thread called 187 times a second left the message thread so
+    // little that a menu took a minute to show on a loaded machine.  This
+    // half of the show listens to nothing.)
+    ASSERT_TRUE (jack.start (48000, 4096)) << jack.getError();
     ASSERT_TRUE (velarion.start()) << where();
     ASSERT_TRUE (waitUntil ([&] { return log().contains ("Log started: "); }, 30000))
         << where() << ": " << velarion.describe();
