@@ -119,15 +119,24 @@ bool PluginSnapshot::recallInto (PluginContainer* plugin, bool loadChunk, const 
         if (program >= 0)
             target.setCurrentProgram (program);
 
-        auto writeChunkAndValues = [chunkToSet, values] (PluginContainer& slot)
+        // With onlyChanged, only the values that differ from the plug-in's
+        // are written.  A write is an event for the plug-in's next block
+        // even when it changes nothing, and some plug-ins make MIDI of such
+        // events: a JUCE-built VST3 has a parameter for every controller of
+        // every channel (2080 of them) and sends a controller message for
+        // each write, which every later slot of the chain then carries.
+        // After a program change the host's copy of the values may not yet
+        // show what the program set: that writing again writes them all.
+        auto writeChunkAndValues = [chunkToSet, values] (PluginContainer& slot, bool onlyChanged)
         {
             if (! chunkToSet.isEmpty())
                 slot.setStateInformation (chunkToSet.getData(), (int) chunkToSet.getSize());
 
             for (const auto& [index, value] : values)
-                slot.setParameter (index, value);
+                if (! onlyChanged || slot.getParameter (index) != value)
+                    slot.setParameter (index, value);
         };
-        writeChunkAndValues (target);
+        writeChunkAndValues (target, true);
 
         // A plug-in that takes a program change (made by the program or by a
         // stored value of its program parameter) only in its next block would
@@ -139,7 +148,7 @@ bool PluginSnapshot::recallInto (PluginContainer* plugin, bool loadChunk, const 
                 {
                     if (earlierWrite != nullptr)
                         earlierWrite (slot);
-                    again (slot);
+                    again (slot, false);
                 });
     };
 

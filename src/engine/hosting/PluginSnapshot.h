@@ -50,13 +50,14 @@ public:
         chunk go in first; a filter that excludes any parameter (value 1)
         suppresses both, as the chunk would overwrite that parameter.  Then
         each stored parameter value is set, except those the filter maps to
-        a non-zero value.  Parameters the snapshot does not hold are left
-        as they are; values beyond the plug-in's parameter count are
-        dropped from the snapshot.  When the program changed on a plug-in
-        that takes a program change only in its next block (a VST3), the
-        chunk and values go in once more after that block, from the
-        message thread (PluginContainer::writeAgainAfterProgramChange); what
-        an earlier recall left pending then goes in first.
+        a non-zero value and those the plug-in already has when they are
+        written.  Parameters the snapshot does not hold are left as they
+        are; values beyond the plug-in's parameter count are dropped from
+        the snapshot.  When the program changed on a plug-in that takes a
+        program change only in its next block (a VST3), the chunk and all
+        the values go in once more after that block, from the message
+        thread (PluginContainer::writeAgainAfterProgramChange); what an
+        earlier recall left pending then goes in first.
 
         The writes are made on the message thread: called on another thread
         (a cue's step, which holds the message thread), they are posted to

@@ -404,6 +404,58 @@ TEST_F (GlobalSnapshotRecallTest, AMidiNoteFromAnInputRecallsASnapshot)
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return std::abs (gainOf (solo) - 0.5f) < 1.0e-4f; }, 2000));
 }
 
+TEST_F (GlobalSnapshotRecallTest, ARecallWritesOnlyTheValuesThatDifferSoNoMidiFloodFollows)
+{
+    // A JUCE-built VST3 (the test plug-ins are) has a parameter for each
+    // MIDI controller of each channel and makes a controller message of
+    // every write to one, in its next block, changed or not.  Written
+    // wholesale by a recall, some 2000 messages per plug-in ran down the
+    // chain in one block: the audio callback of a show stalled for hundreds
+    // of milliseconds at each global snapshot.
+    auto* chain = makeChain();
+    auto* first = chain->getPlugin (0);
+    int modWheel = -1; // channel 1, controller 1
+    for (int i = 0; i < first->getNumParameters(); ++i)
+        if (first->getParameterName (i) == "MIDI CC 0|1")
+            modWheel = i;
+    ASSERT_GE (modWheel, 0) << "the test plug-in has no MIDI controller parameters";
+
+    juce::AudioBuffer<float> audio (juce::jmax (2, chain->getTotalNumInputChannels(), chain->getTotalNumOutputChannels()),
+                                    blockSize);
+    juce::MidiBuffer midi;
+    // The MIDI the chain hands on in one block: the one after the recall.
+    const auto midiLeavingTheChain = [&]
+    {
+        audio.clear();
+        midi.clear();
+        chain->processBlock (audio, midi);
+        return midi.getNumEvents();
+    };
+
+    setGain (first, 0.5f);
+    render();
+    auto* snapshot = list->addNewSnapshot ("Verse");
+    ASSERT_NE (snapshot, nullptr);
+    ASSERT_EQ (midiLeavingTheChain(), 0);
+
+    // The gain back, and nothing else written: no MIDI.
+    setGain (first, 0.25f);
+    ASSERT_EQ (midiLeavingTheChain(), 0);
+    list->recallSnapshot (snapshot);
+    EXPECT_EQ (midiLeavingTheChain(), 0);
+    EXPECT_NEAR (gainOf (first), 0.5f, 1.0e-4f);
+
+    // A controller moved since the capture is written back: that one
+    // message, with the stored value.
+    first->setParameter (modWheel, 0.5f);
+    ASSERT_EQ (midiLeavingTheChain(), 1);
+    list->recallSnapshot (snapshot);
+    ASSERT_EQ (midiLeavingTheChain(), 1);
+    const auto message = (*midi.begin()).getMessage();
+    EXPECT_TRUE (message.isControllerOfType (1) && message.getChannel() == 1 && message.getControllerValue() == 0)
+        << message.getDescription();
+}
+
 //==============================================================================
 TEST_F (GlobalSnapshotRecallTest, AMorphStepsTowardsTheStoredValuesBlockByBlock)
 {
