@@ -26,6 +26,9 @@
 # plug-ins: "debian" (the default: Debian's lsp-plugins-vst and zam-plugins
 # where installed, else the test plug-ins), "test" (the test plug-ins the
 # build made), or a project file of one's own (played without cues).
+# The server runs with real-time scheduling, as on a musician's machine,
+# when this machine allows it (SOAK_REALTIME=0 turns it off), and without
+# where it does not; the first line of the report says which.
 # Needs jackd (jackd2), oscsend and oscdump (liblo-tools).  Velarion runs
 # with a home folder of its own, so the user's settings are not touched.
 set -eu
@@ -74,11 +77,16 @@ mkfifo "$pedal"
 osc_in=$((20000 + $$ % 20000))
 osc_out=$((osc_in + 1))
 export JACK_DEFAULT_SERVER="velarion-soak-$$"
+scheduling="--no-realtime"
+if [ "${SOAK_REALTIME:-1}" != 0 ] && chrt -f 10 true 2>/dev/null; then
+    scheduling="-R -P 70"
+fi
 # JACK keeps at most 8 servers in its registry, and a server that was
 # killed keeps its place there: on a machine busy with tests a place may
 # take a while to come free.
 for attempt in $(seq 1 30); do
-    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 128 >"$home/jackd.txt" 2>&1 &
+    # shellcheck disable=SC2086
+    jackd $scheduling -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 128 >"$home/jackd.txt" 2>&1 &
     jack_pid=$!
     jack_wait -s "$JACK_DEFAULT_SERVER" -w -t 30 >/dev/null 2>&1 && break
     kill "$jack_pid" 2>/dev/null && wait "$jack_pid" 2>/dev/null || true
@@ -209,7 +217,7 @@ busiest() {
         '{ used = 100 * ($4 - $2) / t / s; if (used > 0.05) printf "    %6.2f %% %s (%s)\n", used, $3, $1 }' | sort -rn | head -5
 }
 
-echo "show soak: $minutes min on a JACK dummy server at 48 kHz / 128 frames, project $(basename "$project")"
+echo "show soak: $minutes min on a JACK dummy server at 48 kHz / 128 frames ($scheduling), project $(basename "$project")"
 if [ "$cues" -gt 0 ]; then
     # The gain cues among the cues fired, and the feedback values that tell
     # of them (chain 1's output gain x 0.25, see bench/show_project.cpp),
