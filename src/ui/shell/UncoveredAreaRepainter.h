@@ -14,10 +14,11 @@ struct _XDisplay;
     came meanwhile into the connection's queue without handling them, and
     they wait there until the next event arrives (usually a mouse move).
     A click made while the pointer then stays still is handled only when
-    the pointer moves again.  So on each frame (at most wakesPerSecond
-    times a second) the watcher sends the followed window an event of its
-    own, from a connection of its own, and the framework, woken by it,
-    handles all that waits.
+    the pointer moves again.  So on a frame (at most wakesPerSecond times
+    a second) the watcher sends the followed window an event of its own,
+    from a connection of its own, and the framework, woken by it, handles
+    all that waits: a click waits a tenth of a second at most, and an
+    idle program wakes no more than that for it.
 
     Without a window manager the X server tells the windows below a closed
     one to paint the uncovered area (Expose), and those events wait the
@@ -53,7 +54,7 @@ public:
     bool isWaitingForAWindow() const noexcept { return isTimerRunning(); }
 
     static constexpr int checksPerSecond = 20;
-    static constexpr int wakesPerSecond = 25;
+    static constexpr int wakesPerSecond = 10;
 
 private:
     void timerCallback() override { check(); }
