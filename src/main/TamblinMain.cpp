@@ -1,6 +1,8 @@
-// Tamblin's entry point: the plug-in scanner program.
+// Tamblin's entry point: the plug-in scanner program, started once the X
+// display knows the window-manager atoms that the framework relies on.
 #include "scanner/NewScannerApplication.h"
 #include "look/ModalPromptService.h"
+#include "look/WindowManagerAtoms.h"
 
 namespace
 {
@@ -10,6 +12,9 @@ juce::JUCEApplicationBase* createTamblin() { return new NewScannerApplication();
 int main (int argc, char* argv[])
 {
     NewScannerApplication::closeInheritedHandles();
+    // (Alone on a bare X server the framework finds none of the window-
+    // manager atoms it relies on: see WindowManagerAtoms.)
+    WindowManagerAtoms::intern();
     juce::JUCEApplicationBase::createInstance = &createTamblin;
 
     // The folder dialog is asked in a modal window (tests answer it from a

@@ -2,7 +2,7 @@
 // application object, once the X display knows the window-manager atoms
 // that the framework relies on.
 #include "ui/shell/Velarion2Application.h"
-#include "ui/shell/WindowManagerAtoms.h"
+#include "look/WindowManagerAtoms.h"
 
 JUCE_CREATE_APPLICATION_DEFINE (Velarion2Application)
 

@@ -105,4 +105,8 @@ TEST (TamblinWindows, TheFolderDialogAndTheScanWindowOpenAtTheirSizeAndScanIsCli
                         << process.describe();
     EXPECT_TRUE (process.exitedWith (0)) << process.describe();
     EXPECT_TRUE (scanWindowShown) << "the scan window as seen: " << describe (seen);
+    // On a bare X server (the test display resets when its last client
+    // goes) the framework's window-manager atoms exist only because Tamblin
+    // made them: without, every window request failed with BadAtom.
+    EXPECT_FALSE (process.describe().contains ("BadAtom")) << process.describe();
 }

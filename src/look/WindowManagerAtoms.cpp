@@ -1,4 +1,4 @@
-#include "ui/shell/WindowManagerAtoms.h"
+#include "look/WindowManagerAtoms.h"
 #include <X11/Xlib.h>
 
 namespace WindowManagerAtoms
