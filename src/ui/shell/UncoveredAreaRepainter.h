@@ -17,8 +17,7 @@ struct _XDisplay;
     the pointer moves again.  So on a frame (at most wakesPerSecond times
     a second) the watcher sends the followed window an event of its own,
     from a connection of its own, and the framework, woken by it, handles
-    all that waits: a click waits a tenth of a second at most, and an
-    idle program wakes no more than that for it.
+    all that waits: a click waits a frame or two at most.
 
     Without a window manager the X server tells the windows below a closed
     one to paint the uncovered area (Expose), and those events wait the
@@ -54,7 +53,7 @@ public:
     bool isWaitingForAWindow() const noexcept { return isTimerRunning(); }
 
     static constexpr int checksPerSecond = 20;
-    static constexpr int wakesPerSecond = 10;
+    static constexpr int wakesPerSecond = 25;
 
 private:
     void timerCallback() override { check(); }
