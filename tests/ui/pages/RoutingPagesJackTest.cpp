@@ -20,6 +20,8 @@ TEST (RoutingPagesJack, TheGridAndTheWireViewPatchAChainBetweenTheInterfacesChan
         rig.player->audioDeviceStopped(); // the server plays it from here on
         ASSERT_NE (server.openDevice (*rig.core, channels, channels), nullptr) << server.getError();
         auto& router = *rig.router;
+        // (The device reopens with its real channels from the message
+        // thread: a loaded machine took more than 10 s over it.)
         ASSERT_TRUE (TestHelpers::runMessageLoopUntil (
             [&] {
                 auto* in = router.getNodeForId (Router::hardwareInputNodeId);
@@ -27,7 +29,8 @@ TEST (RoutingPagesJack, TheGridAndTheWireViewPatchAChainBetweenTheInterfacesChan
                 return in != nullptr && out != nullptr && in->getProcessor()->getTotalNumOutputChannels() == channels
                        && out->getProcessor()->getTotalNumInputChannels() == channels;
             },
-            10000));
+            60000))
+            << "waited 60 s for the hardware nodes to take the device's " << channels << " channels";
 
         PatchGridView grid (rig.dataModule.get());
         WireView wires (rig.dataModule.get());
