@@ -96,9 +96,13 @@ constexpr juce::int64 patienceNs = 10000;
 constexpr juce::int64 idleShareInBlock = 16;
 
 /** Between blocks a worker spins from this share of the period before the
-    next block is due (at most maxLeadNs) to this share after it. */
-constexpr juce::int64 leadShare = 32;
-constexpr juce::int64 maxLeadNs = 50000;
+    next block is due (at most maxLeadNs) to this share after it.  The lead
+    covers how late a timed sleep ends and how early a device's callback
+    comes against the last one's start plus a period (tens of microseconds
+    each on a busy machine): a worker still asleep when the block opens has
+    to be woken, and that costs the block more than a worker's share. */
+constexpr juce::int64 leadShare = 8;
+constexpr juce::int64 maxLeadNs = 250000;
 constexpr juce::int64 lateShare = 4;
 
 /** Sleep without a block in sight: the worker looks again after this. */
