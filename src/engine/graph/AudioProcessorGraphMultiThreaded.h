@@ -570,6 +570,7 @@ private:
     alignas (64) std::atomic<juce::uint32> blockNumber { 0 };
     std::atomic<bool> parallelWork { false };
     std::atomic<juce::int64> nextBlockDueNs { 0 }; // 0: not known
+    juce::int64 lastDueNs = 0; // when the open or last block was due (audio thread)
     std::atomic<juce::int64> blockPeriodNs { 0 };
     std::atomic<int> audioThreadPolicy { 0 };
     std::atomic<int> audioThreadPriority { 0 };

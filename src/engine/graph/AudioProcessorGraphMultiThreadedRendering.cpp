@@ -238,6 +238,7 @@ void AudioProcessorGraphMultiThreaded::renderAlone (juce::uint32 block) noexcept
     waitUntilNoRendererInBlock();
     jobsLeft.store (0, std::memory_order_relaxed);
     nextBlockDueNs.store (0, std::memory_order_relaxed);
+    lastDueNs = 0;
     renderingAlone.store (true, std::memory_order_relaxed);
 
     blockNumber.store (block, std::memory_order_relaxed);
@@ -264,9 +265,18 @@ void AudioProcessorGraphMultiThreaded::renderWithWorkers (juce::uint32 block, ju
     waits.enterWaitNs = start - waitStart;
 
     // When the next block is due, for the workers' sleep between blocks; a
-    // graph without parallel work lets them sleep until woken.
+    // graph without parallel work lets them sleep until woken.  A block
+    // that opens a little after it was due (the audio thread woke late)
+    // leaves the next where the device's pace puts it, a period after this
+    // one was due, so that the workers are not late for it as well; one
+    // that opens early, or far off, sets the pace anew.
+    auto due = start + period;
+    if (lastDueNs != 0 && start >= lastDueNs && start - lastDueNs < juce::jmin (maxLeadNs, period / leadShare))
+        due = lastDueNs + period;
+    lastDueNs = parallel ? due : 0;
+
     blockPeriodNs.store (period, std::memory_order_relaxed);
-    nextBlockDueNs.store (parallel ? start + period : 0, std::memory_order_relaxed);
+    nextBlockDueNs.store (lastDueNs, std::memory_order_relaxed);
     renderingAlone.store (false, std::memory_order_relaxed);
     for (auto* worker : workers)
         worker->busyNs.store (0, std::memory_order_relaxed);
