@@ -385,6 +385,7 @@ public:
         juce::int64 longestJobNs = 0; // of those, and its node
         juce::uint32 longestJobNodeId = 0;
         juce::int64 longestWakeNs = 0; // a wake of a sleeping worker, system call included
+        int workersAsleepAtOpen = 0;   // to be woken once work is ready for them
         /** Seen once the audio thread had been idle for idleProbeNs: jobs
             another renderer was running (the first one's node), and workers
             inside the block. */

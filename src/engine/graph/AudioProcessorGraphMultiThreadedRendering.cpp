@@ -289,6 +289,7 @@ void AudioProcessorGraphMultiThreaded::renderWithWorkers (juce::uint32 block, ju
 
     blockNumber.store (block, std::memory_order_relaxed);
     isProcessing.store (true, std::memory_order_seq_cst); // opens the block
+    waits.workersAsleepAtOpen = sleepingWorkers.load (std::memory_order_relaxed);
 
     // The audio thread takes one of the jobs that are ready from the start.
     if (parallel)
