@@ -251,11 +251,12 @@ TEST_F (GraphTest, EveryBlockIsSilentBeforeTheStartAndWhileSuspended)
     EXPECT_EQ (samplesOf (renderOnes(), 0), std::vector<float> (64, 2.0f));
 }
 
-// A device reopened with more channels at the same rate and block size
-// prepares the graph again without releasing it first (the device's
-// connections can change while it runs): the I/O nodes take the new
-// channel counts all the same.
-TEST_F (GraphTest, TheIoNodesFollowTheGraphsChannelsWhenPreparedAgainWithoutARelease)
+// A device stopped and opened again with more channels at the same rate
+// and block size: a change of the graph while it was stopped (a node
+// added) prepared its nodes again for the old channels, and the new start
+// then found them prepared for its rate and block size.  The I/O nodes
+// take the new channel counts all the same.
+TEST_F (GraphTest, TheIoNodesFollowTheGraphsChannelsWhenADeviceReopensWithMoreChannels)
 {
     TestGraph graph;
     graph.setPlayConfigDetails (2, 2, 48000.0, 64);
@@ -267,6 +268,8 @@ TEST_F (GraphTest, TheIoNodesFollowTheGraphsChannelsWhenPreparedAgainWithoutARel
     ASSERT_EQ (in->getTotalNumOutputChannels(), 2);
     ASSERT_EQ (out->getTotalNumInputChannels(), 2);
 
+    graph.releaseResources();
+    graph.addNode (new TestNode (1, 1), 39);
     graph.setPlayConfigDetails (8, 6, 48000.0, 64);
     graph.prepareToPlay (48000.0, 64);
     EXPECT_EQ (in->getTotalNumOutputChannels(), 8);
