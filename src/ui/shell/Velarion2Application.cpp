@@ -137,6 +137,7 @@ void Velarion2Application::initialise (const juce::String& commandLine)
         splash->setAlwaysOnTop (false);
 
     mainWindow = window.get();
+    meterUpdater->followFramesOf (window.get());
     meterUpdater->setUpdating (true);
     AppUndoManager::get();
     splash->deleteAfterDelay (juce::RelativeTime::seconds (splashSeconds), true);
