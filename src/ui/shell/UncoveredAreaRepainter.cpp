@@ -92,8 +92,10 @@ std::vector<UncoveredAreaRepainter::Shown> UncoveredAreaRepainter::findShownWind
     for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
     {
         auto* peer = juce::ComponentPeer::getPeer (i);
+        // A window's isShowing asks the server whether it is minimised, as
+        // isMinimised does: one question a window and frame is enough.
         auto& window = peer->getComponent();
-        if (window.isShowing() && ! peer->isMinimised())
+        if (window.isVisible() && ! peer->isMinimised())
             shown.push_back ({ peer, window.getScreenBounds() });
     }
     return shown;
