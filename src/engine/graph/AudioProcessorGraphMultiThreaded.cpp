@@ -388,14 +388,27 @@ void AudioProcessorGraphMultiThreaded::replaceIdleWorkersIfSwitchingToThreads (b
 void AudioProcessorGraphMultiThreaded::prepareChangedProcessors (const juce::ReferenceCountedArray<Node>& newRenderList,
                                                                  double sampleRate, int blockSize)
 {
-    // Processors to prepare: new ones, and those prepared for other settings.
+    // Processors to prepare: new ones, and those prepared for other settings
+    // (for the I/O nodes these include the graph's channel counts, which a
+    // device reopened with other channels changes without a release first).
     // Those the audio thread renders are first taken out of the rendering.
     juce::Array<Node*> toPrepare;
     bool anyRendered = false;
 
+    const auto ioChannelsDiffer = [this] (const Node& node) {
+        const auto* io = dynamic_cast<const AudioGraphIOProcessor*> (node.processor.get());
+        if (io == nullptr)
+            return false;
+        const int wanted = io->getType() == AudioGraphIOProcessor::audioInputNode    ? getTotalNumInputChannels()
+                         : io->getType() == AudioGraphIOProcessor::audioOutputNode ? getTotalNumOutputChannels()
+                                                                                   : 0;
+        return io->getTotalNumInputChannels() + io->getTotalNumOutputChannels() != wanted;
+    };
+
     for (auto* node : newRenderList)
     {
-        if (! node->prepared.load() || node->preparedSampleRate != sampleRate || node->preparedBlockSize != blockSize)
+        if (! node->prepared.load() || node->preparedSampleRate != sampleRate || node->preparedBlockSize != blockSize
+            || ioChannelsDiffer (*node))
         {
             toPrepare.add (node);
             anyRendered = anyRendered || renderList.contains (node);

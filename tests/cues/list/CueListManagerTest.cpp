@@ -8,6 +8,7 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TestHelpers.h"
 #include <atomic>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -321,21 +322,38 @@ TEST_F (CueListManagerTest, ShowControlGoFiresTheCueOfTheListsItIsFor)
 //==============================================================================
 namespace
 {
-// Records the time of every step it is ticked in, until told to stop.
+// Records the time of every step it is ticked in, until told to stop,
+// and which of them began a pass: the tick's thread waited (for its timer
+// or the lists' lock) since the step before, a voluntary switch of the
+// thread.  The time between steps cannot tell: a loaded machine can stop
+// the thread for milliseconds in the middle of a pass.
 class ProbeCue : public CueAction
 {
 public:
-    ProbeCue() : CueAction (27) { times.reserve (20000); }
+    ProbeCue()
+        : CueAction (27)
+    {
+        times.reserve (20000);
+        passStarts.reserve (20000);
+    }
 
     bool perform (CueListHost&, DataModule&) override
     {
+        rusage usage {};
+        getrusage (RUSAGE_THREAD, &usage);
         if (times.size() < times.capacity())
+        {
             times.push_back (juce::Time::getMillisecondCounterHiRes());
+            passStarts.push_back (times.size() == 1 || usage.ru_nvcsw != lastWaits);
+        }
+        lastWaits = usage.ru_nvcsw;
         ++calls;
         return stop.load();
     }
 
     std::vector<double> times;
+    std::vector<bool> passStarts;
+    long lastWaits = 0;
     std::atomic<int> calls { 0 };
     std::atomic<bool> stop { false };
 };
@@ -430,11 +448,11 @@ TEST_F (CueListManagerTest, WaitsAndFadesKeepToTheClockWhenTheTickRunsLate)
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return list->getNumRunningCues() == 0; }));
     ASSERT_TRUE (finished);
 
-    // Passes, from the probe: steps made in one pass are microseconds apart.
+    // Passes, from the probe: the first step of each.
     std::vector<double> passes;
-    for (auto t : probe->times)
-        if (passes.empty() || t - passes.back() > 1.0)
-            passes.push_back (t);
+    for (size_t i = 0; i < probe->times.size(); ++i)
+        if (probe->passStarts[i])
+            passes.push_back (probe->times[i]);
 
     auto passBefore = [&] (double t) {
         double before = 0.0;

@@ -251,6 +251,44 @@ TEST_F (GraphTest, EveryBlockIsSilentBeforeTheStartAndWhileSuspended)
     EXPECT_EQ (samplesOf (renderOnes(), 0), std::vector<float> (64, 2.0f));
 }
 
+// A device stopped and opened again with more channels at the same rate
+// and block size: a change of the graph while it was stopped (a node
+// added) prepared its nodes again for the old channels, and the new start
+// then found them prepared for its rate and block size.  The I/O nodes
+// take the new channel counts all the same.
+TEST_F (GraphTest, TheIoNodesFollowTheGraphsChannelsWhenADeviceReopensWithMoreChannels)
+{
+    TestGraph graph;
+    graph.setPlayConfigDetails (2, 2, 48000.0, 64);
+    auto* in = new IO (IO::audioInputNode);
+    auto* out = new IO (IO::audioOutputNode);
+    graph.addNode (in, 1);
+    graph.addNode (out, 2);
+    graph.prepareToPlay (48000.0, 64);
+    ASSERT_EQ (in->getTotalNumOutputChannels(), 2);
+    ASSERT_EQ (out->getTotalNumInputChannels(), 2);
+
+    graph.releaseResources();
+    graph.addNode (new TestNode (1, 1), 39);
+    graph.setPlayConfigDetails (8, 6, 48000.0, 64);
+    graph.prepareToPlay (48000.0, 64);
+    EXPECT_EQ (in->getTotalNumOutputChannels(), 8);
+    EXPECT_EQ (out->getTotalNumInputChannels(), 6);
+
+    // The new channels are connectable and carry sound.
+    auto* gain = new TestNode (1, 1, 3.0f);
+    graph.addNode (gain, 40);
+    ASSERT_TRUE (graph.connect (1, 7, 40, 0));
+    ASSERT_TRUE (graph.connect (40, 0, 2, 5));
+    graph.startWorkers();
+    juce::AudioBuffer<float> buffer (8, 64);
+    juce::MidiBuffer midi;
+    for (int ch = 0; ch < 8; ++ch)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 1.0f, 64);
+    graph.processBlock (buffer, midi);
+    EXPECT_EQ (samplesOf (buffer, 5), std::vector<float> (64, 3.0f));
+}
+
 TEST_F (GraphTest, InputsAreCopiedSummedOrCleared)
 {
     GraphRig rig;

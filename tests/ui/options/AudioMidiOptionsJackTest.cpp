@@ -97,7 +97,8 @@ protected:
         return ::testing::AssertionFailure()
                << "waited for hardware nodes of " << inputs << " in and " << outputs << " out; they have "
                << channelsOf (Router::hardwareInputNodeId, true) << " and "
-               << channelsOf (Router::hardwareOutputNodeId, false) << "; the device "
+               << channelsOf (Router::hardwareOutputNodeId, false) << " (the graph " << rig->router->getTotalNumInputChannels()
+               << " and " << rig->router->getTotalNumOutputChannels() << "); the device "
                << (device == nullptr ? juce::String ("is closed")
                                      : "has " + juce::String (numActive (true)) + " and "
                                            + juce::String (numActive (false)) + " active")

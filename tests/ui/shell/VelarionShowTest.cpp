@@ -272,13 +272,16 @@ protected:
     }
 
     /** Waits until the window shows its content: painted (not black) and
-        the same in two grabs a moment apart.  Clicks before that can be
+        the same in two grabs a moment apart (only the part given, in the
+        window's coordinates, when one is).  Clicks before that can be
         lost (a slow program under valgrind). */
-    bool painted (const XWindows::Window& w)
+    bool painted (const XWindows::Window& w, juce::Rectangle<int> part = {})
     {
+        if (part.isEmpty())
+            part = { 0, 0, w.width, w.height };
         juce::Image last;
         return waitUntil ([&] {
-            const auto image = screen ({ w.x, w.y, w.width, w.height });
+            const auto image = screen (part + juce::Point<int> (w.x, w.y));
             const auto dark = UiTestSupport::countPixels (image, image.getBounds(), juce::Colours::black, 4);
             const bool same = last.isValid() && last.getBounds() == image.getBounds()
                               && UiTestSupport::countPixels (image, image.getBounds(), juce::Colours::black, 4) == dark
@@ -291,7 +294,7 @@ protected:
                                  }();
             last = image;
             juce::Thread::sleep (100 * slowness);
-            return same && dark < w.width * w.height / 2;
+            return same && dark < part.getWidth() * part.getHeight() / 2;
         }, 20000);
     }
 
@@ -302,6 +305,33 @@ protected:
     void clickInMain (Point point, int clicks = 1)
     {
         mouse.click (inMain (point.x, point.y), 1, clicks);
+    }
+
+    /** Opens a menu of the main window's bar and walks it by keys, once
+        its window shows: keys typed before that go to the main window (a
+        slow program under valgrind shows a menu seconds after the click).
+        False when no menu came. */
+    bool walkMenu (Point menuTitle, std::initializer_list<unsigned long> keys)
+    {
+        const auto before = menuWindowIds();
+        clickInMain (menuTitle);
+        const bool shown = waitUntil ([&] { return menuWindowIds() != before; }, 5000);
+        for (auto k : keys)
+            if (! key (k))
+                return false;
+        return shown;
+    }
+
+    /** The program's mapped windows that look like a menu (no name, or
+        "menu"), by id. */
+    std::vector<unsigned long> menuWindowIds()
+    {
+        std::vector<unsigned long> ids;
+        for (const auto& w : XWindows::list())
+            if (w.mapped && w.pid == (long) app->process().getProcessId() && (w.name.isEmpty() || w.name == "menu")
+                && w.width < 500 && w.height < 600)
+                ids.push_back (w.id);
+        return ids;
     }
 
     /** Moves the pointer to a place in the main window where it covers
@@ -363,6 +393,11 @@ protected:
     {
         beginStep ("scan the plug-ins with Tamblin");
         restPointer();
+        // (The first click waits for a still main window: a slow program
+        // (valgrind beside other runs) still drawing it took a menu opened
+        // then half a minute late, and the keys meant for it went astray.)
+        // (Its left panels: the load and the meters at the top move.)
+        ASSERT_TRUE (painted (mainWindow(), { 0, 60, 220, 400 })) << where() << ": the main window was not drawn";
         // (The menu walked again when its keys went to another test's
         // window on the shared display.)
         std::optional<XWindows::Window> manager;
@@ -370,9 +405,9 @@ protected:
         {
             if (attempt > 0)
                 std::cerr << "[ show note ] the plug-in manager asked for again (" << attempt << ")" << windowList() << "\n";
-            clickInMain (Layout::optionsMenu);
-            ASSERT_TRUE (key (XK_Down) && key (XK_Down) && key (XK_Return)) << where();
-            manager = windowNamed ("Plugin Manager", false, attempt < 2 ? 3000 : 10000);
+            if (! walkMenu (Layout::optionsMenu, { XK_Down, XK_Down, XK_Return }))
+                std::cerr << "[ show note ] no Options menu seen\n";
+            manager = windowNamed ("Plugin Manager", false, attempt == 0 ? 6000 : 10000);
         }
         ASSERT_TRUE (manager.has_value()) << where() << ": the plug-in manager did not open" << windowList();
         ASSERT_TRUE (painted (*manager)) << where() << ": the plug-in manager was not drawn";
@@ -409,9 +444,11 @@ protected:
             // The menu opens under the pointer, which highlights the item it
             // rests on, and keys typed before it shows are lost: its VST3
             // item (the second of two) is clicked once it shows.
+            // (Up to two minutes under valgrind: keys typed while a late
+            // menu is on its way go to the manager instead.)
             const auto menu = newWindow ([] (const XWindows::Window& w) {
                 return w.width > 100 && w.width < 500 && w.height > 20 && w.height < 100;
-            }, 5000);
+            }, 12000);
             if (menu.has_value())
             {
                 mouse.click (at (*menu, menu->width / 2, menu->height * 3 / 4));
@@ -768,8 +805,8 @@ protected:
         std::optional<XWindows::Window> controllers;
         for (int attempt = 0; attempt < 3 && ! controllers.has_value(); ++attempt)
         {
-            clickInMain (Layout::optionsMenu);
-            ASSERT_TRUE (key (XK_Left) && key (XK_Left) && key (XK_Down) && key (XK_Return)) << where();
+            if (! walkMenu (Layout::optionsMenu, { XK_Left, XK_Left, XK_Down, XK_Return }))
+                std::cerr << "[ show note ] no Options menu seen\n";
             controllers = windowNamed ("Controllers", false, 3000);
         }
         ASSERT_TRUE (controllers.has_value()) << where() << ": the controllers window did not open" << windowList();
