@@ -4,46 +4,8 @@ TooltipsUnderMouse::TooltipsUnderMouse (int millisecondsBeforeTipAppears) : dela
 
 TooltipsUnderMouse::~TooltipsUnderMouse()
 {
-    frames.reset();
     stopTimer();
     listenTo (nullptr);
-}
-
-void TooltipsUnderMouse::followFramesOf (juce::Component* component)
-{
-    frames.reset();
-    framesOf = component;
-    if (framesOf != nullptr)
-        frames = std::make_unique<juce::VBlankAttachment> (framesOf, [this] { frame(); });
-    runTimerAsNeeded();
-}
-
-void TooltipsUnderMouse::runTimerAsNeeded()
-{
-    if (enabled && ! isFollowingFrames())
-    {
-        if (! isTimerRunning())
-            startTimer (checkIntervalMs);
-    }
-    else
-    {
-        stopTimer();
-    }
-}
-
-void TooltipsUnderMouse::frame()
-{
-    const auto now = juce::Time::getMillisecondCounterHiRes();
-    const auto framePeriod = juce::jlimit (1.0, 1000.0, now - lastFrameMs);
-    lastFrameMs = now;
-
-    // The window may have come on the desktop since the timer started.
-    if (isTimerRunning())
-        stopTimer();
-    if (! enabled || now + framePeriod / 2 < lastCheckMs + checkIntervalMs)
-        return;
-    lastCheckMs = now;
-    followMouse();
 }
 
 void TooltipsUnderMouse::setEnabled (bool shouldBeEnabled)
@@ -58,7 +20,7 @@ void TooltipsUnderMouse::setEnabled (bool shouldBeEnabled)
     }
 
     lastActiveMs = juce::Time::getMillisecondCounter();
-    runTimerAsNeeded();
+    startTimer (checkIntervalMs);
     followMouse();
 }
 

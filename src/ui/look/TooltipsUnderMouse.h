@@ -18,10 +18,7 @@
     first after a rest, and deleted again (a rest) once the mouse has stayed
     still longer than a tip takes to appear (restAfterMs) and no tip shows.
     A tip then appears after the usual delay, counted from the check or the
-    move that made the window.  While it follows the frames of a window
-    (followFramesOf; the program's windows paint from frame timers that run
-    anyway), the check runs on the frame nearest each interval's end
-    instead of on a timer of its own.  Message thread only. */
+    move that made the window.  Message thread only. */
 class TooltipsUnderMouse : private juce::Timer,
                            private juce::MouseListener
 {
@@ -47,14 +44,6 @@ public:
     /** Makes or deletes the window as the mouse's place asks (each check). */
     void followMouse();
 
-    /** Checks on the frames of component's window from now on (null: on the
-        timer again).  The component must outlive this object or be
-        unfollowed first. */
-    void followFramesOf (juce::Component* component);
-    /** True while the checks come with the frames of a window. */
-    bool isFollowingFrames() const { return framesOf != nullptr && framesOf->getPeer() != nullptr; }
-    bool isTimerRunningNow() const noexcept { return isTimerRunning(); }
-
 private:
     void timerCallback() override { followMouse(); }
 
@@ -69,11 +58,6 @@ private:
         after a rest. */
     void mouseActive();
     void makeWindow();
-    /** A frame of the followed window: a check when this frame is nearer
-        the end of the interval than the next one will be. */
-    void frame();
-    /** The timer runs while on and no frames stand in for it. */
-    void runTimerAsNeeded();
     /** Listens to the mouse events of this window (null: of none); true
         when that is another window than before. */
     bool listenTo (juce::Component* topLevel);
@@ -83,10 +67,6 @@ private:
     std::unique_ptr<juce::TooltipWindow> window;
     juce::Component::SafePointer<juce::Component> listenedWindow;
     juce::uint32 lastActiveMs = 0;
-    juce::Component* framesOf = nullptr;
-    std::unique_ptr<juce::VBlankAttachment> frames;
-    double lastFrameMs = 0.0;
-    double lastCheckMs = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (TooltipsUnderMouse)
 };

@@ -63,7 +63,6 @@ void writeToLog (const juce::String& message)
 UiComponent::UiComponent (DataModule::Ptr module)
 {
     setName ("UiComponent");
-    tooltips.followFramesOf (this); // the main window's frames run anyway
 
     // The message thread's priority cannot be changed on Linux (the
     // framework drops thread priorities), so that step is left out.
@@ -172,7 +171,6 @@ UiComponent::~UiComponent()
     liveCueListPage.reset();
     chainsPage.reset();
     tooltips.setEnabled (false);
-    tooltips.followFramesOf (nullptr);
     panelManager->topBar = nullptr;
     viewSetBar.reset();
     viewBar.reset();

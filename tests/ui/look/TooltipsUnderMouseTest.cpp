@@ -20,8 +20,6 @@ struct TippedWindow : juce::Component, juce::SettableTooltipClient
 };
 } // namespace
 
-// Both ways of checking: on a timer of its own, and (as in the program) on
-// the frames of a window that paints anyway, with no timer then.
 TEST (TooltipsUnderMouse, TheWindowIsThereOnlyWhileTheMouseIsOverTheProgram)
 {
     if (! TestHelpers::hasDisplay())
@@ -36,42 +34,29 @@ TEST (TooltipsUnderMouse, TheWindowIsThereOnlyWhileTheMouseIsOverTheProgram)
     window.addToDesktop (0);
     window.setAlwaysOnTop (true);
     window.setVisible (true);
-    TippedWindow mainWindow ("");
-    mainWindow.setBounds (1700, 500, 160, 100);
-    mainWindow.addToDesktop (0);
-    mainWindow.setVisible (true);
     TestHelpers::runMessageLoopFor (200);
 
-    for (const bool onFrames : { false, true })
-    {
-        SCOPED_TRACE (onFrames ? "on the frames of a window" : "on its own timer");
-        TooltipsUnderMouse tooltips (100);
-        if (onFrames)
-            tooltips.followFramesOf (&mainWindow);
-        mouse.moveTo ({ 5, 1075 }); // a corner no test window covers
-        tooltips.setEnabled (true);
-        EXPECT_EQ (tooltips.isTimerRunningNow(), ! onFrames);
-        EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return tooltips.getWindow() == nullptr; }, 3000));
+    TooltipsUnderMouse tooltips (100);
+    mouse.moveTo ({ 5, 1075 }); // a corner no test window covers
+    tooltips.setEnabled (true);
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return tooltips.getWindow() == nullptr; }, 3000));
 
-        // Over the window: the tooltip window comes.
-        mouse.moveTo ({ 1780, 750 });
-        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return tooltips.getWindow() != nullptr; }, 3000));
+    // Over the window: the tooltip window comes.
+    mouse.moveTo ({ 1780, 750 });
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return tooltips.getWindow() != nullptr; }, 3000));
 
-        // Away: the window goes.
-        mouse.moveTo ({ 5, 1075 });
-        EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return tooltips.getWindow() == nullptr; }, 3000));
-        EXPECT_EQ (tooltips.isTimerRunningNow(), ! onFrames);
+    // Away: the window goes.
+    mouse.moveTo ({ 5, 1075 });
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return tooltips.getWindow() == nullptr; }, 3000));
 
-        // Off: no window even with the mouse over the program.
-        mouse.moveTo ({ 1780, 750 });
-        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return tooltips.getWindow() != nullptr; }, 3000));
-        tooltips.setEnabled (false);
-        EXPECT_EQ (tooltips.getWindow(), nullptr);
-        EXPECT_FALSE (tooltips.isTimerRunningNow());
-        TestHelpers::runMessageLoopFor (2 * TooltipsUnderMouse::checkIntervalMs);
-        EXPECT_EQ (tooltips.getWindow(), nullptr);
-        mouse.moveTo ({ 5, 1075 });
-    }
+    // Off: no window even with the mouse over the program.
+    mouse.moveTo ({ 1780, 750 });
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return tooltips.getWindow() != nullptr; }, 3000));
+    tooltips.setEnabled (false);
+    EXPECT_EQ (tooltips.getWindow(), nullptr);
+    TestHelpers::runMessageLoopFor (2 * TooltipsUnderMouse::checkIntervalMs);
+    EXPECT_EQ (tooltips.getWindow(), nullptr);
+    mouse.moveTo ({ 5, 1075 });
 }
 
 TEST (TooltipsUnderMouse, TheWindowRestsWhileTheMouseStaysStillWhereNoTipShows)
