@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/PendingCallPumps.h"
 #include <juce_events/juce_events.h>
 #include <atomic>
 
@@ -11,12 +12,12 @@
     work is waiting.  The pump exists while at least one object does.
 
     It ticks every intervalMs while work arrives; after a second without any
-    it rests, ticking every restingIntervalMs, until work arrives again: a
-    rig at rest costs a few wake-ups a second, and the first report after a
-    rest waits at most restingIntervalMs.  (The other threads may be audio
+    it rests (see PendingCallPumps): a resting pump looks for work every
+    restingIntervalMs, or at the program's frames, and the first report
+    after a rest waits at most that long.  (The other threads may be audio
     threads, so they only set the flag: they never start a timer.) */
 template <typename Client, void (Client::*handlePending)()>
-class PendingCallPump : private juce::Timer
+class PendingCallPump : public PendingCallPumps
 {
 public:
     static void add (Client* client)
@@ -44,22 +45,23 @@ public:
     /** Any thread: some object has work for the message thread. */
     static void somethingWaiting() noexcept { anyWaiting.store (true, std::memory_order_release); }
 
+    /** Message thread: the pump exists and rests. */
+    static bool isPumpResting() noexcept { return instance != nullptr && instance->isResting(); }
+    /** Message thread: the pump exists and its own timer runs. */
+    static bool isPumpTimerRunning() noexcept { return instance != nullptr && instance->isOwnTimerRunning(); }
+
 private:
-    PendingCallPump() { startTimer (intervalMs); }
-    ~PendingCallPump() override { stopTimer(); }
+    PendingCallPump() = default;
 
     void timerCallback() override
     {
         if (! anyWaiting.exchange (false, std::memory_order_acq_rel))
         {
-            if (++idleTicks == idleTicksBeforeRest)
-                startTimer (restingIntervalMs);
+            idleTick();
             return;
         }
 
-        if (idleTicks >= idleTicksBeforeRest)
-            startTimer (intervalMs);
-        idleTicks = 0;
+        busyTick();
 
         // Handling reaches other objects, which may create or delete clients:
         // walk by index, and look again on the next tick when the list changed
@@ -80,13 +82,9 @@ private:
         }
     }
 
-    static constexpr int intervalMs = 25;
-    static constexpr int restingIntervalMs = 100;
-    static constexpr int idleTicksBeforeRest = 1000 / intervalMs;
     static inline PendingCallPump* instance = nullptr;
     static inline std::atomic<bool> anyWaiting { false };
 
     juce::Array<Client*> live;
     bool walking = false;
-    int idleTicks = 0;
 };

@@ -50,3 +50,35 @@ TEST (PendingCallPump, WorkIsHandedOverBeforeAndAfterAQuietStretch)
         ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return client.handled == round; }, 5000)) << "round " << round;
     }
 }
+
+// In the program the main window's frames stand in for the resting timer:
+// a resting pump wakes nothing of its own, and work that arrives during the
+// rest is handled at the next frame; the pump then ticks on its timer again.
+TEST (PendingCallPump, FramesStandInForTheRestingTimer)
+{
+    PendingCallPumps::setRestingTicksFromOutside (true);
+    const juce::ScopeGuard timersAgain { [] { PendingCallPumps::setRestingTicksFromOutside (false); } };
+    PumpedClient client;
+    using Pump = PumpedClient::Pump;
+
+    client.postFromAnotherThread();
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return client.handled == 1; }, 5000));
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([] { return Pump::isPumpResting(); }, 10000))
+        << "waited for the pump to rest";
+    EXPECT_FALSE (Pump::isPumpTimerRunning()) << "a resting pump wakes nothing of its own";
+
+    client.postFromAnotherThread();
+    TestHelpers::runMessageLoopFor (300);
+    EXPECT_EQ (client.handled, 1) << "no frame came: nothing looked for the work";
+    PendingCallPumps::tickResting();
+    EXPECT_EQ (client.handled, 2) << "the frame handled the work";
+    EXPECT_FALSE (Pump::isPumpResting());
+    EXPECT_TRUE (Pump::isPumpTimerRunning());
+
+    // Turned off, a resting pump ticks on its own timer again.
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([] { return Pump::isPumpResting(); }, 10000));
+    PendingCallPumps::setRestingTicksFromOutside (false);
+    EXPECT_TRUE (Pump::isPumpTimerRunning());
+    client.postFromAnotherThread();
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return client.handled == 3; }, 5000));
+}

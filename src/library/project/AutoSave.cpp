@@ -84,7 +84,8 @@ void AutoSave::timerCallback()
 
     // Nothing new since the last save or backup: a backup now would only
     // be offered back at the next load for nothing.
-    if (! project.hasChanged() || project.getChangeCount() == changeCountAtBackup)
+    const auto changeCount = project.getChangeCount();
+    if (! project.hasChanged() || changeCount == changeCountAtBackup)
         return;
 
     const auto folder = backupFolderOf (projectFile);
@@ -97,7 +98,7 @@ void AutoSave::timerCallback()
     if (const auto written = project.writeProjectFile (target, false); written.failed())
         juce::Logger::writeToLog ("Auto-save backup not written: " + written.getErrorMessage());
     else
-        changeCountAtBackup = project.getChangeCount();
+        changeCountAtBackup = changeCount; // a change made while writing gets the next backup
 
     nextNumber = number + 1;
 

@@ -35,7 +35,6 @@ const juce::String recentProjectsFileName ("RecentProjects.xml");
 constexpr int maxRecentProjects = 10;
 constexpr int pauseBeforeCloseMs = 50;
 constexpr int pauseBeforeLoadMs = 100;
-constexpr int processorEditPollMs = 200;
 
 void runMessageLoopFor (int milliseconds)
 {
@@ -112,12 +111,10 @@ VrProject::VrProject (DataModule& owner)
     }
     dataModule.getCueListManager().addChangeListener (this);
     dataModule.addProcessorAddRemoveListener (this);
-    startTimer (processorEditPollMs);
 }
 
 VrProject::~VrProject()
 {
-    stopTimer();
     dataModule.removeProcessorAddRemoveListener (this);
     dataModule.getCueListManager().removeChangeListener (this);
     if (auto* core = dataModule.getAudioCore())

@@ -72,9 +72,10 @@ class TemplateDialogs;
     four change messages are absorbed (each one counted down, the flag left
     as it is), since the rig's own rebuild sends them.  Processor flags and
     gains send no change message: their setters leave a mark in the data
-    module (from any thread), which a timer, a close and a save collect, and
-    which hasChanged already counts; a close and a load drop the marks their
-    own rebuild left.
+    module (from any thread), which a close, a save and a read of the
+    change count collect, and which hasChanged already counts (nothing polls
+    for them, so a project at rest wakes nothing); a close and a load drop
+    the marks their own rebuild left.
 
     Auto-save is paused for a whole close and for a whole load, and resumed
     when the load ends, a new project starts or the user cancels the close.
@@ -82,8 +83,7 @@ class TemplateDialogs;
     Every question goes through PromptService.  Message thread only. */
 class VrProject : public juce::ChangeListener,
                   public ProcessorAddRemoveListener,
-                  public juce::ChangeBroadcaster,
-                  private juce::Timer
+                  public juce::ChangeBroadcaster
 {
 public:
     /** Registers with the data module's broadcasters and as its
@@ -211,8 +211,12 @@ public:
             changed = false;
     }
     /** Counts every change that marks the project changed (auto-save writes
-        a backup only when it moved). */
-    juce::int64 getChangeCount() const noexcept { return changeCount; }
+        a backup only when it moved); the setters' marks are collected first. */
+    juce::int64 getChangeCount() noexcept
+    {
+        collectProcessorEdits();
+        return changeCount;
+    }
     int getChangesToAbsorb() const noexcept { return changesToAbsorb; }
     bool isBusy() const noexcept { return busy; }
 
@@ -248,7 +252,6 @@ private:
     void collectProcessorEdits();
     /** After a close or a load: the marks of the rig's own rebuild go. */
     void dropProcessorEdits();
-    void timerCallback() override { collectProcessorEdits(); }
     /** The file to load for file: its newest backup, copied beside it, when
         one is newer and the user wants it ("Load From Backup?"). */
     juce::File offerNewerBackup (const juce::File& file);

@@ -2,7 +2,55 @@
 
 MeterUpdater::MeterUpdater (int updatesPerSecond) : interval (1000 / juce::jmax (1, updatesPerSecond)) {}
 
-MeterUpdater::~MeterUpdater() { stopTimer(); }
+MeterUpdater::~MeterUpdater()
+{
+    followFramesOf (nullptr);
+    stopTimer();
+}
+
+void MeterUpdater::followFramesOf (juce::Component* window)
+{
+    if (window == framesOf)
+        return;
+
+    frames.reset();
+    if (framesOf != nullptr)
+        framesOf->removeComponentListener (this);
+    framesOf = window;
+    if (framesOf != nullptr)
+    {
+        framesOf->addComponentListener (this);
+        frames = std::make_unique<juce::VBlankAttachment> (framesOf, [this] { frame(); });
+    }
+
+    const juce::ScopedLock scopedLock (lock);
+    runTimerAsNeeded();
+}
+
+bool MeterUpdater::isFollowingFrames() const
+{
+    return framesOf != nullptr && framesOf->getPeer() != nullptr;
+}
+
+void MeterUpdater::componentParentHierarchyChanged (juce::Component&)
+{
+    // The window went on or off the desktop: frames or the timer.
+    const juce::ScopedLock scopedLock (lock);
+    runTimerAsNeeded();
+}
+
+void MeterUpdater::frame()
+{
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    const auto framePeriod = juce::jlimit (1.0, 1000.0, now - lastFrameMs);
+    lastFrameMs = now;
+
+    const juce::ScopedLock scopedLock (lock);
+    if (! updating || meters.isEmpty() || now + framePeriod / 2 < lastTickMs + interval)
+        return;
+    lastTickMs = now;
+    timerCallback();
+}
 
 void MeterUpdater::setUpdating (bool shouldUpdate)
 {
@@ -13,7 +61,7 @@ void MeterUpdater::setUpdating (bool shouldUpdate)
 
 void MeterUpdater::runTimerAsNeeded()
 {
-    if (updating && ! meters.isEmpty())
+    if (updating && ! meters.isEmpty() && ! isFollowingFrames())
     {
         if (! isTimerRunning())
             startTimer (interval);

@@ -1,3 +1,6 @@
+// The framework's X connection (XWindowSystem) is declared only with the
+// X headers.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "ui/shell/UncoveredAreaRepainter.h"
 #include <X11/Xlib.h>
 
@@ -22,12 +25,29 @@ UncoveredAreaRepainter::~UncoveredAreaRepainter()
         XCloseDisplay (wakeConnection);
 }
 
+bool UncoveredAreaRepainter::frameworkHasEventsWaiting()
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    if (display == nullptr)
+        return false;
+
+    // What a round trip left in the connection's queues (and what the
+    // socket holds, read without waiting) counts; the framework's own
+    // handler empties them all whenever it runs.
+    const juce::XWindowSystemUtilities::ScopedXLock xLock;
+    return XEventsQueued (display, QueuedAfterReading) > 0;
+}
+
 void UncoveredAreaRepainter::wakeTheFramework()
 {
     const auto now = juce::Time::getMillisecondCounter();
     if (wakeConnection == nullptr || ! isFollowedPeerThere() || now - lastWakeMs < 1000u / wakesPerSecond)
         return;
+    if (! frameworkHasEventsWaiting())
+        return;
     lastWakeMs = now;
+    ++wakesSent;
 
     // A client message of a type the framework does not know: it is read
     // and dropped, and everything queued before it is handled with it.
@@ -72,8 +92,10 @@ std::vector<UncoveredAreaRepainter::Shown> UncoveredAreaRepainter::findShownWind
     for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
     {
         auto* peer = juce::ComponentPeer::getPeer (i);
+        // A window's isShowing asks the server whether it is minimised, as
+        // isMinimised does: one question a window and frame is enough.
         auto& window = peer->getComponent();
-        if (window.isShowing() && ! peer->isMinimised())
+        if (window.isVisible() && ! peer->isMinimised())
             shown.push_back ({ peer, window.getScreenBounds() });
     }
     return shown;

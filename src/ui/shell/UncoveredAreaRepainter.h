@@ -15,9 +15,11 @@ struct _XDisplay;
     they wait there until the next event arrives (usually a mouse move).
     A click made while the pointer then stays still is handled only when
     the pointer moves again.  So on a frame (at most wakesPerSecond times
-    a second) the watcher sends the followed window an event of its own,
-    from a connection of its own, and the framework, woken by it, handles
-    all that waits: a click waits a frame or two at most.
+    a second) the watcher looks whether the framework's connection holds
+    events, and only then sends the followed window an event of its own,
+    from a connection of its own; the framework, woken by it, handles all
+    that waits: a click waits a frame or two at most, and a program at rest
+    is woken by nothing.
 
     Without a window manager the X server tells the windows below a closed
     one to paint the uncovered area (Expose), and those events wait the
@@ -52,6 +54,9 @@ public:
         timer runs. */
     bool isWaitingForAWindow() const noexcept { return isTimerRunning(); }
 
+    /** How many wake-up events were sent (see the class note). */
+    int getNumWakesSent() const noexcept { return wakesSent; }
+
     static constexpr int checksPerSecond = 20;
     static constexpr int wakesPerSecond = 25;
 
@@ -78,13 +83,16 @@ private:
     /** The showing windows and where they stand on the screen. */
     static std::vector<Shown> findShownWindows();
 
-    /** Sends the followed window the wake-up event (see the class note). */
+    /** Sends the followed window the wake-up event when the framework's
+        connection holds events it has not handled (see the class note). */
     void wakeTheFramework();
+    static bool frameworkHasEventsWaiting();
 
     std::vector<Shown> lastShown;
     _XDisplay* wakeConnection = nullptr;
     unsigned long wakeAtom = 0;
     juce::uint32 lastWakeMs = 0;
+    int wakesSent = 0;
     juce::ComponentPeer* followedPeer = nullptr; // whose frames call check()
     juce::uint32 followedPeerId = 0;
 

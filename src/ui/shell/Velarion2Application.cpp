@@ -1,6 +1,7 @@
 #include "ui/shell/Velarion2Application.h"
 #include "base/AppData.h"
 #include "base/AppUndoManager.h"
+#include "base/PendingCallPumps.h"
 #include "base/ProgramSettings.h"
 #include "base/PromptService.h"
 #include "base/XmlFileReader.h"
@@ -137,7 +138,10 @@ void Velarion2Application::initialise (const juce::String& commandLine)
         splash->setAlwaysOnTop (false);
 
     mainWindow = window.get();
+    meterUpdater->followFramesOf (window.get());
     meterUpdater->setUpdating (true);
+    restingPumpTicks = std::make_unique<juce::VBlankAttachment> (window.get(), [] { PendingCallPumps::tickResting(); });
+    PendingCallPumps::setRestingTicksFromOutside (true);
     AppUndoManager::get();
     splash->deleteAfterDelay (juce::RelativeTime::seconds (splashSeconds), true);
 
@@ -348,6 +352,8 @@ void Velarion2Application::shutdown()
 
     quitSignals.reset();
     uncoveredAreas.reset();
+    PendingCallPumps::setRestingTicksFromOutside (false);
+    restingPumpTicks.reset();
     if (meterUpdater != nullptr)
         meterUpdater->setUpdating (false);
     if (splash != nullptr)

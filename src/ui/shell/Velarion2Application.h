@@ -94,6 +94,7 @@ private:
     std::unique_ptr<InstanceChannel> instanceChannel;
     std::unique_ptr<QuitSignalWatcher> quitSignals;
     std::unique_ptr<UncoveredAreaRepainter> uncoveredAreas; // what closed windows leave is painted again
+    std::unique_ptr<juce::VBlankAttachment> restingPumpTicks; // the main window's frames tick resting pumps
     std::unique_ptr<CrashReportUploader> crashReportUploader;
     std::unique_ptr<PromptService> scriptedPrompts;
     std::unique_ptr<PipeMidiPortSystem> midiPipes; // the MIDI inputs when VELARION_MIDI_PIPES names a folder

@@ -7,6 +7,7 @@
 #include "library/project/ProjectTestRig.h"
 #include "support/ScriptedPrompts.h"
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace
 {
@@ -107,6 +108,25 @@ TEST_F (AutoSaveTest, OnlyAChangedTitledProjectIsBackedUpAndTheNewestCountRemain
     ASSERT_TRUE (project->closeProject (false, show, false));
     EXPECT_EQ (autoSave.getNextNumber(), 7);
     EXPECT_FALSE (autoSave.isPaused());
+}
+
+// A processor setter only leaves a mark (from any thread) and nothing polls
+// for it: the tick itself collects it, and a mark left after a backup gets
+// a backup of its own, with no message handled in between.
+TEST_F (AutoSaveTest, ASettersMarkAfterABackupIsBackedUpAtTheNextTick)
+{
+    auto* gain = rig->addGain();
+    ASSERT_NE (gain, nullptr);
+    saveShow();
+    gain->setOutputGain (0.5f, false);
+    tick();
+    ASSERT_EQ (backupNames(), juce::StringArray ({ "Show_Backup_1.rack2" }));
+    tick();
+    ASSERT_EQ (backupNames().size(), 1) << "nothing changed since the backup";
+
+    std::thread ([gain] { gain->setOutputGain (0.25f, false); }).join();
+    tick();
+    EXPECT_EQ (backupNames(), juce::StringArray ({ "Show_Backup_1.rack2", "Show_Backup_2.rack2" }));
 }
 
 TEST_F (AutoSaveTest, ANewerBackupIsOfferedAtLoadAndDiscardedChangesLoseTheirBackups)

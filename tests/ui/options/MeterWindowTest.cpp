@@ -10,6 +10,7 @@
 #include "ui/options/MeterUpdater.h"
 #include <gtest/gtest.h>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 using namespace UiTestSupport;
@@ -212,3 +213,48 @@ TEST (MeterWindow, TheUpdaterRestsWithoutMetersAndAMeterAtRestIsNotPaintedAgain)
     updater.removeMeter (&window.bar);
     EXPECT_FALSE (updater.isTimerRunning());
 }
+
+// In the program the updater follows the main window's frames, which run
+// anyway: no timer of its own wakes the program between them.  Ticks still
+// come (a level decays to silence), also from a new native window, and the
+// timer takes over when the window is deleted.
+TEST (MeterWindow, FollowingAWindowsFramesTheUpdaterTicksWithoutATimerOfItsOwn)
+{
+    if (! TestHelpers::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    MeterUpdater updater (12);
+    auto window = std::make_unique<MeterWindow>();
+    window->setBounds (1780, 460, 100, 180);
+    window->addToDesktop (0);
+    window->setAlwaysOnTop (true);
+    window->setVisible (true);
+
+    updater.followFramesOf (window.get());
+    updater.setUpdating (true);
+    updater.addMeter (&window->bar);
+    EXPECT_TRUE (updater.isFollowingFrames());
+    EXPECT_FALSE (updater.isTimerRunning()) << "the frames tick, not the timer";
+
+    window->bar.setLevel (0.5f);
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return window->bar.getLevel() == 0.0f; }, 10000))
+        << "waited for the level to decay on the frames' ticks";
+    EXPECT_FALSE (updater.isTimerRunning());
+
+    // A new native window (as a change of title bar makes): its frames tick.
+    window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    EXPECT_TRUE (updater.isFollowingFrames());
+    EXPECT_FALSE (updater.isTimerRunning());
+    window->bar.setLevel (0.5f);
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return window->bar.getLevel() == 0.0f; }, 10000))
+        << "waited for the level to decay on the new window's frames";
+
+    updater.removeMeter (&window->bar);
+    window.reset();
+    EXPECT_FALSE (updater.isFollowingFrames());
+    MeterWindow another;
+    updater.addMeter (&another.bar);
+    EXPECT_TRUE (updater.isTimerRunning()) << "the followed window was deleted: the timer ticks";
+    updater.removeMeter (&another.bar);
+}
+

@@ -151,9 +151,19 @@ TEST (UncoveredAreaRepainter, AClickLeftInTheFrameworksQueueIsHandledWithoutAMou
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ! repainter.isWaitingForAWindow(); }, 5000))
         << "waited for the watcher to follow a window";
 
+    // At rest nothing waits in the queue: a second of frames sends no wake.
+    int frames = 0;
+    const juce::VBlankAttachment counter (&window, [&frames] { ++frames; });
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return frames >= 3; }, 5000)) << "waited for 3 frames";
+    const int wakesAtRest = repainter.getNumWakesSent();
+    frames = 0;
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return frames >= 25; }, 10000)) << "waited for 25 frames";
+    EXPECT_EQ (repainter.getNumWakesSent(), wakesAtRest) << "woke the framework with nothing waiting";
+
     for (int round = 0; round < 3; ++round)
     {
         const int before = window.clicks;
+        const int wakesBefore = repainter.getNumWakesSent();
         mouse.setButton (true);
         mouse.setButton (false);
         // The question reads the press and the release into the queue (the
@@ -161,5 +171,6 @@ TEST (UncoveredAreaRepainter, AClickLeftInTheFrameworksQueueIsHandledWithoutAMou
         juce::ignoreUnused (juce::ModifierKeys::getCurrentModifiersRealtime());
         EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return window.clicks > before; }, 3000))
             << "round " << round << ": the click waited in the queue for 3 s";
+        EXPECT_GT (repainter.getNumWakesSent(), wakesBefore) << "round " << round;
     }
 }
