@@ -199,6 +199,23 @@ TEST_F (AudioMidiOptionsJack, ChoosingNoDeviceClosesItAndChoosingItAgainReopensI
     // The page is not rebuilt for a device change of the same type.
     EXPECT_EQ (&panel, &devicePanel());
 
+    // A synchronous JACK server can refuse new clients for seconds after
+    // one closed on a loaded machine (the program then rightly says it
+    // could not open the device): the device is chosen again once the
+    // server takes a client again.
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil (
+        [&] {
+            for (auto* type : rig->core->getAvailableDeviceTypes())
+                if (type->getTypeName() == "JACK")
+                {
+                    type->scanForDevices();
+                    return type->getDeviceNames (false).contains ("system");
+                }
+            return false;
+        },
+        waitMs))
+        << "the JACK server took no new client";
+
     auto pick = [] (juce::ComboBox& box, const juce::String& text)
     {
         for (int i = 0; i < box.getNumItems(); ++i)
