@@ -7,6 +7,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sys/prctl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -86,8 +88,13 @@ bool JackDummyServer::start (int sampleRate, int blockSize, int numCapturePorts,
 
     // The server of the test that held the place before ends with that
     // test's program, a moment after the place came free: a client asking
-    // for this name must not find that one.
-    run ({ "jack_wait", "-s", name, "-q", "-t", "20" });
+    // for this name must not find that one, and a server started while it
+    // runs exits at once ("server already active") while clients still
+    // reach the old one until it goes.  JACK's own wait cannot tell a
+    // server that is gone from one that refuses clients for a while, so
+    // the wait is for its process.
+    if (! waitForOtherServersOfThisName())
+        return false;
 
     // A server refused a place in JACK's registry (servers that are not
     // ours can fill it) gives up at once: it is started again until the
@@ -111,11 +118,18 @@ bool JackDummyServer::start (int sampleRate, int blockSize, int numCapturePorts,
             return false;
         }
 
-        if (run ({ "jack_wait", "-s", name, "-w", "-t", "20" }) == 0)
+        // The server that answers must be this one, not one that another
+        // program started under the name meanwhile.
+        const bool answered = run ({ "jack_wait", "-s", name, "-w", "-t", "20" }) == 0;
+        const bool ended = waitpid (pid, nullptr, WNOHANG) == pid;
+        if (answered && ! ended)
             break;
 
-        kill (pid, SIGTERM);
-        waitpid (pid, nullptr, 0);
+        if (! ended)
+        {
+            kill (pid, SIGTERM);
+            waitpid (pid, nullptr, 0);
+        }
         pid = -1;
         if (std::chrono::steady_clock::now() > giveUpAt)
         {
@@ -159,6 +173,50 @@ bool JackDummyServer::takeAPlace()
     // eight such entries would refuse every later server on the machine.
     name = "velarion-test-" + std::to_string (getuid()) + "-" + std::to_string (place);
     return lockFile >= 0;
+}
+
+bool JackDummyServer::waitForOtherServersOfThisName()
+{
+    // Servers are found by their command line: "jackd ... -n <name> ...".
+    const auto otherServers = [this] {
+        std::vector<pid_t> found;
+        for (const auto& entry : std::filesystem::directory_iterator ("/proc", std::filesystem::directory_options::skip_permission_denied))
+        {
+            const auto& pidName = entry.path().filename().string();
+            if (pidName.find_first_not_of ("0123456789") != std::string::npos)
+                continue;
+            std::ifstream file (entry.path() / "cmdline", std::ios::binary);
+            std::vector<std::string> arguments;
+            for (std::string argument; std::getline (file, argument, '\0');)
+                arguments.push_back (argument);
+            if (arguments.empty() || std::filesystem::path (arguments[0]).filename() != "jackd")
+                continue;
+            for (size_t i = 0; i + 1 < arguments.size(); ++i)
+                if (arguments[i] == "-n" && arguments[i + 1] == name)
+                    found.push_back ((pid_t) std::stoi (pidName));
+        }
+        return found;
+    };
+
+    // The old server got SIGTERM when its test program ended; one that a
+    // stalled client holds up is killed after a minute (its test is gone,
+    // and its registry entry is reclaimed by the server started here).
+    const auto killAt = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+    const auto giveUpAt = killAt + std::chrono::seconds (20);
+    for (auto servers = otherServers(); ! servers.empty(); servers = otherServers())
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now > giveUpAt)
+        {
+            error = "an old JACK server named " + name + " did not go within 80 s";
+            return false;
+        }
+        if (now > killAt)
+            for (auto old : servers)
+                kill (old, SIGKILL);
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    }
+    return true;
 }
 
 void JackDummyServer::stop()

@@ -49,6 +49,7 @@ public:
 
 private:
     bool takeAPlace();
+    bool waitForOtherServersOfThisName();
 
     std::string name, error;
     pid_t pid = -1;

@@ -3,8 +3,13 @@
 
 #include "engine/support/JackDummyServer.h"
 #include <gtest/gtest.h>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <unistd.h>
+#include <sys/wait.h>
 
 namespace
 {
@@ -22,5 +27,43 @@ TEST (JackDummyServer, ServersKilledOutrightLeaveNoEntryThatRefusesTheNext)
         const auto kill = "pkill -KILL -f '^[j]ackd .*-n " + server.getName() + " '";
         ASSERT_EQ (std::system (kill.c_str()), 0) << "no jackd named " << server.getName();
     }
+}
+
+// The server of a test that ended gets SIGTERM with it, but on a loaded
+// machine it can take its time to go, while the next test already holds
+// the place.  A server started then under the same name exits at once, and
+// the next test's clients would reach the old server until it went (JUCE's
+// device then dies under the test).  The new server must be the one that
+// answers.
+TEST (JackDummyServer, AServerStartedWhileTheOldOneOfItsNameStillGoesIsItsOwn)
+{
+    JackDummyServer server;
+    ASSERT_TRUE (server.start()) << server.getError();
+    server.stop(); // keeps the place
+
+    const auto old = fork();
+    ASSERT_GE (old, 0);
+    if (old == 0)
+    {
+        execlp ("jackd", "jackd", "--no-realtime", "-n", server.getName().c_str(), "-d", "dummy", (char*) nullptr);
+        _exit (127);
+    }
+    const auto isRunning = [] (pid_t pid) { return waitpid (pid, nullptr, WNOHANG) == 0; };
+
+    // The old server goes after JACK's own wait for it would have given up.
+    std::thread ending ([old] {
+        std::this_thread::sleep_for (std::chrono::seconds (25));
+        kill (old, SIGTERM);
+    });
+
+    const bool started = server.start();
+    const bool oldStillRuns = isRunning (old);
+    ending.join();
+    if (isRunning (old))
+        kill (old, SIGKILL);
+    waitpid (old, nullptr, 0);
+
+    ASSERT_TRUE (started) << server.getError();
+    EXPECT_FALSE (oldStillRuns) << "the new server was taken while the old one of its name still ran";
 }
 } // namespace
