@@ -213,6 +213,7 @@ TEST_F (AudioCoreJack, TheDeviceNamesItsChannelsAndRefusesWhatItCannotDo)
     core->saveDeviceState (settings);
     core.reset();
     core = std::make_unique<AudioCore> (dataModule.get());
+    ASSERT_TRUE (server.waitUntilItTakesClients (*core)) << "the JACK server took no new client";
     core->initialiseDevices (&settings);
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return core->getInputChannelName (1, true) == "capture_2"; }, 5000));
     EXPECT_EQ (core->getCurrentAudioDevice()->getTypeName(), "JACK");

@@ -314,3 +314,18 @@ juce::AudioIODevice* JackDummyServer::openDevice (juce::AudioDeviceManager& devi
 
     return devices.getCurrentAudioDevice();
 }
+
+bool JackDummyServer::waitUntilItTakesClients (juce::AudioDeviceManager& devices, int quietMachineMs)
+{
+    return TestHelpers::runMessageLoopUntil (
+        [&] {
+            for (auto* type : devices.getAvailableDeviceTypes())
+                if (type->getTypeName() == "JACK")
+                {
+                    type->scanForDevices();
+                    return type->getDeviceNames (false).contains ("system");
+                }
+            return false;
+        },
+        quietMachineMs);
+}

@@ -44,6 +44,14 @@ public:
         thread.  Null (with the reason in getError) when that fails. */
     juce::AudioIODevice* openDevice (juce::AudioDeviceManager& devices, int numInputs, int numOutputs);
 
+    /** Runs the message loop until the manager's JACK type finds this
+        server's "system" device again: a synchronous server on a loaded
+        machine can refuse new clients for seconds after one closed (a
+        stalled client holds its cycle, and no open is answered meanwhile),
+        and a device opened then rightly fails.  False when it did not
+        within generousMs of the time given. */
+    bool waitUntilItTakesClients (juce::AudioDeviceManager& devices, int quietMachineMs = 10000);
+
     const std::string& getName() const noexcept { return name; }
     const std::string& getError() const noexcept { return error; }
 

@@ -203,18 +203,7 @@ TEST_F (AudioMidiOptionsJack, ChoosingNoDeviceClosesItAndChoosingItAgainReopensI
     // one closed on a loaded machine (the program then rightly says it
     // could not open the device): the device is chosen again once the
     // server takes a client again.
-    ASSERT_TRUE (TestHelpers::runMessageLoopUntil (
-        [&] {
-            for (auto* type : rig->core->getAvailableDeviceTypes())
-                if (type->getTypeName() == "JACK")
-                {
-                    type->scanForDevices();
-                    return type->getDeviceNames (false).contains ("system");
-                }
-            return false;
-        },
-        waitMs))
-        << "the JACK server took no new client";
+    ASSERT_TRUE (server.waitUntilItTakesClients (*rig->core, waitMs)) << "the JACK server took no new client";
 
     auto pick = [] (juce::ComboBox& box, const juce::String& text)
     {
