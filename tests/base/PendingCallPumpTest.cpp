@@ -41,9 +41,10 @@ TEST (PendingCallPump, WorkIsHandedOverBeforeAndAfterAQuietStretch)
     client.postFromAnotherThread();
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return client.handled == 1; }, 5000));
 
-    // Long enough for the pump to rest; work still arrives, and keeps
-    // arriving once the pump is awake again.
-    TestHelpers::runMessageLoopFor (1500);
+    // Once the pump rests, work still arrives, and keeps arriving once the
+    // pump is awake again.
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([] { return PumpedClient::Pump::isPumpResting(); }, 1500))
+        << "waited for the pump to rest";
     for (int round = 2; round <= 4; ++round)
     {
         client.postFromAnotherThread();

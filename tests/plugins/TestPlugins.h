@@ -179,6 +179,34 @@ inline float settledGain (juce::AudioProcessor& processor, int blockSize)
     return heard;
 }
 
+/** Whether the gain a processor applies settles at the expected one
+    (within the tolerance): blocks played one by one, the message thread
+    running between them, until one gives the expected gain, then as for
+    settledGain, whose last block must still give it.  The wait is for the
+    event: a recall that changed a VST3 plug-in's program writes its values
+    once more from a message-thread timer, which a loaded machine runs late
+    (a quarter of a second allowed on a quiet one). */
+inline ::testing::AssertionResult settlesAt (juce::AudioProcessor& processor, int blockSize, float expected,
+                                             float tolerance = 1.0e-3f)
+{
+    const int limitMs = TestHelpers::generousMs (250);
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
+    float heard = gainOfOneBlock (processor, blockSize);
+    while (std::abs (heard - expected) > tolerance && juce::Time::getMillisecondCounter() < giveUpAt)
+    {
+        TestHelpers::runMessageLoopFor (5);
+        heard = gainOfOneBlock (processor, blockSize);
+    }
+    if (std::abs (heard - expected) > tolerance)
+        return ::testing::AssertionFailure() << "waited " << limitMs << " ms for the gain " << expected
+                                             << " to be heard; the last block gave " << heard;
+
+    heard = settledGain (processor, blockSize);
+    if (std::abs (heard - expected) > tolerance)
+        return ::testing::AssertionFailure() << "the gain " << expected << " was heard, then " << heard;
+    return ::testing::AssertionSuccess();
+}
+
 /** Whether both channels hold what VelarionTestSynth plays for A4 (note
     69, 440 Hz) held from sample noteOn to noteOff: a sine of amplitude 0.5
     from its start at noteOn, silence elsewhere, sample for sample. */

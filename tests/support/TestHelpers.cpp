@@ -6,6 +6,7 @@
 #include <thread>
 #include <unistd.h>
 #include <cstdlib>
+#include <memory>
 
 namespace TestHelpers
 {
@@ -55,9 +56,39 @@ int lockOneOf (const std::vector<std::string>& paths, const std::string& whatFor
     }
 }
 
+namespace
+{
+/** How many hops of messages runMessageLoopFor sees handled: what was
+    posted before the call, and what that posts in turn, twice over. */
+constexpr int flushedHops = 3;
+} // namespace
+
 void runMessageLoopFor (int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    // A loaded machine can let the time pass with the loop hardly turning:
+    // the loop also runs until what was posted before the call, and what
+    // that posts in turn, has been handled.  A marker goes to the back of
+    // the queue; once it is handled the next one goes, behind whatever came
+    // meanwhile.
+    auto* messageManager = juce::MessageManager::getInstance();
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, milliseconds);
+    const auto giveUpAt = end + (juce::uint32) generousMs (1000);
+    auto markersHandled = std::make_shared<int> (0); // outlives a marker left behind
+    int markersPosted = 0;
+
+    for (;;)
+    {
+        if (*markersHandled == markersPosted && markersPosted < flushedHops)
+        {
+            juce::MessageManager::callAsync ([markersHandled] { ++*markersHandled; });
+            ++markersPosted;
+        }
+        const auto now = juce::Time::getMillisecondCounter();
+        if ((now >= end && *markersHandled >= flushedHops) || now >= giveUpAt)
+            return;
+        if (! messageManager->runDispatchLoopUntil (now < end ? (int) (end - now) : 1))
+            return; // the loop was told to quit
+    }
 }
 
 bool hasDisplay()

@@ -7,6 +7,9 @@
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 
 namespace
@@ -22,6 +25,34 @@ struct FaderTarget : OSCInputGate::Target
 
     std::vector<float> values;
 };
+
+/** The bytes that wait in the system's receive queues of the UDP sockets
+    bound to the port (Linux's /proc/net/udp and udp6); -1 when no such
+    socket is listed. */
+int bytesWaitingAt (int port)
+{
+    int total = -1;
+    for (const auto* table : { "/proc/net/udp", "/proc/net/udp6" })
+    {
+        std::ifstream in (table);
+        std::string line;
+        std::getline (in, line); // the column names
+        while (std::getline (in, line))
+        {
+            // "sl local_address rem_address st tx_queue:rx_queue ...", in hex
+            std::istringstream fields (line);
+            std::string slot, local, remote, state, queues;
+            if (! (fields >> slot >> local >> remote >> state >> queues))
+                continue;
+            const auto portAt = local.rfind (':'), rxAt = queues.find (':');
+            if (portAt == std::string::npos || rxAt == std::string::npos
+                || std::stoi (local.substr (portAt + 1), nullptr, 16) != port)
+                continue;
+            total = std::max (total, 0) + std::stoi (queues.substr (rxAt + 1), nullptr, 16);
+        }
+    }
+    return total;
+}
 } // namespace
 
 TEST (OSCInputGate, AFloodDropsTheOldestPacketsSoTheLastValueHolds)
@@ -47,7 +78,13 @@ TEST (OSCInputGate, AFloodDropsTheOldestPacketsSoTheLastValueHolds)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
 
-    // Everything has reached the queue once the count of drops stands still.
+    // Everything has reached the queue once the gate's thread has read the
+    // port empty (waited for: a loaded machine can keep that thread from
+    // running for a while) and the count of drops stands still.
+    const int drainLimitMs = TestHelpers::generousMs (1000);
+    for (int waited = 0; waited < drainLimitMs && bytesWaitingAt (port) > 0; waited += 10)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    ASSERT_LE (bytesWaitingAt (port), 0) << "waited " << drainLimitMs << " ms for the gate's thread to read the flood";
     int dropped = -1;
     for (int waited = 0; waited < 10000 && gate.getNumDropped() != dropped; waited += 300)
     {

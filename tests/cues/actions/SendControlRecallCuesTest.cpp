@@ -238,7 +238,14 @@ TEST_F (CueControl, EachActionReachesTheOtherListOrDoesNothing)
         cue->externalListId = c.rightList ? target->getCueUid() : 12345u;
         cue->externalCueId = (c.cueInGroup ? inGroup : first)->getCueUid();
         ASSERT_TRUE (perform (cue));
-        TestHelpers::runMessageLoopFor (30); // a fired cue runs its course
+        // A fired cue runs its course on the tick: waited for where the case
+        // fires one; where none may fire, a while in which nothing must.
+        if (juce::String (c.fired) == "first")
+            EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] {
+                return ! first->isRunningFlagSet() && first->performs + inGroup->performs > firedBefore;
+            }, 30)) << "waited for the first cue of the other list to be performed and end";
+        else
+            TestHelpers::runMessageLoopFor (30);
 
         const bool firedFirst = target->getCurrentCue() == first && first->performs + inGroup->performs > firedBefore;
         EXPECT_EQ (juce::String (firedFirst ? "first" : "none"), juce::String (c.fired));

@@ -57,8 +57,14 @@ TEST (CueListLock, AnEditNeverWaitsForAPassThatWaitsForTheMessageThread)
         while (! pass.inPass)
             std::this_thread::yield();
 
+        std::atomic<bool> editWaited { false };
         std::thread release ([&] {
-            juce::Thread::sleep (50); // the edit below is waiting by now
+            // Once the edit below waits (with a limit: an edit that never
+            // waits must not hang the test).
+            const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) TestHelpers::generousMs (1000);
+            while (! lock.isEditWaiting() && juce::Time::getMillisecondCounter() < giveUpAt)
+                juce::Thread::sleep (1);
+            editWaited = lock.isEditWaiting();
             pass.go = true;
         });
         {
@@ -67,6 +73,7 @@ TEST (CueListLock, AnEditNeverWaitsForAPassThatWaitsForTheMessageThread)
             EXPECT_FALSE (pass.gained);
         }
         release.join();
+        EXPECT_TRUE (editWaited) << "waited for the edit to wait for the pass";
     }
 
     // The pass waits for the message thread first; the edit cancels that wait.

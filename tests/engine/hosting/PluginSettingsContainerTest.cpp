@@ -65,6 +65,10 @@ protected:
     }
 
     static float settledGain (PluginContainer& plugin) { return TestPlugins::settledGain (plugin, pluginSettingsContainerBlockSize); }
+    static ::testing::AssertionResult settlesAt (PluginContainer& plugin, float gain)
+    {
+        return TestPlugins::settlesAt (plugin, pluginSettingsContainerBlockSize, gain);
+    }
     static float renderBlock (PluginContainer& plugin) { return TestPlugins::gainOfOneBlock (plugin, pluginSettingsContainerBlockSize); }
 
     juce::AudioPluginFormatManager formats;
@@ -164,7 +168,7 @@ TEST_P (HostedSettings, RecallFollowsTheFilterForThePluginItself)
         EXPECT_EQ (slot->getCurrentProgram(), programIsAParameter && parametersSet ? 1 : c.program) << c.what;
         EXPECT_NEAR (gain->getValue(), c.gainValue, 1.0e-4f) << c.what;
         EXPECT_EQ (slot->getInputGain(), c.inputGain) << c.what;
-        EXPECT_NEAR (settledGain (*slot), c.gainValue * c.inputGain, 1.0e-3f) << c.what;
+        EXPECT_TRUE (settlesAt (*slot, c.gainValue * c.inputGain)) << c.what;
     }
 }
 

@@ -63,6 +63,10 @@ protected:
         played one by one with the message thread running between them). */
     static float renderBlock (PluginContainer& plugin) { return TestPlugins::gainOfOneBlock (plugin, pluginSnapshotHostedBlockSize); }
     static float renderedGain (PluginContainer& plugin) { return TestPlugins::settledGain (plugin, pluginSnapshotHostedBlockSize); }
+    static ::testing::AssertionResult settlesAt (PluginContainer& plugin, float gain)
+    {
+        return TestPlugins::settlesAt (plugin, pluginSnapshotHostedBlockSize, gain);
+    }
 
     /** A program, taken in by the plug-in's processing (a VST3 takes a
         program change in its next block), then the gain moved by hand. */
@@ -103,13 +107,13 @@ TEST_P (HostedSnapshots, CaptureChangeAndRecallBringBackValuesProgramAndSound)
     for (const int program : { 1, 2 })
     {
         changeTo (*slot, program, 0.1f);
-        EXPECT_NEAR (renderedGain (*slot), 0.1f, 1.0e-3f);
+        EXPECT_TRUE (settlesAt (*slot, 0.1f));
 
         list.recallSnapshot (0);
         EXPECT_EQ (list.getCurrentSnapshot(), snapshot);
         EXPECT_EQ (slot->getCurrentProgram(), 1);
         EXPECT_NEAR (gainOf (*slot), 0.7f, 1.0e-4f);
-        EXPECT_NEAR (renderedGain (*slot), 0.7f, 1.0e-3f);
+        EXPECT_TRUE (settlesAt (*slot, 0.7f));
     }
 }
 
@@ -164,12 +168,12 @@ TEST_P (HostedSnapshots, ARecallPlaysTheStoredValuesWhetherOrNotItChangesTheProg
         {
             EXPECT_NEAR (renderBlock (*slot), c.firstBlock, 1.0e-3f);
         }
-        EXPECT_NEAR (renderedGain (*slot), c.gain, 1.0e-3f);
+        EXPECT_TRUE (settlesAt (*slot, c.gain));
         EXPECT_EQ (slot->getCurrentProgram(), 1);
 
         // The values go in once more at most: a later move by hand stays.
         setGain (*slot, 0.2f);
-        EXPECT_NEAR (renderedGain (*slot), 0.2f, 1.0e-3f);
+        EXPECT_TRUE (settlesAt (*slot, 0.2f));
     }
 }
 
@@ -259,7 +263,7 @@ TEST_P (HostedSnapshots, RecallFollowsItsRules)
         {
             EXPECT_NEAR (gainOf (*slot), c.gain, 1.0e-4f);
         }
-        EXPECT_NEAR (renderedGain (*slot), c.gain, 1.0e-3f);
+        EXPECT_TRUE (settlesAt (*slot, c.gain));
         EXPECT_EQ (snapshot.parameters.size(), c.storedValues == all ? slot->getNumParameters() : c.storedValues);
     }
     slot->setIsolated (false, false);
@@ -359,7 +363,7 @@ TEST_P (HostedSnapshots, ASnapshotFileAndACopyCarryTheStateToASecondInstance)
     changeTo (*second, 1, 0.1f);
     secondList.recallSnapshot (1);
     EXPECT_EQ (second->getCurrentProgram(), 1);
-    EXPECT_NEAR (renderedGain (*second), 0.7f, 1.0e-3f);
+    EXPECT_TRUE (settlesAt (*second, 0.7f));
 
     // Copied over (as a drop on the plug-in's window does): last, with an
     // id of its own.
@@ -370,7 +374,7 @@ TEST_P (HostedSnapshots, ASnapshotFileAndACopyCarryTheStateToASecondInstance)
     EXPECT_NE (copy->uId, original->uId);
     EXPECT_EQ (copy->parameters, original->parameters);
     copy->recallInto (second.get(), true);
-    EXPECT_NEAR (renderedGain (*second), 0.7f, 1.0e-3f);
+    EXPECT_TRUE (settlesAt (*second, 0.7f));
 
     // Nothing is copied onto the snapshot's own list.
     EXPECT_EQ (list.appendCopy (*original), nullptr);

@@ -4,6 +4,7 @@
 // wait for a writer.
 #include "engine/midi/PipeMidiPortSystem.h"
 #include "support/Deadline.h"
+#include "support/TestHelpers.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
@@ -20,6 +21,7 @@ struct PipeMessages : public juce::MidiInputCallback
 {
     void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message) override
     {
+        ++entered;
         const auto text = juce::String::toHexString (message.getRawData(), message.getRawDataSize(), 0);
         std::this_thread::sleep_for (std::chrono::milliseconds (callbackMs.load()));
         const std::lock_guard<std::mutex> sl (lock);
@@ -49,6 +51,7 @@ struct PipeMessages : public juce::MidiInputCallback
     double timeDifference = 0;
     std::atomic<int> callbackMs { 0 };
     std::atomic<bool> running { false };
+    std::atomic<int> entered { 0 };
 };
 
 class PipeMidiPorts : public ::testing::Test
@@ -179,7 +182,10 @@ TEST_F (PipeMidiPorts, StopAndDeleteReturnPromptlyWithAWriterConnected)
     received.callbackMs = 300;
     received.running = true;
     ASSERT_TRUE (writeBytes (writer, { 0x90, 0x3c, 0x64 }));
-    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    const int enterLimitMs = TestHelpers::generousMs (100);
+    for (int waited = 0; waited < enterLimitMs && received.entered == 0; waited += 5)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    ASSERT_EQ (received.entered, 1) << "waited " << enterLimitMs << " ms for the port's thread to call back";
 
     const Deadline deadline (5000, "stopping and deleting a pipe port");
     const auto began = juce::Time::getMillisecondCounterHiRes();

@@ -2,6 +2,7 @@
 // test's own, and the thumbnail files it and the editor capture write.
 #include "base/ProgramSettings.h"
 #include "engine/hosting/PluginContainer.h"
+#include "engine/hosting/PluginEditorCapture.h"
 #include "engine/ids/SettingsKeys.h"
 #include "library/plugins/PluginDbRequest.h"
 #include "library/plugins/PluginManager.h"
@@ -581,7 +582,13 @@ TEST_P (EditorThumbnail, TheGainPluginsEditorIsPhotographedAndOffered)
         window.setTopLeftPosition (100, 100);
         window.addToDesktop();
         window.setVisible (true);
-        TestHelpers::runMessageLoopFor (700);
+        // A hosted editor is a window of the plug-in's own: mapped and
+        // painted by the display server in its own time.
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] {
+            const auto shown = PluginEditorCapture::capture (*editor);
+            return shown.isValid() && near (shown.getPixelAt (4, 4), juce::Colour (0xff2a6f97))
+                   && near (shown.getPixelAt (315, 60), juce::Colour (0xff2a6f97));
+        }, 700)) << "waited for the editor to show its own background on the screen";
 
         manager.captureThumbnail (&slot);
         ASSERT_TRUE (server.waitForRequests (2, 20000));

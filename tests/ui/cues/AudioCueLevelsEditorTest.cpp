@@ -243,7 +243,9 @@ TEST_F (AudioCueLevels, EditorsOfADeletedCueStayInert)
     thumbnail.mouseDown (UiTestSupport::mouseEventAt (thumbnail, { 100.0f, 100.0f }));
     EXPECT_FALSE (thumbnail.moveInPoint (1.0));
     TestHelpers::runMessageLoopFor (120);
-    EXPECT_FALSE (thumbnail.isTimerRunning());
+    // The thumbnail's timer stops itself at its next tick.
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ! thumbnail.isTimerRunning(); }, 120))
+        << "waited for the thumbnail's timer to stop without a cue";
     EXPECT_EQ (prompts.getAsked().size(), 0u);
 }
 } // namespace
