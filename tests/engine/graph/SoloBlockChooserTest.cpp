@@ -97,7 +97,7 @@ TEST (SoloBlockChooser, TheFirstBlockOfATryOnlySettlesAndTheChoiceIsMadeAgain)
     EXPECT_EQ (play (chooser, 2 * n + 3, 150000, 100000), repeat ('W', n) + repeat ('A', n) + "WWW");
 
     // A graph whose load changes is followed at the next cycle.
-    play (chooser, SoloBlockChooser::cycleInterval - 4, 150000, 100000);
+    play (chooser, SoloBlockChooser::cycleInterval - 3, 150000, 100000);
     EXPECT_EQ (play (chooser, 2 * n + 3, 50000, 100000), repeat ('W', n) + repeat ('A', n) + "AAA");
 
     // Alone, a block that comes near the deadline brings the workers back
