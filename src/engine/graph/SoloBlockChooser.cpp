@@ -7,6 +7,7 @@ void SoloBlockChooser::reset (int numRenderers, int numJobs) noexcept
     jobs = juce::jmax (0, numJobs);
     settledAlone = false;
     firstCycle = true;
+    lastAloneNs = 0;
     startCycle();
 }
 
@@ -109,8 +110,15 @@ void SoloBlockChooser::blockRendered (juce::int64 nanoseconds, juce::int64 workN
                 settle (alone);
                 // Jobs too light for any worker are not compared again
                 // until the next cycle; alone is held to the workers' time
-                // with the same margin that chose it.
-                otherWayNs = tooLight ? 0 : (alone ? workersNs * 11 / 10 : aloneNs);
+                // with the same margin that chose it.  The workers are held
+                // to the better of this try alone and the last one: a try
+                // that met a slow spell of the machine does not hide that
+                // alone is faster.
+                const auto aloneBefore = lastAloneNs;
+                lastAloneNs = aloneNs;
+                otherWayNs = tooLight ? 0
+                           : alone ? workersNs * 11 / 10
+                                   : (aloneBefore > 0 ? juce::jmin (aloneNs, aloneBefore) : aloneNs);
             }
             break;
 

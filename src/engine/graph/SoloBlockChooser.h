@@ -22,9 +22,9 @@
     changes is followed; soon after a reset (firstCycleInterval), as the
     first tries ran with cold caches; at once when a block rendered alone
     took more than half its period; and when most blocks of a window of
-    recheckBlocks took longer than the way not chosen did in its try, so
-    that a choice the machine's load has turned around is not kept for a
-    whole cycle.
+    recheckBlocks took longer than the way not chosen did in its try (alone:
+    the better of its last two tries), so that a choice the machine's load
+    has turned around is not kept for a whole cycle.
 
     Workers cannot gain when the jobs are too light: with R renderers a
     job of t saves at most t (R - 1) / R, while handing it to another
@@ -96,6 +96,7 @@ private:
     juce::int64 tryNs[probeBlocks] {}; // the measured blocks of the current try
     juce::int64 workersNs = 0, aloneNs = 0; // medians of the tries
     juce::int64 mostWorkNs = 0; // of the workers' try; -1: not known
+    juce::int64 lastAloneNs = 0; // the median of the last try alone (0: none since the reset)
     juce::int64 otherWayNs = 0; // settled: the way not chosen, in its try (0: not compared)
     int slowerInWindow = 0;     // settled: blocks of this window that took longer
 };

@@ -153,6 +153,23 @@ TEST (SoloBlockChooser, TypicalBlocksDecideNotALuckyOneAndAChoiceTheLoadTurnedAr
         EXPECT_EQ (play (chooser, 20, 90000, 130000), repeat ('A', 20));
     }
 
+    // Alone was faster (40 us) until a slow spell of the machine met the
+    // next try alone (120 us) and gave the block to the workers (80 us):
+    // held to the better of the last two tries alone, they are tried again
+    // within a window or two and alone comes back.
+    {
+        SoloBlockChooser chooser;
+        chooser.reset (3);
+        EXPECT_EQ (play (chooser, 2 * n + SoloBlockChooser::firstCycleInterval, 40000, 80000),
+                   repeat ('W', n) + repeat ('A', n + SoloBlockChooser::firstCycleInterval));
+        EXPECT_EQ (play (chooser, 2 * n, 120000, 80000), repeat ('W', n) + repeat ('A', n));
+        const auto ways = play (chooser, 2 * window + 2 * n, 40000, 80000);
+        const auto lastWorkers = ways.rfind ('W');
+        EXPECT_NE (ways.find ('A'), std::string::npos) << ways;
+        EXPECT_LE (lastWorkers, (size_t) (2 * window + n)) << ways;
+        EXPECT_EQ (play (chooser, 20, 40000, 80000), repeat ('A', 20));
+    }
+
     // Blocks with workers that only now and then take longer than alone did
     // keep the workers until the next cycle.
     {
