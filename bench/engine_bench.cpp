@@ -802,7 +802,8 @@ void runEdits (GainPluginSource& source, bool quick, int cores, juce::StringArra
                                        + juce::String (b.cpuMicroseconds, 0) + " us on a processor)";
                     if (engine.describeMode() != "single-queue")
                         where << ": waited " << juce::String (w.enterWaitNs / 1000) << " us to open ("
-                              << w.workersAsleepAtOpen << " workers asleep), idle "
+                              << w.workersAsleepAtOpen << " workers asleep until woken, " << w.workersNappingAtOpen
+                              << " napping), idle "
                               << juce::String (w.idleNs / 1000) << " us; ran " << w.jobsRun << " jobs, the longest "
                               << juce::String (w.longestJobNs / 1000) << " us (node " << (int) w.longestJobNodeId
                               << "); longest wake of a worker " << juce::String (w.longestWakeNs / 1000)

@@ -364,6 +364,7 @@ void AudioProcessorGraphMultiThreaded::rebuildRenderingOrder()
     dealJobs (newRenderList, multiThreaded);
     measureParallelWork (newRenderList);
     swapInRenderState (newRenderList, canPrepare ? blockSize : 0, multiThreaded);
+    wakeWorkersForParallelWork();
     letGoOfOldRenderState (newRenderList);
 }
 

@@ -48,10 +48,10 @@
       nodes); see SoloBlockChooser.  Workers stay out of such blocks.
     - Workers take the audio thread's scheduling: a real-time priority no
       higher than its own, a normal one when it has none or when real-time
-      is refused.  Between blocks they sleep until shortly before the next
-      block is due and spin for a bounded time; a sleeping worker is woken
-      only when there is ready work for it.  See the render path's source
-      for the details.
+      is refused.  Between blocks they nap until shortly before the next
+      block is due and spin for a bounded time; the audio thread never
+      waits in waking a napping worker.  See the render path's source for
+      the details.
 
     A node added by addNode is not rendered before the next rebuild, which is
     triggered asynchronously by every edit; a removed node keeps rendering,
@@ -385,7 +385,8 @@ public:
         juce::int64 longestJobNs = 0; // of those, and its node
         juce::uint32 longestJobNodeId = 0;
         juce::int64 longestWakeNs = 0; // a wake of a sleeping worker, system call included
-        int workersAsleepAtOpen = 0;   // to be woken once work is ready for them
+        int workersAsleepAtOpen = 0;   // until woken: the audio thread wakes them once work is ready
+        int workersNappingAtOpen = 0;  // until shortly before the block was due: nobody wakes them
         /** Seen once the audio thread had been idle for idleProbeNs: jobs
             another renderer was running (the first one's node), and workers
             inside the block. */
@@ -454,8 +455,10 @@ private:
     // With workers: the audio thread's part of a block, and the jobs.
     void renderWithWorkers (juce::uint32 block, juce::int64 periodNs) noexcept;
     /** A block of a graph with workers that the audio thread renders on
-        its own, from the solo queue; the workers stay out. */
-    void renderAlone (juce::uint32 block) noexcept;
+        its own, from the solo queue; the workers stay out.  keepPace: the
+        workers keep to the device's pace meanwhile (a block with them may
+        follow), else they sleep until woken. */
+    void renderAlone (juce::uint32 block, juce::int64 periodNs, bool keepPace) noexcept;
     void probeWhileIdle (BlockWaits& waits) const noexcept;
     void wakeAndMeasure (int readyJobs, BlockWaits& waits) noexcept;
     /** Workers may still be on their way out of a finished block: the next
@@ -473,8 +476,10 @@ private:
     /** Ready jobs not yet claimed, counted up to limit. */
     int countReadyJobs (juce::uint32 block, int limit) const noexcept;
     /** Wakes one sleeping worker when there are more ready jobs than
-        spinning workers to take them (real-time safe). */
-    bool wakeForReadyJobs (int readyJobs) noexcept; // true: it woke one
+        spinning workers to take them (real-time safe).  The audio thread
+        wakes only workers asleep until woken, never napping ones (see the
+        render path's source); a worker wakes either. */
+    bool wakeForReadyJobs (int readyJobs, bool alsoNapping) noexcept; // true: it woke one
     /** The audio thread's scheduling, for the workers to follow. */
     void publishAudioThreadScheduling() noexcept;
 
@@ -488,10 +493,17 @@ private:
     /** Sleeps until shortly before the next block is due, spins for a
         bounded time, else sleeps until woken. */
     void idleBetweenBlocks (WorkerThread& worker, juce::uint32 finishedBlock, juce::uint32 wakeCount) noexcept;
-    void sleepAsWorker (juce::uint32 finishedBlock, juce::uint32 wakeCount, juce::int64 timeoutNs) noexcept;
+    /** Sleeps until woken or until the time (CLOCK_MONOTONIC); napping: a
+        sleep that ends before the next block is due, which the audio thread
+        never cuts short. */
+    void sleepAsWorker (juce::uint32 finishedBlock, juce::uint32 wakeCount, juce::int64 untilNs, bool napping) noexcept;
     juce::uint32 getWakeCount() const noexcept;
-    /** Wakes every worker, to end them. */
+    /** Wakes every worker, to end them or to have them follow a change. */
     void wakeAllWorkers() noexcept;
+    /** After a rebuild, on the message thread: workers asleep until woken
+        take up the device's pace again when the new graph has parallel
+        work, so that its first block need not wake them. */
+    void wakeWorkersForParallelWork() noexcept;
 
     bool readUseMoreThreads() const;
     void prepareNode (Node& node, double sampleRate, int blockSize);
@@ -564,13 +576,15 @@ private:
 
     // Rendering with workers.
     alignas (64) std::atomic<juce::uint32> workerWakeCount { 0 };
-    std::atomic<int> sleepingWorkers { 0 };
+    std::atomic<int> sleepingWorkers { 0 }; // until woken
+    std::atomic<int> nappingWorkers { 0 };  // until shortly before the next block is due
     std::atomic<int> spinningWorkers { 0 };
     alignas (64) std::atomic<int> jobsLeft { 0 };
     alignas (64) std::atomic<int> renderersInBlock { 0 };
     alignas (64) std::atomic<juce::uint32> blockNumber { 0 };
     std::atomic<bool> parallelWork { false };
-    std::atomic<juce::int64> nextBlockDueNs { 0 }; // 0: not known
+    std::atomic<juce::int64> nextBlockDueNs { 0 }; // 0: not known, or no block for the workers in sight
+    std::atomic<juce::int64> deviceDueNs { 0 };    // the device's pace, also while the audio thread renders alone
     juce::int64 lastDueNs = 0; // when the open or last block was due (audio thread)
     std::atomic<juce::int64> blockPeriodNs { 0 };
     std::atomic<int> audioThreadPolicy { 0 };

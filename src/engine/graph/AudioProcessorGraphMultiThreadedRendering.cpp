@@ -37,15 +37,28 @@
 //   every node after its sources, so nothing is counted or claimed.
 //
 // Waking
-// - Workers sleep on one futex word.  A count of sleeping workers spares the
-//   system call when nobody sleeps, and a count of spinning workers spares
-//   waking anyone for work a spinning worker is about to take.  Sleepers are
-//   woken one at a time, by whoever has made more jobs ready than it takes
-//   itself; a woken worker wakes the next while ready jobs are left.
-// - Between blocks a worker sleeps until shortly before the next block is
-//   due, spins for a bounded time (a small share of the period, so that the
-//   system's limit on real-time threads is never reached), then sleeps until
-//   woken.  A graph without parallel work (a chain) is rendered by the audio
+// - Between blocks a worker naps until shortly before the next block is
+//   due, then spins for a bounded time (a small share of the period, so
+//   that the system's limit on real-time threads is never reached).  A
+//   block that has not come by then (the device thread woke late, or has
+//   stopped) is looked for a period later, for a while; after that, and
+//   while the audio thread renders alone, the worker sleeps until woken.
+// - Workers sleep on one futex word, napping and sleeping until woken
+//   under different bits.  Counts of both spare the system call when
+//   nobody sleeps, and a count of spinning workers spares waking anyone for
+//   work a spinning worker is about to take.  Sleepers are woken one at a
+//   time, by whoever has made more jobs ready than it takes itself; a
+//   woken worker wakes the next while ready jobs are left, before it takes
+//   a job.
+// - The audio thread wakes only workers asleep until woken, never napping
+//   ones: those wake by themselves before the next block, and until then
+//   the audio thread takes their jobs.  Waking a thread whose processor is
+//   idle can keep the waker in the system call for milliseconds on a
+//   virtual machine (the hypervisor wakes that processor first), and a
+//   worker that is late costs the block only its help.  A rebuild that
+//   brings parallel work wakes sleeping workers from the message thread, so
+//   that the blocks after it find them at the device's pace.
+// - A graph without parallel work (a chain) is rendered by the audio
 //   thread alone and wakes nobody, and so is any block that the measured
 //   times give to the audio thread alone (SoloBlockChooser).
 
@@ -107,6 +120,13 @@ constexpr juce::int64 lateShare = 4;
 
 /** Sleep without a block in sight: the worker looks again after this. */
 constexpr juce::int64 idleWaitNs = 5000000000LL;
+
+/** A worker keeps to the device's pace for this long after the last block
+    was due, then sleeps until woken. */
+constexpr juce::int64 keepPaceNs = 100000000;
+
+/** The futex bits of a napping worker and of one asleep until woken. */
+constexpr juce::uint32 nappingBit = 1, untilWokenBit = 2;
 } // namespace
 
 //==============================================================================
@@ -195,16 +215,18 @@ void AudioProcessorGraphMultiThreaded::renderBlock (juce::AudioBuffer<float>& au
 
         if (! parallelWork.load (std::memory_order_relaxed))
         {
-            renderAlone (block);
+            renderAlone (block, period, false);
         }
         else
         {
             // Timed as a whole, waits included: what the choice is about.
             const auto start = nowNs();
 
+            // While the chooser tries the audio thread alone, the workers
+            // keep to the pace: the blocks after the try may be theirs.
             const bool alone = soloChooser.shouldRenderAlone (period);
             if (alone)
-                renderAlone (block);
+                renderAlone (block, period, ! soloChooser.isSettled());
             else
                 renderWithWorkers (block, period);
 
@@ -226,7 +248,7 @@ void AudioProcessorGraphMultiThreaded::renderBlock (juce::AudioBuffer<float>& au
     currentMidiInput = nullptr;
 }
 
-void AudioProcessorGraphMultiThreaded::renderAlone (juce::uint32 block) noexcept
+void AudioProcessorGraphMultiThreaded::renderAlone (juce::uint32 block, juce::int64 period, bool keepPace) noexcept
 {
     // The workers follow the audio thread's scheduling even while they
     // sleep, so that they wake with it.
@@ -234,11 +256,16 @@ void AudioProcessorGraphMultiThreaded::renderAlone (juce::uint32 block) noexcept
 
     // Workers may still be on their way out of an earlier block.  This
     // block has no jobs left for any that comes in (it leaves at once), and
-    // the workers sleep until a block with workers wakes them.
+    // unless they keep to the pace the workers sleep until a block with
+    // workers (or a rebuild) wakes them.
     waitUntilNoRendererInBlock();
     jobsLeft.store (0, std::memory_order_relaxed);
-    nextBlockDueNs.store (0, std::memory_order_relaxed);
-    lastDueNs = 0;
+
+    const auto due = nowNs() + period;
+    deviceDueNs.store (due, std::memory_order_relaxed);
+    blockPeriodNs.store (period, std::memory_order_relaxed);
+    lastDueNs = keepPace ? due : 0;
+    nextBlockDueNs.store (lastDueNs, std::memory_order_relaxed);
     renderingAlone.store (true, std::memory_order_relaxed);
 
     blockNumber.store (block, std::memory_order_relaxed);
@@ -277,6 +304,7 @@ void AudioProcessorGraphMultiThreaded::renderWithWorkers (juce::uint32 block, ju
 
     blockPeriodNs.store (period, std::memory_order_relaxed);
     nextBlockDueNs.store (lastDueNs, std::memory_order_relaxed);
+    deviceDueNs.store (due, std::memory_order_relaxed);
     renderingAlone.store (false, std::memory_order_relaxed);
     for (auto* worker : workers)
         worker->busyNs.store (0, std::memory_order_relaxed);
@@ -290,6 +318,7 @@ void AudioProcessorGraphMultiThreaded::renderWithWorkers (juce::uint32 block, ju
     blockNumber.store (block, std::memory_order_relaxed);
     isProcessing.store (true, std::memory_order_seq_cst); // opens the block
     waits.workersAsleepAtOpen = sleepingWorkers.load (std::memory_order_relaxed);
+    waits.workersNappingAtOpen = nappingWorkers.load (std::memory_order_relaxed);
 
     // The audio thread takes one of the jobs that are ready from the start.
     if (parallel)
@@ -455,7 +484,7 @@ AudioProcessorGraphMultiThreaded::claimReadyJob (DSPjobQueue* home, int& firstQu
 void AudioProcessorGraphMultiThreaded::wakeAndMeasure (int readyJobs, BlockWaits& waits) noexcept
 {
     const auto start = nowNs();
-    if (wakeForReadyJobs (readyJobs))
+    if (wakeForReadyJobs (readyJobs, false))
         waits.longestWakeNs = juce::jmax (waits.longestWakeNs, nowNs() - start);
 }
 
@@ -485,7 +514,7 @@ int AudioProcessorGraphMultiThreaded::runClaimedJob (Node& node, juce::uint32 bl
     return newlyReady;
 }
 
-bool AudioProcessorGraphMultiThreaded::wakeForReadyJobs (int readyJobs) noexcept
+bool AudioProcessorGraphMultiThreaded::wakeForReadyJobs (int readyJobs, bool alsoNapping) noexcept
 {
     if (readyJobs <= 0)
         return false;
@@ -494,13 +523,15 @@ bool AudioProcessorGraphMultiThreaded::wakeForReadyJobs (int readyJobs) noexcept
     // ready jobs, or this sees it sleeping.
     std::atomic_thread_fence (std::memory_order_seq_cst);
 
-    if (sleepingWorkers.load (std::memory_order_relaxed) == 0
-        || readyJobs <= spinningWorkers.load (std::memory_order_relaxed))
+    const int asleep = sleepingWorkers.load (std::memory_order_relaxed)
+                     + (alsoNapping ? nappingWorkers.load (std::memory_order_relaxed) : 0);
+
+    if (asleep == 0 || readyJobs <= spinningWorkers.load (std::memory_order_relaxed))
         return false;
 
     workerWakeCount.fetch_add (1, std::memory_order_release);
-    syscall (SYS_futex, reinterpret_cast<juce::uint32*> (&workerWakeCount), FUTEX_WAKE_PRIVATE, 1,
-             nullptr, nullptr, 0);
+    syscall (SYS_futex, reinterpret_cast<juce::uint32*> (&workerWakeCount), FUTEX_WAKE_BITSET_PRIVATE, 1,
+             nullptr, nullptr, alsoNapping ? (nappingBit | untilWokenBit) : untilWokenBit);
     return true;
 }
 
@@ -527,6 +558,24 @@ void AudioProcessorGraphMultiThreaded::wakeAllWorkers() noexcept
     workerWakeCount.fetch_add (1, std::memory_order_release);
     syscall (SYS_futex, reinterpret_cast<juce::uint32*> (&workerWakeCount), FUTEX_WAKE_PRIVATE, INT_MAX,
              nullptr, nullptr, 0);
+}
+
+void AudioProcessorGraphMultiThreaded::wakeWorkersForParallelWork() noexcept
+{
+    if (singleQueueMode.load (std::memory_order_acquire) || ! parallelWork.load (std::memory_order_relaxed))
+        return;
+
+    // The device's pace as the audio thread last saw it: a worker finds the
+    // coming block's time from it.
+    const auto due = deviceDueNs.load (std::memory_order_relaxed);
+    if (due == 0 || blockPeriodNs.load (std::memory_order_relaxed) <= 0)
+        return;
+
+    nextBlockDueNs.store (due, std::memory_order_relaxed);
+
+    std::atomic_thread_fence (std::memory_order_seq_cst);
+    if (sleepingWorkers.load (std::memory_order_relaxed) > 0)
+        wakeAllWorkers();
 }
 
 juce::uint32 AudioProcessorGraphMultiThreaded::getWakeCount() const noexcept
@@ -593,7 +642,11 @@ void AudioProcessorGraphMultiThreaded::renderAsWorker (WorkerThread& worker, juc
     int firstQueue = worker.workerNumber + 1;
     SpinWait wait;
     juce::int64 idleSince = 0;
-    bool wakeNext = woken;
+
+    // A woken worker wakes the next while ready jobs are left (one of them
+    // is its own), before it takes a job: no job waits while it wakes.
+    if (woken && sleepingWorkers.load (std::memory_order_relaxed) + nappingWorkers.load (std::memory_order_relaxed) > 0)
+        wakeForReadyJobs (countReadyJobs (block, spinningWorkers.load (std::memory_order_relaxed) + 2) - 1, true);
 
     worker.present.store (true, std::memory_order_relaxed);
 
@@ -606,16 +659,8 @@ void AudioProcessorGraphMultiThreaded::renderAsWorker (WorkerThread& worker, juc
             if (idleSince != 0)
                 spinningWorkers.fetch_sub (1, std::memory_order_relaxed);
 
-            // A woken worker wakes the next while ready jobs are left.
-            if (wakeNext)
-            {
-                wakeNext = false;
-                if (sleepingWorkers.load (std::memory_order_relaxed) > 0)
-                    wakeForReadyJobs (countReadyJobs (block, spinningWorkers.load (std::memory_order_relaxed) + 1));
-            }
-
             worker.present.store (false, std::memory_order_relaxed);
-            wakeForReadyJobs (runClaimedJob (*node, block, worker.busyNs) - 1); // and goes on with one of them
+            wakeForReadyJobs (runClaimedJob (*node, block, worker.busyNs) - 1, true); // and goes on with one of them
             worker.present.store (true, std::memory_order_relaxed);
             wait.reset();
             idleSince = 0;
@@ -652,22 +697,32 @@ void AudioProcessorGraphMultiThreaded::idleBetweenBlocks (WorkerThread& worker, 
 
     if (due == 0 || period <= 0)
     {
-        sleepAsWorker (finishedBlock, wakeCount, idleWaitNs);
+        sleepAsWorker (finishedBlock, wakeCount, now + idleWaitNs, false);
         return;
     }
 
-    const auto spinFrom = due - juce::jmin (maxLeadNs, period / leadShare);
-    const auto spinUntil = due + period / lateShare;
+    // A block that has not come by a share of the period after it was due
+    // (the device thread woke late, or has stopped) is looked for a period
+    // later, for a while: a worker asleep until woken would cost the audio
+    // thread a wake once it comes.
+    auto nextDue = due;
+    if (now >= due + period / lateShare)
+    {
+        if (now - due > keepPaceNs)
+        {
+            sleepAsWorker (finishedBlock, wakeCount, now + idleWaitNs, false);
+            return;
+        }
+
+        nextDue += ((now - due) / period + 1) * period;
+    }
+
+    const auto spinFrom = nextDue - juce::jmin (maxLeadNs, period / leadShare);
+    const auto spinUntil = nextDue + period / lateShare;
 
     if (now < spinFrom)
     {
-        sleepAsWorker (finishedBlock, wakeCount, spinFrom - now);
-        return;
-    }
-
-    if (now >= spinUntil)
-    {
-        sleepAsWorker (finishedBlock, wakeCount, idleWaitNs);
+        sleepAsWorker (finishedBlock, wakeCount, spinFrom, true);
         return;
     }
 
@@ -691,29 +746,26 @@ void AudioProcessorGraphMultiThreaded::idleBetweenBlocks (WorkerThread& worker, 
     }
 
     spinningWorkers.fetch_sub (1, std::memory_order_relaxed);
-
-    // Missed the block's start: keep out of the way until woken.
-    if (! findBlockToJoin (finishedBlock, block) && nowNs() >= spinUntil)
-        sleepAsWorker (finishedBlock, wakeCount, idleWaitNs);
 }
 
 void AudioProcessorGraphMultiThreaded::sleepAsWorker (juce::uint32 finishedBlock, juce::uint32 wakeCount,
-                                                      juce::int64 timeoutNs) noexcept
+                                                      juce::int64 untilNs, bool napping) noexcept
 {
-    sleepingWorkers.fetch_add (1, std::memory_order_relaxed);
+    auto& count = napping ? nappingWorkers : sleepingWorkers;
+    count.fetch_add (1, std::memory_order_relaxed);
     std::atomic_thread_fence (std::memory_order_seq_cst);
 
     juce::uint32 block = 0;
     if (! findBlockToJoin (finishedBlock, block))
     {
-        timespec timeout {};
-        timeout.tv_sec = (time_t) (timeoutNs / 1000000000);
-        timeout.tv_nsec = (long) (timeoutNs % 1000000000);
-        syscall (SYS_futex, reinterpret_cast<juce::uint32*> (&workerWakeCount), FUTEX_WAIT_PRIVATE, wakeCount,
-                 &timeout, nullptr, 0);
+        timespec until {};
+        until.tv_sec = (time_t) (untilNs / 1000000000);
+        until.tv_nsec = (long) (untilNs % 1000000000);
+        syscall (SYS_futex, reinterpret_cast<juce::uint32*> (&workerWakeCount), FUTEX_WAIT_BITSET_PRIVATE, wakeCount,
+                 &until, nullptr, napping ? nappingBit : untilWokenBit);
     }
 
-    sleepingWorkers.fetch_sub (1, std::memory_order_relaxed);
+    count.fetch_sub (1, std::memory_order_relaxed);
 }
 
 //==============================================================================

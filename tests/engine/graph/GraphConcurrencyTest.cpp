@@ -716,6 +716,58 @@ TEST_F (GraphThreads, LightNodesAreRenderedAloneHeavyOnesWithTheWorkersAndBothSo
     }
 }
 
+TEST_F (GraphThreads, ABlockThatFindsTheWorkersNappingIsRenderedWithoutWakingThem)
+{
+    // Between blocks the workers nap until shortly before the next block is
+    // due.  A block that opens earlier finds them napping: the audio thread
+    // takes their jobs and never waits in the system call that wakes a
+    // thread (milliseconds on a virtual machine whose processor is idle);
+    // they come in by themselves.
+    useWorkers (2);
+    GraphRig rig (2, 512); // a period of 10.7 ms
+    for (juce::uint32 id = 42000; id < 42004; ++id)
+    {
+        rig.graph.addNode (new HeavyNode (3000), id); // never safe alone
+        rig.connectAll (1, id, 2);
+        rig.connectAll (id, 2, 2);
+    }
+    rig.graph.rebuildRenderingOrder();
+
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::microseconds (512 * 1000000 / 48000);
+    const std::vector<float> expected (512, 8.0f);
+
+    // At the device's pace first, so that the workers know when blocks are due.
+    for (int block = 0; block < 4; ++block)
+    {
+        const auto start = Clock::now();
+        ASSERT_EQ (samplesOf (rig.render (rig.constant (1.0f)), 0), expected) << block;
+        std::this_thread::sleep_until (start + period);
+    }
+
+    // Then each block opens as soon as the last has ended (about half a
+    // period early).  A block in which the machine held this thread for
+    // long is not judged: the workers may have gone to sleep until woken.
+    int judged = 0, napping = 0;
+    for (int block = 0; block < 20; ++block)
+    {
+        const auto start = Clock::now();
+        ASSERT_EQ (samplesOf (rig.render (rig.constant (1.0f)), 0), expected) << block;
+        if (Clock::now() - start > std::chrono::milliseconds (50))
+            continue;
+
+        const auto& waits = rig.graph.getLastBlockWaits();
+        ++judged;
+        napping += waits.workersNappingAtOpen;
+        EXPECT_EQ (waits.longestWakeNs, 0) << "the audio thread woke a worker in early block " << block << " ("
+                                           << waits.workersNappingAtOpen << " napping, " << waits.workersAsleepAtOpen
+                                           << " asleep until woken)";
+    }
+
+    ASSERT_GT (judged, 0) << "every block was held up for over 50 ms";
+    EXPECT_GT (napping, 0) << "no early block found a worker napping";
+}
+
 TEST_F (GraphThreads, WorkersTakeTheAudioThreadsPriorityAndNeverMore)
 {
     if (! canStartRealTimeThreads())

@@ -178,22 +178,33 @@ bool JackDummyServer::takeAPlace()
 bool JackDummyServer::waitForOtherServersOfThisName()
 {
     // Servers are found by their command line: "jackd ... -n <name> ...".
+    // A server on its way out has no command line any more while its
+    // threads end, yet JACK still counts it (its process answers), so a
+    // jackd without one counts too; a zombie has ended and does not.
     const auto otherServers = [this] {
         std::vector<pid_t> found;
-        for (const auto& entry : std::filesystem::directory_iterator ("/proc", std::filesystem::directory_options::skip_permission_denied))
+        std::error_code noThrow;
+        for (std::filesystem::directory_iterator entry ("/proc", noThrow), end; entry != end; entry.increment (noThrow))
         {
-            const auto& pidName = entry.path().filename().string();
-            if (pidName.find_first_not_of ("0123456789") != std::string::npos)
+            const auto pidName = entry->path().filename().string();
+            if (pidName.empty() || pidName.find_first_not_of ("0123456789") != std::string::npos)
                 continue;
-            std::ifstream file (entry.path() / "cmdline", std::ios::binary);
+            std::ifstream stat (entry->path() / "stat");
+            std::string statLine;
+            std::getline (stat, statLine);
+            const auto nameEnds = statLine.rfind (')');
+            if (statLine.find ("(jackd)") == std::string::npos || nameEnds == std::string::npos
+                || nameEnds + 2 >= statLine.size() || statLine[nameEnds + 2] == 'Z' || statLine[nameEnds + 2] == 'X')
+                continue;
+            std::ifstream file (entry->path() / "cmdline", std::ios::binary);
             std::vector<std::string> arguments;
             for (std::string argument; std::getline (file, argument, '\0');)
                 arguments.push_back (argument);
-            if (arguments.empty() || std::filesystem::path (arguments[0]).filename() != "jackd")
-                continue;
+            bool named = arguments.empty();
             for (size_t i = 0; i + 1 < arguments.size(); ++i)
-                if (arguments[i] == "-n" && arguments[i + 1] == name)
-                    found.push_back ((pid_t) std::stoi (pidName));
+                named = named || (arguments[i] == "-n" && arguments[i + 1] == name);
+            if (named)
+                found.push_back ((pid_t) std::stoi (pidName));
         }
         return found;
     };

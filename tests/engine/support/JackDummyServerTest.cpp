@@ -3,6 +3,7 @@
 
 #include "engine/support/JackDummyServer.h"
 #include <gtest/gtest.h>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -48,20 +49,18 @@ TEST (JackDummyServer, AServerStartedWhileTheOldOneOfItsNameStillGoesIsItsOwn)
         execlp ("jackd", "jackd", "--no-realtime", "-n", server.getName().c_str(), "-d", "dummy", (char*) nullptr);
         _exit (127);
     }
-    const auto isRunning = [] (pid_t pid) { return waitpid (pid, nullptr, WNOHANG) == 0; };
-
     // The old server goes after JACK's own wait for it would have given up.
-    std::thread ending ([old] {
+    std::atomic<bool> oldEnded { false };
+    std::thread ending ([old, &oldEnded] {
         std::this_thread::sleep_for (std::chrono::seconds (25));
         kill (old, SIGTERM);
+        if (waitpid (old, nullptr, 0) == old)
+            oldEnded = true;
     });
 
     const bool started = server.start();
-    const bool oldStillRuns = isRunning (old);
+    const bool oldStillRuns = ! oldEnded && kill (old, 0) == 0; // (reaped, its flag not yet set)
     ending.join();
-    if (isRunning (old))
-        kill (old, SIGKILL);
-    waitpid (old, nullptr, 0);
 
     ASSERT_TRUE (started) << server.getError();
     EXPECT_FALSE (oldStillRuns) << "the new server was taken while the old one of its name still ran";

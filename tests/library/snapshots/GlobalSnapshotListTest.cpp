@@ -52,8 +52,10 @@ protected:
     /** Pushes the message as a MIDI input would and waits for the timer. */
     void arrive (const juce::MidiMessage& message)
     {
+        // The tick that takes the queue, called here: the timer's own can
+        // come late on a loaded machine.
         list->handleMidiMessage (nullptr, message);
-        TestHelpers::runMessageLoopFor (250);
+        list->timerCallback();
     }
 
     TemporaryAppDataFolder appData;
@@ -243,8 +245,8 @@ TEST_F (GlobalSnapshotListTest, SeveralTriggersFireInOrderAndATriggerOfADeletedS
     for (int i = 0; i < 300; ++i)
         list->handleMidiMessage (nullptr, juce::MidiMessage::controllerEvent (1, 1, i % 128));
     list->handleMidiMessage (nullptr, note);
-    TestHelpers::runMessageLoopFor (250);
-    EXPECT_EQ (listener.log.size(), 2) << "the note behind 300 other messages still recalls";
+    list->timerCallback();
+    EXPECT_EQ (listener.log.size(), 2) << "the note behind 300 other messages still recalls in one tick";
     list->removeListener (&listener);
 }
 
@@ -289,8 +291,8 @@ TEST_F (GlobalSnapshotListTest, TheStoredFormKeepsSnapshotsFilterAndTriggers)
 
     copy.setActiveSnapshot (copy.getSnapshot (0));
     copy.handleMidiMessage (nullptr, juce::MidiMessage::controllerEvent (3, 20, 127));
-    TestHelpers::runMessageLoopFor (250);
-    EXPECT_EQ (copy.getActiveSnapshot(), copy.getSnapshot (1));
+    // (Through the list's own timer.)
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return copy.getActiveSnapshot() == copy.getSnapshot (1); }, 250));
 }
 
 TEST_F (GlobalSnapshotListTest, BrokenTriggerBytesAreLeftEmptyAndNeverFire)
@@ -322,7 +324,7 @@ TEST_F (GlobalSnapshotListTest, BrokenTriggerBytesAreLeftEmptyAndNeverFire)
 
         copy.setActiveSnapshot (nullptr);
         copy.handleMidiMessage (nullptr, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
-        TestHelpers::runMessageLoopFor (200);
+        copy.timerCallback();
         EXPECT_EQ (copy.getActiveSnapshot(), nullptr);
     }
 }
@@ -339,7 +341,7 @@ TEST_F (GlobalSnapshotListTest, WithoutTriggersNothingIsQueuedAndTheTimerRests)
     list->handleMidiMessage (nullptr, note);
     list->setMidiTrigger (note, target);
     EXPECT_TRUE (list->isTimerRunning());
-    TestHelpers::runMessageLoopFor (250);
+    list->timerCallback();
     EXPECT_EQ (list->getActiveSnapshot(), home);
 
     arrive (note);

@@ -1,7 +1,7 @@
 #pragma once
 
 // Helpers of the controller editor tests: a modal frame that records how a
-// panel ended it, and free UDP ports in the 40000s for OSC peers.
+// panel ended it (free UDP ports for OSC peers come from OscTestPeer).
 
 #include "../../control/OscTestPeer.h"
 #include "support/TestHelpers.h"
@@ -39,19 +39,4 @@ struct ModalFrame : juce::Component
     std::optional<int> result;
 };
 
-/** A UDP port in the 40000s that is free on the loopback and on all
-    interfaces now; 0 when none was found. */
-inline int freePortIn40000s()
-{
-    juce::Random random;
-    for (int attempt = 0; attempt < 200; ++attempt)
-    {
-        const auto port = 40000 + random.nextInt (10000);
-        // One socket at a time: the first must be closed before the second binds.
-        const bool freeOnLoopback = OscTestPeer::bindExclusively (port) != nullptr;
-        if (freeOnLoopback && OscTestPeer::bindExclusively (port, {}) != nullptr)
-            return port;
-    }
-    return 0;
-}
 } // namespace ControlUiTestSupport

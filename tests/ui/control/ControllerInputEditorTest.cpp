@@ -270,8 +270,8 @@ TEST_F (OSCcontrollerInputEditorTest, AControlLearnedFromARealPeerIsEditedAndSen
     if (! OscTestPeer::toolsInstalled())
         GTEST_SKIP() << "oscsend and oscdump (Debian's liblo-tools) are not installed";
 
-    const int inPort = ControlUiTestSupport::freePortIn40000s();
-    const int outPort = ControlUiTestSupport::freePortIn40000s();
+    const int inPort = OscTestPeer::freePort();
+    const int outPort = OscTestPeer::freePort();
     ASSERT_TRUE (inPort != 0 && outPort != 0 && inPort != outPort);
     OscTestPeer::Dump dump (outPort);
     ASSERT_TRUE (dump.isRunning());

@@ -243,8 +243,8 @@ TEST_F (OSCcontrollerSettingsTest, PortFieldsReadOnlyWholePortNumbers)
 
 TEST_F (OSCcontrollerSettingsTest, APortThatIsNotAPortConnectsNothingAndTheStatusSaysSo)
 {
-    const int inPort = ControlUiTestSupport::freePortIn40000s();
-    const int outPort = ControlUiTestSupport::freePortIn40000s();
+    const int inPort = OscTestPeer::freePort();
+    const int outPort = OscTestPeer::freePort();
     ASSERT_NE (inPort, 0);
 
     applyFields ("127.0.0.1", juce::String (inPort), juce::String (outPort));
@@ -283,7 +283,7 @@ TEST_F (OSCcontrollerSettingsTest, APortThatIsNotAPortConnectsNothingAndTheStatu
 TEST_F (OSCcontrollerSettingsTest, OkReconnectsOnlyWhatChangedAndReconnectUsesTheStoredSettings)
 {
     // The input port is held elsewhere when the controller first connects.
-    const int inPort = ControlUiTestSupport::freePortIn40000s();
+    const int inPort = OscTestPeer::freePort();
     ASSERT_NE (inPort, 0);
     auto rival = OscTestPeer::bindExclusively (inPort, {});
     ASSERT_NE (rival, nullptr);
