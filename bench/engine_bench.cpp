@@ -31,6 +31,11 @@
 // mode; the other targets are printed.
 //
 //     engine_bench [--quick] [--plugin <VelarionTestGain.vst3>]
+//                  [--rig <N>x<M>] [--block <64|256>] [--no-edits]
+//
+// --rig and --block measure only that rig and block size in part 1, and
+// --no-edits leaves part 2 out (diagnostics: every goal is still printed
+// for what was measured).
 #include "BenchSupport.h"
 #include "AllocationCounter.h"
 #include "../tests/engine/support/FakeAudioDevice.h"
@@ -135,6 +140,12 @@ class Renderer
 public:
     virtual ~Renderer() = default;
     virtual void render (const float* const* inputs, float* const* outputs, int numSamples) = 0;
+    /** How many blocks a graph with workers has rendered on the device
+        thread alone so far (0 for others). */
+    virtual juce::uint32 getNumBlocksRenderedAlone() const { return 0; }
+    /** Where the device thread's time went in the last block with workers
+        (nullptr for others). */
+    virtual const AudioProcessorGraphMultiThreaded::BlockWaits* getWaits() const { return nullptr; }
 };
 
 /** JUCE's graph: N lanes of M plug-in nodes from the input node to the
@@ -261,6 +272,9 @@ public:
         return slot;
     }
 
+    juce::uint32 getNumBlocksRenderedAlone() const override { return router.getNumBlocksRenderedAlone(); }
+    const AudioProcessorGraphMultiThreaded::BlockWaits* getWaits() const override { return &router.getLastBlockWaits(); }
+
     /** The mode the graph really runs in, for the table. */
     juce::String describeMode() const
     {
@@ -361,11 +375,20 @@ struct DeviceBuffers
 
 bool realtimeRenderThread = false;
 
+/** Diagnostics: only this rig ("4x4"; empty: all) and block size (0: both)
+    in part 1, and part 2 left out. */
+juce::String onlyRig;
+int onlyBlockSize = 0;
+bool skipEdits = false;
+
 //==============================================================================
 /** What one renderer did in the measured blocks. */
 struct Measured
 {
     std::vector<double> times;
+    std::vector<bool> alone; // per measured block: rendered by the device thread alone
+    // Summed over the measured blocks with workers: the device thread's waits.
+    double enterWaitUs = 0, idleUs = 0, jobsRun = 0, asleepAtOpen = 0, longestWakeUs = 0;
     long long allocations = 0, pluginAllocations = 0;
     bool correct = true;
 };
@@ -405,6 +428,7 @@ std::vector<Measured> measureInBursts (const std::vector<Renderer*>& renderers, 
                     next += period;
 
                     buffers.fillInput (blocksRendered[r]++);
+                    const auto aloneBefore = renderers[r]->getNumBlocksRenderedAlone();
                     const auto start = Clock::now();
                     const auto allocations = buffers.render (*renderers[r]);
                     const auto end = Clock::now();
@@ -412,6 +436,15 @@ std::vector<Measured> measureInBursts (const std::vector<Renderer*>& renderers, 
                     if (b >= settleBlocks)
                     {
                         results[r].times.push_back (microsecondsBetween (start, end));
+                        results[r].alone.push_back (renderers[r]->getNumBlocksRenderedAlone() != aloneBefore);
+                        if (auto* w = renderers[r]->getWaits(); w != nullptr && ! results[r].alone.back())
+                        {
+                            results[r].enterWaitUs += (double) w->enterWaitNs / 1000.0;
+                            results[r].idleUs += (double) w->idleNs / 1000.0;
+                            results[r].jobsRun += w->jobsRun;
+                            results[r].asleepAtOpen += w->workersAsleepAtOpen;
+                            results[r].longestWakeUs += (double) w->longestWakeNs / 1000.0;
+                        }
                         results[r].allocations += allocations.host;
                         results[r].pluginAllocations += allocations.plugins;
                         if (! buffers.outputIsSumOfChains (numChains))
@@ -448,6 +481,10 @@ void runSideBySide (GainPluginSource& source, bool quick, int cores, juce::Strin
     for (int blockSize : { 64, 256 })
     for (auto [numChains, chainLength] : sizes)
     {
+        if ((onlyBlockSize != 0 && blockSize != onlyBlockSize)
+            || (onlyRig.isNotEmpty() && onlyRig != juce::String (numChains) + "x" + juce::String (chainLength)))
+            continue;
+
         std::vector<std::unique_ptr<Renderer>> renderers;
         juce::StringArray names;
         auto juceGraph = std::make_unique<JuceRenderer> (source, numChains, chainLength, blockSize);
@@ -500,6 +537,34 @@ void runSideBySide (GainPluginSource& source, bool quick, int cores, juce::Strin
                          r == 1 ? juce::String (perSlot, 3).toRawUTF8() : "",
                          (double) run.allocations / (double) run.times.size(),
                          (double) run.pluginAllocations / (double) run.times.size(), run.correct ? "ok" : "WRONG");
+
+            if (std::getenv ("ENGINE_BENCH_TRACE") != nullptr)
+            {
+                std::printf ("       first blocks:");
+                for (size_t b = 0; b < juce::jmin ((size_t) 66, run.times.size()); ++b)
+                    std::printf (" %.0f%s", run.times[b], run.alone.empty() || ! run.alone[b] ? "" : "a");
+                std::printf ("\n");
+            }
+
+            if (r > 1)
+            {
+                // Where a mode with workers spent its blocks: alone or with
+                // the workers (the graph's own choice, block by block).
+                std::vector<double> aloneTimes, workerTimes;
+                for (size_t b = 0; b < run.times.size(); ++b)
+                    (run.alone[b] ? aloneTimes : workerTimes).push_back (run.times[b]);
+                std::printf ("       %s: %zu blocks alone (median %.1f us), %zu with workers (median %.1f us)\n",
+                             names[(int) r].toRawUTF8(), aloneTimes.size(),
+                             aloneTimes.empty() ? 0.0 : percentile (aloneTimes, 0.5), workerTimes.size(),
+                             workerTimes.empty() ? 0.0 : percentile (workerTimes, 0.5));
+                if (! workerTimes.empty())
+                {
+                    const auto n = (double) workerTimes.size();
+                    std::printf ("       with workers, device thread per block: entry wait %.1f us, idle %.1f us, %.2f jobs, "
+                                 "%.2f workers asleep at the open, longest wake %.1f us\n",
+                                 run.enterWaitUs / n, run.idleUs / n, run.jobsRun / n, run.asleepAtOpen / n, run.longestWakeUs / n);
+                }
+            }
 
             if (r > 0)
                 noAllocations = noAllocations && run.allocations == 0;
@@ -835,6 +900,12 @@ int main (int argc, char** argv)
             quick = true;
         else if (juce::String (argv[i]) == "--plugin" && i + 1 < argc)
             pluginPath = argv[++i];
+        else if (juce::String (argv[i]) == "--rig" && i + 1 < argc)
+            onlyRig = argv[++i];
+        else if (juce::String (argv[i]) == "--block" && i + 1 < argc)
+            onlyBlockSize = juce::String (argv[++i]).getIntValue();
+        else if (juce::String (argv[i]) == "--no-edits")
+            skipEdits = true;
     }
 
     // The settings file of a temporary home, not the user's.
@@ -863,7 +934,8 @@ int main (int argc, char** argv)
             juce::StringArray verdicts, failures;
             bool noAllocations = true, noAllocationsWithEdits = true;
             runSideBySide (source, quick, cores, verdicts, noAllocations);
-            runEdits (source, quick, cores, verdicts, failures, noAllocations, noAllocationsWithEdits);
+            if (! skipEdits)
+                runEdits (source, quick, cores, verdicts, failures, noAllocations, noAllocationsWithEdits);
             for (const auto& [met, what] : { std::pair { noAllocations, "steady state (engine modes, no edits)" },
                                              std::pair { noAllocationsWithEdits, "while plug-ins are added, removed and moved "
                                                                                  "(engine modes, edits)" } })

@@ -129,11 +129,48 @@ void ProcessorChain::handleAsyncUpdate()
 }
 
 //==============================================================================
+// The block's rare turns (a busy lock, a buffer narrower than the chain, a
+// silenced output) are functions of their own, kept apart from the common
+// path: a block finds that path's code cold in the processor's caches after
+// the machine ran other work in the period, and every line of it is fetched
+// again.
 void ProcessorChain::passMidiOnly (juce::MidiBuffer& midi) noexcept
 {
     auto& rules = getMidiProperties();
     rules.processIncomingMidi (midi);
     rules.finishOutgoingMidi (midi);
+}
+
+void ProcessorChain::playSilence (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept
+{
+    buffer.clear();
+    passMidiOnly (midi);
+}
+
+void ProcessorChain::copyIntoWork (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    // The work buffer keeps its allocation; this only sets its size.
+    work.setSize (maxChannels, numSamples, false, true, true);
+    for (int c = 0; c < juce::jmin (buffer.getNumChannels(), work.getNumChannels()); ++c)
+        work.copyFrom (c, 0, buffer, c, 0, numSamples);
+}
+
+void ProcessorChain::copyOutOfWork (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& signal,
+                                    bool inPlace, int numSamples) noexcept
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        if (c >= signal.getNumChannels())
+            buffer.clear (c, 0, numSamples);
+        else if (! inPlace)
+            buffer.copyFrom (c, 0, work, c, 0, numSamples);
+    }
+}
+
+void ProcessorChain::silenceOutputs (juce::AudioBuffer<float>& signal, int numOutputs, int numSamples) noexcept
+{
+    for (int c = 0; c < juce::jmin (numOutputs, signal.getNumChannels()); ++c)
+        signal.clear (c, 0, numSamples);
 }
 
 void ProcessorChain::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -142,16 +179,14 @@ void ProcessorChain::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     if (! ready.load (std::memory_order_acquire))
     {
-        buffer.clear();
-        passMidiOnly (midi);
+        playSilence (buffer, midi);
         return;
     }
 
     const juce::ScopedTryLock listTry (listLock);
     if (! listTry.isLocked())
     {
-        buffer.clear();
-        passMidiOnly (midi);
+        playSilence (buffer, midi);
         return;
     }
 
@@ -160,8 +195,7 @@ void ProcessorChain::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     // not worked on rather than allocated for.
     if (! removalTry.isLocked() || numSamples > preparedBlockSize)
     {
-        buffer.clear();
-        passMidiOnly (midi);
+        playSilence (buffer, midi);
         return;
     }
 
@@ -176,12 +210,7 @@ void ProcessorChain::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     auto& signal = inPlace ? view : work;
 
     if (! inPlace)
-    {
-        // The work buffer keeps its allocation; this only sets its size.
-        work.setSize (maxChannels, numSamples, false, true, true);
-        for (int c = 0; c < juce::jmin (buffer.getNumChannels(), work.getNumChannels()); ++c)
-            work.copyFrom (c, 0, buffer, c, 0, numSamples);
-    }
+        copyIntoWork (buffer, numSamples);
 
     pushInputLevels (buffer, juce::jmin (numInputs, buffer.getNumChannels()), getInputGain());
     pushMidiActivity (midi);
@@ -215,7 +244,8 @@ void ProcessorChain::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
             }
         }
 
-        ListenProcessor::feedIfListening (*this, signal);
+        if (isListening())
+            ListenProcessor::feedIfListening (*this, signal);
         applyOutputGainRamp (signal);
     }
     else if (state.bypassed && state.enabled)
@@ -224,21 +254,15 @@ void ProcessorChain::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     }
 
     if ((! state.enabled && ! state.bypassed) || state.audioMuted || soloMuted.load())
-        for (int c = 0; c < juce::jmin (numOutputs, signal.getNumChannels()); ++c)
-            signal.clear (c, 0, numSamples);
+        silenceOutputs (signal, numOutputs, numSamples);
 
     rules.finishOutgoingMidi (midi);
 
     if (delayActive.load())
         delayLine.process (signal, numSamples);
 
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-    {
-        if (c >= signal.getNumChannels())
-            buffer.clear (c, 0, numSamples);
-        else if (! inPlace)
-            buffer.copyFrom (c, 0, work, c, 0, numSamples);
-    }
+    if (! inPlace || buffer.getNumChannels() > signal.getNumChannels())
+        copyOutOfWork (buffer, signal, inPlace, numSamples);
 
     pushOutputLevels (buffer, juce::jmin (numOutputs, buffer.getNumChannels()));
 }

@@ -189,7 +189,14 @@ private:
     void alignGroupOf (int group);
     juce::int64 manualDelaySamples() const;
     /** The MIDI of a block whose slots are skipped still passes the rules. */
-    void passMidiOnly (juce::MidiBuffer& midi) noexcept;
+    [[gnu::cold, gnu::noinline]] void passMidiOnly (juce::MidiBuffer& midi) noexcept;
+    /** A block not worked on: silence, and the MIDI through the rules. */
+    [[gnu::cold, gnu::noinline]] void playSilence (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
+    /** A buffer narrower than the chain, into and out of the work buffer. */
+    [[gnu::cold, gnu::noinline]] void copyIntoWork (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    [[gnu::cold, gnu::noinline]] void copyOutOfWork (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& signal,
+                                                     bool inPlace, int numSamples) noexcept;
+    [[gnu::cold, gnu::noinline]] void silenceOutputs (juce::AudioBuffer<float>& signal, int numOutputs, int numSamples) noexcept;
 
     juce::OwnedArray<PluginContainer> plugins;
     juce::CriticalSection listLock, removalLock;

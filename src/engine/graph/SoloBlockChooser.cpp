@@ -1,19 +1,13 @@
 #include "engine/graph/SoloBlockChooser.h"
-
-namespace
-{
-void keepShortest (juce::int64& best, juce::int64 nanoseconds) noexcept
-{
-    if (best == 0 || nanoseconds < best)
-        best = nanoseconds;
-}
-} // namespace
+#include <algorithm>
 
 void SoloBlockChooser::reset (int numRenderers, int numJobs) noexcept
 {
     renderers = juce::jmax (1, numRenderers);
     jobs = juce::jmax (0, numJobs);
     settledAlone = false;
+    firstCycle = true;
+    lastAloneNs = 0;
     startCycle();
 }
 
@@ -21,8 +15,8 @@ void SoloBlockChooser::startCycle() noexcept
 {
     phase = Phase::tryingWorkers;
     blocksInPhase = 0;
-    bestWorkersNs = 0;
-    bestAloneNs = 0;
+    workersNs = 0;
+    aloneNs = 0;
     mostWorkNs = 0;
 }
 
@@ -31,13 +25,24 @@ void SoloBlockChooser::settle (bool alone) noexcept
     phase = Phase::settled;
     settledAlone = alone;
     blocksInPhase = 0;
+    slowerInWindow = 0;
+}
+
+juce::int64 SoloBlockChooser::medianOfTry() const noexcept
+{
+    // The first blocks of the try are not counted.
+    constexpr int measured = probeBlocks - settlingBlocks;
+    juce::int64 sorted[measured];
+    std::copy (tryNs + settlingBlocks, tryNs + probeBlocks, sorted);
+    std::sort (sorted, sorted + measured);
+    return (sorted[(measured - 1) / 2] + sorted[measured / 2]) / 2;
 }
 
 bool SoloBlockChooser::jobsTooLightToHandOver() const noexcept
 {
     // mean job x (R - 1) / R < handOverNs, without dividing.
     return jobs > 0 && renderers > 1
-        && bestAloneNs * (renderers - 1) < handOverNs * (juce::int64) jobs * renderers;
+        && aloneNs * (renderers - 1) < handOverNs * (juce::int64) jobs * renderers;
 }
 
 bool SoloBlockChooser::shouldRenderAlone (juce::int64 period) noexcept
@@ -57,22 +62,21 @@ bool SoloBlockChooser::shouldRenderAlone (juce::int64 period) noexcept
 void SoloBlockChooser::blockRendered (juce::int64 nanoseconds, juce::int64 workNs) noexcept
 {
     const auto halfPeriod = periodNs / 2;
-    ++blocksInPhase;
 
     switch (phase)
     {
         case Phase::tryingWorkers:
-            if (blocksInPhase > 1)
-            {
-                keepShortest (bestWorkersNs, nanoseconds);
+            tryNs[blocksInPhase++] = nanoseconds;
+            if (blocksInPhase > settlingBlocks)
                 mostWorkNs = (workNs < 0 || mostWorkNs < 0) ? -1 : juce::jmax (mostWorkNs, workNs);
-            }
 
             if (blocksInPhase >= probeBlocks)
             {
+                workersNs = medianOfTry();
+
                 // Not known, the work is at most what every renderer did in
                 // that time.
-                const auto work = mostWorkNs >= 0 ? mostWorkNs : bestWorkersNs * renderers;
+                const auto work = mostWorkNs >= 0 ? mostWorkNs : workersNs * renderers;
                 if (periodNs > 0 && work < halfPeriod)
                 {
                     phase = Phase::tryingAlone;
@@ -81,6 +85,7 @@ void SoloBlockChooser::blockRendered (juce::int64 nanoseconds, juce::int64 workN
                 else
                 {
                     settle (false);
+                    otherWayNs = 0;
                 }
             }
             break;
@@ -89,21 +94,66 @@ void SoloBlockChooser::blockRendered (juce::int64 nanoseconds, juce::int64 workN
             if (nanoseconds > halfPeriod)
             {
                 settle (false);
+                otherWayNs = 0;
                 break;
             }
 
-            if (blocksInPhase > 1)
-                keepShortest (bestAloneNs, nanoseconds);
+            tryNs[blocksInPhase++] = nanoseconds;
 
             // Alone unless the workers are clearly faster and the jobs
             // heavy enough to gain from them.
             if (blocksInPhase >= probeBlocks)
-                settle (bestAloneNs * 20 <= bestWorkersNs * 21 || jobsTooLightToHandOver());
+            {
+                aloneNs = medianOfTry();
+                const bool tooLight = jobsTooLightToHandOver();
+                const bool alone = aloneNs * 10 <= workersNs * 11 || tooLight;
+                settle (alone);
+                // Jobs too light for any worker are not compared again
+                // until the next cycle; alone is held to the workers' time
+                // with the same margin that chose it.  The workers are held
+                // to the better of this try alone and the last one: a try
+                // that met a slow spell of the machine does not hide that
+                // alone is faster.
+                const auto aloneBefore = lastAloneNs;
+                lastAloneNs = aloneNs;
+                otherWayNs = tooLight ? 0
+                           : alone ? workersNs * 11 / 10
+                                   : (aloneBefore > 0 ? juce::jmin (aloneNs, aloneBefore) : aloneNs);
+            }
             break;
 
         case Phase::settled:
-            if ((settledAlone && nanoseconds > halfPeriod) || blocksInPhase >= cycleInterval)
+            ++blocksInPhase;
+
+            if (settledAlone && nanoseconds > halfPeriod)
+            {
                 startCycle();
+                break;
+            }
+
+            if (blocksInPhase >= (firstCycle ? firstCycleInterval : cycleInterval))
+            {
+                firstCycle = false;
+                startCycle();
+                break;
+            }
+
+            if (otherWayNs > 0)
+            {
+                if (nanoseconds > otherWayNs)
+                    ++slowerInWindow;
+
+                if (blocksInPhase % recheckBlocks == 0)
+                {
+                    // Three in four slower: the other way is likely faster now.
+                    if (slowerInWindow * 4 >= recheckBlocks * 3)
+                    {
+                        startCycle();
+                        break;
+                    }
+                    slowerInWindow = 0;
+                }
+            }
             break;
     }
 }

@@ -9,13 +9,22 @@
     on one thread, while heavy side-by-side nodes gain from every worker.
 
     A cycle first tries the workers for probeBlocks blocks, then the audio
-    thread alone for as many, and keeps whichever took less time (the
-    shortest measured block of each try; the first block of a try only
-    settles caches and wakes the workers).  Alone wins unless the workers
-    are clearly faster: it leaves the other processors free.  A new cycle
-    starts every cycleInterval blocks, so a graph whose load changes is
-    followed, and at once when a block rendered alone took more than half
-    its period.
+    thread alone for as many, and keeps whichever took less time: the
+    median of each try's blocks (the first settlingBlocks of a try only
+    wake the workers and bring the processors' state to the caches of the
+    threads that now run them).  The median, not the shortest block:
+    on a busy machine a worker kept from its processor now and then makes
+    blocks with workers spread far wider than blocks alone, and the
+    shortest of a few would pick the workers for luck.  Alone wins unless
+    the workers are clearly faster: it leaves the other processors free.
+
+    A new cycle starts every cycleInterval blocks, so a graph whose load
+    changes is followed; soon after a reset (firstCycleInterval), as the
+    first tries ran with cold caches; at once when a block rendered alone
+    took more than half its period; and when most blocks of a window of
+    recheckBlocks took longer than the way not chosen did in its try (alone:
+    the better of its last two tries), so that a choice the machine's load
+    has turned around is not kept for a whole cycle.
 
     Workers cannot gain when the jobs are too light: with R renderers a
     job of t saves at most t (R - 1) / R, while handing it to another
@@ -29,16 +38,19 @@
     below half the block's period in each of its blocks; a try that meets
     a block longer than that ends at once.  The job times, not the time of
     the block, tell the work on a busy machine, where a block with workers
-    takes long when a worker is kept from its processor.  So a rig that needs its workers to keep up never
-    loses them, not even for one block.
+    takes long when a worker is kept from its processor.  So a rig that
+    needs its workers to keep up never loses them, not even for one block.
 
     Audio thread only, without allocating or waiting; the rebuild resets it
     under the render lock. */
 class SoloBlockChooser
 {
 public:
-    static constexpr int probeBlocks = 4;
+    static constexpr int probeBlocks = 8;
+    static constexpr int settlingBlocks = 2; // of a try, not counted
     static constexpr int cycleInterval = 1000;
+    static constexpr int firstCycleInterval = 64;
+    static constexpr int recheckBlocks = 32;
 
     /** What handing one job to another renderer costs (claiming it, its
         buffers moving between cores, waking): about 0.4 us measured with
@@ -69,6 +81,8 @@ private:
 
     void startCycle() noexcept;
     void settle (bool alone) noexcept;
+    /** The median of the blocks of the try that has just ended. */
+    juce::int64 medianOfTry() const noexcept;
     /** True when the mean job of the try alone is too light to gain from
         any worker. */
     bool jobsTooLightToHandOver() const noexcept;
@@ -77,8 +91,12 @@ private:
     int renderers = 1;
     int jobs = 0;
     int blocksInPhase = 0;
-    bool aloneNow = false, settledAlone = false;
+    bool aloneNow = false, settledAlone = false, firstCycle = true;
     juce::int64 periodNs = 0;
-    juce::int64 bestWorkersNs = 0, bestAloneNs = 0; // 0: none measured yet
+    juce::int64 tryNs[probeBlocks] {}; // the measured blocks of the current try
+    juce::int64 workersNs = 0, aloneNs = 0; // medians of the tries
     juce::int64 mostWorkNs = 0; // of the workers' try; -1: not known
+    juce::int64 lastAloneNs = 0; // the median of the last try alone (0: none since the reset)
+    juce::int64 otherWayNs = 0; // settled: the way not chosen, in its try (0: not compared)
+    int slowerInWindow = 0;     // settled: blocks of this window that took longer
 };

@@ -179,8 +179,7 @@ void PluginContainer::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (! pluginLock.isLocked() || plugin->isSuspended()
         || buffer.getNumChannels() < juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()))
     {
-        for (int channel = juce::jmin (numOutputs, buffer.getNumChannels()); --channel >= 0;)
-            buffer.clear (channel, 0, buffer.getNumSamples());
+        silenceOutputs (buffer, numOutputs);
         return;
     }
 
@@ -210,7 +209,8 @@ void PluginContainer::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         if (state.bypassed)
             changed = false;
 
-        ListenProcessor::feedIfListening (*this, buffer);
+        if (isListening())
+            ListenProcessor::feedIfListening (*this, buffer);
         applyOutputGainRamp (buffer);
         pushOutputLevels (buffer, numOutputs);
     }
@@ -222,6 +222,12 @@ void PluginContainer::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (off || changed)
         switchOutput (buffer, off, changed);
     rules.finishOutgoingMidi (midi);
+}
+
+void PluginContainer::silenceOutputs (juce::AudioBuffer<float>& buffer, int numOutputs) noexcept
+{
+    for (int channel = juce::jmin (numOutputs, buffer.getNumChannels()); --channel >= 0;)
+        buffer.clear (channel, 0, buffer.getNumSamples());
 }
 
 void PluginContainer::switchOutput (juce::AudioBuffer<float>& buffer, bool off, bool changed) noexcept

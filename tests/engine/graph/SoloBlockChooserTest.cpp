@@ -35,7 +35,7 @@ TEST (SoloBlockChooser, KeepsWhicheverWayWasFasterAndNeverRisksTheDeadlineToFind
         const char* what;
         int renderers, jobs; // jobs 0: not known
         juce::int64 aloneNs, workersNs;
-        std::string expected; // the first 20 blocks
+        std::string expected; // the first blocks
         juce::int64 workersWorkNs = -1; // the job times of a workers' block summed
     };
 
@@ -66,7 +66,7 @@ TEST (SoloBlockChooser, KeepsWhicheverWayWasFasterAndNeverRisksTheDeadlineToFind
         SCOPED_TRACE (c.what);
         SoloBlockChooser chooser;
         chooser.reset (c.renderers, c.jobs);
-        EXPECT_EQ (play (chooser, 20, c.aloneNs, c.workersNs, c.workersWorkNs), c.expected);
+        EXPECT_EQ (play (chooser, (int) c.expected.size(), c.aloneNs, c.workersNs, c.workersWorkNs), c.expected);
         EXPECT_TRUE (chooser.isSettled());
     }
 }
@@ -77,14 +77,14 @@ TEST (SoloBlockChooser, TheFirstBlockOfATryOnlySettlesAndTheChoiceIsMadeAgain)
     SoloBlockChooser chooser;
     chooser.reset (3);
 
-    // The first block of each try (workers woken from sleep, cold caches)
-    // is slow; it does not count.
+    // The first blocks of each try (workers woken from sleep, cold caches)
+    // are slow; they do not count.
     std::string ways;
     for (int b = 0; b < 2 * n; ++b)
     {
         const bool alone = chooser.shouldRenderAlone (period);
         ways += alone ? 'A' : 'W';
-        const bool first = b == 0 || b == n;
+        const bool first = b % n < SoloBlockChooser::settlingBlocks;
         chooser.blockRendered (alone ? (first ? 600000 : 150000) : (first ? 600000 : 100000));
     }
     EXPECT_EQ (ways, repeat ('W', n) + repeat ('A', n));
@@ -92,11 +92,90 @@ TEST (SoloBlockChooser, TheFirstBlockOfATryOnlySettlesAndTheChoiceIsMadeAgain)
     EXPECT_FALSE (chooser.shouldRenderAlone (period)); // 100 us beat 150 us
     chooser.blockRendered (100000);
 
+    // The first tries ran with cold caches: the choice is made again soon.
+    play (chooser, SoloBlockChooser::firstCycleInterval - 1, 150000, 100000);
+    EXPECT_EQ (play (chooser, 2 * n + 3, 150000, 100000), repeat ('W', n) + repeat ('A', n) + "WWW");
+
     // A graph whose load changes is followed at the next cycle.
-    play (chooser, SoloBlockChooser::cycleInterval - 1, 150000, 100000);
+    play (chooser, SoloBlockChooser::cycleInterval - 3, 150000, 100000);
     EXPECT_EQ (play (chooser, 2 * n + 3, 50000, 100000), repeat ('W', n) + repeat ('A', n) + "AAA");
 
     // Alone, a block that comes near the deadline brings the workers back
     // to be measured at once.
     EXPECT_EQ (play (chooser, 2, 700000, 100000), "AW");
+}
+
+/** Plays blocks through the chooser, taking each block's time from the
+    list of its way in turn; returns the ways, 'A' alone, 'W' workers. */
+std::string playTimes (SoloBlockChooser& chooser, int blocks, const std::vector<juce::int64>& aloneNs,
+                       const std::vector<juce::int64>& workersNs)
+{
+    std::string ways;
+    size_t nextAlone = 0, nextWorkers = 0;
+    for (int b = 0; b < blocks; ++b)
+    {
+        const bool alone = chooser.shouldRenderAlone (period);
+        ways += alone ? 'A' : 'W';
+        const auto ns = alone ? aloneNs[nextAlone++ % aloneNs.size()] : workersNs[nextWorkers++ % workersNs.size()];
+        chooser.blockRendered (ns, -1);
+    }
+    return ways;
+}
+
+TEST (SoloBlockChooser, TypicalBlocksDecideNotALuckyOneAndAChoiceTheLoadTurnedAroundIsMadeAgain)
+{
+    constexpr int n = SoloBlockChooser::probeBlocks;
+    constexpr int window = SoloBlockChooser::recheckBlocks;
+
+    // A busy machine: workers now and then all on their processors (60 us),
+    // mostly one of them late (110 us); alone steady at 90 us.  The
+    // shortest blocks would pick the workers; the typical ones do not.
+    {
+        SoloBlockChooser chooser;
+        chooser.reset (3);
+        EXPECT_EQ (playTimes (chooser, 2 * n + 8, { 90000 }, { 110000, 60000, 110000, 115000 }),
+                   repeat ('W', n) + repeat ('A', n) + repeat ('A', 8));
+    }
+
+    // Workers chosen when they were faster; then the machine keeps them from
+    // their processors and their blocks take longer than alone did in its
+    // try: the choice is made again within a window or two, not at the next
+    // cycle, and alone is kept.
+    {
+        SoloBlockChooser chooser;
+        chooser.reset (3);
+        EXPECT_EQ (play (chooser, 2 * n + 10, 90000, 50000), repeat ('W', n) + repeat ('A', n) + repeat ('W', 10));
+
+        const auto ways = play (chooser, 2 * window + 2 * n, 90000, 130000);
+        const auto firstAlone = ways.find ('A');
+        ASSERT_NE (firstAlone, std::string::npos) << ways;
+        EXPECT_LE (firstAlone, (size_t) (2 * window + n)) << ways;
+        EXPECT_EQ (play (chooser, 20, 90000, 130000), repeat ('A', 20));
+    }
+
+    // Alone was faster (40 us) until a slow spell of the machine met the
+    // next try alone (120 us) and gave the block to the workers (80 us):
+    // held to the better of the last two tries alone, they are tried again
+    // within a window or two and alone comes back.
+    {
+        SoloBlockChooser chooser;
+        chooser.reset (3);
+        EXPECT_EQ (play (chooser, 2 * n + SoloBlockChooser::firstCycleInterval, 40000, 80000),
+                   repeat ('W', n) + repeat ('A', n + SoloBlockChooser::firstCycleInterval));
+        EXPECT_EQ (play (chooser, 2 * n, 120000, 80000), repeat ('W', n) + repeat ('A', n));
+        const auto ways = play (chooser, 2 * window + 2 * n, 40000, 80000);
+        const auto lastWorkers = ways.rfind ('W');
+        EXPECT_NE (ways.find ('A'), std::string::npos) << ways;
+        EXPECT_LE (lastWorkers, (size_t) (2 * window + n)) << ways;
+        EXPECT_EQ (play (chooser, 20, 40000, 80000), repeat ('A', 20));
+    }
+
+    // Blocks with workers that only now and then take longer than alone did
+    // keep the workers until the next cycle.
+    {
+        SoloBlockChooser chooser;
+        chooser.reset (3);
+        play (chooser, 2 * n + SoloBlockChooser::firstCycleInterval + 2 * n, 90000, 50000);
+        EXPECT_EQ (playTimes (chooser, 10 * window, { 90000 }, { 50000, 50000, 95000, 50000 }), repeat ('W', 10 * window));
+    }
 }
