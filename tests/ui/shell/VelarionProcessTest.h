@@ -11,7 +11,9 @@
 class VelarionProcessTest : public ::testing::Test
 {
 protected:
-    static constexpr int startLimitMs = 30000;
+    // (A start that loads a show of 32 plug-ins takes about 8 s on a quiet
+    // machine, and took over 30 s beside two other test runs.)
+    static constexpr int startLimitMs = 120000;
     static constexpr int quitLimitMs = 15000;
 
     void SetUp() override
