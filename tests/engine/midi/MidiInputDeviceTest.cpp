@@ -1,7 +1,9 @@
 #include "support/TestMidiPortSystem.h"
 #include "engine/midi/MidiInputDevice.h"
+#include "support/TestHelpers.h"
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -275,6 +277,17 @@ TEST (MidiInputDevice, ListenerAndThruChangesAreSafeWhileMessagesArrive)
         while (! stop)
             delivered += ports.inject (0, note (n++ % 128));
     });
+    // The changes below race with deliveries only once the MIDI thread runs
+    // (a loaded machine can start it late).
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::milliseconds (TestHelpers::generousMs (1000));
+    while (delivered.load() == 0 && std::chrono::steady_clock::now() < giveUpAt)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    if (delivered.load() == 0)
+    {
+        stop = true;
+        midiThread.join();
+        FAIL() << "the MIDI thread delivered nothing";
+    }
 
     for (int round = 0; round < 300; ++round)
     {

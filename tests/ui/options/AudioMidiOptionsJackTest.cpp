@@ -430,8 +430,11 @@ TEST_F (AudioMidiOptionsJack, UseMoreThreadsRestartsTheDeviceAfterTheWindowIsClo
 {
     open();
     auto& toggle = devicePanel().getThreadsToggle();
-    toggle.triggerClick();
-    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return rig->core->isDeviceRestartPending(); }, waitMs));
+    // (Clicked at once, not through the message loop: a slow run (valgrind)
+    // could turn the loop past the restart's 500 ms before looking.)
+    ASSERT_FALSE (toggle.getToggleState());
+    toggle.setToggleState (true, juce::sendNotificationSync);
+    ASSERT_TRUE (rig->core->isDeviceRestartPending());
     EXPECT_TRUE (ProgramSettings::get().getBoolValue (SettingsKeys::UseMoreThreads));
     EXPECT_EQ (rig->core->getOpenDevice(), nullptr);
 
