@@ -49,6 +49,16 @@ TEST (JackDummyServer, AServerStartedWhileTheOldOneOfItsNameStillGoesIsItsOwn)
         execlp ("jackd", "jackd", "--no-realtime", "-n", server.getName().c_str(), "-d", "dummy", (char*) nullptr);
         _exit (127);
     }
+    // The old server is up before the new one is asked for (a loaded
+    // machine can start it late).
+    const auto waitForOld = "jack_wait -s " + server.getName() + " -w -t 120 > /dev/null 2>&1";
+    if (std::system (waitForOld.c_str()) != 0)
+    {
+        kill (old, SIGKILL);
+        waitpid (old, nullptr, 0);
+        FAIL() << "the old server did not come up";
+    }
+
     // The old server goes after JACK's own wait for it would have given up.
     std::atomic<bool> oldEnded { false };
     std::thread ending ([old, &oldEnded] {
