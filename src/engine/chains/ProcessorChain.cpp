@@ -244,8 +244,7 @@ void ProcessorChain::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
             }
         }
 
-        if (isListening())
-            ListenProcessor::feedIfListening (*this, signal);
+        ListenProcessor::feedIfListening (*this, signal);
         applyOutputGainRamp (signal);
     }
     else if (state.bypassed && state.enabled)

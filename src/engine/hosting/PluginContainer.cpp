@@ -209,8 +209,7 @@ void PluginContainer::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         if (state.bypassed)
             changed = false;
 
-        if (isListening())
-            ListenProcessor::feedIfListening (*this, buffer);
+        ListenProcessor::feedIfListening (*this, buffer);
         applyOutputGainRamp (buffer);
         pushOutputLevels (buffer, numOutputs);
     }

@@ -68,15 +68,6 @@ void ListenProcessor::writeListenedSignal (const juce::AudioBuffer<float>& signa
     writtenInBlock[index].store (block, std::memory_order_release);
 }
 
-void ListenProcessor::feedIfListening (VrProcessorBase& processor, const juce::AudioBuffer<float>& signal) noexcept
-{
-    if (! processor.isListening())
-        return;
-
-    if (auto* bus = processor.getListenBus())
-        bus->writeListenedSignal (signal);
-}
-
 //==============================================================================
 void ListenProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {

@@ -63,8 +63,14 @@ public:
 
     /** The pre-fader copy of a listened processor: when the processor's
         listen flag is on and it has been given a listen bus, the signal
-        goes there. */
-    static void feedIfListening (VrProcessorBase& processor, const juce::AudioBuffer<float>& signal) noexcept;
+        goes there.  Inline: a block nobody listens to costs one load and
+        no call. */
+    static void feedIfListening (VrProcessorBase& processor, const juce::AudioBuffer<float>& signal) noexcept
+    {
+        if (processor.isListening())
+            if (auto* bus = processor.getListenBus())
+                bus->writeListenedSignal (signal);
+    }
 
     /** Whether a block written since the bus last played waits for its
         next block. */
