@@ -65,6 +65,15 @@ int run (std::vector<std::string> arguments, pid_t* started = nullptr, bool dieW
     waitpid (pid, &status, 0);
     return WIFEXITED (status) && WEXITSTATUS (status) != 127 ? WEXITSTATUS (status) : -1;
 }
+
+/** JUCE's JACK device type in the manager; null when it has none. */
+juce::AudioIODeviceType* jackTypeOf (juce::AudioDeviceManager& devices)
+{
+    for (auto* type : devices.getAvailableDeviceTypes())
+        if (type->getTypeName() == "JACK")
+            return type;
+    return nullptr;
+}
 } // namespace
 
 JackDummyServer::JackDummyServer() = default;
@@ -273,10 +282,7 @@ juce::AudioIODevice* JackDummyServer::openDevice (juce::AudioDeviceManager& devi
 
     // Devices are scanned once per manager: scan JACK again, as this server
     // may have come up after that.
-    juce::AudioIODeviceType* jack = nullptr;
-    for (auto* type : devices.getAvailableDeviceTypes())
-        if (type->getTypeName() == "JACK")
-            jack = type;
+    auto* jack = jackTypeOf (devices);
     if (jack == nullptr)
         return failed ("JUCE has no JACK device type");
     jack->scanForDevices();
@@ -319,13 +325,11 @@ bool JackDummyServer::waitUntilItTakesClients (juce::AudioDeviceManager& devices
 {
     return TestHelpers::runMessageLoopUntil (
         [&] {
-            for (auto* type : devices.getAvailableDeviceTypes())
-                if (type->getTypeName() == "JACK")
-                {
-                    type->scanForDevices();
-                    return type->getDeviceNames (false).contains ("system");
-                }
-            return false;
+            auto* jack = jackTypeOf (devices);
+            if (jack == nullptr)
+                return false;
+            jack->scanForDevices();
+            return jack->getDeviceNames (false).contains ("system");
         },
         quietMachineMs);
 }
