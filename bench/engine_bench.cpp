@@ -6,15 +6,16 @@
 //    the graph player (the device callback) in single-queue mode and with 2
 //    and 4 workers, side by side with the same plug-ins as N lanes of M
 //    nodes of JUCE's AudioProcessorGraph played by JUCE's
-//    AudioProcessorPlayer.  The
-//    renderers take turns in bursts of blocks at the pace of a 48 kHz
-//    device (the first blocks of a burst are not measured).  Prints the
-//    median and 99th-percentile time per block, the ratios to JUCE's graph
-//    and to single-queue mode, the engine's own time per plug-in slot in
-//    single-queue mode in microseconds, and the heap allocations per
-//    block on the rendering threads (the device thread and the workers):
-//    the host's, and apart from them those called from the plug-in's own
-//    code.
+//    AudioProcessorPlayer.  The renderers take turns in bursts of blocks at
+//    the pace of a 48 kHz device (the first blocks of a burst are not
+//    measured).  Prints the median and 99th-percentile time per block, the
+//    ratios to JUCE's graph and to single-queue mode, the engine's own time
+//    per plug-in slot in single-queue mode in microseconds, and the heap
+//    allocations per block on the rendering threads (the device thread and
+//    the workers): the host's, and apart from them those called from the
+//    plug-in's own code.  A second single-queue engine in the same rotation
+//    is the control: its ratio to the first is how far a ratio between the
+//    same code strays in the run.
 //
 // 2. Plug-ins added to, removed from and moved between the chains on the
 //    message thread while a device-like thread plays blocks at the pace of a
@@ -507,6 +508,14 @@ void runSideBySide (GainPluginSource& source, bool quick, int cores, juce::Strin
             renderers.push_back (std::move (engine));
         }
 
+        // The control: a second engine in single-queue mode, in the same
+        // rotation.  Its ratio to the first is what a ratio between the same
+        // code reads in this run: the spread the "never slower" targets are
+        // read against.
+        const auto control = renderers.size();
+        renderers.push_back (std::make_unique<EngineRenderer> (source, numChains, chainLength, blockSize, 0));
+        names.add ("single (ctrl)");
+
         std::vector<Renderer*> order;
         for (auto& r : renderers)
             order.push_back (r.get());
@@ -515,7 +524,7 @@ void runSideBySide (GainPluginSource& source, bool quick, int cores, juce::Strin
 
         // The graphs read the thread settings on every rebuild: confirm that
         // each engine still ran in its own mode.
-        for (size_t r = 1; r < renderers.size(); ++r)
+        for (size_t r = 1; r < control; ++r)
             if (static_cast<EngineRenderer&> (*renderers[r]).describeMode() != names[(int) r])
                 names.set ((int) r, names[(int) r] + " (mode changed)");
 
@@ -546,7 +555,7 @@ void runSideBySide (GainPluginSource& source, bool quick, int cores, juce::Strin
                 std::printf ("\n");
             }
 
-            if (r > 1)
+            if (r > 1 && r < control)
             {
                 // Where a mode with workers spent its blocks: alone or with
                 // the workers (the graph's own choice, block by block).
@@ -572,7 +581,10 @@ void runSideBySide (GainPluginSource& source, bool quick, int cores, juce::Strin
                 verdicts.add ("target single-queue <= 1.08 x JUCE's time (" + where + "): " + juce::String (median / juceMedian, 3)
                               + " x, " + (median <= 1.08 * juceMedian ? "met" : "MISSED") + "; the engine's own time per slot "
                               + juce::String (perSlot, 3) + " us");
-            if (r > 1)
+            if (r == control)
+                verdicts.add ("control: single-queue against itself (" + where + "): " + juce::String (median / singleMedian, 3)
+                              + " x");
+            else if (r > 1)
                 verdicts.add ("target " + names[(int) r] + " never slower than single-queue (" + where + "): "
                               + juce::String (median / singleMedian, 3) + " x, " + (median <= singleMedian ? "met" : "MISSED"));
         }

@@ -13,7 +13,12 @@
 # client pays here for being woken every block.  The goal: Velarion's share
 # of a core less the bare client's at most 0.5 (percentage points); both
 # are printed with the wake-ups a second of their threads (voluntary and
-# involuntary context switches).  "nodevice" runs without any audio device.
+# involuntary context switches).  Beside them runs bench/juce_idle_window,
+# one empty JUCE window on the same display: what the framework's window
+# costs by itself here (its frame timer runs at the display's refresh rate,
+# 100 Hz where the display gives none, as Xvfb does); printed for reference,
+# the goal stays against the bare client.  "nodevice" runs without any
+# audio device.
 # Velarion runs with a home folder of its own, so the user's settings are
 # not touched.
 set -eu
@@ -31,7 +36,9 @@ home=$(mktemp -d)
 jack_pid=
 velarion_pid=
 floor_pid=
+window_pid=
 cleanup() {
+    [ -n "$window_pid" ] && kill "$window_pid" 2>/dev/null && wait "$window_pid" 2>/dev/null || true
     [ -n "$velarion_pid" ] && kill "$velarion_pid" 2>/dev/null && wait "$velarion_pid" 2>/dev/null || true
     [ -n "$floor_pid" ] && kill "$floor_pid" 2>/dev/null && wait "$floor_pid" 2>/dev/null || true
     [ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null && wait "$jack_pid" 2>/dev/null || true
@@ -58,6 +65,12 @@ if [ "$mode" = jack ] && [ -x "$floor_client" ]; then
     floor_pid=$!
 fi
 
+window_floor="$(dirname "$velarion")/../bench/juce_idle_window"
+if [ -x "$window_floor" ]; then
+    HOME="$home" "$window_floor" >/dev/null 2>&1 &
+    window_pid=$!
+fi
+
 # Start-up is over when the debug log has its header; the splash screen
 # goes after 3 s; then a little more for the first timers to settle.
 wait_for_log_header "$home" 300
@@ -82,7 +95,15 @@ if [ -n "$floor_pid" ]; then
     floor_before=$(cpu_of /proc/"$floor_pid"/stat)
     snapshot "$floor_pid" >"$home/floor-before"
 fi
+if [ -n "$window_pid" ]; then
+    window_before=$(cpu_of /proc/"$window_pid"/stat)
+    snapshot "$window_pid" >"$home/window-before"
+fi
 sleep "$seconds"
+if [ -n "$window_pid" ]; then
+    window_after=$(cpu_of /proc/"$window_pid"/stat)
+    snapshot "$window_pid" >"$home/window-after"
+fi
 after=$(cpu_of /proc/"$velarion_pid"/stat)
 snapshot "$velarion_pid" >"$home/velarion-after"
 if [ -n "$floor_pid" ]; then
@@ -97,6 +118,14 @@ echo "busiest threads (% of one core, wake-ups a second):"
 join "$home/velarion-before" "$home/velarion-after" | awk -v t="$ticks" -v s="$seconds" \
     '{ used = 100 * ($5 - $2) / t / s; wakes = ($7 - $4) / s
        if (used > 0 || wakes >= 1) printf "  %6.2f %7.1f  %s (%s)\n", used, wakes, $3, $1 }' | sort -rn | head -10
+
+if [ -n "$window_pid" ]; then
+    echo "an empty JUCE window on the same display over the same seconds (for reference):" \
+        "$(percent "$window_before" "$window_after")% of one core, $(wakes_per_second window) wake-ups a second of its threads"
+    kill -TERM "$window_pid"
+    wait "$window_pid" || true
+    window_pid=
+fi
 
 if [ -n "$floor_pid" ]; then
     floor_used=$(percent "$floor_before" "$floor_after")
