@@ -1,8 +1,10 @@
 // Renders the same graphs through JUCE's AudioProcessorGraph and through the
 // engine's multi-threaded graph (single-queue mode and 1, 2, 4 and cores - 1
-// workers), checks that every mode delivers JUCE's output sample for sample,
-// and prints one table: median and 99th-percentile time per block, the
-// ratios to JUCE's graph, to single-queue mode and to the ideal bound
+// workers, and a second single-queue graph as the control: its ratio to the
+// first is how far a ratio between the same code strays in the run), checks
+// that every mode delivers JUCE's output sample for sample, and prints one
+// table: median and 99th-percentile time per block, the ratios to JUCE's
+// graph, to single-queue mode and to the ideal bound
 // max (total work / renderers, critical path), where the renderers are the
 // workers and the audio thread, which renders too), and the heap allocations
 // per block made on the rendering threads (the render thread and the
@@ -601,12 +603,17 @@ int main (int argc, char** argv)
     {
         juce::String name;
         int workers; // -1: JUCE's graph, 0: single-queue mode
+        bool control = false;
     };
     std::vector<Mode> modes { { "JUCE graph", -1 }, { "single-queue", 0 }, { "1 worker", 1 }, { "2 workers", 2 }, { "4 workers", 4 } };
     if (cores - 1 > 4)
         modes.push_back ({ juce::String (cores - 1) + " workers", cores - 1 });
     if (noWorkers)
         modes.resize (2);
+    // The control: a second graph in single-queue mode in the same rotation.
+    // Its ratio to the first is how far a ratio between the same code
+    // strays in the run.
+    modes.push_back ({ "single (ctrl)", 0, true });
 
     std::printf ("graph_bench: %d logical cores; a lone node (%d frames, 2 channels) measured %.1f ns per sample and\n"
                  "channel (normal node, %d turns, asked %.0f ns) and %.2f ns (tiny node, %d turns, asked %.0f ns)\n",
@@ -684,7 +691,10 @@ int main (int argc, char** argv)
                 noAllocations = noAllocations && run.allocations == 0;
 
                 const auto where = topologyName + ", " + juce::String (blockSize) + " frames";
-                if (mode.workers == 0)
+                if (mode.control)
+                    verdicts.add ("control: single-queue against itself (" + where + "): "
+                                  + juce::String (median / singleMedian, 3) + " x");
+                if (mode.workers == 0 && ! mode.control)
                     verdict ("single-queue <= 1.05 x JUCE's time (" + where + ")", median / juceMedian,
                              median <= 1.05 * juceMedian);
                 if (mode.workers == 4 && topologyName == "16 lanes x 4")
