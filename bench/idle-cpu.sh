@@ -14,9 +14,8 @@
 # of a core less the bare client's at most 0.5 (percentage points); both
 # are printed with the wake-ups a second of their threads (voluntary and
 # involuntary context switches).  Beside them runs bench/juce_idle_window,
-# one empty JUCE window on the same display: what the framework's window
-# costs by itself here (its frame timer runs at the display's refresh rate,
-# 100 Hz where the display gives none, as Xvfb does); printed for reference,
+# one empty JUCE window on the same display at the program's frame rate:
+# what the framework's window costs by itself here; printed for reference,
 # the goal stays against the bare client.  "nodevice" runs without any
 # audio device.
 # Velarion runs with a home folder of its own, so the user's settings are
@@ -123,7 +122,7 @@ if [ -n "$window_pid" ]; then
     echo "an empty JUCE window on the same display over the same seconds (for reference):" \
         "$(percent "$window_before" "$window_after")% of one core, $(wakes_per_second window) wake-ups a second of its threads"
     kill -TERM "$window_pid"
-    wait "$window_pid" || true
+    { wait "$window_pid"; } 2>/dev/null || true
     window_pid=
 fi
 
