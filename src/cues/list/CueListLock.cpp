@@ -22,23 +22,25 @@ void CueListLock::beginHoldOff()
 void CueListLock::abortWaitingPass()
 {
     const juce::SpinLock::ScopedLockType guard (waitGuard);
-    if (waitingPass != nullptr)
-        waitingPass->abort();
+    if (passWaiting)
+        messageLock.abort();
 }
 
-bool CueListLock::tryLockMessageThread (const juce::MessageManager::Lock& messageLock)
+bool CueListLock::tryLockMessageThread()
 {
     {
         const juce::SpinLock::ScopedLockType guard (waitGuard);
         if (editsWaiting.load() > 0)
             return false;
-        waitingPass = &messageLock;
+        passWaiting = true;
     }
 
+    // A cancel that comes after the lock was gained, or a stale one, makes
+    // the next attempt fail once: that work is left for a later tick too.
     const auto gained = messageLock.tryEnter();
 
     const juce::SpinLock::ScopedLockType guard (waitGuard);
-    waitingPass = nullptr;
+    passWaiting = false;
     return gained;
 }
 
@@ -48,14 +50,33 @@ CueListLock::ScopedMessageThreadLock::ScopedMessageThreadLock (CueListLock* lock
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
 
     if (mm != nullptr && mm->currentThreadHasLockedMessageManager())
-        gained = true;
+    {
+        gained = true; // nothing to release: the message thread, or nested
+    }
     else if (lock != nullptr)
-        gained = lock->tryLockMessageThread (messageLock);
+    {
+        lock->passLock.enter(); // the pass's own thread holds it already
+        gained = lock->tryLockMessageThread();
+        if (gained)
+            heldFrom = lock;
+        else
+            lock->passLock.exit();
+    }
     else
-        gained = messageLock.tryEnter();
+    {
+        gained = plainLock.tryEnter();
+    }
 }
 
 CueListLock::ScopedMessageThreadLock::~ScopedMessageThreadLock()
 {
-    messageLock.exit();
+    if (heldFrom != nullptr)
+    {
+        heldFrom->messageLock.exit();
+        heldFrom->passLock.exit();
+    }
+    else
+    {
+        plainLock.exit();
+    }
 }

@@ -77,7 +77,13 @@ public:
     /** Inside a pass: the message-thread lock, unless an edit is waiting
         for the pass (then lockWasGained is false and the caller leaves its
         work for a later tick).  On the message thread it is gained at once.
-        Null (no manager): a plain attempt to lock the message thread. */
+        Null (no manager): a plain attempt to lock the message thread.
+
+        With a manager the framework's lock object is the lists' own, held
+        under the pass lock (which another thread than the pass's waits for
+        here), not one of this scope: the message thread may still be
+        signalling that object's event when the waiting thread has already
+        seen the lock gained, done its work and left. */
     class ScopedMessageThreadLock
     {
     public:
@@ -87,7 +93,8 @@ public:
         bool lockWasGained() const noexcept { return gained; }
 
     private:
-        juce::MessageManager::Lock messageLock;
+        CueListLock* heldFrom = nullptr;        // the lists' lock this scope took and releases
+        juce::MessageManager::Lock plainLock;   // without a manager
         bool gained = false;
         JUCE_DECLARE_NON_COPYABLE (ScopedMessageThreadLock)
     };
@@ -96,11 +103,12 @@ private:
     void enterEdit();
     void beginHoldOff();
     void abortWaitingPass();
-    bool tryLockMessageThread (const juce::MessageManager::Lock& messageLock);
+    bool tryLockMessageThread();
 
     juce::CriticalSection passLock;
-    juce::SpinLock waitGuard;                                  // guards waitingPass
-    const juce::MessageManager::Lock* waitingPass = nullptr; // a pass waiting for the message thread
+    juce::MessageManager::Lock messageLock;    // taken only under passLock
+    juce::SpinLock waitGuard;                  // guards passWaiting
+    bool passWaiting = false;                  // messageLock is waiting for the message thread
     std::atomic<int> editsWaiting { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (CueListLock)

@@ -99,3 +99,74 @@ TEST (CueListLock, LocksNestOnTheThreadThatHoldsThem)
     const CueListLock::ScopedMessageThreadLock messageThread (&lock); // the message thread itself
     EXPECT_TRUE (messageThread.lockWasGained());
 }
+
+TEST (CueListLock, APassKeepsTheMessageThreadUntilItsOutermostScopeEnds)
+{
+    CueListLock lock;
+    std::atomic<bool> done { false }, outerGained { false }, innerGained { false }, heldAfterInner { false },
+        heldAfterOuter { true };
+
+    std::thread passThread ([&] {
+        const CueListLock::ScopedPass pass (lock);
+        auto* mm = juce::MessageManager::getInstance();
+        {
+            const CueListLock::ScopedMessageThreadLock outer (&lock);
+            outerGained = outer.lockWasGained();
+            {
+                const CueListLock::ScopedMessageThreadLock inner (&lock); // a cue fired by a cue
+                innerGained = inner.lockWasGained();
+            }
+            heldAfterInner = mm->currentThreadHasLockedMessageManager();
+        }
+        heldAfterOuter = mm->currentThreadHasLockedMessageManager();
+        done = true;
+    });
+
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return done.load(); }, 10000));
+    passThread.join();
+    EXPECT_TRUE (outerGained);
+    EXPECT_TRUE (innerGained);
+    EXPECT_TRUE (heldAfterInner);
+    EXPECT_FALSE (heldAfterOuter);
+}
+
+TEST (CueListLock, PassAfterPassGainsTheMessageThreadWithEditsBetween)
+{
+    // One lock serves every pass: cancelled waits and hand-overs the message
+    // thread is still finishing leave it fit for the next pass (the
+    // sanitizer builds run this too).
+    CueListLock lock;
+    constexpr int passes = 300;
+    std::atomic<int> finished { 0 }, gained { 0 };
+
+    std::thread passThread ([&] {
+        for (int i = 0; i < passes; ++i)
+        {
+            const CueListLock::ScopedPass pass (lock);
+            const CueListLock::ScopedMessageThreadLock messageThread (&lock);
+            if (messageThread.lockWasGained())
+                ++gained;
+            ++finished;
+        }
+    });
+
+    // Every few rounds of the loop an edit comes between (and may cancel a
+    // pass's wait).
+    int round = 0;
+    const bool allFinished = TestHelpers::runMessageLoopUntil ([&] {
+        if (++round % 3 == 0)
+        {
+            const CueListLock::ScopedEdit edit (&lock);
+        }
+        return finished.load() == passes;
+    }, 60000);
+    passThread.join();
+    ASSERT_TRUE (allFinished) << finished.load() << " of " << passes << " passes ended";
+    EXPECT_GT (gained.load(), 0);
+
+    // With no edit waiting, the next pass gains it.
+    PassThread last (lock);
+    last.run (false);
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return last.done.load(); }, 10000));
+    EXPECT_TRUE (last.gained);
+}
