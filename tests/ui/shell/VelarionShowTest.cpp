@@ -454,6 +454,11 @@ protected:
                 folders = windowNamed ("Select folders to scan...", true, 40000);
                 continue;
             }
+            // The manager is given the keyboard focus first: a menu closes
+            // itself at once while no window of the program has it (as
+            // after a menu went, or when a late menu took it and closed).
+            ASSERT_TRUE (XWindows::sendKey (manager->id, XK_Shift_L)) << where();
+            juce::Thread::sleep (300 * slowness);
             mouse.click (at (*manager, 63, 44)); // "Scan for plugins"
             // The menu opens under the pointer, which highlights the item it
             // rests on, and keys typed before it shows are lost: its VST3
