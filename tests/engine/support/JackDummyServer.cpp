@@ -285,40 +285,58 @@ juce::AudioIODevice* JackDummyServer::openDevice (juce::AudioDeviceManager& devi
     auto* jack = jackTypeOf (devices);
     if (jack == nullptr)
         return failed ("JUCE has no JACK device type");
-    jack->scanForDevices();
-    devices.setCurrentAudioDeviceType ("JACK", true);
 
-    // A loaded machine's new server can refuse the scan's client for a
-    // moment: scan and open again until the device opens.
     const auto isOpen = [&] {
         auto* current = devices.getCurrentAudioDevice();
         return current != nullptr && current->getTypeName() == "JACK";
     };
-    const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) TestHelpers::generousMs (3000);
-    while (! isOpen() && devices.getCurrentAudioDeviceType() == "JACK" && juce::Time::getMillisecondCounter() < giveUpAt)
-    {
-        TestHelpers::runMessageLoopFor (200);
-        jack->scanForDevices();
-        auto setup = devices.getAudioDeviceSetup();
-        setup.inputDeviceName = jack->getDeviceNames (true)[jack->getDefaultDeviceIndex (true)];
-        setup.outputDeviceName = jack->getDeviceNames (false)[jack->getDefaultDeviceIndex (false)];
-        devices.setAudioDeviceSetup (setup, true);
-    }
-    if (! isOpen())
-        return failed ("no JACK device could be opened"
-                       + (initError.isNotEmpty() ? " (the device manager said: " + initError.toStdString() + ")"
-                                                 : std::string()));
-
     const auto channelsAreActive = [&] {
         auto* current = devices.getCurrentAudioDevice();
         return current != nullptr && current->getActiveInputChannels().countNumberOfSetBits() == numInputs
                && current->getActiveOutputChannels().countNumberOfSetBits() == numOutputs;
     };
-    if (! TestHelpers::runMessageLoopUntil (channelsAreActive, 10000))
-        return failed ("the JACK device did not connect " + std::to_string (numInputs) + " inputs and "
-                       + std::to_string (numOutputs) + " outputs");
 
-    return devices.getCurrentAudioDevice();
+    // A loaded machine's server can also refuse the client of the device's
+    // restart with its real channels (see waitUntilItTakesClients), and the
+    // device then stays without them: it is closed and opened again once the
+    // server takes clients.
+    constexpr int attempts = 3;
+    for (int attempt = 0; attempt < attempts; ++attempt)
+    {
+        if (attempt > 0)
+        {
+            devices.closeAudioDevice();
+            waitUntilItTakesClients (devices);
+        }
+
+        jack->scanForDevices();
+        devices.setCurrentAudioDeviceType ("JACK", true);
+
+        // The scan's client can be refused for a moment too: scan and open
+        // again until the device opens.
+        const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) TestHelpers::generousMs (3000);
+        while (! isOpen() && devices.getCurrentAudioDeviceType() == "JACK"
+               && juce::Time::getMillisecondCounter() < giveUpAt)
+        {
+            TestHelpers::runMessageLoopFor (200);
+            jack->scanForDevices();
+            auto setup = devices.getAudioDeviceSetup();
+            setup.inputDeviceName = jack->getDeviceNames (true)[jack->getDefaultDeviceIndex (true)];
+            setup.outputDeviceName = jack->getDeviceNames (false)[jack->getDefaultDeviceIndex (false)];
+            devices.setAudioDeviceSetup (setup, true);
+        }
+
+        if (isOpen() && TestHelpers::runMessageLoopUntil (channelsAreActive, 5000))
+            return devices.getCurrentAudioDevice();
+    }
+
+    if (! isOpen())
+        return failed ("no JACK device could be opened"
+                       + (initError.isNotEmpty() ? " (the device manager said: " + initError.toStdString() + ")"
+                                                 : std::string()));
+
+    return failed ("the JACK device did not connect " + std::to_string (numInputs) + " inputs and "
+                   + std::to_string (numOutputs) + " outputs (" + std::to_string (attempts) + " opens)");
 }
 
 bool JackDummyServer::waitUntilItTakesClients (juce::AudioDeviceManager& devices, int quietMachineMs)

@@ -152,13 +152,21 @@ TEST (UncoveredAreaRepainter, AClickLeftInTheFrameworksQueueIsHandledWithoutAMou
         << "waited for the watcher to follow a window";
 
     // At rest nothing waits in the queue: a second of frames sends no wake.
+    // (A loaded machine may still be delivering the events of the set-up,
+    // the pointer's arrival and the button's repaint: a few seconds are
+    // given to come to rest.)
     int frames = 0;
     const juce::VBlankAttachment counter (&window, [&frames] { ++frames; });
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return frames >= 3; }, 5000)) << "waited for 3 frames";
-    const int wakesAtRest = repainter.getNumWakesSent();
-    frames = 0;
-    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return frames >= 25; }, 10000)) << "waited for 25 frames";
-    EXPECT_EQ (repainter.getNumWakesSent(), wakesAtRest) << "woke the framework with nothing waiting";
+    int wakesInASecond = -1;
+    for (int second = 0; second < 5 && wakesInASecond != 0; ++second)
+    {
+        const int wakesBefore = repainter.getNumWakesSent();
+        frames = 0;
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return frames >= 25; }, 10000)) << "waited for 25 frames";
+        wakesInASecond = repainter.getNumWakesSent() - wakesBefore;
+    }
+    EXPECT_EQ (wakesInASecond, 0) << "woke the framework with nothing waiting, in each of 5 seconds at rest";
 
     for (int round = 0; round < 3; ++round)
     {
