@@ -28,20 +28,32 @@ void CueListLock::abortWaitingPass()
 
 bool CueListLock::tryLockMessageThread()
 {
+    // A cancel can land after the wait it was meant for has ended (the lock
+    // was gained, or given up); the lock object keeps it, and the next
+    // attempt ends at once without asking the message thread.  A cancel
+    // comes only while an edit waits: an attempt that ended with none
+    // waiting is made once more.
+    for (int attempt = 0; attempt < 2; ++attempt)
     {
-        const juce::SpinLock::ScopedLockType guard (waitGuard);
-        if (editsWaiting.load() > 0)
-            return false;
-        passWaiting = true;
+        {
+            const juce::SpinLock::ScopedLockType guard (waitGuard);
+            if (editsWaiting.load() > 0)
+                return false;
+            passWaiting = true;
+        }
+
+        const auto gained = messageLock.tryEnter();
+
+        {
+            const juce::SpinLock::ScopedLockType guard (waitGuard);
+            passWaiting = false;
+        }
+
+        if (gained)
+            return true;
     }
 
-    // A cancel that comes after the lock was gained, or a stale one, makes
-    // the next attempt fail once: that work is left for a later tick too.
-    const auto gained = messageLock.tryEnter();
-
-    const juce::SpinLock::ScopedLockType guard (waitGuard);
-    passWaiting = false;
-    return gained;
+    return false;
 }
 
 //==============================================================================
