@@ -37,6 +37,9 @@ public:
 
     const std::vector<Asked>& getAsked() const { return asked; }
     int getNumPending() const { return (int) replies.size(); }
+    /** Drops the replies no question took (those queued for a question
+        that may or may not come). */
+    void forgetReplies() { replies.clear(); }
 
     int showAlert (const Alert& alert) override;
     bool askForName (const juce::String& title, const juce::String& label, juce::String& name) override;

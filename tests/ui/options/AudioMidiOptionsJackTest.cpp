@@ -200,22 +200,43 @@ TEST_F (AudioMidiOptionsJack, ChoosingNoDeviceClosesItAndChoosingItAgainReopensI
     EXPECT_EQ (&panel, &devicePanel());
 
     // A synchronous JACK server can refuse new clients for seconds after
-    // one closed on a loaded machine (the program then rightly says it
-    // could not open the device): the device is chosen again once the
-    // server takes a client again.
-    ASSERT_TRUE (server.waitUntilItTakesClients (*rig->core, waitMs)) << "the JACK server took no new client";
-
+    // one closed on a loaded machine, the scan's own client too (the
+    // program then rightly says it could not open the device): the device
+    // is chosen again, from none, once the server takes a client again.
     auto pick = [] (juce::ComboBox& box, const juce::String& text)
     {
         for (int i = 0; i < box.getNumItems(); ++i)
             if (box.getItemText (i) == text)
                 return box.setSelectedItemIndex (i, juce::sendNotificationSync);
     };
-    pick (*panel.getOutputBox(), "system");
-    pick (*panel.getInputBox(), "system");
-    ASSERT_TRUE (TestHelpers::runMessageLoopUntil (
-        [&] { return panel.getStatusValue().getText() == "Audio Device is active" && panel.getSampleRateBox() != nullptr; },
-        waitMs));
+    const auto isActive = [&] {
+        return panel.getStatusValue().getText() == "Audio Device is active" && panel.getSampleRateBox() != nullptr;
+    };
+    auto& prompts = rig->prompts;
+    juce::StringArray refusals;
+    for (int attempt = 0; attempt < 3 && ! isActive(); ++attempt)
+    {
+        if (attempt > 0)
+        {
+            panel.getOutputBox()->setSelectedId (-1, juce::sendNotificationSync);
+            panel.getInputBox()->setSelectedId (-1, juce::sendNotificationSync);
+        }
+        ASSERT_TRUE (server.waitUntilItTakesClients (*rig->core, waitMs)) << "the JACK server took no new client";
+
+        const auto askedBefore = prompts.getAsked().size();
+        prompts.replyAlert (0); // the refusal, for each of the two choices
+        prompts.replyAlert (0);
+        pick (*panel.getOutputBox(), "system");
+        pick (*panel.getInputBox(), "system");
+        TestHelpers::runMessageLoopUntil ([&] { return isActive() || prompts.getAsked().size() > askedBefore; }, waitMs);
+        for (auto k = askedBefore; k < prompts.getAsked().size(); ++k)
+            refusals.add (prompts.getAsked()[k].title + ": " + prompts.getAsked()[k].message);
+        prompts.forgetReplies();
+    }
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil (isActive, waitMs))
+        << "the device did not open again; the program said: " << refusals.joinIntoString ("; ");
+    for (const auto& refusal : refusals)
+        EXPECT_TRUE (refusal.startsWith ("Error when trying to open audio device!")) << refusal;
     EXPECT_EQ (panel.getOutputBox()->getText(), "system");
     EXPECT_EQ (panel.getInputBox()->getText(), "system");
     EXPECT_TRUE (panel.getTestButton()->isEnabled());
