@@ -248,8 +248,12 @@ TEST_F (CueListWindows, ClosedAndReopenedItComesBackWithItsGroupsSelectionAndScr
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (80, 90, 620, 700));
     ASSERT_TRUE (rowShown (first, cues[30]));
-    TestHelpers::runMessageLoopFor (20);
     auto& again = treeOf (first);
+    // (The tree takes its stored state back after it is shown: waited for,
+    // as a loaded machine takes longer.)
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] {
+        return again.findItemFor (cues[30])->isSelected() && again.getViewport()->getViewPositionY() == scrolled;
+    }, 5000)) << "waited for the selection and the scroll to come back";
     EXPECT_FALSE (again.findItemFor (group)->isOpen());
     EXPECT_TRUE (again.findItemFor (cues[30])->isSelected());
     EXPECT_EQ (again.getNumSelectedItems(), 1);
