@@ -2,6 +2,7 @@
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace
@@ -142,11 +143,16 @@ TEST (CueListLock, PassAfterPassGainsTheMessageThreadWithEditsBetween)
     std::thread passThread ([&] {
         for (int i = 0; i < passes; ++i)
         {
-            const CueListLock::ScopedPass pass (lock);
-            const CueListLock::ScopedMessageThreadLock messageThread (&lock);
-            if (messageThread.lockWasGained())
-                ++gained;
-            ++finished;
+            {
+                const CueListLock::ScopedPass pass (lock);
+                const CueListLock::ScopedMessageThreadLock messageThread (&lock);
+                if (messageThread.lockWasGained())
+                    ++gained;
+                ++finished;
+            }
+            // Passes come on a tick: an edit waiting for the pass lock gets
+            // it between two (back to back, a slow machine's edit never did).
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
         }
     });
 
