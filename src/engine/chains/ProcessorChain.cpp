@@ -167,12 +167,6 @@ void ProcessorChain::copyOutOfWork (juce::AudioBuffer<float>& buffer, const juce
     }
 }
 
-void ProcessorChain::silenceOutputs (juce::AudioBuffer<float>& signal, int numOutputs, int numSamples) noexcept
-{
-    for (int c = 0; c < juce::jmin (numOutputs, signal.getNumChannels()); ++c)
-        signal.clear (c, 0, numSamples);
-}
-
 void ProcessorChain::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const int numSamples = buffer.getNumSamples();

@@ -196,7 +196,6 @@ private:
     [[gnu::cold, gnu::noinline]] void copyIntoWork (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     [[gnu::cold, gnu::noinline]] void copyOutOfWork (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& signal,
                                                      bool inPlace, int numSamples) noexcept;
-    [[gnu::cold, gnu::noinline]] void silenceOutputs (juce::AudioBuffer<float>& signal, int numOutputs, int numSamples) noexcept;
 
     juce::OwnedArray<PluginContainer> plugins;
     juce::CriticalSection listLock, removalLock;

@@ -179,7 +179,7 @@ void PluginContainer::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (! pluginLock.isLocked() || plugin->isSuspended()
         || buffer.getNumChannels() < juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()))
     {
-        silenceOutputs (buffer, numOutputs);
+        silenceOutputs (buffer, numOutputs, buffer.getNumSamples());
         return;
     }
 
@@ -221,12 +221,6 @@ void PluginContainer::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (off || changed)
         switchOutput (buffer, off, changed);
     rules.finishOutgoingMidi (midi);
-}
-
-void PluginContainer::silenceOutputs (juce::AudioBuffer<float>& buffer, int numOutputs) noexcept
-{
-    for (int channel = juce::jmin (numOutputs, buffer.getNumChannels()); --channel >= 0;)
-        buffer.clear (channel, 0, buffer.getNumSamples());
 }
 
 void PluginContainer::switchOutput (juce::AudioBuffer<float>& buffer, bool off, bool changed) noexcept

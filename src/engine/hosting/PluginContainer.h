@@ -192,7 +192,6 @@ private:
     // The block's rare turns, apart from its common path (see
     // ProcessorChain::processBlock).
     [[gnu::cold, gnu::noinline]] void switchOutput (juce::AudioBuffer<float>& buffer, bool off, bool changed) noexcept;
-    [[gnu::cold, gnu::noinline]] void silenceOutputs (juce::AudioBuffer<float>& buffer, int numOutputs) noexcept;
 
     class ProgramChangeFollowUp;
 

@@ -390,3 +390,9 @@ float VrProcessorBase::getParameterValue (int parameterId)
         default:                                     return -1.0f;
     }
 }
+
+void VrProcessorBase::silenceOutputs (juce::AudioBuffer<float>& buffer, int numOutputs, int numSamples) noexcept
+{
+    for (int c = 0; c < juce::jmin (numOutputs, buffer.getNumChannels()); ++c)
+        buffer.clear (c, 0, numSamples);
+}

@@ -200,6 +200,12 @@ public:
     void pushInputLevels (const juce::AudioBuffer<float>& buffer, int numChannels, float scale = 1.0f) noexcept;
     void pushOutputLevels (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
 
+    /** Audio thread: clears the first numOutputs channels of the block's
+        first numSamples (as many as the buffer has).  A rare turn of a
+        block, kept apart from its common path. */
+    [[gnu::cold, gnu::noinline]] static void silenceOutputs (juce::AudioBuffer<float>& buffer, int numOutputs,
+                                                             int numSamples) noexcept;
+
     /** Audio thread: lights the MIDI activity meter when the block carries MIDI. */
     void pushMidiActivity (const juce::MidiBuffer& midi) noexcept;
 
