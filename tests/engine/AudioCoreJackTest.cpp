@@ -101,13 +101,7 @@ protected:
         ASSERT_TRUE (client.open()) << client.getError();
         ASSERT_TRUE (client.connectTo()) << client.getError();
 
-        const auto soundArrives = [this] {
-            client.startRecording (audioCoreJackBlockSize * 4);
-            if (! TestHelpers::runMessageLoopUntil ([this] { return client.isRecordingDone(); }, 2000))
-                return false;
-            const auto& recorded = client.getRecording (0);
-            return recorded[(size_t) client.getNumRecorded() - 1] != 0.0f;
-        };
+        const auto soundArrives = [this] { return client.recordsSound (audioCoreJackBlockSize * 4); };
         ASSERT_TRUE (TestHelpers::runMessageLoopUntil (soundArrives, 10000)) << "no sound from the program";
     }
 

@@ -52,18 +52,8 @@ protected:
         signal at the gain; "skip" when every recording had an xrun. */
     std::string recordAndCheck (float gain)
     {
-        auto* core = dataModule->getAudioCore();
-        for (int attempt = 0; attempt < 30; ++attempt)
-        {
-            const int xrunsBefore = core->getXRunCount();
-            client.startRecording (sampleRate / 10);
-            if (! TestHelpers::runMessageLoopUntil ([this] { return client.isRecordingDone(); }, 5000))
-                return "no recording";
-            const auto fault = client.checkContiguous (0, gain);
-            if (core->getXRunCount() == xrunsBefore && ! client.hadXRun())
-                return fault;
-        }
-        return "skip";
+        return client.recordWithoutXRun (sampleRate / 10, { gain },
+                                         [this] { return dataModule->getAudioCore()->getXRunCount(); });
     }
 
     TemporaryAppDataFolder appData;
@@ -119,13 +109,8 @@ TEST_F (CueTypesJack, CuesFiredWithGoChangeTheGainHeardSampleForSample)
     };
 
     // The routing reaches the audio thread after a rebuild on the message thread.
-    const auto soundArrives = [this] {
-        client.startRecording (blockSize * 4);
-        if (! TestHelpers::runMessageLoopUntil ([this] { return client.isRecordingDone(); }, 2000))
-            return false;
-        return client.getRecording (0)[(size_t) client.getNumRecorded() - 1] != 0.0f;
-    };
-    ASSERT_TRUE (TestHelpers::runMessageLoopUntil (soundArrives, 10000)) << "no sound through the plug-in";
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([this] { return client.recordsSound (blockSize * 4); }, 10000))
+        << "no sound through the plug-in";
 
     const auto before = recordAndCheck (1.0f);
     if (before == "skip")

@@ -44,19 +44,8 @@ protected:
         which the server reported an xrun is made again. */
     std::string recordAndCheck (float gain)
     {
-        for (int attempt = 0; attempt < 30; ++attempt)
-        {
-            const int xrunsBefore = core->getXRunCount();
-            client.startRecording (audioCueJackSampleRate / 10);
-            if (! TestHelpers::runMessageLoopUntil ([this] { return client.isRecordingDone(); }, 5000))
-                return "no recording";
-            auto fault = client.checkContiguous (0, gain);
-            if (fault.empty())
-                fault = client.checkContiguous (1, gain);
-            if (core->getXRunCount() == xrunsBefore && ! client.hadXRun())
-                return fault;
-        }
-        return "skip";
+        return client.recordWithoutXRun (audioCueJackSampleRate / 10, { gain, gain },
+                                         [this] { return core->getXRunCount(); });
     }
 
     TemporaryAppDataFolder appData;
@@ -89,13 +78,8 @@ TEST_F (AudioCueJack, ACuePlaysItsFileSampleForSampleAndStopAllSilencesIt)
     cue->start (*dataModule);
     ASSERT_FALSE (cue->perform (host, *dataModule));
 
-    const auto soundArrives = [this] {
-        client.startRecording (audioCueJackBlockSize * 4);
-        if (! TestHelpers::runMessageLoopUntil ([this] { return client.isRecordingDone(); }, 2000))
-            return false;
-        return client.getRecording (0)[(size_t) client.getNumRecorded() - 1] != 0.0f;
-    };
-    ASSERT_TRUE (TestHelpers::runMessageLoopUntil (soundArrives, 10000)) << "no sound from the cue";
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([this] { return client.recordsSound (audioCueJackBlockSize * 4); }, 10000))
+        << "no sound from the cue";
 
     const auto fault = recordAndCheck (0.5f);
     if (fault == "skip")

@@ -175,6 +175,32 @@ std::string JackTestClient::checkContiguous (int channel, float gain) const
     return {};
 }
 
+bool JackTestClient::recordsSound (int numSamples)
+{
+    startRecording (numSamples);
+    if (! TestHelpers::runMessageLoopUntil ([this] { return isRecordingDone(); }, 2000))
+        return false;
+    return recordings[0][(size_t) getNumRecorded() - 1] != 0.0f;
+}
+
+std::string JackTestClient::recordWithoutXRun (int numSamples, const std::vector<float>& gains,
+                                               const std::function<int()>& programXRuns, int attempts)
+{
+    for (int attempt = 0; attempt < attempts; ++attempt)
+    {
+        const int xrunsBefore = programXRuns();
+        startRecording (numSamples);
+        if (! TestHelpers::runMessageLoopUntil ([this] { return isRecordingDone(); }, 5000))
+            return "no recording";
+        std::string fault;
+        for (size_t c = 0; c < gains.size() && fault.empty(); ++c)
+            fault = checkContiguous ((int) c, gains[c]);
+        if (programXRuns() == xrunsBefore && ! hadXRun())
+            return fault;
+    }
+    return "skip";
+}
+
 int JackTestClient::process (unsigned int numFrames, void* arg)
 {
     auto& self = *static_cast<JackTestClient*> (arg);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,20 @@ public:
         signal after the gain, each the one after the one before.  Empty
         when so, else what was wrong. */
     std::string checkContiguous (int channel, float gain) const;
+
+    /** Records numSamples (running the message loop meanwhile) and tells
+        whether the last sample of channel 0 is sound: for waiting until a
+        change of routing is heard. */
+    bool recordsSound (int numSamples);
+
+    /** Records numSamples and checks channel c against gains[c], again
+        until a recording had no xrun, neither here nor in the program
+        (whose count programXRuns gives): an xrun may skip a cycle, so such
+        a recording proves nothing.  What the clean recording found (empty
+        when it was the signal), "no recording" when none came in time, or
+        "skip" when every one of the attempts had an xrun (a busy machine). */
+    std::string recordWithoutXRun (int numSamples, const std::vector<float>& gains,
+                                   const std::function<int()>& programXRuns, int attempts = 30);
 
     const std::string& getError() const noexcept { return error; }
 

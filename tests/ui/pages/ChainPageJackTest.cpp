@@ -37,19 +37,12 @@ TEST (ChainPageJack, CopiesAndMovesOnThePageAreHeardSampleForSample)
     const auto check = [&] (float gain) {
         const auto blockAtChange = router.getBlockNumber();
         ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return router.getBlockNumber() - blockAtChange >= 8; }, 5000));
-        for (int attempt = 0; attempt < 30; ++attempt)
-        {
-            const int xrunsBefore = rig.core->getXRunCount();
-            client.startRecording (chainPageJackSampleRate / 10);
-            ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return client.isRecordingDone(); }, 5000));
-            const auto fault = client.checkContiguous (0, gain);
-            if (rig.core->getXRunCount() == xrunsBefore && ! client.hadXRun())
-            {
-                EXPECT_EQ (fault, "") << "at gain " << gain;
-                return;
-            }
-        }
-        skipped = "every recording had an xrun (a busy machine)";
+        const auto fault = client.recordWithoutXRun (chainPageJackSampleRate / 10, { gain },
+                                                     [&] { return rig.core->getXRunCount(); });
+        if (fault == "skip")
+            skipped = "every recording had an xrun (a busy machine)";
+        else
+            EXPECT_EQ (fault, "") << "at gain " << gain;
     };
 
     check (0.5f);

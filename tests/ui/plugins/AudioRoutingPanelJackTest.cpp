@@ -40,18 +40,8 @@ protected:
         signal at the gain; "skip" when every recording had an xrun. */
     std::string recordAndCheck (float gain)
     {
-        auto* core = rig.dataModule->getAudioCore();
-        for (int attempt = 0; attempt < 30; ++attempt)
-        {
-            const int xrunsBefore = core->getXRunCount();
-            client.startRecording (audioRoutingPanelJackSampleRate / 10);
-            if (! TestHelpers::runMessageLoopUntil ([this] { return client.isRecordingDone(); }, 5000))
-                return "no recording";
-            const auto fault = client.checkContiguous (0, gain);
-            if (core->getXRunCount() == xrunsBefore && ! client.hadXRun())
-                return fault;
-        }
-        return "skip";
+        return client.recordWithoutXRun (audioRoutingPanelJackSampleRate / 10, { gain },
+                                         [this] { return rig.dataModule->getAudioCore()->getXRunCount(); });
     }
 
     PanelTestRig rig;
@@ -78,13 +68,9 @@ TEST_F (AudioRoutingPanelJack, KnobGainsAreHeardSampleForSample)
     ASSERT_TRUE (client.open()) << client.getError();
     ASSERT_TRUE (client.connectTo()) << client.getError();
 
-    const auto soundArrives = [this] {
-        client.startRecording (audioRoutingPanelJackBlockSize * 4);
-        if (! TestHelpers::runMessageLoopUntil ([this] { return client.isRecordingDone(); }, 2000))
-            return false;
-        return client.getRecording (0)[(size_t) client.getNumRecorded() - 1] != 0.0f;
-    };
-    ASSERT_TRUE (TestHelpers::runMessageLoopUntil (soundArrives, 10000)) << "no sound through the plug-in";
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([this] { return client.recordsSound (audioRoutingPanelJackBlockSize * 4); },
+                                                   10000))
+        << "no sound through the plug-in";
 
     const auto heard = [&] (juce::Slider& knob, double value, float expected) {
         knob.setValue (value, juce::sendNotificationSync);
