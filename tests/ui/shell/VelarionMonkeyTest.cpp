@@ -425,16 +425,38 @@ protected:
                || text.contains ("runtime error:");
     }
 
-    /** What the program left: how it ended, the end of its standard error
-        and of its debug log. */
+    /** A sanitizer writes its report over seconds (it looks up the
+        stacks' lines) and then, for most reports, ends the program: the
+        failure waits until the program has ended or its standard error has
+        been still for two seconds, so that it shows the whole report
+        (where the memory was freed, not only where it was read). */
+    void letTheReportFinish()
+    {
+        auto size = velarion.process().getStdErr().length();
+        for (int still = 0, checks = 0; still < 4 && checks < 120 && velarion.process().isRunning(); ++checks)
+        {
+            if (VelarionProcess::waitUntil ([&] { return ! velarion.process().isRunning(); }, 500 * slowness))
+                break;
+            const auto now = velarion.process().getStdErr().length();
+            still = now == size ? still + 1 : 0;
+            size = now;
+        }
+    }
+
+    /** What the program left: how it ended, its standard error (from the
+        sanitizer's report when there is one, else the end) and the end of
+        its debug log. */
     juce::String lastWords()
     {
         const auto err = velarion.process().getStdErr();
         const auto log = velarion.dataFile ("CrashLogs/debuglog.txt").loadFileAsString();
+        const auto report = err.indexOf ("==ERROR: ");
+        const auto shown = report >= 0 ? err.substring (err.substring (0, report).lastIndexOfChar ('\n') + 1)
+                                       : err.substring (juce::jmax (0, err.length() - 6000));
         return "exit " + juce::String (velarion.process().getExitCode()) + ", signal "
-               + juce::String (velarion.process().getTerminatingSignal()) + "\n--- standard error (end):\n"
-               + err.substring (juce::jmax (0, err.length() - 6000)) + "\n--- debug log (end):\n"
-               + log.substring (juce::jmax (0, log.length() - 3000));
+               + juce::String (velarion.process().getTerminatingSignal()) + "\n--- standard error ("
+               + (report >= 0 ? "from the sanitizer's report" : "end") + "):\n" + shown.substring (0, 40000)
+               + "\n--- debug log (end):\n" + log.substring (juce::jmax (0, log.length() - 3000));
     }
 
     /** The threads' stacks of a program that stopped answering (gdb). */
@@ -502,7 +524,11 @@ protected:
                 ASSERT_TRUE (startProgram()) << failed ("no start again");
                 continue;
             }
-            ASSERT_FALSE (sanitizerReported (velarion.process().getStdErr())) << failed ("a sanitizer report");
+            if (sanitizerReported (velarion.process().getStdErr()))
+            {
+                letTheReportFinish();
+                FAIL() << failed ("a sanitizer report");
+            }
 
             // The program still answers its window.
             if (now - lastProbe > 10000.0)
