@@ -11,6 +11,7 @@
 #include "ui/shell/UiComponentRig.h"
 #include "ui/shell/VelarionProcess.h"
 #include "library/plugins/PluginSlots.h"
+#include <memory>
 #include <vector>
 
 namespace
@@ -69,20 +70,27 @@ private:
 
         if (juce::Time::getMillisecondCounter() - started > (juce::uint32) TestHelpers::generousMs (5000))
         {
-            ADD_FAILURE() << "step " << next << " never finished"
-                          << (chooser == nullptr ? " (the chooser's call-out never came up)" : "");
+            if (allDone())
+                ADD_FAILURE() << "the call-out stayed open after the last step";
+            else
+                ADD_FAILURE() << "step " << next << " never finished"
+                              << (chooser == nullptr ? " (the chooser's call-out never came up)" : "");
             stopTimer();
             if (modal != nullptr)
                 modal->exitModalState (0);
             return;
         }
+        // (The timer runs on until the box has gone, so that a box that
+        // stays open fails the test instead of hanging it.)
         if (chooser == nullptr)
+        {
+            if (allDone())
+                stopTimer();
             return;
+        }
         chooserSize = chooser->getLocalBounds();
         if (next < steps.size() && steps[next] (*box, *chooser))
             ++next;
-        if (allDone())
-            stopTimer();
     }
 
     std::vector<Step> steps;
@@ -129,6 +137,21 @@ StepsInTheBox::Step waitForTheSelected (const juce::String& name)
     return [name] (juce::CallOutBox&, PluginMenuComponent& chooser) {
         auto* row = dynamic_cast<PluginListTree::PluginListItem*> (chooser.getTree().getSelectedItem (0));
         return row != nullptr && row->getDescription().name == name;
+    };
+}
+
+/** A call-out box that points at the area under the mouse ignores Escape
+    and clicks outside it for its first 200 ms (the framework's guard for
+    touch screens): a dismissal sent earlier is lost and the box stays
+    open.  Waits until the box has been up for longer than that. */
+StepsInTheBox::Step waitUntilTheBoxTakesADismissal()
+{
+    auto firstTry = std::make_shared<juce::uint32> (0);
+    return [firstTry] (juce::CallOutBox&, PluginMenuComponent&) {
+        const auto now = juce::Time::getMillisecondCounter();
+        if (*firstTry == 0)
+            *firstTry = now;
+        return now - *firstTry > 250;
     };
 }
 
@@ -205,8 +228,8 @@ TEST_F (PluginChooserCallOutTest, ClosingWithoutAPickReplacesNothing)
     for (const auto& close : closings)
     {
         OnScreenCallOuts screen (prompts);
-        StepsInTheBox steps (
-            { waitForTheSearchField(), search ("transp"), waitForTheSelected ("VelarionTestTranspose"), close });
+        StepsInTheBox steps ({ waitForTheSearchField(), search ("transp"), waitForTheSelected ("VelarionTestTranspose"),
+                               waitUntilTheBoxTakesADismissal(), close });
         slot->performContextMenuItem (PluginContainer::replaceItem, ui->getScreenBounds());
 
         EXPECT_TRUE (steps.allDone());
