@@ -15,13 +15,13 @@ void styleScannerLabel (juce::Label& label, float fontHeight)
 }
 } // namespace
 
-MainComponent::MainComponent (int formatIndex, const juce::StringArray& listedFiles)
+MainComponent::MainComponent (int formatIndex, const juce::StringArray& listedFiles, bool resumed)
 {
     lookAndFeel = std::make_unique<HalvendorLookAndFeel>();
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
 
     progress = 0.0;
-    scanMaster = std::make_unique<ScanMaster> (formatIndex, listedFiles);
+    scanMaster = std::make_unique<ScanMaster> (formatIndex, listedFiles, resumed);
     scanMaster->addChangeListener (this);
 
     progressBar = std::make_unique<juce::ProgressBar> (progress);

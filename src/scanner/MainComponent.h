@@ -10,8 +10,9 @@ class MainComponent : public juce::Component, public juce::ChangeListener, publi
 {
 public:
     /** Creates the scan master for the format, which for VST and VST3 asks
-        for the folders (modally) before this returns. */
-    explicit MainComponent (int formatIndex, const juce::StringArray& listedFiles = {});
+        for the folders (modally) before this returns; a resumed scan does
+        not ask again (see ScanMaster). */
+    explicit MainComponent (int formatIndex, const juce::StringArray& listedFiles = {}, bool resumed = false);
     ~MainComponent() override;
 
     ScanMaster& getScanMaster() { return *scanMaster; }

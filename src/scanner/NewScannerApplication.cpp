@@ -2,8 +2,10 @@
 #include "scanner/MainComponent.h"
 #include "look/ReplyFilePrompts.h"
 #include "engine/hosting/ScannerCommandLine.h"
+#include <csignal>
 #include <cstdlib>
 #include <dirent.h>
+#include <pthread.h>
 #include <fcntl.h>
 #include <iostream>
 #include <unistd.h>
@@ -84,7 +86,8 @@ void NewScannerApplication::initialise (const juce::String& commandLine)
         return;
     }
 
-    mainWindow = std::make_unique<MainWindow> (getApplicationName(), formatIndex, listedFiles);
+    const bool resumed = commandLine.contains (resumeArgument);
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), formatIndex, listedFiles, resumed);
     mainWindow->setAlwaysOnTop (true);
 
     auto& scanMaster = mainWindow->getMainComponent().getScanMaster();
@@ -95,6 +98,44 @@ void NewScannerApplication::initialise (const juce::String& commandLine)
     }
 
     scanMaster.onScanFinished = [this] { quitWith (scanComplete); };
+
+    prepareRestart();
+    scanMaster.watchExaminations (ScanWatchdog::getTimeoutMs(), [this] { restartAfterTimeOut(); });
+}
+
+void NewScannerApplication::prepareRestart()
+{
+    restartArguments.clear();
+    restartArguments.push_back (
+        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString());
+    auto arguments = getCommandLineParameterArray();
+    arguments.addIfNotAlreadyThere (resumeArgument);
+    for (auto& argument : arguments)
+        restartArguments.push_back (argument.toStdString());
+
+    restartArgv.clear();
+    for (auto& argument : restartArguments)
+        restartArgv.push_back (argument.data());
+    restartArgv.push_back (nullptr);
+
+    // Creating a plug-in changes the working directory for the while.
+    workingDirectory = juce::File::getCurrentWorkingDirectory().getFullPathName().toStdString();
+}
+
+void NewScannerApplication::restartAfterTimeOut()
+{
+    // Only calls that are safe while another thread holds any lock: the
+    // held thread may be inside the allocator or the framework.
+    sigset_t none;
+    sigemptyset (&none);
+    pthread_sigmask (SIG_SETMASK, &none, nullptr);
+    [[maybe_unused]] const int changed = chdir (workingDirectory.c_str());
+
+    // The running program's own file first: the path may have been
+    // replaced meanwhile.
+    execv ("/proc/self/exe", restartArgv.data());
+    execv (restartArgv[0], restartArgv.data());
+    _exit (examinationTimedOut);
 }
 
 void NewScannerApplication::endWithError (int status, const juce::String& message)
@@ -133,11 +174,11 @@ void NewScannerApplication::systemRequestedQuit() { quitBeforeTheEnd(); }
 
 //==============================================================================
 NewScannerApplication::MainWindow::MainWindow (const juce::String& name, int formatIndex,
-                                               const juce::StringArray& listedFiles)
+                                               const juce::StringArray& listedFiles, bool resumed)
     : DocumentWindow (name, juce::Colour (0xffd3d3d3), DocumentWindow::allButtons, false)
 {
     setUsingNativeTitleBar (true);
-    setContentOwned (new MainComponent (formatIndex, listedFiles), true);
+    setContentOwned (new MainComponent (formatIndex, listedFiles, resumed), true);
     centreWithSize (getWidth(), getHeight());
 
     // On the desktop only now, at its size and already always on top: Linux

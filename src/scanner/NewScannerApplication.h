@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
+#include <string>
+#include <vector>
 
 class MainComponent;
 class ReplyFilePrompts;
@@ -14,7 +16,17 @@ class ReplyFilePrompts;
 
     Exit status: 0 when the scan ran to its end; 1 when the command line
     names no format; 2 when the folder dialog was cancelled; 3 when the user
-    stopped the scan; 4 when "scanFiles" finds no file listed.  A crash in a plug-in ends it by that signal. */
+    stopped the scan; 4 when "scanFiles" finds no file listed; 5 when an
+    examination ran past its time-out and Tamblin could not start afresh.
+    A crash in a plug-in ends it by that signal.
+
+    A plug-in whose examination runs past the time-out (ScanWatchdog) is
+    treated as one that crashed: the held program is ended at once by
+    starting Tamblin afresh in the same process (exec), with the same
+    arguments and "resumeScan" added; the file is still listed in the crash
+    marker, so the fresh scanner blacklists it, as every scan does with a
+    file that crashed an earlier one, and goes on with the files not yet
+    examined.  For Velarion the same child process goes on running. */
 class NewScannerApplication : public juce::JUCEApplication
 {
 public:
@@ -24,8 +36,12 @@ public:
         noFormatGiven = 1,
         foldersCancelled = 2,
         stoppedByUser = 3,
-        noFilesListed = 4
+        noFilesListed = 4,
+        examinationTimedOut = 5
     };
+
+    /** Added to the arguments of a scan started afresh after a time-out. */
+    static constexpr const char* resumeArgument = "resumeScan";
 
     NewScannerApplication();
     ~NewScannerApplication() override;
@@ -57,7 +73,8 @@ public:
     class MainWindow : public juce::DocumentWindow
     {
     public:
-        MainWindow (const juce::String& name, int formatIndex, const juce::StringArray& listedFiles = {});
+        MainWindow (const juce::String& name, int formatIndex, const juce::StringArray& listedFiles = {},
+                    bool resumed = false);
         void closeButtonPressed() override;
         MainComponent& getMainComponent();
 
@@ -75,7 +92,19 @@ private:
         readable from the quit on wakes it for good. */
     void quitWith (int status);
 
+    /** Prepares what restartAfterTimeOut needs, so that it makes nothing
+        while a plug-in holds the message thread. */
+    void prepareRestart();
+
+    /** Run on the watchdog's thread: starts Tamblin afresh in this process
+        with the prepared arguments; ends it with examinationTimedOut when
+        that fails. */
+    [[noreturn]] void restartAfterTimeOut();
+
     int wakePipe[2] = { -1, -1 };
+    std::vector<std::string> restartArguments;
+    std::vector<char*> restartArgv;
+    std::string workingDirectory;
 
     std::unique_ptr<ReplyFilePrompts> scriptedPrompts;
     std::unique_ptr<MainWindow> mainWindow;

@@ -78,8 +78,8 @@ juce::StringArray ScanMaster::readListedFiles (const juce::String& commandLine)
     return files;
 }
 
-ScanMaster::ScanMaster (int formatIndex, const juce::StringArray& filesToExamine)
-    : listedFiles (filesToExamine), scanningListedFiles (! filesToExamine.isEmpty())
+ScanMaster::ScanMaster (int formatIndex, const juce::StringArray& filesToExamine, bool resumed)
+    : listedFiles (filesToExamine), scanningListedFiles (! filesToExamine.isEmpty()), resumedScan (resumed)
 {
     PluginFormatList::addFormatsTo (formatManager);
     crashMarkerFile = getCrashMarkerFile();
@@ -93,6 +93,7 @@ ScanMaster::ScanMaster (int formatIndex, const juce::StringArray& filesToExamine
 ScanMaster::~ScanMaster()
 {
     stopTimer();
+    watchdog.reset();
     pluginsFile.reset();
     scanner.reset();
 
@@ -112,16 +113,20 @@ void ScanMaster::startScan (int formatIndex)
         const juce::String key = lastScanPathKeyPrefix + format->getName();
         path = juce::FileSearchPath (pluginsFile->getProperties().getValue (key, path.toString()));
 
-        ScanFolderDialog dialog (path);
-        const int result = PromptService::get().showDialog (folderDialogTitle, dialog);
-
-        path = dialog.getPath();
-        storeScannerKeys ([&] (juce::PropertiesFile& file) { file.setValue (key, path.toString()); });
-
-        if (result == ScanFolderDialog::cancelResult)
+        // A resumed scan takes the folders its first part was given.
+        if (! resumedScan)
         {
-            folderDialogCancelled = true;
-            return;
+            ScanFolderDialog dialog (path);
+            const int result = PromptService::get().showDialog (folderDialogTitle, dialog);
+
+            path = dialog.getPath();
+            storeScannerKeys ([&] (juce::PropertiesFile& file) { file.setValue (key, path.toString()); });
+
+            if (result == ScanFolderDialog::cancelResult)
+            {
+                folderDialogCancelled = true;
+                return;
+            }
         }
     }
 
@@ -174,6 +179,11 @@ bool ScanMaster::tryToBeginScanning()
     return true;
 }
 
+void ScanMaster::watchExaminations (int timeoutMs, std::function<void()> onTimeOut)
+{
+    watchdog = std::make_unique<ScanWatchdog> (timeoutMs, std::move (onTimeOut));
+}
+
 void ScanMaster::timerCallback()
 {
     if (busy || ! scanning)
@@ -196,7 +206,11 @@ void ScanMaster::timerCallback()
     sendChangeMessage();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
+    if (watchdog != nullptr)
+        watchdog->begin (scanner->getNextPluginFileThatWillBeScanned());
     const bool filesRemain = scanner->scanNextFile (true, nameOfPluginBeingScanned);
+    if (watchdog != nullptr)
+        watchdog->end();
     saveList (false);
 
     if (! filesRemain)

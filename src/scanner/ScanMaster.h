@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/hosting/KnownPluginsFile.h"
+#include "scanner/ScanWatchdog.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <functional>
 #include <memory>
@@ -22,7 +23,12 @@
     each other's plug-ins.  A scanner holds the inter-process lock
     getScanLockName() from the start of its scan (after the folder dialog)
     to its end; one started meanwhile waits for it, saying so in its status
-    text. */
+    text.
+
+    An examination that runs past the watchdog's time-out (see
+    watchExaminations) is treated as a crash: the program ends, the file
+    stays in the crash marker, and a resumed scan blacklists it from there
+    and goes on with the next files. */
 class ScanMaster : public juce::Timer, public juce::ChangeBroadcaster
 {
 public:
@@ -49,8 +55,11 @@ public:
         listed files (Velarion's re-scan of one entry and files dropped on
         its list) only those of them that are the format's files are
         examined, without asking for folders, and no "FailedPluginList" is
-        written: Velarion records those failures itself. */
-    explicit ScanMaster (int formatIndex, const juce::StringArray& listedFiles = {});
+        written: Velarion records those failures itself.  A resumed scan
+        goes on with a scan that was ended by an examination past its
+        time-out: it takes the folders stored by that scan's dialog without
+        asking again. */
+    explicit ScanMaster (int formatIndex, const juce::StringArray& listedFiles = {}, bool resumed = false);
 
     /** The files named in Velarion's list for a scan of listed files
         ("ScanFileList.txt" in the application-support folder, one path a
@@ -61,6 +70,11 @@ public:
 
     /** Asks for the folders where the format has any and starts the scan. */
     void startScan (int formatIndex);
+
+    /** From now on every examination is watched: one that runs past the
+        time-out calls onTimeOut on the watchdog's thread (see
+        ScanWatchdog), while the plug-in still holds the message thread. */
+    void watchExaminations (int timeoutMs, std::function<void()> onTimeOut);
 
     /** Tests one file per tick. */
     void timerCallback() override;
@@ -106,6 +120,7 @@ private:
     juce::FileSearchPath scanPath;
     juce::StringArray listedFiles;
     bool scanningListedFiles = false;
+    bool resumedScan = false;
     juce::InterProcessLock scanLock { getScanLockName() };
     bool holdsScanLock = false;
     bool busy = false;
@@ -114,6 +129,7 @@ private:
     juce::StringArray failedFiles;
     juce::File crashMarkerFile;
     std::unique_ptr<KnownPluginsFile> pluginsFile;
+    std::unique_ptr<ScanWatchdog> watchdog;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScanMaster)
 };

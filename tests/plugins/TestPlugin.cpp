@@ -10,6 +10,8 @@
 //                          (amplitude velocity / 127 * 0.5, phase 0 at the
 //                          note-on sample), silence when it is released
 //   VelarionTestCrash      crashes the process when it is instantiated
+//   VelarionTestHang       never returns when it is instantiated (it
+//                          sleeps until the process is ended)
 //   VelarionTestRecorder   passes audio; records the rate and block size it
 //                          was last prepared with and counts the blocks it
 //                          processed and those larger than that block size;
@@ -44,6 +46,7 @@
 #include <mutex>
 #include <pthread.h>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -54,6 +57,7 @@ enum class Variant
     latency,
     synth,
     crash,
+    hang,
     recorder,
     wideEditor,
     narrowEditor,
@@ -104,6 +108,7 @@ const Identity& identity()
             { "VelarionTestLatency", Variant::latency, fourCharCode ("VtLt") },
             { "VelarionTestSynth", Variant::synth, fourCharCode ("VtSy") },
             { "VelarionTestCrash", Variant::crash, fourCharCode ("VtCr") },
+            { "VelarionTestHang", Variant::hang, fourCharCode ("VtHg") },
             { "VelarionTestRecorder", Variant::recorder, fourCharCode ("VtRc") },
             { "VelarionTestWideEditor", Variant::wideEditor, fourCharCode ("VtWe") },
             { "VelarionTestNarrowEditor", Variant::narrowEditor, fourCharCode ("VtNe") },
@@ -271,7 +276,8 @@ public:
             case Variant::transpose: transpose (midi); break;
             case Variant::latency:   delay (buffer); break;
             case Variant::synth:     synthesise (buffer, midi); break;
-            case Variant::crash:     break;
+            case Variant::crash:
+            case Variant::hang:      break;
             case Variant::recorder:  break;
             case Variant::wideEditor:
             case Variant::narrowEditor:
@@ -471,5 +477,8 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
         std::raise (SIGSEGV);
         std::abort();
     }
+    if (identity().variant == Variant::hang)
+        for (;;)
+            ::pause();
     return new TestPluginProcessor (identity().variant);
 }

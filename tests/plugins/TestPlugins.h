@@ -14,6 +14,9 @@
 
 namespace TestPlugins
 {
+/** The test plug-ins a host can load, VelarionTestCrash excepted.  Not
+    among them: VelarionTestHang (hangingName), which never returns from its
+    instantiation. */
 inline const juce::StringArray& names()
 {
     static const juce::StringArray all { "VelarionTestGain", "VelarionTestTranspose", "VelarionTestLatency",
@@ -22,6 +25,8 @@ inline const juce::StringArray& names()
                                          "VelarionTestNoEditor", "VelarionTestMidiOnly" };
     return all;
 }
+
+inline const juce::String hangingName { "VelarionTestHang" };
 
 /** What the editor variants paint over their whole area: a 600 x 300
     editor (VelarionTestWideEditor) and a 300 x 200 one

@@ -1,6 +1,7 @@
 // The real Tamblin, run as Velarion runs it, on folders of the test
 // plug-ins; every run has a time limit.
 #include "scanner/NewScannerApplication.h"
+#include "scanner/ScanWatchdog.h"
 #include "look/ReplyFilePrompts.h"
 #include "scanner/ScannerTestSupport.h"
 #include "support/TemporaryAppDataFolder.h"
@@ -103,6 +104,52 @@ TEST_F (TamblinProcess, APluginThatCrashesTheScanIsBlacklistedByTheNextRun)
     EXPECT_EQ (list->getBlacklistedFiles(), juce::StringArray (crasher));
     EXPECT_TRUE (crashMarkerLines().isEmpty());
     EXPECT_FALSE (hasKey ("FailedPluginList")) << "a crash is a blacklisting, not a failure";
+}
+
+// A plug-in that never returns from its examination is treated as one that
+// crashed, in the same scan: Tamblin ends the held program once the time-out
+// has passed, blacklists the file and goes on with the rest, without asking
+// for the folders again.  The hanging plug-in's folder comes last in the
+// path, so it is examined first and every other file after it.
+TEST_F (TamblinProcess, AnExaminationPastTheTimeOutIsACrashAndTheScanGoesOn)
+{
+    constexpr int testTimeoutMs = 8000; // far above what a test plug-in takes on a loaded machine
+    for (const int formatIndex : { PluginFormatList::vstIndex, PluginFormatList::vst3Index })
+    {
+        const auto formatName = PluginFormatList::getFormatName (formatIndex);
+        SCOPED_TRACE (formatName.toStdString());
+        askedFile().deleteFile();
+
+        const auto goodFolder = pluginFolder (appData.getHome(), formatIndex, false);
+        const auto hangFolder = appData.getHome().getNonexistentChildFile ("hanging", {}, false);
+        ASSERT_TRUE (hangFolder.createDirectory());
+        const auto hanging = TestPlugins::file (formatIndex, TestPlugins::hangingName);
+        const auto hangingLink = hangFolder.getChildFile (hanging.getFileName());
+        ASSERT_TRUE (hanging.createSymbolicLink (hangingLink, true));
+
+        replies.replaceWithText ("<PromptReplies><Reply result=\"1\" folders=\"" + goodFolder.getFullPathName() + ";"
+                                 + hangFolder.getFullPathName() + "\"/></PromptReplies>");
+        juce::StringPairArray environment;
+        environment.set (ReplyFilePrompts::environmentVariable, replies.getFullPathName());
+        environment.set (ScanWatchdog::timeoutVariable, juce::String (testTimeoutMs));
+
+        TimedProcess process;
+        ASSERT_TRUE (process.start ({ tamblin.getFullPathName(), "childProcessMode", "scan" + formatName,
+                                      "quitOnceScanned" },
+                                    environment));
+        ASSERT_TRUE (process.waitForExit (testTimeoutMs + TestHelpers::generousMs (6000))) << process.describe();
+        EXPECT_TRUE (process.exitedWith (0)) << process.describe();
+        EXPECT_TRUE (process.getStdErr().contains ("ran past its time-out")) << process.describe();
+
+        auto list = knownList();
+        EXPECT_EQ (knownNames (*list, formatName), goodNames());
+        EXPECT_EQ (list->getBlacklistedFiles(), juce::StringArray (hangingLink.getFullPathName()));
+        EXPECT_TRUE (crashMarkerLines().isEmpty()) << crashMarkerLines().joinIntoString ("\n");
+        EXPECT_FALSE (hasKey ("FailedPluginList")) << "a time-out is a blacklisting, not a failure";
+        EXPECT_EQ (asked().size(), 1) << "the folders are asked for once: " << asked().joinIntoString ("\n");
+
+        ASSERT_TRUE (pluginsFile().deleteFile());
+    }
 }
 
 TEST_F (TamblinProcess, AudioUnitScanEndsNormallyWithoutAsking)
