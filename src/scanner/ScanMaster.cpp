@@ -2,6 +2,7 @@
 #include "base/AppData.h"
 #include "engine/hosting/PluginFormatList.h"
 #include "engine/hosting/ScannerCommandLine.h"
+#include "scanner/PaintedWindows.h"
 #include "scanner/ScanFolderDialog.h"
 #include "base/PromptService.h"
 #include <cmath>
@@ -205,6 +206,7 @@ void ScanMaster::timerCallback()
     // block or crash this thread.
     sendChangeMessage();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    PaintedWindows::showNow();
 
     if (watchdog != nullptr)
         watchdog->begin (scanner->getNextPluginFileThatWillBeScanned());

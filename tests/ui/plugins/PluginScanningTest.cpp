@@ -8,6 +8,7 @@
 #include "engine/ids/SettingsKeys.h"
 #include "library/plugins/thumbnailDbAccess.h"
 #include "look/ReplyFilePrompts.h"
+#include "scanner/ScanWatchdog.h"
 #include "support/LocalHttpServer.h"
 #include "support/Deadline.h"
 #include <chrono>
@@ -367,4 +368,67 @@ TEST_F (PluginScanning, RealScannerListsGoodFailedAndCrashedPlugins)
                                  dropFolder.getChildFile ("VelarionTestLatency.vst3").getFullPathName() };
     expected.sort (true);
     EXPECT_EQ (okPaths, expected);
+}
+
+// The real scanner on a plug-in that never returns from its examination. A
+// cancel while it hangs blacklists nothing (the user may have stopped an
+// honest, slow plug-in); left alone, the scan ends after the time-out with
+// the plug-in shown as crashed and the others listed.
+TEST_F (PluginScanning, RealScannerTreatsAHangAsACrashButACancelAsNothing)
+{
+    if (! TestHelpers::hasDisplay())
+        GTEST_SKIP() << "Tamblin needs a display";
+    const auto tamblin = TestHelpers::buildFolder().getChildFile ("bin/Tamblin");
+    ASSERT_TRUE (tamblin.existsAsFile()) << tamblin.getFullPathName();
+    rig.manager().getScan().setScannerFile (tamblin);
+
+    const auto scanFolder = folder().getChildFile ("vst");
+    scanFolder.createDirectory();
+    const auto replies = folder().getChildFile ("replies.xml");
+    replies.replaceWithText ("<PromptReplies><Reply result=\"1\" folders=\"" + scanFolder.getFullPathName()
+                             + "\"/><Reply result=\"1\" folders=\"" + scanFolder.getFullPathName()
+                             + "\"/></PromptReplies>");
+    setenv (ReplyFilePrompts::environmentVariable, replies.getFullPathName().toRawUTF8(), 1);
+    struct Unset
+    {
+        ~Unset()
+        {
+            unsetenv (ReplyFilePrompts::environmentVariable);
+            unsetenv (ScanWatchdog::timeoutVariable);
+        }
+    } unset;
+
+    const auto good = scanFolder.getChildFile ("VelarionTestTranspose.so");
+    ASSERT_TRUE (TestPlugins::file (PluginFormatList::vstIndex, "VelarionTestTranspose").copyFileTo (good));
+    const auto hanging = scanFolder.getChildFile (TestPlugins::hangingName + ".so");
+    ASSERT_TRUE (TestPlugins::file (PluginFormatList::vstIndex, TestPlugins::hangingName).copyFileTo (hanging));
+
+    // Cancelled while it hangs, long before its time-out.
+    setenv (ScanWatchdog::timeoutVariable, "600000", 1);
+    auto list = rig.openList();
+    clickScan (*list, 10 + PluginFormatList::vstIndex);
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil (
+        [&] { return PluginScan::readMarkerLines (crashMarker()).contains (hanging.getFullPathName()); }, 20000))
+        << "the scanner never came to the hanging plug-in";
+    clickScan (*list, 0);
+    EXPECT_TRUE (isIdle (*list));
+    EXPECT_FALSE (PluginScan::readMarkerLines (crashMarker()).contains (hanging.getFullPathName()));
+    list = rig.openList();
+    EXPECT_EQ (rowWithPath (*list, hanging.getFullPathName()), -1);
+    EXPECT_FALSE (rig.manager().getKnownList().getBlacklistedFiles().contains (hanging.getFullPathName()));
+
+    // Left alone: a crash, in the same scan.
+    constexpr int testTimeoutMs = 8000; // far above what a test plug-in takes on a loaded machine
+    setenv (ScanWatchdog::timeoutVariable, juce::String (testTimeoutMs).toRawUTF8(), 1);
+    clickScan (*list, 10 + PluginFormatList::vstIndex);
+    ASSERT_TRUE (isScanning (*list));
+    ASSERT_TRUE (waitUntilIdle (*list));
+    const int hangingRow = rowWithPath (*list, hanging.getFullPathName());
+    ASSERT_GE (hangingRow, 0);
+    EXPECT_EQ (list->getTableData().getChild (hangingRow)["Status"].toString(), "Crashed!");
+    EXPECT_EQ (list->getTableData().getChild (hangingRow)["Name"].toString(), "VelarionTestHang(Banned)");
+    const int goodRow = rowWithPath (*list, good.getFullPathName());
+    ASSERT_GE (goodRow, 0);
+    EXPECT_EQ (list->getTableData().getChild (goodRow)["Status"].toString(), "OK");
+    EXPECT_TRUE (PluginScan::readMarkerLines (crashMarker()).isEmpty());
 }
