@@ -30,7 +30,9 @@ class PluginManager;
     A cancel kills Tamblin at once.  The file it was examining then stays in
     the crash marker "CrashedPlugs.xml" as if it had crashed; the cancel
     takes that last entry out again (unless it was there before the run
-    started), so an innocent plug-in is not blacklisted.
+    started), so an innocent plug-in is not blacklisted.  A plug-in that
+    hangs is no reason to cancel: Tamblin ends an examination that runs past
+    its time-out itself, as a crash, and goes on in the same process.
 
     Message thread only. */
 class PluginScan : private juce::Timer

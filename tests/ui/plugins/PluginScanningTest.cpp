@@ -2,6 +2,8 @@
 // scanner program (a script), then with the real Tamblin on the test
 // plug-ins.
 #include "ui/plugins/PluginListRig.h"
+#include "ui/shell/VelarionProcess.h"
+#include "engine/hosting/PluginEditorCapture.h"
 #include "plugins/TestPlugins.h"
 #include "base/ProgramSettings.h"
 #include "engine/hosting/ScannerCommandLine.h"
@@ -410,6 +412,22 @@ TEST_F (PluginScanning, RealScannerTreatsAHangAsACrashButACancelAsNothing)
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil (
         [&] { return PluginScan::readMarkerLines (crashMarker()).contains (hanging.getFullPathName()); }, 20000))
         << "the scanner never came to the hanging plug-in";
+
+    // Its window was drawn before the plug-in took hold of it: the
+    // background, and the file's name in white on the status line.
+    const auto windows = XWindows::named ("Tamblin");
+    ASSERT_EQ (windows.size(), 1u);
+    const auto& window = windows.front();
+    const auto picture = PluginEditorCapture::grabScreenArea ({ window.x, window.y, window.width, window.height });
+    ASSERT_TRUE (picture.isValid());
+    EXPECT_EQ (picture.getPixelAt (4, 4).getARGB(), 0xff424245u) << "the window is not drawn";
+    int whitePixels = 0;
+    for (int y = 108; y < 132; ++y)
+        for (int x = 8; x < window.width - 8; ++x)
+            if (picture.getPixelAt (x, y).getBrightness() > 0.9f)
+                ++whitePixels;
+    EXPECT_GT (whitePixels, 50) << "no name on the status line";
+
     clickScan (*list, 0);
     EXPECT_TRUE (isIdle (*list));
     EXPECT_FALSE (PluginScan::readMarkerLines (crashMarker()).contains (hanging.getFullPathName()));
