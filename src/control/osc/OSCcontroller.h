@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/osc/OSCInputGate.h"
+#include "control/osc/OSCPacketReader.h"
 #include "control/VrController.h"
 #include "library/snapshots/GlobalSnapshotListener.h"
 #include <juce_osc/juce_osc.h>
@@ -60,7 +61,7 @@ public:
     static constexpr const char* typeName = "OSC Controller";
     static constexpr int maxPatternLength = 256;
     static constexpr int maxPatternWildcards = 2;
-    static constexpr int maxBundleDepth = 8;
+    static constexpr int maxBundleDepth = OSCPacketReader::maxBundleDepth;
 
     /** Not connected, no controls, no host, ports 0; the command addresses
         are taken from the program's commands as they are now; listens to
