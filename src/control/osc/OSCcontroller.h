@@ -78,9 +78,9 @@ public:
         (1, with the squared curve), "Button" (2) or "Control". */
     VrControl* createControl (int controlStyle) override;
 
-    /** An OSCcontrol's value as one float on its address, whether or not the
-        sender is connected (a failed send is not reported); other controls
-        are ignored. */
+    /** While the sender is connected, an OSCcontrol's value as one float
+        on its address (a failed send is not reported); other controls, and
+        every value while the sender is not connected, are ignored. */
     void sendControlValue (VrControl* control, const float& value) override;
 
     void saveToTree (juce::ValueTree& tree) override;
