@@ -230,3 +230,43 @@ TEST (OSCInputGate, DeeplyNestedBundlesDoNotHoldUpTheNextMessage)
     EXPECT_EQ (gate.getNumMalformed(), 0);
     gate.close();
 }
+
+// Large packets fill the gate's queue by their bytes before their count:
+// a burst of them, sent while the message thread delivers nothing, leaves
+// at most the queue's bytes of work for it, and the value sent last holds.
+TEST (OSCInputGate, ABurstOfLargePacketsLeavesBoundedWork)
+{
+    FaderAndBundleTarget target;
+    OSCInputGate gate (target);
+    const int port = OscTestPeer::freePort();
+    ASSERT_GT (port, 0);
+    ASSERT_TRUE (gate.open (port, {}).wasOk());
+
+    // A bundle of 5,000 messages without arguments: 60 KB.
+    juce::MemoryOutputStream large;
+    large.write ("#bundle\0", 8);
+    large.writeInt64BigEndian (1);
+    for (int i = 0; i < 5000; ++i)
+    {
+        large.writeIntBigEndian (8);
+        large.write ("/x\0\0,\0\0\0", 8);
+    }
+
+    juce::DatagramSocket raw (false);
+    juce::OSCSender sender;
+    ASSERT_TRUE (sender.connect ("127.0.0.1", port));
+    constexpr int burst = 60;
+    for (int i = 0; i < burst; ++i)
+    {
+        ASSERT_EQ (raw.write ("127.0.0.1", port, large.getData(), (int) large.getDataSize()), (int) large.getDataSize());
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    ASSERT_TRUE (sender.send ("/fader", 1.0f));
+
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ! target.values.empty() && target.values.back() == 1.0f; },
+                                                   10000));
+    const int mostQueued = OSCInputGate::maxPendingBytes / (int) large.getDataSize();
+    EXPECT_LE (target.bundles, mostQueued) << "of " << burst << " packets of " << large.getDataSize() << " bytes";
+    EXPECT_EQ (gate.getNumMalformed(), 0);
+    gate.close();
+}
