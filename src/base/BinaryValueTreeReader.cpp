@@ -1,6 +1,6 @@
 #include "base/BinaryValueTreeReader.h"
+#include "base/RegularFileReader.h"
 #include <cstring>
-#include <sys/stat.h>
 #include <unordered_set>
 
 namespace
@@ -401,38 +401,13 @@ juce::Result BinaryValueTreeReader::readData (const void* data, size_t numBytes,
     }
 }
 
-bool BinaryValueTreeReader::isRegularFile (const juce::File& file)
-{
-    struct stat info {};
-    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-}
-
 juce::Result BinaryValueTreeReader::readFile (const juce::File& file, juce::ValueTree& tree, const Limits& limits)
 {
     tree = {};
 
-    if (! file.existsAsFile())
-        return juce::Result::fail ("The file does not exist.");
-    if (! isRegularFile (file))
-        return juce::Result::fail ("It is not a regular file.");
+    juce::MemoryBlock bytes;
+    if (auto read = RegularFileReader::readAll (file, limits.maxBytes, bytes); read.failed())
+        return read;
 
-    if (file.getSize() > limits.maxBytes)
-        return juce::Result::fail ("It is larger than " + juce::String (limits.maxBytes) + " bytes.");
-
-    try
-    {
-        juce::FileInputStream in (file);
-        if (in.failedToOpen())
-            return juce::Result::fail ("It cannot be opened: " + in.getStatus().getErrorMessage());
-
-        // The size is checked again on what is read: the file may grow.
-        juce::MemoryBlock bytes;
-        in.readIntoMemoryBlock (bytes, (ssize_t) limits.maxBytes + 1);
-        return readData (bytes.getData(), bytes.getSize(), tree, limits);
-    }
-    catch (...)
-    {
-        tree = {};
-        return juce::Result::fail ("There is not enough memory to read it.");
-    }
+    return readData (bytes.getData(), bytes.getSize(), tree, limits);
 }

@@ -59,13 +59,9 @@ public:
     };
 
     /** Reads the file's tree into tree (invalid on failure).  Only a
-        regular file is read: a FIFO, socket or device is refused before it
-        is opened (opening a FIFO waits for a writer). */
+        regular file is read (RegularFileReader): a FIFO, socket or device
+        is refused without waiting for it. */
     static juce::Result readFile (const juce::File& file, juce::ValueTree& tree, const Limits& limits);
-
-    /** Whether the path names a regular file (after symbolic links): what
-        can be read to its end without waiting for another program. */
-    static bool isRegularFile (const juce::File& file);
 
     /** The same for a stream held in memory. */
     static juce::Result readData (const void* data, size_t numBytes, juce::ValueTree& tree, const Limits& limits);

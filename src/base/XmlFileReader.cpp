@@ -1,4 +1,5 @@
 #include "base/XmlFileReader.h"
+#include "base/RegularFileReader.h"
 #include <expat.h>
 #include <cmath>
 #include <limits>
@@ -247,22 +248,12 @@ juce::Result XmlFileReader::readFile (const juce::File& file, std::unique_ptr<ju
 {
     document.reset();
 
-    if (! file.existsAsFile())
-        return juce::Result::fail ("The file does not exist.");
-
-    const auto size = file.getSize();
-    if (size > limits.maxBytes)
-        return juce::Result::fail ("It is larger than " + juce::String (limits.maxBytes) + " bytes.");
+    juce::MemoryBlock bytes;
+    if (auto read = RegularFileReader::readAll (file, limits.maxBytes, bytes); read.failed())
+        return read;
 
     try
     {
-        juce::MemoryBlock bytes;
-        juce::FileInputStream in (file);
-        if (in.failedToOpen())
-            return juce::Result::fail ("It cannot be opened: " + in.getStatus().getErrorMessage());
-
-        // The size is checked again on what is read: the file may grow.
-        in.readIntoMemoryBlock (bytes, (ssize_t) limits.maxBytes + 1);
         return parseBytes (static_cast<const char*> (bytes.getData()), bytes.getSize(), nullptr, document, limits);
     }
     catch (...)

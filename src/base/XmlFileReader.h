@@ -35,7 +35,9 @@ public:
         size_t maxValueBytes = 128 * 1024 * 1024; // one attribute value or one text
     };
 
-    /** Reads the file's document element into document (null on failure). */
+    /** Reads the file's document element into document (null on failure).
+        Only a regular file is read (RegularFileReader): a FIFO, socket or
+        device is refused without waiting for it. */
     static juce::Result readFile (const juce::File& file, std::unique_ptr<juce::XmlElement>& document,
                                   const Limits& limits);
 

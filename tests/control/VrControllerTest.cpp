@@ -3,6 +3,7 @@
 #include "control/maps/ControllerMapPresetList.h"
 #include "engine/ids/ControllableIds.h"
 #include "engine/ids/ProjectIds.h"
+#include "support/FifoTrap.h"
 #include "support/HostileValueTrees.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
@@ -191,6 +192,19 @@ TEST_F (ControllerFixture, UnusableControllerFilesAreReportedAndChangeNothing)
 
     prompts.replyAlert (1);
     EXPECT_EQ (manager.loadControllerFromFile (file ("missing.ctrl2")), nullptr);
+    EXPECT_EQ (rigState(), before);
+
+    // A FIFO is refused with its message, without waiting for a writer.
+    const FifoTrap fifo (file ("live.ctrl2"));
+    ASSERT_TRUE (fifo.isMade());
+    prompts.replyAlert (1);
+    const auto loaded = fifo.read ([&] {
+        return manager.loadControllerFromFile (fifo.getFile()) == nullptr ? juce::Result::ok()
+                                                                         : juce::Result::fail ("loaded");
+    });
+    ASSERT_TRUE (loaded.has_value()) << "the load waited on the FIFO";
+    EXPECT_TRUE (loaded->wasOk());
+    EXPECT_TRUE (prompts.getAsked().back().message.contains ("It is not a regular file.")) << prompts.getAsked().back().message;
     EXPECT_EQ (rigState(), before);
     EXPECT_EQ (prompts.getNumPending(), 0);
 }

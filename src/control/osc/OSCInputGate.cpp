@@ -138,6 +138,7 @@ void OSCInputGate::close()
     cancelPendingUpdate();
     const std::lock_guard<std::mutex> lock (pendingLock);
     pending.clear();
+    pendingBytes = 0;
 }
 
 bool OSCInputGate::isAcceptedSender (const juce::String& senderAddress) const
@@ -190,11 +191,15 @@ void OSCInputGate::enqueue (juce::MemoryBlock&& packet)
         // A full queue lets go of its oldest packet: after a flood the last
         // values sent are the ones that arrive, and hold.
         const std::lock_guard<std::mutex> lock (pendingLock);
-        if ((int) pending.size() >= maxPendingPackets)
+        while (! pending.empty()
+               && ((int) pending.size() >= maxPendingPackets
+                   || pendingBytes + packet.getSize() > (size_t) maxPendingBytes))
         {
+            pendingBytes -= pending.front().getSize();
             pending.pop_front();
             ++dropped;
         }
+        pendingBytes += packet.getSize();
         pending.push_back (std::move (packet));
     }
 
@@ -215,7 +220,8 @@ void OSCInputGate::handleAsyncUpdate()
     // packet.
     const juce::WeakReference<OSCInputGate> self (this);
 
-    for (int i = 0; i < maxPacketsPerDelivery; ++i)
+    size_t bytesDelivered = 0;
+    for (int i = 0; i < maxPacketsPerDelivery && bytesDelivered < (size_t) maxBytesPerDelivery; ++i)
     {
         juce::MemoryBlock packet;
         {
@@ -224,7 +230,9 @@ void OSCInputGate::handleAsyncUpdate()
                 return;
             packet = std::move (pending.front());
             pending.pop_front();
+            pendingBytes -= packet.getSize();
         }
+        bytesDelivered += packet.getSize();
 
         const auto content = OSCPacketReader::read (packet.getData(), packet.getSize());
         if (! content.has_value())

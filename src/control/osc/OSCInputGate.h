@@ -18,15 +18,17 @@
     - without one, the port is open on the loopback interface only and
       only loopback senders pass.
     The gate's thread does no more than that: a packet that passes goes,
-    as it came, into a queue of at most maxPendingPackets, so the port is
-    emptied as fast as packets arrive.  This queue is the one place where
-    the gate lets packets go: when it is full the oldest packet is dropped,
-    so that the newest values hold (the drops are counted in the debug
-    log).  The message thread parses them (OSCPacketReader; malformed
-    packets are counted and left out) and delivers at most
-    maxPacketsPerDelivery of them to the target per turn of its loop, so a
-    flood of packets never piles up unbounded work and the program goes on
-    answering.  The port asks the system for a receive buffer of
+    as it came, into a queue of at most maxPendingPackets packets and
+    maxPendingBytes bytes, so the port is emptied as fast as packets
+    arrive.  This queue is the one place where the gate lets packets go:
+    when it is full the oldest packets are dropped, so that the newest
+    values hold (the drops are counted in the debug log).  The message
+    thread parses them (OSCPacketReader, whose time grows with a packet's
+    size only; malformed packets are counted and left out) and delivers
+    per turn of its loop at most maxPacketsPerDelivery of them, and no
+    more once maxBytesPerDelivery bytes are delivered (one large packet is
+    a turn of its own), so a flood of packets never piles up unbounded work
+    and the program goes on answering.  The port asks the system for a receive buffer of
     receiveBufferBytes, so that a burst waits there while the thread is
     not running.
 
@@ -42,7 +44,9 @@ public:
     using Target = juce::OSCReceiver::Listener<juce::OSCReceiver::MessageLoopCallback>;
 
     static constexpr int maxPendingPackets = 1024;
+    static constexpr int maxPendingBytes = 1024 * 1024;
     static constexpr int maxPacketsPerDelivery = 64;
+    static constexpr int maxBytesPerDelivery = 8 * 1024;
     static constexpr int receiveBufferBytes = 4 * 1024 * 1024;
 
     explicit OSCInputGate (Target& target);
@@ -91,6 +95,7 @@ private:
 
     std::mutex pendingLock;
     std::deque<juce::MemoryBlock> pending;
+    size_t pendingBytes = 0;
 
     std::atomic<int> refused { 0 }, malformed { 0 }, dropped { 0 };
     int droppedLogged = 0; // message thread

@@ -1,4 +1,5 @@
 #include "control/osc/OSCPacketReader.h"
+#include <vector>
 
 namespace
 {
@@ -136,8 +137,6 @@ private:
     size_t position = 0;
 };
 
-juce::OSCBundle::Element readElement (Reader& element);
-
 juce::OSCMessage readMessage (Reader& element)
 {
     juce::OSCMessage message { juce::OSCAddressPattern (element.readString()) };
@@ -149,13 +148,21 @@ juce::OSCMessage readMessage (Reader& element)
     return message;
 }
 
-juce::OSCBundle readBundle (Reader& element)
+/** Reads a bundle at the given depth (1: the packet itself) into an empty
+    one, in place: juce::OSCBundle copies what it is given, nested bundles
+    whole, so each element is added empty and filled where it stands.
+    Bundles nested deeper than the limit are left out unread. */
+void readBundle (Reader& element, juce::OSCBundle& bundle, int depth)
 {
     element.need (16, "OSC bundle shorter than its header");
     if (element.readString() != "#bundle")
         throw juce::OSCFormatError ("OSC bundle without \"#bundle\"");
+    bundle.setTimeTag (juce::OSCTimeTag (element.readUint64()));
 
-    juce::OSCBundle bundle { juce::OSCTimeTag (element.readUint64()) };
+    // First the elements' bounds and kinds, so that the elements added
+    // empty are all there before any is filled: the bundle's storage grows
+    // (copying what it holds) only while they are empty.
+    std::vector<Reader> elements;
     while (! element.isExhausted())
     {
         const auto length = element.readUint32();
@@ -163,35 +170,56 @@ juce::OSCBundle readBundle (Reader& element)
             throw juce::OSCFormatError ("OSC bundle element of an invalid size");
 
         auto inner = element.take (length, "OSC bundle element longer than its bundle");
-        bundle.addElement (readElement (inner));
+        if (inner.peek() == '/')
+            bundle.addElement (juce::OSCMessage (juce::OSCAddressPattern ("/")));
+        else if (inner.peek() != '#')
+            throw juce::OSCFormatError ("OSC element that is neither a message nor a bundle");
+        else if (depth < OSCPacketReader::maxBundleDepth)
+            bundle.addElement (juce::OSCBundle());
+        else
+            continue;
+
+        elements.push_back (inner);
     }
-    return bundle;
-}
 
-juce::OSCBundle::Element readElement (Reader& element)
-{
-    element.need (1, "empty OSC element");
-    if (element.peek() == '/')
-        return juce::OSCBundle::Element (readMessage (element));
-    if (element.peek() == '#')
-        return juce::OSCBundle::Element (readBundle (element));
-
-    throw juce::OSCFormatError ("OSC element that is neither a message nor a bundle");
+    // The elements were made here, not const: filling them in place is
+    // sound.
+    for (size_t i = 0; i < elements.size(); ++i)
+    {
+        auto& slot = bundle[(int) i];
+        if (slot.isMessage())
+            const_cast<juce::OSCMessage&> (slot.getMessage()) = readMessage (elements[i]);
+        else
+            readBundle (elements[i], const_cast<juce::OSCBundle&> (slot.getBundle()), depth + 1);
+    }
 }
 } // namespace
 
 std::optional<juce::OSCBundle::Element> OSCPacketReader::read (const void* data, size_t size)
 {
-    if (data == nullptr)
-        return std::nullopt;
+    // One object returned on every path, so that it is not copied on the
+    // way out (an element has no move: its copy is deep).
+    std::optional<juce::OSCBundle::Element> content;
+    if (data == nullptr || size == 0)
+        return content;
 
     try
     {
         Reader packet (static_cast<const char*> (data), size);
-        return readElement (packet);
+        if (packet.peek() == '/')
+        {
+            content.emplace (readMessage (packet));
+        }
+        else if (packet.peek() == '#')
+        {
+            content.emplace (juce::OSCBundle());
+            readBundle (packet, const_cast<juce::OSCBundle&> (content->getBundle()), 1);
+        }
     }
     catch (const juce::OSCFormatError&)
     {
-        return std::nullopt;
+        content.reset();
     }
+
+    return content;
 }

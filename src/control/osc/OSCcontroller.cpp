@@ -105,6 +105,10 @@ VrControl* OSCcontroller::createControl (int controlStyle)
 
 void OSCcontroller::sendControlValue (VrControl* control, const float& value)
 {
+    // Without a connected output there is nowhere to send to.
+    if (! senderConnected)
+        return;
+
     if (auto* oscControl = dynamic_cast<OSCcontrol*> (control))
         send (oscControl->getAddress(), value);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/osc/OSCInputGate.h"
+#include "control/osc/OSCPacketReader.h"
 #include "control/VrController.h"
 #include "library/snapshots/GlobalSnapshotListener.h"
 #include <juce_osc/juce_osc.h>
@@ -60,7 +61,7 @@ public:
     static constexpr const char* typeName = "OSC Controller";
     static constexpr int maxPatternLength = 256;
     static constexpr int maxPatternWildcards = 2;
-    static constexpr int maxBundleDepth = 8;
+    static constexpr int maxBundleDepth = OSCPacketReader::maxBundleDepth;
 
     /** Not connected, no controls, no host, ports 0; the command addresses
         are taken from the program's commands as they are now; listens to
@@ -77,9 +78,9 @@ public:
         (1, with the squared curve), "Button" (2) or "Control". */
     VrControl* createControl (int controlStyle) override;
 
-    /** An OSCcontrol's value as one float on its address, whether or not the
-        sender is connected (a failed send is not reported); other controls
-        are ignored. */
+    /** While the sender is connected, an OSCcontrol's value as one float
+        on its address (a failed send is not reported); other controls, and
+        every value while the sender is not connected, are ignored. */
     void sendControlValue (VrControl* control, const float& value) override;
 
     void saveToTree (juce::ValueTree& tree) override;

@@ -1,4 +1,5 @@
 #include "cues/audio/AudioCuePlayer.h"
+#include "base/RegularFileReader.h"
 #include "cues/audio/AudioCue.h"
 #include "cues/audio/AudioFileReadAhead.h"
 
@@ -148,7 +149,13 @@ void AudioCuePlayer::load()
     if (format == nullptr)
         return;
 
-    std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (file.createInputStream().release(), true));
+    // Opened without waiting: a FIFO given as the audio file is refused.
+    auto opened = juce::Result::ok();
+    auto stream = RegularFileReader::openStream (file, opened);
+    if (stream == nullptr)
+        return;
+
+    std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));
     if (reader == nullptr || reader->numChannels <= 0 || reader->sampleRate <= 0.0 || reader->lengthInSamples <= 0)
         return;
 

@@ -1,6 +1,6 @@
 #include "library/project/AutoSave.h"
-#include "base/BinaryValueTreeReader.h"
 #include "base/ProgramSettings.h"
+#include "base/RegularFileReader.h"
 #include "engine/ids/SettingsKeys.h"
 #include "library/project/VrProject.h"
 
@@ -134,7 +134,7 @@ juce::Array<std::pair<int, juce::File>> AutoSave::findBackups (const juce::File&
             continue;
         // Only regular files are backups: reading a FIFO would wait for a
         // writer.
-        if (! BinaryValueTreeReader::isRegularFile (entry.getFile()))
+        if (! RegularFileReader::isRegularFile (entry.getFile()))
             continue;
 
         backups.add ({ digits.getIntValue(), entry.getFile() });

@@ -3,6 +3,7 @@
 #include "base/BinaryValueTreeReader.h"
 #include "base/ProgramSettings.h"
 #include "base/PromptService.h"
+#include "base/RegularFileReader.h"
 #include "base/SafeFileWriter.h"
 #include "base/XmlFileReader.h"
 #include "control/ControllerManager.h"
@@ -405,15 +406,17 @@ juce::Result VrProject::readProjectFile (const juce::File& file, juce::ValueTree
     const auto inaccessible = juce::Result::fail (TRANS ("The project") + " " + name + " "
                                                   + TRANS ("can not be loaded. The file could not be accessed"));
 
-    if (! file.existsAsFile())
-        return inaccessible;
-    // A FIFO or a device would block the open below (a FIFO until another
-    // program writes to it) or never end.
-    if (! BinaryValueTreeReader::isRegularFile (file))
+    // Opened without waiting and read only when it is a regular file: a
+    // FIFO would block the open (until another program writes to it), a
+    // device might never end.
+    juce::MemoryBlock bytes;
+    RegularFileReader::Problem problem {};
+    const auto opened = RegularFileReader::readAll (file, BinaryValueTreeReader::Limits().maxBytes, bytes, &problem);
+    if (problem == RegularFileReader::Problem::notRegular)
         return juce::Result::fail (TRANS ("The project") + " " + name + " "
                                    + TRANS ("can not be loaded. It is not a regular file") + ":\n"
                                    + file.getFullPathName());
-    if (juce::FileInputStream probe (file); probe.failedToOpen())
+    if (problem == RegularFileReader::Problem::missing || problem == RegularFileReader::Problem::cannotOpen)
         return inaccessible;
 
     // The message ends with the words "Not a valid project file"; what the
@@ -424,8 +427,11 @@ juce::Result VrProject::readProjectFile (const juce::File& file, juce::ValueTree
         return juce::Result::fail (detail.isEmpty() ? message : message + "\n" + detail);
     };
 
+    if (opened.failed())
+        return invalid (opened.getErrorMessage());
+
     juce::ValueTree read;
-    if (auto result = BinaryValueTreeReader::readFile (file, read); result.failed())
+    if (auto result = BinaryValueTreeReader::readData (bytes.getData(), bytes.getSize(), read); result.failed())
         return invalid (result.getErrorMessage());
 
     if (! read.hasType (ProjectIds::VelarionProjectFile))
@@ -576,8 +582,9 @@ juce::File VrProject::offerNewerBackup (const juce::File& file)
     const auto backup = AutoSave::findNewestBackup (file);
     const auto copy = file.getSiblingFile (backup.getFileName());
     juce::MemoryBlock bytes;
-    auto copied = backup.loadFileAsData (bytes) ? SafeFileWriter::writeData (copy, bytes)
-                                                : juce::Result::fail (TRANS ("The backup could not be read."));
+    const auto read = RegularFileReader::readAll (backup, BinaryValueTreeReader::Limits().maxBytes, bytes);
+    auto copied = read.wasOk() ? SafeFileWriter::writeData (copy, bytes)
+                               : juce::Result::fail (TRANS ("The backup could not be read.") + " " + read.getErrorMessage());
     if (copied.failed())
     {
         PromptService::get().showMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("Backup not loaded"),

@@ -1,6 +1,7 @@
 #include "ui/control/GlobalSnapshotFilterEditor.h"
 #include "base/AppData.h"
 #include "base/PromptService.h"
+#include "base/RegularFileReader.h"
 #include "base/SafeFileWriter.h"
 #include "base/XmlFileReader.h"
 #include "engine/AudioCore.h"
@@ -61,11 +62,12 @@ void renameProcessorFlags (juce::ValueTree& stored, bool toFile)
     such flag (then it was unreadable for another reason). */
 juce::String mendEarlierForm (const juce::File& file)
 {
-    if (file.getSize() > XmlFileReader::Limits().maxBytes)
+    juce::MemoryBlock bytes;
+    if (RegularFileReader::readAll (file, XmlFileReader::Limits().maxBytes, bytes).failed())
         return {};
 
     // Byte by byte: every character that matters here is ASCII.
-    const std::string text = file.loadFileAsString().toStdString();
+    const std::string text (static_cast<const char*> (bytes.getData()), bytes.getSize());
     const std::string tagStart = "<" + pluginFilterType.toString().toStdString();
     const std::string prefix = processorFlagPrefix.toStdString();
     const auto isSpace = [] (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };

@@ -1,6 +1,7 @@
 #include "ui/cues/AudioCueSourceEditor.h"
 
 #include "base/PromptService.h"
+#include "base/RegularFileReader.h"
 #include "cues/audio/AudioCue.h"
 #include "cues/audio/AudioCuePlayer.h"
 #include "cues/list/CueList.h"
@@ -52,9 +53,15 @@ juce::String secondsToText (double seconds)
 /** The file can be opened by one of the formats the players read. */
 bool isReadableAudioFile (const juce::File& file)
 {
+    // Opened without waiting: a FIFO is no audio file.
+    auto opened = juce::Result::ok();
+    auto stream = RegularFileReader::openStream (file, opened);
+    if (stream == nullptr)
+        return false;
+
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
     return reader != nullptr && reader->sampleRate > 0.0 && reader->lengthInSamples > 0 && reader->numChannels > 0;
 }
 } // namespace

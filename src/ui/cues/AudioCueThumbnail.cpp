@@ -1,5 +1,6 @@
 #include "ui/cues/AudioCueThumbnail.h"
 
+#include "base/RegularFileReader.h"
 #include "cues/audio/AudioCue.h"
 #include "cues/audio/AudioCuePlayer.h"
 #include "library/DataModule.h"
@@ -10,6 +11,28 @@
 
 namespace
 {
+/** The cue's audio file as the thumbnail's source, opened without waiting:
+    a FIFO or device named as the file gives no stream (the thumbnail
+    stays empty) where juce::FileInputSource's open would block. */
+class RegularFileInputSource final : public juce::InputSource
+{
+public:
+    explicit RegularFileInputSource (const juce::File& f) : file (f) {}
+
+    juce::InputStream* createInputStream() override
+    {
+        auto opened = juce::Result::ok();
+        return RegularFileReader::openStream (file, opened).release();
+    }
+
+    juce::InputStream* createInputStreamFor (const juce::String&) override { return nullptr; }
+
+    juce::int64 hashCode() const override { return file.hashCode64(); }
+
+private:
+    const juce::File file;
+};
+
 constexpr int samplesPerPoint = 512;
 constexpr int timerMs = 50;
 constexpr int halfMarker = AudioCueThumbnail::markerSize / 2;
@@ -124,7 +147,7 @@ void AudioCueThumbnail::refreshFromCue()
     {
         sourcePath = path;
         sourceExisted = exists;
-        thumbnail.setSource (exists ? new juce::FileInputSource (juce::File (path), false) : nullptr);
+        thumbnail.setSource (exists ? new RegularFileInputSource (juce::File (path)) : nullptr);
     }
 
     startTimer (timerMs);

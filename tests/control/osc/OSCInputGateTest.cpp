@@ -153,3 +153,120 @@ TEST (OSCInputGate, TheLastMessageOfEveryFloodArrives)
     EXPECT_EQ (gate.getNumMalformed(), 0);
     gate.close();
 }
+
+namespace
+{
+/** "#bundle" nested the given number of times, the innermost one empty:
+    20 bytes a level. */
+juce::MemoryBlock nestedBundles (int depth)
+{
+    juce::MemoryOutputStream packet;
+    const auto header = [&] {
+        packet.write ("#bundle\0", 8);
+        packet.writeInt64BigEndian (1); // "immediately"
+    };
+
+    for (int level = depth - 1; level > 0; --level)
+    {
+        header();
+        packet.writeIntBigEndian (16 + 20 * (level - 1));
+    }
+    header();
+    return packet.getMemoryBlock();
+}
+
+/** Keeps the fader's values and counts the bundles. */
+struct FaderAndBundleTarget : FaderTarget
+{
+    void oscBundleReceived (const juce::OSCBundle&) override { ++bundles; }
+    int bundles = 0;
+};
+} // namespace
+
+// A packet of bundles nested thousands of times is read only to the depth
+// the program handles: neither it nor a burst of them holds up the
+// messages that follow, and the last value sent after them holds.
+TEST (OSCInputGate, DeeplyNestedBundlesDoNotHoldUpTheNextMessage)
+{
+    FaderAndBundleTarget target;
+    OSCInputGate gate (target);
+    const int port = OscTestPeer::freePort();
+    ASSERT_GT (port, 0);
+    ASSERT_TRUE (gate.open (port, {}).wasOk());
+
+    const auto hostile = nestedBundles (3000);
+    ASSERT_LT (hostile.getSize(), (size_t) 65507);
+    juce::DatagramSocket raw (false);
+    juce::OSCSender sender;
+    ASSERT_TRUE (sender.connect ("127.0.0.1", port));
+
+    // What a quiet machine needs is a few milliseconds; reading each of
+    // these packets whole takes seconds.
+    const int boundMs = TestHelpers::generousMs (100);
+
+    for (const int burst : { 1, 20 })
+    {
+        const int bundlesBefore = target.bundles;
+        const auto last = (float) burst;
+        for (int i = 0; i < burst; ++i)
+        {
+            ASSERT_EQ (raw.write ("127.0.0.1", port, hostile.getData(), (int) hostile.getSize()), (int) hostile.getSize());
+            ASSERT_TRUE (sender.send ("/fader", last - 1.0f + (float) i / (float) burst));
+        }
+        ASSERT_TRUE (sender.send ("/fader", last));
+        const auto sent = juce::Time::getMillisecondCounterHiRes();
+
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil (
+            [&] { return ! target.values.empty() && target.values.back() == last; }, 60000))
+            << "burst of " << burst;
+        const auto tookMs = juce::Time::getMillisecondCounterHiRes() - sent;
+        EXPECT_LT (tookMs, boundMs) << "burst of " << burst;
+
+        // The bundles came through as bundles, to the depth that is read.
+        EXPECT_EQ (target.bundles - bundlesBefore, burst);
+    }
+
+    EXPECT_TRUE (std::is_sorted (target.values.begin(), target.values.end()));
+    EXPECT_EQ (gate.getNumMalformed(), 0);
+    gate.close();
+}
+
+// Large packets fill the gate's queue by their bytes before their count:
+// a burst of them, sent while the message thread delivers nothing, leaves
+// at most the queue's bytes of work for it, and the value sent last holds.
+TEST (OSCInputGate, ABurstOfLargePacketsLeavesBoundedWork)
+{
+    FaderAndBundleTarget target;
+    OSCInputGate gate (target);
+    const int port = OscTestPeer::freePort();
+    ASSERT_GT (port, 0);
+    ASSERT_TRUE (gate.open (port, {}).wasOk());
+
+    // A bundle of 5,000 messages without arguments: 60 KB.
+    juce::MemoryOutputStream large;
+    large.write ("#bundle\0", 8);
+    large.writeInt64BigEndian (1);
+    for (int i = 0; i < 5000; ++i)
+    {
+        large.writeIntBigEndian (8);
+        large.write ("/x\0\0,\0\0\0", 8);
+    }
+
+    juce::DatagramSocket raw (false);
+    juce::OSCSender sender;
+    ASSERT_TRUE (sender.connect ("127.0.0.1", port));
+    constexpr int burst = 60;
+    for (int i = 0; i < burst; ++i)
+    {
+        ASSERT_EQ (raw.write ("127.0.0.1", port, large.getData(), (int) large.getDataSize()), (int) large.getDataSize());
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    ASSERT_TRUE (sender.send ("/fader", 1.0f));
+
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ! target.values.empty() && target.values.back() == 1.0f; },
+                                                   10000));
+    const int mostQueued = OSCInputGate::maxPendingBytes / (int) large.getDataSize();
+    EXPECT_LE (target.bundles, mostQueued) << "of " << burst << " packets of " << large.getDataSize() << " bytes";
+    EXPECT_EQ (gate.getNumMalformed(), 0);
+    gate.close();
+}

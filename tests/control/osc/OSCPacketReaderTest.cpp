@@ -183,3 +183,50 @@ TEST (OSCPacketReader, ReadsAndRefusesWhatJucesReceiverDoes)
     }
     EXPECT_GT (refused, (int) hostile.size()); // the cut packets were tested too, not only taken
 }
+
+// Bundles nested deeper than the reader goes are left out unread, what lies
+// beside them is kept: a packet of thousands of levels reads as the first
+// levels only.
+TEST (OSCPacketReader, LeavesOutBundlesNestedBeyondItsDepth)
+{
+    // Level by level from the innermost: each holds a message naming its
+    // level and the level below.
+    juce::MemoryBlock inner;
+    for (int level = 3000; level >= 1; --level)
+    {
+        juce::MemoryOutputStream element;
+        element.write ("#bundle\0", 8);
+        element.writeInt64BigEndian (1);
+
+        juce::MemoryOutputStream message;
+        const auto address = "/level" + juce::String (level);
+        message.write (address.toRawUTF8(), address.getNumBytesAsUTF8());
+        message.writeRepeatedByte (0, 4 - (size_t) address.getNumBytesAsUTF8() % 4);
+        message.write (",\0\0\0", 4);
+        element.writeIntBigEndian ((int) message.getDataSize());
+        element << message.getMemoryBlock();
+
+        if (inner.getSize() > 0)
+        {
+            element.writeIntBigEndian ((int) inner.getSize());
+            element << inner;
+        }
+        inner = element.getMemoryBlock();
+    }
+
+    const auto read = OSCPacketReader::read (inner.getData(), inner.getSize());
+    ASSERT_TRUE (read.has_value());
+    ASSERT_TRUE (read->isBundle());
+
+    int depth = 0;
+    for (const auto* bundle = &read->getBundle(); bundle != nullptr; ++depth)
+    {
+        ASSERT_GE (bundle->size(), 1);
+        EXPECT_EQ ((*bundle)[0].getMessage().getAddressPattern().toString(), "/level" + juce::String (depth + 1));
+        const bool last = bundle->size() == 1;
+        if (! last)
+            EXPECT_EQ (bundle->size(), 2);
+        bundle = last ? nullptr : &(*bundle)[1].getBundle();
+    }
+    EXPECT_EQ (depth, OSCPacketReader::maxBundleDepth);
+}

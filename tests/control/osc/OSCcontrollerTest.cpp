@@ -8,6 +8,7 @@
 #include "base/ProgramSettings.h"
 #include "control/osc/OSCcontrol.h"
 #include "control/osc/OSCcontroller.h"
+#include "control/osc/OSCPacketReader.h"
 #include "control/program/ProgramActionControl.h"
 #include "cues/list/CueGroup.h"
 #include "cues/list/CueList.h"
@@ -19,7 +20,10 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <iostream>
 #include <limits>
+#include <unistd.h>
 
 namespace
 {
@@ -397,6 +401,75 @@ TEST_F (OSCcontrollerFixture, HostAndPortsAreCheckedBeforeConnecting)
     osc->setInputPort (elsewhere->getBoundPort());
     EXPECT_FALSE (osc->isReceiverConnected());
     EXPECT_TRUE (osc->getReceiverStatus().contains ("another program"));
+}
+
+// Feedback goes out only while the output is connected: a control that
+// moves while it is not sends nothing (and trips none of JUCE's checks);
+// once the output connects, the next value is the first the peer hears.
+TEST_F (OSCcontrollerFixture, FeedbackWaitsForAConnectedOutput)
+{
+    // A debug build tells of a failed assertion on the standard error.
+    struct StandardErrorCatcher
+    {
+        StandardErrorCatcher()
+        {
+            std::cerr.flush();
+            saved = ::dup (STDERR_FILENO);
+            ::dup2 (::fileno (caught), STDERR_FILENO);
+        }
+        ~StandardErrorCatcher() { release(); }
+
+        juce::String release()
+        {
+            if (saved >= 0)
+            {
+                std::cerr.flush();
+                ::dup2 (saved, STDERR_FILENO);
+                ::close (saved);
+                saved = -1;
+            }
+            std::rewind (caught);
+            juce::MemoryOutputStream text;
+            char chunk[4096];
+            for (size_t n; (n = std::fread (chunk, 1, sizeof (chunk), caught)) > 0;)
+                text.write (chunk, n);
+            return text.toString();
+        }
+
+        std::unique_ptr<std::FILE, int (*) (std::FILE*)> file { std::tmpfile(), &std::fclose };
+        std::FILE* caught = file.get();
+        int saved = -1;
+    } standardError;
+
+    auto peer = OscTestPeer::bindExclusively (0);
+    ASSERT_NE (peer, nullptr);
+    auto& control = addControl ("/mix/fader3", VrControl::fader);
+
+    // Not configured, then configured but refused (the output would be
+    // this controller's own input).
+    control.setOutputValue (0.25f);
+    osc->setInputPort (OscTestPeer::freePort());
+    ASSERT_TRUE (osc->isReceiverConnected()) << osc->getReceiverStatus();
+    osc->setHostAddress ("127.0.0.1");
+    osc->setOutputPort (osc->getInputPort());
+    ASSERT_FALSE (osc->isSenderConnected());
+    control.setOutputValue (0.5f);
+
+    osc->setOutputPort (peer->getBoundPort());
+    ASSERT_TRUE (osc->isSenderConnected()) << osc->getSenderStatus();
+    control.setOutputValue (0.75f);
+
+    juce::HeapBlock<char> buffer (1024);
+    ASSERT_EQ (peer->waitUntilReady (true, TestHelpers::generousMs (1000)), 1);
+    const int size = peer->read (buffer.getData(), 1024, false);
+    const auto heard = OSCPacketReader::read (buffer.getData(), (size_t) juce::jmax (0, size));
+    ASSERT_TRUE (heard.has_value() && heard->isMessage());
+    EXPECT_EQ (heard->getMessage().getAddressPattern().toString(), "/mix/fader3");
+    ASSERT_EQ (heard->getMessage().size(), 1);
+    EXPECT_FLOAT_EQ (heard->getMessage()[0].getFloat32(), 0.75f);
+
+    const auto said = standardError.release();
+    EXPECT_FALSE (said.contains ("JUCE Assertion failure")) << said;
 }
 
 TEST_F (OSCcontrollerFixture, TheTreeKeepsPortsHostAndAddresses)

@@ -7,6 +7,7 @@
 #include "cues/audio/AudioFadeCue.h"
 #include "cues/audio/AudioStopCue.h"
 #include "cues/list/CueFactory.h"
+#include "support/FifoTrap.h"
 #include "support/TestHelpers.h"
 
 namespace
@@ -196,6 +197,24 @@ TEST_F (AudioCues, ChoosingAFileNamesTheCueAndLearnsItsLengthAndChannels)
 
     cue.setAudioFile (*dataModule, folder.getChildFile ("missing").getFullPathName());
     EXPECT_EQ (cue.getCueName(), "missing");
+    EXPECT_EQ (cue.getChannelCount(), 1);
+}
+
+// A FIFO chosen as the audio file is no audio file: the cue takes its name
+// and plays nothing, without waiting for a writer (the player's open of it
+// waited for good).
+TEST_F (AudioCues, AFifoAsTheAudioFileIsOpenedWithoutWaiting)
+{
+    const FifoTrap fifo (folder.getChildFile ("Live Feed.wav"));
+    ASSERT_TRUE (fifo.isMade());
+
+    AudioCue cue;
+    const auto chosen = fifo.read ([&] {
+        cue.setAudioFile (*dataModule, fifo.getFile().getFullPathName());
+        return juce::Result::ok();
+    });
+    ASSERT_TRUE (chosen.has_value()) << "choosing the file waited on the FIFO";
+    EXPECT_EQ (cue.getCueName(), "Live Feed");
     EXPECT_EQ (cue.getChannelCount(), 1);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/support/ChainManagerTestSupport.h"
 #include "engine/ids/ProjectIds.h"
 #include "support/Deadline.h"
+#include "support/FifoTrap.h"
 #include "support/HostileXml.h"
 #include "support/TestHelpers.h"
 #include "library/plugins/PluginSlots.h"
@@ -211,6 +212,30 @@ TEST_F (ChainFileTest, HostileFilesAreRefusedInTime)
         EXPECT_EQ (target->getPlugin (0), slot);
         EXPECT_EQ (rig.prompts.getNumPending(), 0);
     }
+}
+
+// A FIFO named as the chain file is refused with its message, without
+// waiting for a writer (opening it the usual way waited for good, on the
+// message thread).
+TEST_F (ChainFileTest, AFifoIsRefusedWithoutWaiting)
+{
+    auto* target = rig.chain ("Target");
+    auto* slot = rig.addSlot (*target, PluginFormatList::vst3Index, "VelarionTestGain");
+    ASSERT_TRUE (folder().createDirectory().wasOk());
+    const FifoTrap fifo (folder().getChildFile ("live.chain"));
+    ASSERT_TRUE (fifo.isMade());
+
+    const auto loaded = fifo.read ([&] {
+        load (target, fifo.getFile(), true);
+        return juce::Result::ok();
+    });
+    ASSERT_TRUE (loaded.has_value()) << "the load waited on the FIFO";
+    ASSERT_FALSE (rig.prompts.getAsked().empty());
+    EXPECT_EQ (rig.prompts.getAsked().back().title, "Chain not loaded");
+    EXPECT_TRUE (rig.prompts.getAsked().back().message.contains ("It is not a regular file."))
+        << rig.prompts.getAsked().back().message;
+    ASSERT_EQ (target->getNumPlugins(), 1);
+    EXPECT_EQ (target->getPlugin (0), slot);
 }
 
 // Values beyond their range are limited to it, and the user is told which.

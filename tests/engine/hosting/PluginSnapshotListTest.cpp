@@ -11,6 +11,7 @@
 #include "engine/ids/ProjectIds.h"
 #include "engine/ids/SettingsKeys.h"
 #include "engine/support/FakePlugin.h"
+#include "support/FifoTrap.h"
 #include "support/HostileValueTrees.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TemporaryAppDataFolder.h"
@@ -315,6 +316,18 @@ TEST_F (SnapshotList, AnUnusableSnapshotFileIsReportedAndNothingAdded)
     list.loadSnapshotFromFile();
     EXPECT_EQ (prompts.getAsked()[prompts.getAsked().size() - 2].title, "Load Snapshot From File");
     EXPECT_TRUE (prompts.getAsked().back().message.contains ("does not exist"));
+    EXPECT_EQ (list.getNumSnapshots(), 1);
+
+    // A FIFO, refused without waiting for a writer.
+    const FifoTrap fifo (appData.getHome().getChildFile ("live.snp2"));
+    ASSERT_TRUE (fifo.isMade());
+    prompts.replyAlert (1);
+    const auto loaded = fifo.read ([&] {
+        return list.loadSnapshotFromFile (fifo.getFile()) == nullptr ? juce::Result::ok() : juce::Result::fail ("loaded");
+    });
+    ASSERT_TRUE (loaded.has_value()) << "the load waited on the FIFO";
+    EXPECT_TRUE (loaded->wasOk());
+    EXPECT_TRUE (prompts.getAsked().back().message.contains ("It is not a regular file.")) << prompts.getAsked().back().message;
     EXPECT_EQ (list.getNumSnapshots(), 1);
     EXPECT_EQ (prompts.getNumPending(), 0);
 }

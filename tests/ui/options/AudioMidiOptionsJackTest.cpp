@@ -10,6 +10,7 @@
 #include "engine/midi/MidiHandler.h"
 #include "engine/routing/Router.h"
 #include "engine/support/JackDummyServer.h"
+#include "support/FifoTrap.h"
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
 #include "ui/options/AudioChannelOptionsComp.h"
@@ -388,6 +389,22 @@ TEST_F (AudioMidiOptionsJack, SetupSavedAndLoadedBackAndOtherFilesRefused)
         EXPECT_EQ (midi.getInputList().size(), midiInputs);
         EXPECT_EQ (rig->core->getInputUserLabels()[0], "Kick");
     }
+
+    // A FIFO named as the set-up is refused with its message, without
+    // waiting for a writer.
+    const FifoTrap fifo (folder.getChildFile ("live.xml"));
+    ASSERT_TRUE (fifo.isMade());
+    prompts.replyFile (fifo.getFile());
+    prompts.replyAlert (1);
+    const auto clicked = fifo.read ([&] {
+        click (*findControl<juce::TextButton> (channels, "loadChannelsButton"));
+        return juce::Result::ok();
+    });
+    ASSERT_TRUE (clicked.has_value()) << "the load waited on the FIFO";
+    EXPECT_EQ (prompts.getAsked().back().title, "Audio channels not loaded");
+    EXPECT_TRUE (prompts.getAsked().back().message.contains ("It is not a regular file."))
+        << prompts.getAsked().back().message;
+    EXPECT_EQ (rig->core->getAudioDeviceSetup(), before);
 
     // A set-up without "MidiDevices" leaves the MIDI devices alone.
     auto noMidi = std::make_unique<juce::XmlElement> (*xml);

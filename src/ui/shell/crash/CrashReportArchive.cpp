@@ -1,9 +1,7 @@
 #include "ui/shell/crash/CrashReportArchive.h"
 #include "base/AppData.h"
+#include "base/RegularFileReader.h"
 #include "base/SafeFileWriter.h"
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -60,29 +58,7 @@ struct Search
 
 bool CrashReportArchive::readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& data)
 {
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-
-    struct stat info {};
-    bool ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && (juce::int64) info.st_size <= maxBytes;
-
-    if (ok)
-    {
-        data.setSize ((size_t) info.st_size);
-        size_t done = 0;
-        while (done < data.getSize())
-        {
-            const auto got = ::read (fd, static_cast<char*> (data.getData()) + done, data.getSize() - done);
-            if (got <= 0)
-                break;
-            done += (size_t) got;
-        }
-        data.setSize (done); // a file that shrank meanwhile
-    }
-
-    ::close (fd);
-    return ok;
+    return RegularFileReader::readAll (file, maxBytes, data, nullptr, RegularFileReader::Links::refuse).wasOk();
 }
 
 std::vector<CrashReportArchive::Entry> CrashReportArchive::collect (const juce::File& appDataFolder, const Limits& limits)
