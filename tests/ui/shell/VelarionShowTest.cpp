@@ -125,12 +125,27 @@ protected:
             std::cout << "[ stacks    ] the program's threads:\n" << gdb.getStdOut() << gdb.getStdErr() << std::endl;
         }
 
+        if (slowness == 1)
+            EXPECT_TRUE (repeatedClicks.isEmpty()) << "clicks that did not land the first time:\n"
+                                                   << repeatedClicks.joinIntoString ("\n");
+
         if (HasFailure())
             std::cout << "[ screen    ] "
                       << UiTestSupport::saveArtefact (UiTestSupport::grabScreen ({ 0, 0, 1920, 1080 }),
                                                       "VelarionShow-" + step.replaceCharacter (' ', '-') + ".png")
                              .getFullPathName()
                       << std::endl;
+    }
+
+    /** Notes a click (or double click) done again because the one before
+        had no effect.  A first click must land: outside valgrind the show
+        fails at its end when one was needed. */
+    void clickedAgain (const juce::String& what, int attempt)
+    {
+        if (attempt == 0)
+            return;
+        repeatedClicks.add ("in the step \"" + step + "\": " + what + " (" + juce::String (attempt) + ")");
+        std::cerr << "[ show note ] " << what << ": clicked again (" << attempt << ")" << windowList() << "\n";
     }
 
     /** Names the step in every failure that follows. */
@@ -314,6 +329,17 @@ protected:
 
     static Point at (const XWindows::Window& w, int x, int y) { return { w.x + x, w.y + y }; }
 
+    static bool samePicture (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    }
+
     /** Clicks a point of the main window; the pointer then rests at a spot
         where it covers nothing (hovering changes what menus select). */
     void clickInMain (Point point, int clicks = 1)
@@ -368,8 +394,7 @@ protected:
     {
         for (int attempt = 0; attempt < 3; ++attempt)
         {
-            if (attempt > 0)
-                std::cerr << "[ show note ] " << what << " again, nothing heard (" << attempt << ")" << windowList() << "\n";
+            clickedAgain (juce::String (what) + ", nothing heard", attempt);
             act();
             restPointer();
             if (heard (attempt < 2 ? 10000 : 20000))
@@ -387,9 +412,7 @@ protected:
     {
         for (int attempt = 0; attempt < 3; ++attempt)
         {
-            if (attempt > 0)
-                std::cerr << "[ show note ] \"" << name << "\" closed with a click again (" << attempt << ")"
-                          << windowList() << "\n";
+            clickedAgain ("\"" + name + "\" closed", attempt);
             mouse.click (at (window, button.x, button.y));
             if (windowGone (name, false, 5000))
                 return true;
@@ -417,8 +440,7 @@ protected:
         std::optional<XWindows::Window> manager;
         for (int attempt = 0; attempt < 3 && ! manager.has_value(); ++attempt)
         {
-            if (attempt > 0)
-                std::cerr << "[ show note ] the plug-in manager asked for again (" << attempt << ")" << windowList() << "\n";
+            clickedAgain ("the Options menu for the plug-in manager", attempt);
             if (! walkMenu (Layout::optionsMenu, { XK_Down, XK_Down, XK_Return }))
                 std::cerr << "[ show note ] no Options menu seen\n";
             manager = windowNamed ("Plugin Manager", false, attempt == 0 ? 6000 : 10000);
@@ -436,6 +458,11 @@ protected:
         // answered scanned nothing.)
         const juce::Rectangle<int> scanButton (manager->x + 8, manager->y + 32, 110, 24);
         const auto noScan = screen (scanButton);
+        // "OK" is disabled while a scan is under way, and for a moment after
+        // Tamblin has written what it found (until the program sees it has
+        // ended): it is clicked once it looks as it does now, before the scan.
+        const juce::Rectangle<int> okButton (manager->x + manager->width - 95, manager->y + manager->height - 22, 60, 10);
+        const auto okEnabled = screen (okButton);
         const auto scanRuns = [&] {
             const auto now = screen (scanButton);
             for (int y = 0; y < now.getHeight(); ++y)
@@ -447,8 +474,7 @@ protected:
         std::optional<XWindows::Window> folders;
         for (int attempt = 0; attempt < 3 && ! folders.has_value(); ++attempt)
         {
-            if (attempt > 0)
-                std::cerr << "[ show note ] no folders asked for by Tamblin (" << attempt << ")" << windowList() << "\n";
+            clickedAgain ("\"Scan for plugins\", no folders asked for by Tamblin", attempt);
             if (attempt > 0 && scanRuns())
             {
                 folders = windowNamed ("Select folders to scan...", true, 40000);
@@ -497,10 +523,12 @@ protected:
             return knownPlugins().contains ("VelarionTestGain") && knownPlugins().contains ("VelarionTestWideEditor");
         }, 30000)) << where() << ": the scan found " << knownPlugins();
 
-        // "OK" is enabled once the scan has been taken in.
+        ASSERT_TRUE (waitUntil ([&] { return samePicture (screen (okButton), okEnabled); }, 30000))
+            << where() << ": \"OK\" stayed disabled after the scan";
         bool closed = false;
         for (int attempt = 0; attempt < 10 && ! closed; ++attempt)
         {
+            clickedAgain ("the plug-in manager's \"OK\"", attempt);
             mouse.click (at (*manager, manager->width - 65, manager->height - 17));
             closed = windowGone ("Plugin Manager", false, 2000);
         }
@@ -539,6 +567,7 @@ protected:
         bool closed = false;
         for (int attempt = 0; attempt < 5 && ! closed; ++attempt)
         {
+            clickedAgain ("the chain settings' \"OK\"", attempt);
             mouse.click (at (*settings, 345, 438)); // "OK"
             closed = windowGone ("Chain Settings", false, 3000);
         }
@@ -554,6 +583,7 @@ protected:
         std::optional<XWindows::Window> chooser;
         for (int attempt = 0; attempt < 5 && ! chooser.has_value(); ++attempt)
         {
+            clickedAgain ("the chain's add button", attempt);
             clickInMain (Layout::firstAddButton + Point (0, row * Layout::rowPitch));
             chooser = newWindow ([] (const XWindows::Window& w) { return w.width > 800 && w.height > 500; }, 3000);
         }
@@ -576,6 +606,7 @@ protected:
         {
             if (attempt > 0)
             {
+                clickedAgain ("the chooser's search field", attempt);
                 mouse.click (at (*chooser, 60, 29)); // the search field
                 ASSERT_TRUE (XWindows::sendKey (chooser->id, XK_a, XK_Control_L)) << where();
             }
@@ -588,6 +619,7 @@ protected:
         // focusing its window.)
         for (int attempt = 0; attempt < 3; ++attempt)
         {
+            clickedAgain ("the chooser's plug-in", attempt);
             mouse.click (tile);
             if (noWindow ([&] (const XWindows::Window& w) { return w.id == chooser->id; }, 3000))
                 break;
@@ -605,6 +637,7 @@ protected:
         // anything: a click that came as the chooser opened dismissed it.)
         for (int choice = 0; choice < 3; ++choice)
         {
+            clickedAgain ("the chooser, closed without loading a plug-in", choice);
             const int mark = log().length();
             ASSERT_NO_FATAL_FAILURE (choosePlugin (row, name));
             if (waitForLog ("Loading plugin..", mark, 5000))
@@ -635,6 +668,7 @@ protected:
             if (! header.has_value() && attempt > 0 && editorGone (20000))
                 return;
             ASSERT_TRUE (header.has_value()) << where() << ": no header above the editor";
+            clickedAgain ("the plug-in window's close button", attempt);
             mouse.click (at (*header, header->width - 13, 16)); // the close cross
             if (editorGone (attempt < 2 ? 5000 : 10000))
                 return;
@@ -720,6 +754,7 @@ protected:
         std::optional<XWindows::Window> asked;
         for (int attempt = 0; attempt < 3 && ! asked.has_value(); ++attempt)
         {
+            clickedAgain ("the create button of \"" + question + "\"", attempt);
             clickInMain (createButton);
             asked = windowNamed (question, false, 3000);
         }
@@ -800,6 +835,7 @@ protected:
         std::optional<XWindows::Window> editor;
         for (int attempt = 0; attempt < 3 && ! editor.has_value(); ++attempt)
         {
+            clickedAgain ("the gain's box, double", attempt);
             clickInMain (boxAt (0, 0), 2);
             editor = newWindow (sized (320, 120), 20000);
         }
@@ -824,6 +860,7 @@ protected:
         std::optional<XWindows::Window> controllers;
         for (int attempt = 0; attempt < 3 && ! controllers.has_value(); ++attempt)
         {
+            clickedAgain ("the Options menu for the controllers", attempt);
             if (! walkMenu (Layout::optionsMenu, { XK_Left, XK_Left, XK_Down, XK_Return }))
                 std::cerr << "[ show note ] no Options menu seen\n";
             controllers = windowNamed ("Controllers", false, 3000);
@@ -841,6 +878,7 @@ protected:
         // window is given a moment to take it, and more tries.)
         for (int attempt = 0; attempt < 10 && ! callOut.has_value(); ++attempt)
         {
+            clickedAgain ("the controllers' add button", attempt);
             ASSERT_TRUE (XWindows::sendKey (controllers->id, XK_Shift_L)) << where();
             juce::Thread::sleep (300 * (1 + attempt / 3));
             mouse.click (at (*controllers, 4 + 42, 30 + 30));
@@ -859,6 +897,7 @@ protected:
         std::optional<XWindows::Window> settings;
         for (int attempt = 0; attempt < 3 && ! settings.has_value(); ++attempt)
         {
+            clickedAgain ("\"New OSC Controller\"", attempt);
             mouse.click (at (*callOut, menu.x + 238, menu.y + 24)); // "New OSC Controller"
             settings = windowNamed ("New OSC Controller", false, 3000);
         }
@@ -874,6 +913,7 @@ protected:
         bool closed = false;
         for (int attempt = 0; attempt < 5 && ! closed; ++attempt)
         {
+            clickedAgain ("the controller settings' \"OK\"", attempt);
             mouse.click (at (*settings, 341, 27 + 272)); // "OK"
             closed = windowGone ("New OSC Controller", false, 3000);
         }
@@ -1019,6 +1059,7 @@ protected:
         std::optional<XWindows::Window> cueList;
         for (int attempt = 0; attempt < 3 && ! cueList.has_value(); ++attempt)
         {
+            clickedAgain ("the cue list's row, double", attempt);
             clickInMain (Layout::cueListRow, 2);
             cueList = windowNamed ("Cue List 1", false, 3000);
         }
@@ -1036,6 +1077,7 @@ protected:
         std::optional<XWindows::Window> callOut;
         for (int attempt = 0; attempt < 3 && ! callOut.has_value(); ++attempt)
         {
+            clickedAgain ("the cue list's settings icon", attempt);
             ASSERT_TRUE (XWindows::sendKey (cueList.id, XK_Shift_L)) << where(); // (see addOscController)
             mouse.click (at (cueList, cueList.width - 20, cueList.height - 20)); // the settings icon
             juce::Thread::sleep (800);
@@ -1060,6 +1102,7 @@ protected:
         bool gone = false;
         for (int attempt = 0; attempt < 3 && ! gone; ++attempt)
         {
+            clickedAgain ("outside the cue list's settings", attempt);
             mouse.click (at (cueList, 300, 400));
             gone = noWindow ([&] (const XWindows::Window& w) { return w.id == callOut->id; }, 3000);
         }
@@ -1158,6 +1201,7 @@ protected:
         bool saved = false;
         for (int attempt = 0; attempt < 5 && ! saved; ++attempt)
         {
+            clickedAgain ("the save dialog's \"Save\"", attempt);
             mouse.click (at (*dialog, dialog->width - 55, dialog->height - 24)); // "Save"
             saved = waitUntil ([&] { return file.existsAsFile(); }, 4000);
         }
@@ -1214,6 +1258,7 @@ protected:
     juce::String step;
     const double showBegan = juce::Time::getMillisecondCounterHiRes();
     int slowness = 1; // how much slower the program runs (under valgrind)
+    juce::StringArray repeatedClicks; // see clickedAgain
 };
 } // namespace
 
@@ -1261,6 +1306,7 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
         std::optional<XWindows::Window> editor;
         for (int attempt = 0; attempt < 3 && ! editor.has_value(); ++attempt)
         {
+            clickedAgain ("the wide editor's box, double", attempt);
             clickInMain (boxAt (1, 0), 2);
             editor = newWindow (sized (600, 300), 20000); // (see setGainInEditor)
         }
@@ -1339,6 +1385,7 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     // cues meant for the first.)
     for (int attempt = 0; attempt < 3 && ! cueList.has_value(); ++attempt)
     {
+        clickedAgain ("the cue lists' create button", attempt);
         clickInMain (Layout::cueListCreate);
         cueList = windowNamed ("Cue List 1", false, 15000);
     }
@@ -1573,6 +1620,7 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     std::optional<XWindows::Window> cueListAgain;
     for (int attempt = 0; attempt < 3 && ! cueListAgain.has_value(); ++attempt)
     {
+        clickedAgain ("the cue list's row, double", attempt);
         clickInMain (Layout::cueListRow, 2); // a double click opens the list's window
         cueListAgain = windowNamed ("Cue List 1", false, 3000);
     }
