@@ -386,10 +386,11 @@ protected:
     }
 
     /** Does what should change the sound (a click or a double click on a
-        row or a button) and waits for it, doing it again while the sound
-        does not come: a click is now and then lost on a loaded machine (see
-        closeWithClick).  Only for what may be done twice (a recall, an
-        audio cue started again). */
+        row or a button) and waits for it, generously (a loaded machine
+        can take seconds), doing it again while the sound does not come, so
+        that a lost click is told from a program that does not play (a
+        click done again fails the show, see clickedAgain).  Only for what
+        may be done twice (a recall, an audio cue started again). */
     bool actUntilHeard (const char* what, const std::function<void()>& act, const std::function<bool (int)>& heard)
     {
         for (int attempt = 0; attempt < 3; ++attempt)
@@ -397,24 +398,23 @@ protected:
             clickedAgain (juce::String (what) + ", nothing heard", attempt);
             act();
             restPointer();
-            if (heard (attempt < 2 ? 10000 : 20000))
+            if (heard (30000))
                 return true;
         }
         return false;
     }
 
     /** Clicks a button that closes the window (its close button, its
-        "Close"), again while the window stays: now and then the first click
-        on such a button is lost on a loaded machine, landing on it (seen on
-        the controllers window and the cue list; cause not found).  A
-        musician clicks again, and so does the test, saying so. */
+        "Close"), again while the window stays after a generous wait, so that
+        a lost click is told from a window that cannot close (a click done
+        again fails the show, see clickedAgain). */
     bool closeWithClick (const XWindows::Window& window, Point button, const juce::String& name)
     {
         for (int attempt = 0; attempt < 3; ++attempt)
         {
             clickedAgain ("\"" + name + "\" closed", attempt);
             mouse.click (at (window, button.x, button.y));
-            if (windowGone (name, false, 5000))
+            if (windowGone (name, false, 15000))
                 return true;
         }
         return false;
@@ -443,7 +443,7 @@ protected:
             clickedAgain ("the Options menu for the plug-in manager", attempt);
             if (! walkMenu (Layout::optionsMenu, { XK_Down, XK_Down, XK_Return }))
                 std::cerr << "[ show note ] no Options menu seen\n";
-            manager = windowNamed ("Plugin Manager", false, attempt == 0 ? 6000 : 10000);
+            manager = windowNamed ("Plugin Manager", false, 20000);
         }
         ASSERT_TRUE (manager.has_value()) << where() << ": the plug-in manager did not open" << windowList();
         ASSERT_TRUE (painted (*manager)) << where() << ": the plug-in manager was not drawn";
@@ -530,7 +530,7 @@ protected:
         {
             clickedAgain ("the plug-in manager's \"OK\"", attempt);
             mouse.click (at (*manager, manager->width - 65, manager->height - 17));
-            closed = windowGone ("Plugin Manager", false, 2000);
+            closed = windowGone ("Plugin Manager", false, 10000);
         }
         ASSERT_TRUE (closed) << where() << ": the plug-in manager stayed open" << windowList();
     }
@@ -569,7 +569,7 @@ protected:
         {
             clickedAgain ("the chain settings' \"OK\"", attempt);
             mouse.click (at (*settings, 345, 438)); // "OK"
-            closed = windowGone ("Chain Settings", false, 3000);
+            closed = windowGone ("Chain Settings", false, 10000);
         }
         ASSERT_TRUE (closed) << where() << ": the chain settings stayed open";
     }
@@ -585,7 +585,7 @@ protected:
         {
             clickedAgain ("the chain's add button", attempt);
             clickInMain (Layout::firstAddButton + Point (0, row * Layout::rowPitch));
-            chooser = newWindow ([] (const XWindows::Window& w) { return w.width > 800 && w.height > 500; }, 3000);
+            chooser = newWindow ([] (const XWindows::Window& w) { return w.width > 800 && w.height > 500; }, 10000);
         }
         ASSERT_TRUE (chooser.has_value()) << where() << ": the chooser did not open";
         ASSERT_TRUE (painted (*chooser)) << where() << ": the chooser was not drawn";
@@ -611,7 +611,7 @@ protected:
                 ASSERT_TRUE (XWindows::sendKey (chooser->id, XK_a, XK_Control_L)) << where();
             }
             ASSERT_TRUE (XWindows::typeText (chooser->id, name)) << where();
-            found = waitUntil (oneLeft, 5000);
+            found = waitUntil (oneLeft, 15000);
         }
         ASSERT_TRUE (found) << where() << ": the search did not leave one plug-in";
         const auto tile = at (*chooser, 80, 95);
@@ -621,7 +621,7 @@ protected:
         {
             clickedAgain ("the chooser's plug-in", attempt);
             mouse.click (tile);
-            if (noWindow ([&] (const XWindows::Window& w) { return w.id == chooser->id; }, 3000))
+            if (noWindow ([&] (const XWindows::Window& w) { return w.id == chooser->id; }, 10000))
                 break;
         }
     }
@@ -640,7 +640,7 @@ protected:
             clickedAgain ("the chooser, closed without loading a plug-in", choice);
             const int mark = log().length();
             ASSERT_NO_FATAL_FAILURE (choosePlugin (row, name));
-            if (waitForLog ("Loading plugin..", mark, 5000))
+            if (waitForLog ("Loading plugin..", mark, 15000))
                 break;
         }
         const auto editor = newWindow (sized (editorSize.x, editorSize.y), 20000);
@@ -670,7 +670,7 @@ protected:
             ASSERT_TRUE (header.has_value()) << where() << ": no header above the editor";
             clickedAgain ("the plug-in window's close button", attempt);
             mouse.click (at (*header, header->width - 13, 16)); // the close cross
-            if (editorGone (attempt < 2 ? 5000 : 10000))
+            if (editorGone (15000))
                 return;
         }
         FAIL() << where() << ": the plug-in window did not close" << windowList();
@@ -756,7 +756,7 @@ protected:
         {
             clickedAgain ("the create button of \"" + question + "\"", attempt);
             clickInMain (createButton);
-            asked = windowNamed (question, false, 3000);
+            asked = windowNamed (question, false, 10000);
         }
         ASSERT_TRUE (asked.has_value()) << where() << ": no question \"" << question << "\"" << windowList();
         ASSERT_TRUE (painted (*asked)) << where();
@@ -863,7 +863,7 @@ protected:
             clickedAgain ("the Options menu for the controllers", attempt);
             if (! walkMenu (Layout::optionsMenu, { XK_Left, XK_Left, XK_Down, XK_Return }))
                 std::cerr << "[ show note ] no Options menu seen\n";
-            controllers = windowNamed ("Controllers", false, 3000);
+            controllers = windowNamed ("Controllers", false, 10000);
         }
         ASSERT_TRUE (controllers.has_value()) << where() << ": the controllers window did not open" << windowList();
         ASSERT_TRUE (painted (*controllers)) << where();
@@ -886,7 +886,7 @@ protected:
             // itself at once must not count.)
             juce::Thread::sleep (800);
             callOut = newWindow ([] (const XWindows::Window& w) { return w.width > 490 && w.width < 560 && w.height < 120; },
-                                 3000);
+                                 8000);
         }
         ASSERT_TRUE (callOut.has_value()) << where() << ": no call-out of the add button" << windowList() << "; "
                                           << UiTestSupport::saveArtefact (screen ({ controllers->x, controllers->y, controllers->width, controllers->height }),
@@ -899,7 +899,7 @@ protected:
         {
             clickedAgain ("\"New OSC Controller\"", attempt);
             mouse.click (at (*callOut, menu.x + 238, menu.y + 24)); // "New OSC Controller"
-            settings = windowNamed ("New OSC Controller", false, 3000);
+            settings = windowNamed ("New OSC Controller", false, 10000);
         }
         ASSERT_TRUE (settings.has_value()) << where() << ": no settings of a new OSC controller" << windowList();
         ASSERT_TRUE (painted (*settings)) << where();
@@ -915,7 +915,7 @@ protected:
         {
             clickedAgain ("the controller settings' \"OK\"", attempt);
             mouse.click (at (*settings, 341, 27 + 272)); // "OK"
-            closed = windowGone ("New OSC Controller", false, 3000);
+            closed = windowGone ("New OSC Controller", false, 10000);
         }
         ASSERT_TRUE (closed) << where() << ": the settings stayed open";
 
@@ -1061,7 +1061,7 @@ protected:
         {
             clickedAgain ("the cue list's row, double", attempt);
             clickInMain (Layout::cueListRow, 2);
-            cueList = windowNamed ("Cue List 1", false, 3000);
+            cueList = windowNamed ("Cue List 1", false, 10000);
         }
         if (cueList.has_value() && ! painted (*cueList))
             return std::nullopt;
@@ -1083,7 +1083,7 @@ protected:
             juce::Thread::sleep (800);
             callOut = newWindow ([&] (const XWindows::Window& w) {
                 return w.id != cueList.id && w.width > 260 && w.width < 340 && w.height > 340 && w.height < 420;
-            }, 3000);
+            }, 8000);
         }
         ASSERT_TRUE (callOut.has_value()) << where() << ": no settings of the cue list" << windowList();
         ASSERT_TRUE (painted (*callOut)) << where();
@@ -1104,7 +1104,7 @@ protected:
         {
             clickedAgain ("outside the cue list's settings", attempt);
             mouse.click (at (cueList, 300, 400));
-            gone = noWindow ([&] (const XWindows::Window& w) { return w.id == callOut->id; }, 3000);
+            gone = noWindow ([&] (const XWindows::Window& w) { return w.id == callOut->id; }, 10000);
         }
         ASSERT_TRUE (gone) << where() << ": the settings stayed" << windowList();
     }
@@ -1203,7 +1203,7 @@ protected:
         {
             clickedAgain ("the save dialog's \"Save\"", attempt);
             mouse.click (at (*dialog, dialog->width - 55, dialog->height - 24)); // "Save"
-            saved = waitUntil ([&] { return file.existsAsFile(); }, 4000);
+            saved = waitUntil ([&] { return file.existsAsFile(); }, 10000);
         }
         ASSERT_TRUE (saved) << where() << ": nothing saved";
         ASSERT_TRUE (windowGone ("Save project")) << where();
@@ -1622,7 +1622,7 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     {
         clickedAgain ("the cue list's row, double", attempt);
         clickInMain (Layout::cueListRow, 2); // a double click opens the list's window
-        cueListAgain = windowNamed ("Cue List 1", false, 3000);
+        cueListAgain = windowNamed ("Cue List 1", false, 10000);
     }
     ASSERT_TRUE (cueListAgain.has_value()) << where() << ": the cue list did not open" << windowList();
     ASSERT_TRUE (painted (*cueListAgain)) << where();
