@@ -8,12 +8,14 @@
 
 # The end-to-end show drives the built program for minutes, and longer on a
 # busy machine: more time than other cases, and two slots of the run.
+# It exists to find faults of the program (see "fault-finder" in
+# CMakeLists.txt), as does the monkey.
 set_tests_properties(VelarionShow.AShowBuiltFromTheWindowComesBackAfterARestart
-                     PROPERTIES TIMEOUT 900 PROCESSORS 2 COST 1000)
+                     PROPERTIES TIMEOUT 900 PROCESSORS 2 COST 1000 LABELS "ui;fault-finder")
 
 # The monkey's two minutes, and longer on a busy machine.
 set_tests_properties(VelarionMonkey.TwoMinutesOfOneSeedFindNothing
-                     PROPERTIES TIMEOUT 900 PROCESSORS 2 COST 500)
+                     PROPERTIES TIMEOUT 900 PROCESSORS 2 COST 500 LABELS "ui;fault-finder")
 
 # A hundred damaged copies of a real project, each loaded with its plug-ins
 # and the rig compared after: about a minute on a quiet machine.

@@ -395,10 +395,18 @@ bool AudioCore::restartDeviceAfter (int milliseconds)
     return true;
 }
 
+bool AudioCore::hasDeviceToRestart() const
+{
+    const auto setup = getAudioDeviceSetup();
+    return getCurrentAudioDevice() != nullptr || setup.inputDeviceName.isNotEmpty()
+           || setup.outputDeviceName.isNotEmpty();
+}
+
 void AudioCore::DeviceRestart::timerCallback()
 {
     stopTimer();
-    core.restartLastAudioDevice();
+    if (core.hasDeviceToRestart())
+        core.restartLastAudioDevice();
 }
 
 bool AudioCore::setBufferSize (int samples)

@@ -113,6 +113,11 @@ public:
     bool restartDeviceAfter (int milliseconds);
     bool isDeviceRestartPending() const noexcept { return deviceRestart.isTimerRunning(); }
 
+    /** Whether restartLastAudioDevice has a device to open: one is open, or
+        the set-up names one.  Not so while no device was ever opened (a
+        device type without devices), when the framework would assert. */
+    bool hasDeviceToRestart() const;
+
     /** Runs the open device at this buffer size.  True only when the device
         runs at that size afterwards: false without an open device, and
         false, leaving the device alone, when it does not offer that size

@@ -22,6 +22,8 @@
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
+#include <iostream>
+#include <sstream>
 
 namespace
 {
@@ -423,6 +425,23 @@ TEST_F (AudioCoreTest, ADeviceListThatAScanCouldNotReadIsReadAgainBeforeAReopen)
     core->setInputChannelActive (1, true);
     ASSERT_EQ (core->getCurrentAudioDevice(), device);
     EXPECT_EQ (device->activeIns, juce::BigInteger().setBit (0));
+}
+
+// "Use More Threads" restarts the device through restartDeviceAfter.  With
+// no device ever opened (a device type that has none) there is nothing to
+// open again: the restart must not ask the framework to, which asserts.
+TEST_F (AudioCoreTest, ARestartWithNoDeviceEverOpenedOpensNothingAndAssertsNothing)
+{
+    std::ostringstream written;
+    auto* const standardError = std::cerr.rdbuf (written.rdbuf()); // where JUCE writes a failed assertion
+    const bool asked = core->restartDeviceAfter (1);
+    TestHelpers::runMessageLoopUntil ([&] { return ! core->isDeviceRestartPending(); }, 5000);
+    std::cerr.rdbuf (standardError);
+
+    EXPECT_TRUE (asked);
+    EXPECT_FALSE (core->isDeviceRestartPending());
+    EXPECT_EQ (core->getCurrentAudioDevice(), nullptr);
+    EXPECT_FALSE (written.str().find ("JUCE Assertion failure") != std::string::npos) << written.str();
 }
 
 TEST_F (AudioCoreTest, TheHardwareTreeRoundTripsChannelsLabelsAndMidiDevices)

@@ -43,6 +43,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <dlfcn.h>
+#include <iostream>
 #include <mutex>
 #include <pthread.h>
 #include <string>
@@ -469,6 +470,12 @@ private:
 const char* velarionTestPluginName() { return identity().name.c_str(); }
 
 int velarionTestPluginCode() { return identity().code; }
+
+void velarionTestPluginAssertion (const char* file, int line) noexcept
+{
+    std::cerr << identity().name << ": JUCE Assertion failure in "
+              << juce::File::createFileWithoutCheckingPath (file).getFileName() << ':' << line << std::endl;
+}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

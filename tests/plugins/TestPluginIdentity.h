@@ -15,4 +15,11 @@ int velarionTestPluginCode();
 #define JucePlugin_PluginCode (::velarionTestPluginCode())
 #undef JucePlugin_VSTUniqueID
 #define JucePlugin_VSTUniqueID (::velarionTestPluginCode())
+
+// A failed assertion of the plug-in's own copy of JUCE (a Debug build) is
+// written as JUCE writes it, after the plug-in's name: "<name>: JUCE
+// Assertion failure in <file>:<line>", so that a host's tests tell it
+// from an assertion of the host itself.
+void velarionTestPluginAssertion (const char* file, int line) noexcept;
+#define JUCE_LOG_CURRENT_ASSERTION ::velarionTestPluginAssertion (__FILE__, __LINE__);
 #endif

@@ -1,10 +1,14 @@
 // A monkey at the window of the built Velarion: seeded random clicks,
-// double clicks, right clicks, drags, wheel turns and keys (shortcuts,
-// Return, Escape, Delete, F5 to F8 ...) reach the program only through
-// XTest, on a rig with chains, plug-ins with and without editors, plug-in
-// and global snapshots and cue lists.  The program must neither crash, nor
-// stop answering its window, nor print a sanitizer report; when it quits by
-// itself (the monkey found "Quit") it is started again with the project.
+// double clicks, right clicks, drags, wheel turns, keys (shortcuts,
+// Return, Escape, Delete, F5 to F8 ...) and words typed into whatever field
+// a click gave the focus reach the program only through XTest, on a rig with
+// chains, plug-ins with and without editors, plug-in and global snapshots
+// and cue lists, or now and then on an empty untitled project (whose quit
+// asks "Save Project?" and then for a file).  The program must neither
+// crash, nor stop answering its window, nor print a sanitizer report, nor
+// fail a JUCE assertion of its own (one raised inside a plug-in is listed,
+// not failed); when it quits by itself (the monkey found "Quit") it is
+// started again, with the project or empty.
 //
 // Every event is written to an event log before it is sent, and a log can
 // be played again instead of the seed (VELARION_MONKEY_REPLAY names it):
@@ -15,7 +19,8 @@
 //
 // The short run is a CTest case of its own; the long one (several seeds)
 // is the "monkey" label's case, which runs alone and outside the default
-// run (scripts/test-monkey).
+// run (scripts/test-monkey).  Each event log of a failure found is kept in
+// tests/ui/shell/monkey/ and played again by a case of the default run.
 #include "base/AppData.h"
 #include "cues/list/CueFactory.h"
 #include "cues/list/CueGroup.h"
@@ -125,12 +130,13 @@ private:
 /** One event of the monkey, as written to the event log (one line). */
 struct MonkeyEvent
 {
-    juce::String kind; // click, drag, wheel, key
+    juce::String kind; // click, drag, wheel, key, type
     int pauseMs = 0;   // waited before the event
     int x = 0, y = 0, x2 = 0, y2 = 0;
     int button = 1, count = 1;
-    unsigned long keysym = 0, modifier = 0;
+    unsigned long keysym = 0, modifier = 0; // (type: the key after the text, 0 for none)
     bool toMainWindow = false; // a key typed into the main window (else into the focus)
+    juce::String text;         // type: the words typed after a click at (x, y)
 
     juce::String toLine() const
     {
@@ -138,6 +144,8 @@ struct MonkeyEvent
                                   juce::String (x2), juce::String (y2), juce::String (button), juce::String (count),
                                   juce::String ((juce::int64) keysym), juce::String ((juce::int64) modifier),
                                   toMainWindow ? "main" : "focus" };
+        if (kind == "type")
+            words.add (text);
         return words.joinIntoString (" ");
     }
 
@@ -145,7 +153,7 @@ struct MonkeyEvent
     {
         juce::StringArray words;
         words.addTokens (line.trim(), " ", {});
-        if (words.size() != 11)
+        if (words.size() < 11 || (words[0] != "type" && words.size() != 11))
             return {};
         MonkeyEvent e;
         e.kind = words[0];
@@ -159,8 +167,123 @@ struct MonkeyEvent
         e.keysym = (unsigned long) words[8].getLargeIntValue();
         e.modifier = (unsigned long) words[9].getLargeIntValue();
         e.toMainWindow = words[10] == "main";
+        if (e.kind == "type")
+        {
+            e.text = juce::StringArray (words.begin() + 11, words.size() - 11).joinIntoString (" ");
+            if (e.text.isEmpty())
+                return {};
+        }
         return e;
     }
+};
+
+/** The JUCE assertions of a run, read from the program's standard error (a
+    Debug build writes them there) and its debug log (where an optimised
+    build writes them): "JUCE Assertion failure in <file>:<line>".  One
+    that a plug-in's own copy of JUCE raised comes after the plug-in's name
+    ("<name>: JUCE Assertion failure in ...", as the test plug-ins write
+    theirs).  Read as the run goes, so that each names the event after
+    which it first came. */
+class AssertionWatch
+{
+public:
+    struct Seen
+    {
+        juce::String place;  // <file>:<line>
+        juce::String plugIn; // empty for the program's own
+        int count = 0;
+        int firstEvent = 0;
+    };
+
+    /** A new process: its standard error starts again. */
+    void processStarted() { errorRead = 0; }
+
+    void read (const juce::String& standardError, const juce::File& debugLog, int event)
+    {
+        errorRead = readLines (standardError, errorRead, event, fromError);
+        if (const auto size = debugLog.getSize(); size < logRead)
+            logRead = 0; // a new log after a clean quit
+        if (debugLog.getSize() > logRead)
+        {
+            juce::FileInputStream in (debugLog);
+            if (in.openedOk() && in.setPosition (logRead))
+            {
+                const auto text = in.readEntireStreamAsString();
+                const auto whole = text.lastIndexOfChar ('\n') + 1;
+                readLines (text.substring (0, whole), 0, event, fromLog);
+                logRead += text.substring (0, whole).getNumBytesAsUTF8();
+            }
+        }
+    }
+
+    /** Every assertion seen, each once (a Debug build may write one to both
+        places: the larger count of the two). */
+    std::vector<Seen> all() const
+    {
+        auto result = fromError;
+        for (const auto& s : fromLog)
+        {
+            auto same = std::find_if (result.begin(), result.end(),
+                                      [&] (const Seen& r) { return r.place == s.place && r.plugIn == s.plugIn; });
+            if (same == result.end())
+                result.push_back (s);
+            else
+            {
+                same->count = juce::jmax (same->count, s.count);
+                same->firstEvent = juce::jmin (same->firstEvent, s.firstEvent);
+            }
+        }
+        return result;
+    }
+
+    std::vector<Seen> programs() const
+    {
+        std::vector<Seen> result;
+        for (const auto& s : all())
+            if (s.plugIn.isEmpty())
+                result.push_back (s);
+        return result;
+    }
+
+    static juce::String describe (const std::vector<Seen>& list)
+    {
+        juce::String text;
+        for (const auto& s : list)
+            text << "\n  " << s.place << (s.plugIn.isEmpty() ? "" : " (in the plug-in " + s.plugIn + ")") << ", "
+                 << s.count << (s.count == 1 ? " time" : " times") << ", first after event " << s.firstEvent;
+        return text;
+    }
+
+private:
+    static int readLines (const juce::String& text, int from, int event, std::vector<Seen>& into)
+    {
+        static const juce::String marker ("JUCE Assertion failure in ");
+        const auto whole = text.lastIndexOfChar ('\n') + 1;
+        if (whole <= from)
+            return from;
+        juce::StringArray lines;
+        lines.addLines (text.substring (from, whole));
+        for (const auto& line : lines)
+        {
+            const auto at = line.indexOf (marker);
+            if (at < 0)
+                continue;
+            const auto before = line.substring (0, at);
+            const auto plugIn = before.endsWith (": ") ? before.dropLastCharacters (2).trim() : juce::String();
+            const auto place = line.substring (at + marker.length()).trim();
+            auto same = std::find_if (into.begin(), into.end(),
+                                      [&] (const Seen& s) { return s.place == place && s.plugIn == plugIn; });
+            if (same == into.end())
+                into.push_back ({ place, plugIn, 1, event });
+            else
+                ++same->count;
+        }
+        return whole;
+    }
+
+    int errorRead = 0;
+    juce::int64 logRead = 0;
+    std::vector<Seen> fromError, fromLog;
 };
 
 class VelarionMonkey : public VelarionProcessTest
@@ -309,6 +432,22 @@ protected:
             e.count = 1 + pick (5);
             e.modifier = chance (15) ? modifiers[pick (3)] : 0;
         }
+        else if (kind < 70)
+        {
+            // A click (into a field, if one is there) and words typed:
+            // names, numbers (some out of range or negative), stray
+            // letters; no path characters, so a file chooser stays in its
+            // folder.  Then Return, Tab or nothing.
+            static const char* const words[] = { "Verse", "Chorus 2", "Lead Vox", "Keys", "Intro A", "x", "zz top",
+                                                 "120", "-6", "0", "0.5", "-3.5", "440", "99999", "1e9", "abc 12",
+                                                 "127", "128", "-1", "Out", "Q" };
+            e.kind = "type";
+            e.text = words[pick ((int) std::size (words))];
+            if (chance (30))
+                e.text << " " << juce::String (pick (1000));
+            const int after = pick (100);
+            e.keysym = after < 50 ? XK_Return : after < 65 ? XK_Tab : 0;
+        }
         else
         {
             static const unsigned long special[] = { XK_Return, XK_Escape, XK_Delete, XK_BackSpace, XK_Tab,
@@ -335,6 +474,19 @@ protected:
         if (e.kind == "key")
         {
             XWindows::sendKey (e.toMainWindow ? mainWindow().id : 0, e.keysym, e.modifier);
+            return;
+        }
+        if (e.kind == "type")
+        {
+            hands.moveTo (e.x, e.y);
+            juce::Thread::sleep (30);
+            hands.setButton (1, true);
+            juce::Thread::sleep (30);
+            hands.setButton (1, false);
+            juce::Thread::sleep (120);
+            XWindows::typeText (0, e.text);
+            if (e.keysym != 0)
+                XWindows::sendKey (0, e.keysym);
             return;
         }
 
@@ -386,11 +538,11 @@ protected:
         return env;
     }
 
-    /** Started with the project and its main window up.  A start after a
-        quit that left the project unsaved asks whether to load the newer
-        backup: Escape answers "No" (again every few seconds until start-up
-        is over). */
-    ::testing::AssertionResult startProgram()
+    /** Started with the project (else with no project: an empty untitled
+        one) and its main window up.  A start after a quit that left the
+        project unsaved asks whether to load the newer backup: Escape
+        answers "No" (again every few seconds until start-up is over). */
+    ::testing::AssertionResult startProgram (bool withProject = true)
     {
         const auto headers = [&] {
             juce::StringArray lines;
@@ -401,7 +553,9 @@ protected:
             return count;
         };
         const auto before = headers();
-        if (! velarion.start ({ project.getFullPathName() }, programEnvironment()))
+        assertions.processStarted();
+        if (! velarion.start (withProject ? juce::StringArray { project.getFullPathName() } : juce::StringArray(),
+                              programEnvironment()))
             return ::testing::AssertionFailure() << "not started";
         const auto settled = [&] { return headers() > before; };
         bool done = false;
@@ -469,21 +623,58 @@ protected:
         return gdb.readAllProcessOutput();
     }
 
+    /** The untitled project's "Save project" chooser, if it shows within
+        the time, given a new file in the project's folder: the name typed
+        into its file field, then "Save". */
+    void answerSaveChooser (int timeoutMs)
+    {
+        std::vector<XWindows::Window> chooser;
+        VelarionProcess::waitUntil ([&] { return ! (chooser = velarion.windows ("Save project")).empty(); }, timeoutMs);
+        if (chooser.empty())
+            return;
+        const auto& w = chooser.back();
+        const auto file = project.getParentDirectory().getNonexistentChildFile ("Untitled", ".rack2", false);
+        hands.moveTo (w.x + 320, w.y + w.height - 63); // "file:"
+        hands.setButton (1, true);
+        hands.setButton (1, false);
+        juce::Thread::sleep (150);
+        XWindows::sendKey (w.id, XK_a, XK_Control_L);
+        XWindows::typeText (w.id, file.getFullPathName());
+        juce::Thread::sleep (150);
+        hands.moveTo (w.x + w.width - 55, w.y + w.height - 24); // "Save"
+        hands.setButton (1, true);
+        hands.setButton (1, false);
+        const bool saved = VelarionProcess::waitUntil ([&] { return file.existsAsFile(); }, 5000 * slowness);
+        std::cout << "[ monkey    ] the untitled project's file chooser " << (saved ? "saved " : "did not save ")
+                  << file.getFullPathName() << std::endl;
+    }
+
     /** The run: events from the seed (or the log to replay) for the time
-        given; a failure says what happened, the seed and the event log. */
+        given; a failure says what happened, the seed and the event log.
+        The program starts with the project, or one start in four with no
+        project (an empty untitled one); the log records each start, and a
+        replay starts as the log says ("restart" in older logs: with the
+        project). */
     void run (unsigned int seed, int seconds, const juce::File& replay = {})
     {
         std::vector<MonkeyEvent> replayed;
+        std::vector<bool> replayedStarts; // with the project?
         if (replay != juce::File())
         {
             juce::StringArray lines;
             replay.readLines (lines);
             for (const auto& line : lines)
-                if (const auto e = MonkeyEvent::fromLine (line.fromFirstOccurrenceOf (": ", false, false)))
+            {
+                const auto what = line.fromFirstOccurrenceOf (": ", false, false).trim();
+                if (what == "restart" || what.startsWith ("start "))
+                    replayedStarts.push_back (what != "start empty");
+                else if (const auto e = MonkeyEvent::fromLine (what))
                     replayed.push_back (*e);
+            }
             ASSERT_FALSE (replayed.empty()) << "no events in " << replay.getFullPathName();
         }
 
+        assertions = {};
         ASSERT_NO_FATAL_FAILURE (writeRig (velarion));
         const auto eventLog = TestHelpers::artefactFolder().getChildFile (
             replay != juce::File() ? "VelarionMonkey-replay.log" : "VelarionMonkey-seed-" + juce::String (seed) + ".log");
@@ -496,15 +687,33 @@ protected:
                    + ", event log " + eventLog.getFullPathName().toStdString();
         };
 
-        ASSERT_TRUE (startProgram()) << what();
         std::mt19937 random (seed);
+        int events = 0, restarts = 0, probes = 0, emptyStarts = 0;
+        size_t starts = 0;
+        const auto start = [&] {
+            bool withProject = true;
+            if (replay != juce::File())
+                withProject = starts >= replayedStarts.size() || replayedStarts[starts];
+            else
+                withProject = random() % 4 != 0;
+            ++starts;
+            emptyStarts += withProject ? 0 : 1;
+            log << juce::String (events) << ": start " << (withProject ? "project" : "empty") << "\n";
+            log.flush();
+            return startProgram (withProject);
+        };
+        const auto debugLog = velarion.dataFile ("CrashLogs/debuglog.txt");
+        const auto readAssertions = [&] { assertions.read (velarion.process().getStdErr(), debugLog, events); };
+
+        ASSERT_TRUE (start()) << what();
         const auto began = juce::Time::getMillisecondCounterHiRes();
         auto lastProbe = began;
-        int events = 0, restarts = 0, probes = 0;
         const auto failed = [&] (const juce::String& how) {
             hands.releaseAll();
+            readAssertions();
             return how.toStdString() + " after " + std::to_string (events) + " events, " + what() + "\n"
-                   + lastWords().toStdString();
+                   + lastWords().toStdString() + "\n--- JUCE assertions:"
+                   + AssertionWatch::describe (assertions.all()).toStdString();
         };
 
         for (;;)
@@ -513,15 +722,14 @@ protected:
             if (replay != juce::File() ? events >= (int) replayed.size() : now - began >= seconds * 1000.0)
                 break;
 
+            readAssertions();
             if (! velarion.process().isRunning())
             {
                 ASSERT_TRUE (velarion.process().exitedWith (0)) << failed ("the program crashed");
                 ASSERT_FALSE (sanitizerReported (velarion.process().getStdErr())) << failed ("a sanitizer report");
                 // The monkey quit it: started again.
-                log << juce::String (events) << ": restart\n";
-                log.flush();
                 ++restarts;
-                ASSERT_TRUE (startProgram()) << failed ("no start again");
+                ASSERT_TRUE (start()) << failed ("no start again");
                 continue;
             }
             if (sanitizerReported (velarion.process().getStdErr()))
@@ -556,21 +764,25 @@ protected:
         hands.releaseAll();
 
         // The end: menus, editors and dialogs closed, and a quit that
-        // saves the project when asked ("Save Project?" takes Return).
+        // saves the project when asked ("Save Project?" takes Return; an
+        // untitled project then asks for a file, which is given).
         bool ended = false;
         for (int attempt = 0; attempt < 10 && ! ended; ++attempt)
         {
-            for (int i = 0; i < 3 && velarion.process().isRunning(); ++i)
+            for (int i = 0; i < 3 && velarion.process().isRunning() && velarion.windows ("Save project").empty(); ++i)
             {
                 XWindows::sendKey (0, XK_Escape);
                 juce::Thread::sleep (150);
             }
             velarion.signal (SIGTERM);
             VelarionProcess::waitUntil ([&] { return ! velarion.process().isRunning(); }, 3000 * slowness);
-            if (velarion.process().isRunning())
+            if (velarion.process().isRunning() && velarion.windows ("Save project").empty())
                 XWindows::sendKey (0, XK_Return);
+            if (velarion.process().isRunning())
+                answerSaveChooser (3000 * slowness);
             ended = VelarionProcess::waitUntil ([&] { return ! velarion.process().isRunning(); }, 8000 * slowness);
         }
+        readAssertions();
         if (! ended)
         {
             const auto where = stacks();
@@ -579,14 +791,23 @@ protected:
         }
         EXPECT_TRUE (velarion.process().exitedWith (0)) << failed ("an unclean quit");
         EXPECT_FALSE (sanitizerReported (velarion.process().getStdErr())) << failed ("a sanitizer report");
+        const auto programs = assertions.programs();
+        EXPECT_TRUE (programs.empty()) << failed ("JUCE assertions of the program") << "\n--- the program's:"
+                                       << AssertionWatch::describe (programs);
         std::cout << "[ monkey    ] seed " << seed << ": " << events << " events in "
                   << juce::roundToInt ((juce::Time::getMillisecondCounterHiRes() - began) / 1000.0) << " s, "
-                  << restarts << " restarts after a quit, " << probes << " probes answered; log "
+                  << restarts << " restarts after a quit, " << emptyStarts << " of " << starts
+                  << " starts on an empty project, " << probes << " probes answered; log "
                   << eventLog.getFullPathName() << std::endl;
+        for (const auto& a : assertions.all())
+            std::cout << "[ monkey    ] JUCE assertion " << a.place
+                      << (a.plugIn.isEmpty() ? " (the program's)" : " (in the plug-in " + a.plugIn + ")") << ", "
+                      << a.count << "x, first after event " << a.firstEvent << std::endl;
     }
 
     Hands hands;
     VelarionProcess velarion;
+    AssertionWatch assertions;
     juce::File project;
     int slowness = 1;
 };

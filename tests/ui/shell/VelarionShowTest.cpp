@@ -125,12 +125,27 @@ protected:
             std::cout << "[ stacks    ] the program's threads:\n" << gdb.getStdOut() << gdb.getStdErr() << std::endl;
         }
 
+        if (slowness == 1)
+            EXPECT_TRUE (repeatedClicks.isEmpty()) << "clicks that did not land the first time:\n"
+                                                   << repeatedClicks.joinIntoString ("\n");
+
         if (HasFailure())
             std::cout << "[ screen    ] "
                       << UiTestSupport::saveArtefact (UiTestSupport::grabScreen ({ 0, 0, 1920, 1080 }),
                                                       "VelarionShow-" + step.replaceCharacter (' ', '-') + ".png")
                              .getFullPathName()
                       << std::endl;
+    }
+
+    /** Notes a click (or double click) done again because the one before
+        had no effect.  A first click must land: outside valgrind the show
+        fails at its end when one was needed. */
+    void clickedAgain (const juce::String& what, int attempt)
+    {
+        if (attempt == 0)
+            return;
+        repeatedClicks.add ("in the step \"" + step + "\": " + what + " (" + juce::String (attempt) + ")");
+        std::cerr << "[ show note ] " << what << ": clicked again (" << attempt << ")" << windowList() << "\n";
     }
 
     /** Names the step in every failure that follows. */
@@ -314,6 +329,17 @@ protected:
 
     static Point at (const XWindows::Window& w, int x, int y) { return { w.x + x, w.y + y }; }
 
+    static bool samePicture (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    }
+
     /** Clicks a point of the main window; the pointer then rests at a spot
         where it covers nothing (hovering changes what menus select). */
     void clickInMain (Point point, int clicks = 1)
@@ -360,38 +386,35 @@ protected:
     }
 
     /** Does what should change the sound (a click or a double click on a
-        row or a button) and waits for it, doing it again while the sound
-        does not come: a click is now and then lost on a loaded machine (see
-        closeWithClick).  Only for what may be done twice (a recall, an
-        audio cue started again). */
+        row or a button) and waits for it, generously (a loaded machine
+        can take seconds), doing it again while the sound does not come, so
+        that a lost click is told from a program that does not play (a
+        click done again fails the show, see clickedAgain).  Only for what
+        may be done twice (a recall, an audio cue started again). */
     bool actUntilHeard (const char* what, const std::function<void()>& act, const std::function<bool (int)>& heard)
     {
         for (int attempt = 0; attempt < 3; ++attempt)
         {
-            if (attempt > 0)
-                std::cerr << "[ show note ] " << what << " again, nothing heard (" << attempt << ")" << windowList() << "\n";
+            clickedAgain (juce::String (what) + ", nothing heard", attempt);
             act();
             restPointer();
-            if (heard (attempt < 2 ? 10000 : 20000))
+            if (heard (30000))
                 return true;
         }
         return false;
     }
 
     /** Clicks a button that closes the window (its close button, its
-        "Close"), again while the window stays: now and then the first click
-        on such a button is lost on a loaded machine, landing on it (seen on
-        the controllers window and the cue list; cause not found).  A
-        musician clicks again, and so does the test, saying so. */
+        "Close"), again while the window stays after a generous wait, so that
+        a lost click is told from a window that cannot close (a click done
+        again fails the show, see clickedAgain). */
     bool closeWithClick (const XWindows::Window& window, Point button, const juce::String& name)
     {
         for (int attempt = 0; attempt < 3; ++attempt)
         {
-            if (attempt > 0)
-                std::cerr << "[ show note ] \"" << name << "\" closed with a click again (" << attempt << ")"
-                          << windowList() << "\n";
+            clickedAgain ("\"" + name + "\" closed", attempt);
             mouse.click (at (window, button.x, button.y));
-            if (windowGone (name, false, 5000))
+            if (windowGone (name, false, 15000))
                 return true;
         }
         return false;
@@ -417,11 +440,10 @@ protected:
         std::optional<XWindows::Window> manager;
         for (int attempt = 0; attempt < 3 && ! manager.has_value(); ++attempt)
         {
-            if (attempt > 0)
-                std::cerr << "[ show note ] the plug-in manager asked for again (" << attempt << ")" << windowList() << "\n";
+            clickedAgain ("the Options menu for the plug-in manager", attempt);
             if (! walkMenu (Layout::optionsMenu, { XK_Down, XK_Down, XK_Return }))
                 std::cerr << "[ show note ] no Options menu seen\n";
-            manager = windowNamed ("Plugin Manager", false, attempt == 0 ? 6000 : 10000);
+            manager = windowNamed ("Plugin Manager", false, 20000);
         }
         ASSERT_TRUE (manager.has_value()) << where() << ": the plug-in manager did not open" << windowList();
         ASSERT_TRUE (painted (*manager)) << where() << ": the plug-in manager was not drawn";
@@ -436,6 +458,11 @@ protected:
         // answered scanned nothing.)
         const juce::Rectangle<int> scanButton (manager->x + 8, manager->y + 32, 110, 24);
         const auto noScan = screen (scanButton);
+        // "OK" is disabled while a scan is under way, and for a moment after
+        // Tamblin has written what it found (until the program sees it has
+        // ended): it is clicked once it looks as it does now, before the scan.
+        const juce::Rectangle<int> okButton (manager->x + manager->width - 95, manager->y + manager->height - 22, 60, 10);
+        const auto okEnabled = screen (okButton);
         const auto scanRuns = [&] {
             const auto now = screen (scanButton);
             for (int y = 0; y < now.getHeight(); ++y)
@@ -447,8 +474,7 @@ protected:
         std::optional<XWindows::Window> folders;
         for (int attempt = 0; attempt < 3 && ! folders.has_value(); ++attempt)
         {
-            if (attempt > 0)
-                std::cerr << "[ show note ] no folders asked for by Tamblin (" << attempt << ")" << windowList() << "\n";
+            clickedAgain ("\"Scan for plugins\", no folders asked for by Tamblin", attempt);
             if (attempt > 0 && scanRuns())
             {
                 folders = windowNamed ("Select folders to scan...", true, 40000);
@@ -497,12 +523,14 @@ protected:
             return knownPlugins().contains ("VelarionTestGain") && knownPlugins().contains ("VelarionTestWideEditor");
         }, 30000)) << where() << ": the scan found " << knownPlugins();
 
-        // "OK" is enabled once the scan has been taken in.
+        ASSERT_TRUE (waitUntil ([&] { return samePicture (screen (okButton), okEnabled); }, 30000))
+            << where() << ": \"OK\" stayed disabled after the scan";
         bool closed = false;
         for (int attempt = 0; attempt < 10 && ! closed; ++attempt)
         {
+            clickedAgain ("the plug-in manager's \"OK\"", attempt);
             mouse.click (at (*manager, manager->width - 65, manager->height - 17));
-            closed = windowGone ("Plugin Manager", false, 2000);
+            closed = windowGone ("Plugin Manager", false, 10000);
         }
         ASSERT_TRUE (closed) << where() << ": the plug-in manager stayed open" << windowList();
     }
@@ -539,8 +567,9 @@ protected:
         bool closed = false;
         for (int attempt = 0; attempt < 5 && ! closed; ++attempt)
         {
+            clickedAgain ("the chain settings' \"OK\"", attempt);
             mouse.click (at (*settings, 345, 438)); // "OK"
-            closed = windowGone ("Chain Settings", false, 3000);
+            closed = windowGone ("Chain Settings", false, 10000);
         }
         ASSERT_TRUE (closed) << where() << ": the chain settings stayed open";
     }
@@ -554,8 +583,9 @@ protected:
         std::optional<XWindows::Window> chooser;
         for (int attempt = 0; attempt < 5 && ! chooser.has_value(); ++attempt)
         {
+            clickedAgain ("the chain's add button", attempt);
             clickInMain (Layout::firstAddButton + Point (0, row * Layout::rowPitch));
-            chooser = newWindow ([] (const XWindows::Window& w) { return w.width > 800 && w.height > 500; }, 3000);
+            chooser = newWindow ([] (const XWindows::Window& w) { return w.width > 800 && w.height > 500; }, 10000);
         }
         ASSERT_TRUE (chooser.has_value()) << where() << ": the chooser did not open";
         ASSERT_TRUE (painted (*chooser)) << where() << ": the chooser was not drawn";
@@ -576,11 +606,12 @@ protected:
         {
             if (attempt > 0)
             {
+                clickedAgain ("the chooser's search field", attempt);
                 mouse.click (at (*chooser, 60, 29)); // the search field
                 ASSERT_TRUE (XWindows::sendKey (chooser->id, XK_a, XK_Control_L)) << where();
             }
             ASSERT_TRUE (XWindows::typeText (chooser->id, name)) << where();
-            found = waitUntil (oneLeft, 5000);
+            found = waitUntil (oneLeft, 15000);
         }
         ASSERT_TRUE (found) << where() << ": the search did not leave one plug-in";
         const auto tile = at (*chooser, 80, 95);
@@ -588,8 +619,9 @@ protected:
         // focusing its window.)
         for (int attempt = 0; attempt < 3; ++attempt)
         {
+            clickedAgain ("the chooser's plug-in", attempt);
             mouse.click (tile);
-            if (noWindow ([&] (const XWindows::Window& w) { return w.id == chooser->id; }, 3000))
+            if (noWindow ([&] (const XWindows::Window& w) { return w.id == chooser->id; }, 10000))
                 break;
         }
     }
@@ -605,9 +637,10 @@ protected:
         // anything: a click that came as the chooser opened dismissed it.)
         for (int choice = 0; choice < 3; ++choice)
         {
+            clickedAgain ("the chooser, closed without loading a plug-in", choice);
             const int mark = log().length();
             ASSERT_NO_FATAL_FAILURE (choosePlugin (row, name));
-            if (waitForLog ("Loading plugin..", mark, 5000))
+            if (waitForLog ("Loading plugin..", mark, 15000))
                 break;
         }
         const auto editor = newWindow (sized (editorSize.x, editorSize.y), 20000);
@@ -635,8 +668,9 @@ protected:
             if (! header.has_value() && attempt > 0 && editorGone (20000))
                 return;
             ASSERT_TRUE (header.has_value()) << where() << ": no header above the editor";
+            clickedAgain ("the plug-in window's close button", attempt);
             mouse.click (at (*header, header->width - 13, 16)); // the close cross
-            if (editorGone (attempt < 2 ? 5000 : 10000))
+            if (editorGone (15000))
                 return;
         }
         FAIL() << where() << ": the plug-in window did not close" << windowList();
@@ -720,8 +754,9 @@ protected:
         std::optional<XWindows::Window> asked;
         for (int attempt = 0; attempt < 3 && ! asked.has_value(); ++attempt)
         {
+            clickedAgain ("the create button of \"" + question + "\"", attempt);
             clickInMain (createButton);
-            asked = windowNamed (question, false, 3000);
+            asked = windowNamed (question, false, 10000);
         }
         ASSERT_TRUE (asked.has_value()) << where() << ": no question \"" << question << "\"" << windowList();
         ASSERT_TRUE (painted (*asked)) << where();
@@ -800,6 +835,7 @@ protected:
         std::optional<XWindows::Window> editor;
         for (int attempt = 0; attempt < 3 && ! editor.has_value(); ++attempt)
         {
+            clickedAgain ("the gain's box, double", attempt);
             clickInMain (boxAt (0, 0), 2);
             editor = newWindow (sized (320, 120), 20000);
         }
@@ -824,9 +860,10 @@ protected:
         std::optional<XWindows::Window> controllers;
         for (int attempt = 0; attempt < 3 && ! controllers.has_value(); ++attempt)
         {
+            clickedAgain ("the Options menu for the controllers", attempt);
             if (! walkMenu (Layout::optionsMenu, { XK_Left, XK_Left, XK_Down, XK_Return }))
                 std::cerr << "[ show note ] no Options menu seen\n";
-            controllers = windowNamed ("Controllers", false, 3000);
+            controllers = windowNamed ("Controllers", false, 10000);
         }
         ASSERT_TRUE (controllers.has_value()) << where() << ": the controllers window did not open" << windowList();
         ASSERT_TRUE (painted (*controllers)) << where();
@@ -841,6 +878,7 @@ protected:
         // window is given a moment to take it, and more tries.)
         for (int attempt = 0; attempt < 10 && ! callOut.has_value(); ++attempt)
         {
+            clickedAgain ("the controllers' add button", attempt);
             ASSERT_TRUE (XWindows::sendKey (controllers->id, XK_Shift_L)) << where();
             juce::Thread::sleep (300 * (1 + attempt / 3));
             mouse.click (at (*controllers, 4 + 42, 30 + 30));
@@ -848,7 +886,7 @@ protected:
             // itself at once must not count.)
             juce::Thread::sleep (800);
             callOut = newWindow ([] (const XWindows::Window& w) { return w.width > 490 && w.width < 560 && w.height < 120; },
-                                 3000);
+                                 8000);
         }
         ASSERT_TRUE (callOut.has_value()) << where() << ": no call-out of the add button" << windowList() << "; "
                                           << UiTestSupport::saveArtefact (screen ({ controllers->x, controllers->y, controllers->width, controllers->height }),
@@ -859,8 +897,9 @@ protected:
         std::optional<XWindows::Window> settings;
         for (int attempt = 0; attempt < 3 && ! settings.has_value(); ++attempt)
         {
+            clickedAgain ("\"New OSC Controller\"", attempt);
             mouse.click (at (*callOut, menu.x + 238, menu.y + 24)); // "New OSC Controller"
-            settings = windowNamed ("New OSC Controller", false, 3000);
+            settings = windowNamed ("New OSC Controller", false, 10000);
         }
         ASSERT_TRUE (settings.has_value()) << where() << ": no settings of a new OSC controller" << windowList();
         ASSERT_TRUE (painted (*settings)) << where();
@@ -874,8 +913,9 @@ protected:
         bool closed = false;
         for (int attempt = 0; attempt < 5 && ! closed; ++attempt)
         {
+            clickedAgain ("the controller settings' \"OK\"", attempt);
             mouse.click (at (*settings, 341, 27 + 272)); // "OK"
-            closed = windowGone ("New OSC Controller", false, 3000);
+            closed = windowGone ("New OSC Controller", false, 10000);
         }
         ASSERT_TRUE (closed) << where() << ": the settings stayed open";
 
@@ -1019,8 +1059,9 @@ protected:
         std::optional<XWindows::Window> cueList;
         for (int attempt = 0; attempt < 3 && ! cueList.has_value(); ++attempt)
         {
+            clickedAgain ("the cue list's row, double", attempt);
             clickInMain (Layout::cueListRow, 2);
-            cueList = windowNamed ("Cue List 1", false, 3000);
+            cueList = windowNamed ("Cue List 1", false, 10000);
         }
         if (cueList.has_value() && ! painted (*cueList))
             return std::nullopt;
@@ -1036,12 +1077,13 @@ protected:
         std::optional<XWindows::Window> callOut;
         for (int attempt = 0; attempt < 3 && ! callOut.has_value(); ++attempt)
         {
+            clickedAgain ("the cue list's settings icon", attempt);
             ASSERT_TRUE (XWindows::sendKey (cueList.id, XK_Shift_L)) << where(); // (see addOscController)
             mouse.click (at (cueList, cueList.width - 20, cueList.height - 20)); // the settings icon
             juce::Thread::sleep (800);
             callOut = newWindow ([&] (const XWindows::Window& w) {
                 return w.id != cueList.id && w.width > 260 && w.width < 340 && w.height > 340 && w.height < 420;
-            }, 3000);
+            }, 8000);
         }
         ASSERT_TRUE (callOut.has_value()) << where() << ": no settings of the cue list" << windowList();
         ASSERT_TRUE (painted (*callOut)) << where();
@@ -1060,8 +1102,9 @@ protected:
         bool gone = false;
         for (int attempt = 0; attempt < 3 && ! gone; ++attempt)
         {
+            clickedAgain ("outside the cue list's settings", attempt);
             mouse.click (at (cueList, 300, 400));
-            gone = noWindow ([&] (const XWindows::Window& w) { return w.id == callOut->id; }, 3000);
+            gone = noWindow ([&] (const XWindows::Window& w) { return w.id == callOut->id; }, 10000);
         }
         ASSERT_TRUE (gone) << where() << ": the settings stayed" << windowList();
     }
@@ -1158,8 +1201,9 @@ protected:
         bool saved = false;
         for (int attempt = 0; attempt < 5 && ! saved; ++attempt)
         {
+            clickedAgain ("the save dialog's \"Save\"", attempt);
             mouse.click (at (*dialog, dialog->width - 55, dialog->height - 24)); // "Save"
-            saved = waitUntil ([&] { return file.existsAsFile(); }, 4000);
+            saved = waitUntil ([&] { return file.existsAsFile(); }, 10000);
         }
         ASSERT_TRUE (saved) << where() << ": nothing saved";
         ASSERT_TRUE (windowGone ("Save project")) << where();
@@ -1214,6 +1258,7 @@ protected:
     juce::String step;
     const double showBegan = juce::Time::getMillisecondCounterHiRes();
     int slowness = 1; // how much slower the program runs (under valgrind)
+    juce::StringArray repeatedClicks; // see clickedAgain
 };
 } // namespace
 
@@ -1261,6 +1306,7 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
         std::optional<XWindows::Window> editor;
         for (int attempt = 0; attempt < 3 && ! editor.has_value(); ++attempt)
         {
+            clickedAgain ("the wide editor's box, double", attempt);
             clickInMain (boxAt (1, 0), 2);
             editor = newWindow (sized (600, 300), 20000); // (see setGainInEditor)
         }
@@ -1339,6 +1385,7 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     // cues meant for the first.)
     for (int attempt = 0; attempt < 3 && ! cueList.has_value(); ++attempt)
     {
+        clickedAgain ("the cue lists' create button", attempt);
         clickInMain (Layout::cueListCreate);
         cueList = windowNamed ("Cue List 1", false, 15000);
     }
@@ -1573,8 +1620,9 @@ TEST_F (VelarionShow, AShowBuiltFromTheWindowComesBackAfterARestart)
     std::optional<XWindows::Window> cueListAgain;
     for (int attempt = 0; attempt < 3 && ! cueListAgain.has_value(); ++attempt)
     {
+        clickedAgain ("the cue list's row, double", attempt);
         clickInMain (Layout::cueListRow, 2); // a double click opens the list's window
-        cueListAgain = windowNamed ("Cue List 1", false, 3000);
+        cueListAgain = windowNamed ("Cue List 1", false, 10000);
     }
     ASSERT_TRUE (cueListAgain.has_value()) << where() << ": the cue list did not open" << windowList();
     ASSERT_TRUE (painted (*cueListAgain)) << where();
