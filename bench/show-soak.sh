@@ -1,10 +1,23 @@
 #!/bin/sh
 # A show played for a stretch of minutes on a JACK dummy server at 48 kHz and
 # 128 frames, the server the script's own: Velarion with a show project (by
-# default the one bench/show_project writes: six chains, 21 plug-in slots,
-# and a cue list of 18 cues: gain changes, plug-in snapshots, plug-in
-# states, global snapshots, MIDI mutes), and beside it on the same server,
-# over the same time, the bare client bench/jack_idle_client.
+# default the one bench/show_project writes: six chains patched between the
+# capture and playback ports, 21 plug-in slots, and a cue list of 18 cues:
+# gain changes, plug-in snapshots, plug-in states, global snapshots, MIDI
+# mutes), and beside it on the same server, over the same time, the bare
+# client bench/jack_idle_client.
+#
+# What reaches the audience: bench/jack_show_probe plays a 440 Hz sine into
+# Velarion's inputs and watches its outputs block by block: blocks of
+# sound, of exact silence, with a NaN or an infinity, and sample-exact
+# copies of the input (the dry signal).  The soak stops at once when no
+# signal passes from the inputs to the outputs.
+#
+# The equal-work client: Velarion's audio thread is measured for 20 s
+# before the soak (its processor time per cycle), and bench/jack_work_client
+# burns that much processor time per cycle on a server of its own with the
+# same settings, over the same time: how often a plain client doing that
+# much work is late on this machine.
 #
 # The cues are fired as on stage: one every 2 to 5 seconds (at random),
 # in turn by OSC ("/Command/CueLists/FireNextCue" sent with oscsend to the
@@ -14,23 +27,32 @@
 # listens): each gain cue sets a gain of its own, so the feedback proves how
 # many of the gain cues fired took effect.
 #
+# Over the soak it samples Velarion's memory (resident set) and its
+# connections to the X server every 30 s; at the end it counts the JUCE
+# assertions in the debug log ("JUCE Assertion failure in <file>:<line>";
+# the optimised build logs them too), saves the show (by OSC, "Save Project"),
+# quits, opens the saved show again and checks that it loads and that the
+# signal passes as before.
+#
 # jackd names the client that had not finished its cycle in each late cycle
 # ("JackEngine::XRun: client = ... was not finished"); the script counts them
 # per client, and prints the share of one core each client's busiest threads
 # took.  Build optimised:
 #
 #   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELARION_BUILD_TESTS=OFF -DVELARION_BUILD_BENCH=ON
-#   cmake --build build-release -j3 --target Velarion show_project jack_idle_client velarion_test_plugins
+#   cmake --build build-release -j3 --target Velarion show_project jack_idle_client jack_show_probe jack_work_client velarion_test_plugins
 #   xvfb-run -a -s "-screen 0 1920x1080x24" bench/show-soak.sh [build-release] [minutes] [plug-ins]
 #
 # plug-ins: "debian" (the default: Debian's lsp-plugins-vst and zam-plugins
 # where installed, else the test plug-ins), "test" (the test plug-ins the
-# build made), or a project file of one's own (played without cues).
-# The server runs with real-time scheduling, as on a musician's machine,
+# build made), or a project file of one's own (played without cues, and
+# not saved).
+# The servers run with real-time scheduling, as on a musician's machine,
 # when this machine allows it (SOAK_REALTIME=0 turns it off), and without
 # where it does not; the first line of the report says which.
-# Needs jackd (jackd2), oscsend and oscdump (liblo-tools).  Velarion runs
-# with a home folder of its own, so the user's settings are not touched.
+# Needs jackd (jackd2), oscsend and oscdump (liblo-tools), ss (iproute2).
+# Velarion runs with a home folder of its own, so the user's settings are
+# not touched; SOAK_KEEP=1 keeps that folder (logs, project, samples).
 set -eu
 # shellcheck source=bench/bench-common.sh
 . "$(dirname "$0")/bench-common.sh"
@@ -47,24 +69,43 @@ esac
 velarion="$build/bin/Velarion"
 [ -x "$velarion" ] || velarion=$(find "$build" -name Velarion -type f -perm -u+x | head -1)
 floor_client="$build/bench/jack_idle_client"
+probe_client="$build/bench/jack_show_probe"
+work_client="$build/bench/jack_work_client"
 [ -x "$velarion" ] || { echo "no Velarion in $build" >&2; exit 1; }
-[ -x "$floor_client" ] || { echo "no $floor_client" >&2; exit 1; }
+for client in "$floor_client" "$probe_client" "$work_client"; do
+    [ -x "$client" ] || { echo "no $client" >&2; exit 1; }
+done
 [ -n "${DISPLAY:-}" ] || { echo "needs a display (run it under xvfb-run)" >&2; exit 1; }
-for tool in jackd oscsend oscdump; do
+for tool in jackd oscsend oscdump ss; do
     command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 1; }
 done
 
 home=$(mktemp -d)
 jack_pid=
+work_jack_pid=
 velarion_pid=
 floor_pid=
+probe_pid=
+work_pid=
 dump_pid=
+stop_process() { [ -n "$1" ] && kill "$1" 2>/dev/null && wait "$1" 2>/dev/null || true; }
 cleanup() {
-    [ -n "$dump_pid" ] && kill "$dump_pid" 2>/dev/null && wait "$dump_pid" 2>/dev/null || true
-    [ -n "$velarion_pid" ] && kill "$velarion_pid" 2>/dev/null && wait "$velarion_pid" 2>/dev/null || true
-    [ -n "$floor_pid" ] && kill "$floor_pid" 2>/dev/null && wait "$floor_pid" 2>/dev/null || true
-    [ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null && wait "$jack_pid" 2>/dev/null || true
-    rm -rf "$home"
+    # Velarion may wait for an answer to "save the changes?": it gets 10 s.
+    if [ -n "$velarion_pid" ] && kill "$velarion_pid" 2>/dev/null; then
+        for _ in $(seq 1 100); do
+            kill -0 "$velarion_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL "$velarion_pid" 2>/dev/null || true
+    fi
+    for pid in "$dump_pid" "$probe_pid" "$floor_pid" "$work_pid" "$jack_pid" "$work_jack_pid"; do
+        stop_process "$pid"
+    done
+    if [ "${SOAK_KEEP:-0}" = 1 ]; then
+        echo "the soak's files are kept in $home" >&2
+    else
+        rm -rf "$home"
+    fi
 }
 trap cleanup EXIT
 
@@ -83,18 +124,25 @@ if [ "${SOAK_REALTIME:-1}" != 0 ] && chrt -f 10 true 2>/dev/null; then
 fi
 # JACK keeps at most 8 servers in its registry, and a server that was
 # killed keeps its place there: on a machine busy with tests a place may
-# take a while to come free.
-for attempt in $(seq 1 30); do
-    # shellcheck disable=SC2086
-    jackd $scheduling -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 128 >"$home/jackd.txt" 2>&1 &
-    jack_pid=$!
-    jack_wait -s "$JACK_DEFAULT_SERVER" -w -t 30 >/dev/null 2>&1 && break
-    kill "$jack_pid" 2>/dev/null && wait "$jack_pid" 2>/dev/null || true
-    jack_pid=
-    grep -q "Too many servers" "$home/jackd.txt" && [ "$attempt" -lt 30 ] || {
-        echo "jackd did not start:" >&2; cat "$home/jackd.txt" >&2; exit 1; }
-    sleep 10
-done
+# take a while to come free.  start_server <name> <log>; sets server_pid.
+start_server() {
+    for attempt in $(seq 1 30); do
+        # shellcheck disable=SC2086
+        jackd $scheduling -n "$1" -d dummy -r 48000 -p 128 >"$2" 2>&1 &
+        server_pid=$!
+        jack_wait -s "$1" -w -t 30 >/dev/null 2>&1 && return 0
+        kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
+        server_pid=
+        grep -q "Too many servers" "$2" && [ "$attempt" -lt 30 ] || {
+            echo "jackd did not start:" >&2; cat "$2" >&2; exit 1; }
+        sleep 10
+    done
+}
+start_server "$JACK_DEFAULT_SERVER" "$home/jackd.txt"
+jack_pid=$server_pid
+work_server="$JACK_DEFAULT_SERVER-work"
+start_server "$work_server" "$home/jackd-work.txt"
+work_jack_pid=$server_pid
 
 # Written on the server, so that the project has its block size.
 cues=0
@@ -120,29 +168,19 @@ fi
 
 oscdump -L "$osc_out" >"$home/feedback.txt" 2>&1 &
 dump_pid=$!
-HOME="$home" "$velarion" "$project" >"$home/stdout.txt" 2>"$home/stderr.txt" &
-velarion_pid=$!
 "$floor_client" &
 floor_pid=$!
 
-# Start-up is over when the project has loaded (the program says so on its
-# standard error) or the debug log has its header.
 log="$home/.config/halvendor/Velarion 2/CrashLogs/debuglog.txt"
-started() { grep -q "loadProject - done" "$home/stderr.txt" 2>/dev/null || grep -q "Log started" "$log" 2>/dev/null; }
-for _ in $(seq 1 2400); do
-    started && break
-    sleep 0.1
-done
-started || {
-    echo "Velarion did not finish opening the project in 4 minutes (a dialog waiting?); its output:" >&2
-    cat "$home/stderr.txt" >&2
-    exit 1
-}
-sleep 10
-
 snapshot() {
     for task in /proc/"$1"/task/*; do
         printf '%s %s %s\n' "${task##*/}" "$(cpu_of "$task/stat")" "$(tr ' ' '_' <"$task/comm")"
+    done | sort
+}
+# Processor time of each thread in nanoseconds, with its name.
+thread_times() {
+    for task in /proc/"$1"/task/*; do
+        printf '%s %s %s\n' "${task##*/}" "$(cut -d' ' -f1 "$task/schedstat" 2>/dev/null)" "$(tr ' ' '_' <"$task/comm")"
     done | sort
 }
 # The late cycles in jackd's log from a line on: jackd names each client that
@@ -157,44 +195,139 @@ late_since() {
         { flush() }
         END { flush(); printf "%d %d %d %d\n", vLate, fLate, vAlone, fAlone }'
 }
+rss_kb() { awk '/^VmRSS/ { print $2 }' /proc/"$1"/status 2>/dev/null; }
+# Connections of a process to the X server: its unix sockets whose peer is
+# one of the server's (bound to a path with ".X11-unix").
+x_connections() {
+    ss -xp 2>/dev/null | awk -v me="pid=$1," '
+        $5 ~ /X11-unix/ { server[$6] = 1; next }
+        index($0, me) { peer[$8] = 1 }
+        END { n = 0; for (p in peer) if (p in server) n++; print n }'
+}
+assertions() { grep -c "JUCE Assertion failure in" "$log" 2>/dev/null || true; }
+# The probe's last line of totals:
+# "probe <s> blocks <n> sound <n> silent <n> nan <n> dry <n> sound1 <n> sound2 <n>" (16 fields).
+probe_totals() { grep '^probe ' "$1" 2>/dev/null | tail -1; }
 
-clients=$(jack_lsp -s "$JACK_DEFAULT_SERVER" 2>/dev/null | sed 's/:.*//' | sort -u | tr '\n' ' ')
-velarion_client=$(echo "$clients" | tr ' ' '\n' | grep -v -e '^system$' -e '^jack_idle_client$' -e '^$' | head -1)
-[ -n "$velarion_client" ] || { echo "Velarion has no JACK client on the server (clients: $clients)" >&2; exit 1; }
-
-# Both clients between the server's capture and playback ports: a client
-# without connections gets no callback from the framework.
-for client in "$velarion_client" jack_idle_client; do
-    for n in 1 2; do
-        jack_connect -s "$JACK_DEFAULT_SERVER" "system:capture_$n" "$client:in_$n" >/dev/null 2>&1 || true
-        jack_connect -s "$JACK_DEFAULT_SERVER" "$client:out_$n" "system:playback_$n" >/dev/null 2>&1 || true
+# start_velarion: Velarion with the project; over when the project has
+# loaded (the program says so on its standard error) or the debug log has
+# its header, with velarion_client set.  $1 tells the run apart in the files.
+start_velarion() {
+    run=$1
+    HOME="$home" "$velarion" "$project" >"$home/stdout-$run.txt" 2>"$home/stderr-$run.txt" &
+    velarion_pid=$!
+    started() { grep -q "loadProject - done" "$home/stderr-$run.txt" 2>/dev/null || grep -q "Log started" "$log" 2>/dev/null; }
+    for _ in $(seq 1 2400); do
+        started && break
+        kill -0 "$velarion_pid" 2>/dev/null || break
+        sleep 0.1
     done
+    started || {
+        echo "Velarion did not finish opening the project in 4 minutes (a dialog waiting?); its output:" >&2
+        cat "$home/stderr-$run.txt" >&2
+        exit 1
+    }
+    sleep 10
+    velarion_client=
+    for _ in $(seq 1 100); do
+        clients=$(jack_lsp -s "$JACK_DEFAULT_SERVER" 2>/dev/null | sed 's/:.*//' | sort -u | tr '\n' ' ')
+        velarion_client=$(echo "$clients" | tr ' ' '\n' | grep -v -e '^system$' -e '^jack_idle_client$' \
+                          -e '^jack_show_probe$' -e '^$' | head -1)
+        [ -n "$velarion_client" ] && break
+        sleep 0.1
+    done
+    [ -n "$velarion_client" ] || { echo "Velarion has no JACK client on the server (clients: $clients)" >&2; exit 1; }
+    # Velarion's outputs also to the server's playback ports (a client
+    # without connections gets no callback from the framework).
+    for n in 1 2; do
+        jack_connect -s "$JACK_DEFAULT_SERVER" "$velarion_client:out_$n" "system:playback_$n" >/dev/null 2>&1 || true
+    done
+}
+
+# start_probe <file>: the probe on Velarion's ports; waits for its first
+# totals and stops the soak when no signal passed meanwhile.
+start_probe() {
+    "$probe_client" "$velarion_client" >"$1" 2>&1 &
+    probe_pid=$!
+    for _ in $(seq 1 300); do
+        [ -n "$(probe_totals "$1")" ] && break
+        kill -0 "$probe_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    totals=$(probe_totals "$1")
+    [ -n "$totals" ] || { echo "the probe gave no totals:" >&2; cat "$1" >&2; exit 1; }
+    [ "$(echo "$totals" | awk '{ print $6 }')" -gt 0 ] || {
+        echo "no signal passes from Velarion's inputs to its outputs (the show has no audio patch?): $totals" >&2
+        exit 1
+    }
+}
+
+start_velarion first
+# The bare client between the server's capture and playback ports.
+for n in 1 2; do
+    jack_connect -s "$JACK_DEFAULT_SERVER" "system:capture_$n" "jack_idle_client:in_$n" >/dev/null 2>&1 || true
+    jack_connect -s "$JACK_DEFAULT_SERVER" "jack_idle_client:out_$n" "system:playback_$n" >/dev/null 2>&1 || true
 done
-connected=$(jack_lsp -s "$JACK_DEFAULT_SERVER" -c "$velarion_client:out_1" 2>/dev/null | grep -c "system:playback" || true)
-[ "$connected" -gt 0 ] || { echo "Velarion's outputs could not be connected ($(jack_lsp -s "$JACK_DEFAULT_SERVER" | tr '\n' ' '))" >&2; exit 1; }
+start_probe "$home/probe.txt"
+
+# Velarion's audio thread (the busiest of its threads other than the main
+# one and the graph's workers) and its processor time per cycle, measured
+# over 20 s; the equal-work client burns that much on its own server.
+cycles_per_second=375 # 48 kHz / 128
+thread_times "$velarion_pid" >"$home/times-before"
+sleep 20
+thread_times "$velarion_pid" >"$home/times-after"
+audio_thread=$(join "$home/times-before" "$home/times-after" | awk -v main="$velarion_pid" '
+    $1 != main && $3 !~ /^AudioProcessing/ { d = $4 - $2; if (d > best) { best = d; tid = $1 } }
+    END { print tid }')
+work_us=$(join "$home/times-before" "$home/times-after" | awk -v t="$audio_thread" -v c="$cycles_per_second" '
+    $1 == t { printf "%.1f", ($4 - $2) / 1000 / 20 / c }')
+workers_us=$(join "$home/times-before" "$home/times-after" | awk -v c="$cycles_per_second" '
+    $3 ~ /^AudioProcessing/ { d += $4 - $2 } END { printf "%.1f", d / 1000 / 20 / c }')
+JACK_DEFAULT_SERVER="$work_server" "$work_client" "$work_us" &
+work_pid=$!
 sleep 5
 
 seconds=$((minutes * 60))
 log_start=$(wc -l <"$home/jackd.txt")
+work_log_start=$(wc -l <"$home/jackd-work.txt")
 snapshot "$velarion_pid" >"$home/velarion-before"
 snapshot "$floor_pid" >"$home/floor-before"
+thread_times "$velarion_pid" >"$home/times-before"
 feedback_start=$(wc -l <"$home/feedback.txt")
+probe_start=$(probe_totals "$home/probe.txt")
+assertions_start=$(assertions)
 
 # The show: cue n of the list (counted from 0, going round) fired by OSC
 # when the count of cues fired is even, by its trigger note (40 + n on
 # channel 1, then its note-off) when it is odd; the list has an even number
 # of cues, so its first cue, which "Fire Next Cue" fires after the last, is
-# always fired by OSC.
+# always fired by OSC.  Memory and X connections every 30 s.
+# When Velarion's late cycles come, against the times the cues were fired.
+tail --pid="$velarion_pid" -n 0 -f "$home/jackd.txt" | while IFS= read -r line; do
+    case $line in *"client = $velarion_client was not finished"*) date +%s.%N ;; esac
+done >"$home/late-times.txt" &
+: >"$home/cue-times.txt"
 exec 9<>"$pedal"
 fired=0
 by_osc=0
 by_midi=0
 start=$(date +%s)
+next_sample=$start
+: >"$home/samples.txt"
+sample() {
+    now=$(date +%s)
+    [ "$now" -ge "$next_sample" ] || return 0
+    printf '%s %s %s\n' $((now - start)) "$(rss_kb "$velarion_pid")" "$(x_connections "$velarion_pid")" >>"$home/samples.txt"
+    next_sample=$((next_sample + 30))
+}
 while :; do
+    sample
     wait_ms=$(shuf -i 2000-5000 -n 1)
     [ $(($(date +%s) + wait_ms / 1000 + 1)) -lt $((start + seconds)) ] || break
     sleep "$((wait_ms / 1000)).$(printf '%03d' $((wait_ms % 1000)))"
     [ "$cues" -gt 0 ] || continue
+    date +%s.%N >>"$home/cue-times.txt"
     if [ $((fired % 2)) -eq 0 ]; then
         oscsend localhost "$osc_in" /Command/CueLists/FireNextCue && by_osc=$((by_osc + 1))
     else
@@ -208,16 +341,27 @@ left=$((start + seconds - $(date +%s)))
 exec 9>&-
 
 kill -0 "$velarion_pid" 2>/dev/null || { echo "Velarion ended during the soak" >&2; exit 1; }
+next_sample=0
+sample
 snapshot "$velarion_pid" >"$home/velarion-after"
 snapshot "$floor_pid" >"$home/floor-after"
+thread_times "$velarion_pid" >"$home/times-after"
 late=$(late_since "$log_start")
+work_late=$(tail -n +"$((work_log_start + 1))" "$home/jackd-work.txt" | grep -c "client = jack_work_client was not finished" || true)
+stop_process "$probe_pid"
+probe_pid=
+probe_end=$(probe_totals "$home/probe.txt")
+assertions_end=$(assertions)
+soak_us=$(join "$home/times-before" "$home/times-after" | awk -v t="$audio_thread" -v c="$cycles_per_second" -v s="$seconds" '
+    $1 == t { printf "%.1f", ($4 - $2) / 1000 / s / c }')
 
 busiest() {
     join "$home/$1-before" "$home/$1-after" | awk -v t="$ticks" -v s="$seconds" \
         '{ used = 100 * ($4 - $2) / t / s; if (used > 0.05) printf "    %6.2f %% %s (%s)\n", used, $3, $1 }' | sort -rn | head -5
 }
 
-echo "show soak: $minutes min on a JACK dummy server at 48 kHz / 128 frames ($scheduling), project $(basename "$project")"
+load=$(cut -d' ' -f1-3 /proc/loadavg)
+echo "show soak: $minutes min on a JACK dummy server at 48 kHz / 128 frames ($scheduling), project $(basename "$project"); load average at the end $load"
 if [ "$cues" -gt 0 ]; then
     # The gain cues among the cues fired, and the feedback values that tell
     # of them (chain 1's output gain x 0.25, see bench/show_project.cpp),
@@ -236,23 +380,94 @@ if [ "$cues" -gt 0 ]; then
         END { print heard + 0 }')
     echo "cues fired: $fired ($by_osc by OSC, $by_midi by MIDI), of them $gain_cues gain cues; gain cues heard back as OSC feedback: $heard"
 fi
+echo "the outputs, blocks of 128 frames on both channels ($probe_client):"
+echo "$probe_start $probe_end" | awk '{
+    b = $20 - $4; printf "  %d blocks: %d sound (%d on channel 1, %d on channel 2), %d exact silence, %d with NaN or infinity, %d the dry input\n",
+        b, $22 - $6, $30 - $14, $32 - $16, $24 - $8, $26 - $10, $28 - $12
+    printf "  (a cycle in which Velarion is late is heard as silence on both channels)\n"
+    printf "target no NaN and no dry block: %s\n", (($26 - $10) + ($28 - $12) == 0 ? "met" : "MISSED") }'
 echo "late cycles jackd named (JackEngine::XRun ... was not finished):"
-echo "$late" | awk -v s="$seconds" -v c="$velarion_client" '{
+echo "$late $work_late" | awk -v s="$seconds" -v c="$velarion_client" -v w="$work_us" '{
     printf "  Velarion (client %s): %d, %.3f a second; %d cycles in which only Velarion was named\n", c, $1, $1 / s, $3
     printf "  the bare client on the same server: %d, %.3f a second; %d cycles in which only it was named\n", $2, $2 / s, $4
-    printf "target Velarion late no more often than the bare client: %s\n", $1 <= $2 ? "met" : "MISSED" }'
+    printf "  the equal-work client (%s us of work a cycle) on a server of its own: %d, %.3f a second\n", w, $5, $5 / s
+    printf "target Velarion late no more often than the equal-work client: %s\n", ($1 <= $5 ? "met" : "MISSED") }'
+if [ "$cues" -gt 0 ]; then
+    # Cues come 2 s apart at least, so the seconds after them do not overlap.
+    awk -v s="$seconds" 'FNR == NR { cue[++n] = $1; next }
+        { late = $1; near = 0; for (i = 1; i <= n; i++) if (late >= cue[i] && late < cue[i] + 1) near = 1
+          if (near) after++; else other++ }
+        END { printf "  of Velarion'"'"'s, in the second after a cue was fired: %d, %.3f a second (%d s); the rest: %d, %.3f a second\n",
+                  after, (n > 0 ? after / n : 0), n, other, (s > n ? other / (s - n) : 0) }' \
+        "$home/cue-times.txt" "$home/late-times.txt"
+fi
+echo "Velarion's audio thread ($audio_thread): $work_us us of processor time a cycle before the soak, $soak_us during it;" \
+     "the graph's workers together $workers_us us a cycle before it"
 echo "busiest threads of Velarion (share of one core):"
 busiest velarion
 echo "busiest threads of the bare client:"
 busiest floor
+echo "Velarion's memory (resident) and X connections, every 30 s:"
+awk '{ if (NR == 1) { t0 = $1; m0 = $2 } if ($2 > peak) peak = $2; if (NR == 1 || $3 > xmax) xmax = $3
+       if (NR == 1) x0 = $3; t = $1; m = $2; x = $3; n = NR }
+     END { if (n == 0) exit
+           printf "  memory %.1f MB at the start, %.1f MB at the end, %.1f MB at most; growth %.1f MB an hour\n",
+               m0 / 1024, m / 1024, peak / 1024, (t > t0 ? (m - m0) / 1024 * 3600 / (t - t0) : 0)
+           printf "  X connections %d at the start, %d at the end, %d at most\n", x0, x, xmax }' "$home/samples.txt"
+echo "JUCE assertions in the debug log: $((assertions_end - assertions_start)) during the soak, $assertions_end since the start; where:"
+grep -o "JUCE Assertion failure in [^ ]*" "$log" 2>/dev/null | sort | uniq -c | sort -rn | head -10 | sed 's/^/    /'
 
-# The cues changed the project: the program may ask whether to save it, so
-# it is given a while to end and then ended.
-kill -TERM "$velarion_pid"
-for _ in $(seq 1 100); do
-    kill -0 "$velarion_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -KILL "$velarion_pid" 2>/dev/null || true
-wait "$velarion_pid" || true
-velarion_pid=
+# The show saved and opened again: it loads, and the signal passes as
+# before.  A project of one's own is not saved, only opened again.
+if [ "$cues" -gt 0 ]; then
+    before=$(stat -c %Y "$project")
+    sleep 1
+    oscsend localhost "$osc_in" /Command/Project/SaveProject
+    for _ in $(seq 1 100); do
+        [ "$(stat -c %Y "$project")" != "$before" ] && break
+        sleep 0.1
+    done
+    [ "$(stat -c %Y "$project")" != "$before" ] && saved=saved || saved="NOT SAVED"
+else
+    saved="not saved (a project of one's own)"
+fi
+
+# The cues changed the project: unless it was saved the program may ask
+# whether to save it, so it is given a while to end and then ended.
+quit_velarion() {
+    kill -TERM "$velarion_pid"
+    for _ in $(seq 1 100); do
+        kill -0 "$velarion_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$velarion_pid" 2>/dev/null; then
+        quit="did not end within 10 s of SIGTERM"
+        kill -KILL "$velarion_pid" 2>/dev/null || true
+    else
+        quit="ended on SIGTERM"
+    fi
+    wait "$velarion_pid" || true
+    velarion_pid=
+}
+quit_velarion
+first_quit=$quit
+
+# The debug log of the first run is kept aside; the second run writes its own.
+[ -f "$log" ] && mv "$log" "$home/debuglog-first.txt"
+assertions_start=$(assertions)
+start_velarion reopened
+start_probe "$home/probe-reopened.txt"
+reopened_start=$(probe_totals "$home/probe-reopened.txt")
+sleep 20
+stop_process "$probe_pid"
+probe_pid=
+reopened_end=$(probe_totals "$home/probe-reopened.txt")
+errors=$(grep -ci "error\|could not\|missing" "$home/stderr-reopened.txt" || true)
+echo "the show, $saved, quit ($first_quit), opened again: loaded, $errors lines of errors or missing plug-ins on its standard error;" \
+     "JUCE assertions while it opened and played: $(($(assertions) - assertions_start))"
+echo "$reopened_start $reopened_end" | awk '{
+    b = $20 - $4; printf "  its outputs over 20 s: %d blocks: %d sound (%d on channel 1, %d on channel 2), %d exact silence, %d with NaN or infinity, %d the dry input\n",
+        b, $22 - $6, $30 - $14, $32 - $16, $24 - $8, $26 - $10, $28 - $12
+    printf "target the reopened show plays on both channels (99 %% of the blocks at least): %s\n", (b > 0 && $30 - $14 >= 0.99 * b / 2 && $32 - $16 >= 0.99 * b / 2 ? "met" : "MISSED") }'
+quit_velarion
+echo "  then quit: $quit"

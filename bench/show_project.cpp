@@ -1,5 +1,6 @@
 // Writes the show project that bench/show-soak.sh plays: six chains
-// between the hardware inputs and outputs (stereo), and 21 plug-in slots
+// patched between the hardware inputs and outputs (stereo: capture 1 and 2
+// into each chain, each chain to playback 1 and 2), and 21 plug-in slots
 // dealt over them in turns (4, 4, 4, 3, 3, 3), the given plug-in files taken
 // in turn.  Any VST (.so) or VST3 (.vst3) file will do; the script gives
 // Debian's where they are installed, else the test plug-ins.
@@ -18,6 +19,10 @@
 //
 // With --home, the plug-ins are also added to the known-plug-in list of the
 // program run with that home folder, where it finds a project's plug-ins.
+//
+// The patch needs the device's channels: it runs on a JACK server
+// (JACK_DEFAULT_SERVER) with 2 capture and 2 playback ports, and writes no
+// project without one.
 //
 //     show_project <project.rack2> [--osc <receiving port> <feedback port>] [--home <folder>]
 //                  <plug-in file>...
@@ -233,20 +238,49 @@ int main (int argc, char** argv)
                 dataModule->getPluginManager().getKnownList().addType (*type);
         }
 
-        auto& chains = dataModule->getAudioCore()->getChainManager();
+        // The device first: the hardware nodes have as many channels as the
+        // device has, and none before it runs, so the patch below needs it.
+        // The project keeps the block size it was written with; written on
+        // the JACK server that will play it (JACK_DEFAULT_SERVER), it opens
+        // without asking about a different one.
+        auto* core = dataModule->getAudioCore();
+        core->initialise (2, 2, nullptr, false);
+        for (auto* type : core->getAvailableDeviceTypes())
+            if (type->getTypeName() == "JACK")
+                type->scanForDevices();
+        core->setCurrentAudioDeviceType ("JACK", true);
+
         auto* router = dataModule->getRouter();
+        const auto hardwareChannels = [router] {
+            auto* in = router->getNodeForId (Router::hardwareInputNodeId);
+            auto* out = router->getNodeForId (Router::hardwareOutputNodeId);
+            return juce::jmin (in != nullptr ? in->getProcessor()->getTotalNumOutputChannels() : 0,
+                               out != nullptr ? out->getProcessor()->getTotalNumInputChannels() : 0);
+        };
+        // JACK may report the device's connections a cycle after it opened,
+        // and the device then restarts with its channels.
+        for (int wait = 0; wait < 100 && hardwareChannels() < 2; ++wait)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        auto& chains = core->getChainManager();
         juce::Array<ProcessorChain*> made;
-        for (int c = 0; c < numChains && ! descriptions.isEmpty(); ++c)
+        int refused = 0;
+        for (int c = 0; c < numChains && ! descriptions.isEmpty() && hardwareChannels() >= 2; ++c)
         {
             auto* chain = chains.createChain ("Chain " + juce::String (c + 1), {}, false, {}, false);
             const auto node = (juce::uint32) chain->getProcessorId();
             for (int ch = 0; ch < 2; ++ch)
             {
-                router->addConnection (Router::hardwareInputNodeId, node, ch, ch, 0);
-                router->addConnection (node, Router::hardwareOutputNodeId, ch, ch, 0);
+                refused += router->addConnection (Router::hardwareInputNodeId, node, ch, ch, 0) ? 0 : 1;
+                refused += router->addConnection (node, Router::hardwareOutputNodeId, ch, ch, 0) ? 0 : 1;
             }
             made.add (chain);
         }
+        if (hardwareChannels() < 2)
+            std::fprintf (stderr, "show_project: the audio device has fewer than 2 inputs and 2 outputs "
+                                  "(a JACK server with 2 capture and 2 playback ports must run)\n");
+        else if (refused > 0)
+            std::fprintf (stderr, "show_project: %d connections of the audio patch were refused\n", refused);
 
         int loaded = 0;
         juce::Array<PluginContainer*> slots;
@@ -266,16 +300,6 @@ int main (int argc, char** argv)
             }
         }
 
-        // The project keeps the block size it was written with; written on
-        // the JACK server that will play it (JACK_DEFAULT_SERVER), when one
-        // runs, it opens without asking about a different one.
-        auto* core = dataModule->getAudioCore();
-        core->initialise (2, 2, nullptr, false);
-        for (auto* type : core->getAvailableDeviceTypes())
-            if (type->getTypeName() == "JACK")
-                type->scanForDevices();
-        core->setCurrentAudioDeviceType ("JACK", true);
-
         auto globalSnapshots = std::make_unique<GlobalSnapshotList> (dataModule.get(), nullptr);
         dataModule->setGlobalSnapshotList (globalSnapshots.get());
         if (oscInPort > 0 && ! made.isEmpty() && ! slots.isEmpty())
@@ -284,15 +308,15 @@ int main (int argc, char** argv)
         const auto written = dataModule->getProject().writeProjectFile (projectFile, false);
         if (programHome != nullptr)
             dataModule->getPluginManager().saveKnownPluginList();
-        if (made.isEmpty() || loaded == 0 || ! written.wasOk())
+        if (made.isEmpty() || loaded == 0 || refused > 0 || ! written.wasOk())
         {
             std::fprintf (stderr, "show_project: no project written (%s)\n", written.getErrorMessage().toRawUTF8());
             status = 1;
         }
         else
         {
-            std::printf ("show_project: %s: %d chains, %d plug-in slots\n", projectFile.getFullPathName().toRawUTF8(),
-                         made.size(), loaded);
+            std::printf ("show_project: %s: %d chains between the inputs and outputs, %d plug-in slots\n",
+                         projectFile.getFullPathName().toRawUTF8(), made.size(), loaded);
         }
 
         // The controllers stop listening to the global snapshots before they go.

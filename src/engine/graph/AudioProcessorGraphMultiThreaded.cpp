@@ -42,6 +42,17 @@ void AudioProcessorGraphMultiThreaded::Node::useOwnSamples() noexcept
         channels[ch] = samples + (size_t) ch * (size_t) capacity;
 }
 
+void AudioProcessorGraphMultiThreaded::Node::renderSilence (int numSamples) noexcept
+{
+    if (channels != nullptr)
+    {
+        useOwnSamples();
+        for (int ch = 0; ch < numChannels; ++ch)
+            juce::FloatVectorOperations::clear (channels[ch], juce::jmin (numSamples, capacity));
+    }
+    midiBuffer.clear();
+}
+
 //==============================================================================
 AudioProcessorGraphMultiThreaded::AudioProcessorGraphMultiThreaded()
 {

@@ -180,6 +180,11 @@ public:
         /** Points every channel at the node's own samples. */
         void useOwnSamples() noexcept;
 
+        /** A block the node does not render (it is not prepared): its
+            destinations read silence and no MIDI, never what it played
+            before. */
+        void renderSilence (int numSamples) noexcept;
+
         // Counted up by the renderers of this node's sources; set back to 0
         // by its own renderer once it has seen them all.
         alignas (64) std::atomic<int> readyInputs { 0 };

@@ -500,8 +500,8 @@ int AudioProcessorGraphMultiThreaded::runClaimedJob (Node& node, juce::uint32 bl
 
     if (node.prepared.load (std::memory_order_acquire))
         renderNode (node);
-    else if (node.channels != nullptr)
-        node.useOwnSamples(); // its destinations read its own (old) samples
+    else
+        node.renderSilence (currentNumSamples);
 
     int newlyReady = 0;
     for (auto* destination : node.destinations)
@@ -786,8 +786,8 @@ void AudioProcessorGraphMultiThreaded::renderInOrder (DSPjobQueue& queue) noexce
 
         if (node.prepared.load (std::memory_order_acquire))
             renderNode (node);
-        else if (node.channels != nullptr)
-            node.useOwnSamples(); // its destinations read its own (old) samples
+        else
+            node.renderSilence (currentNumSamples);
     }
 
     queue.doneCount.store (numJobs, std::memory_order_relaxed);

@@ -80,9 +80,7 @@ void GraphProcessor::audioDeviceIOCallbackWithContext (const float* const* input
     // prepared for the announced size, so the block is played in slices.
     if (numInputs > maxChunkChannels || numOutputs > maxChunkChannels)
     {
-        for (int ch = 0; ch < numOutputs; ++ch)
-            if (outputs[ch] != nullptr)
-                juce::FloatVectorOperations::clear (outputs[ch], numSamples);
+        silence (outputs, numOutputs, numSamples);
         return;
     }
 
@@ -114,8 +112,42 @@ void GraphProcessor::renderSlice (const float* const* inputs, int numInputs, flo
 {
     const auto transport = takeBlockTransport();
 
-    juce::AudioProcessorPlayer::audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs,
-                                                                  numSamples, context);
+    // The device's output buffers hold nothing but what the graph rendered,
+    // or silence, at every moment of the block: on a server that does not
+    // wait for a late client, the next client may read them while this
+    // block is still being rendered.  So the player and the graph work in
+    // buffers of their own (the player would otherwise copy the inputs into
+    // the output buffers and let the graph render there), and the outputs
+    // are silent until the rendered block is copied in.  The inputs are
+    // copied first, as an input may share its buffer with an output.
+    const juce::SpinLock::ScopedTryLockType scratch (scratchLock);
+
+    if (! scratch.isLocked() || numSamples > inputScratch.getNumSamples()
+        || numInputs > inputScratch.getNumChannels() || numOutputs > outputScratch.getNumChannels())
+    {
+        silence (outputs, numOutputs, numSamples);
+    }
+    else
+    {
+        for (int ch = 0; ch < numInputs; ++ch)
+        {
+            if (inputs[ch] != nullptr)
+                juce::FloatVectorOperations::copy (inputScratch.getWritePointer (ch), inputs[ch], numSamples);
+            else
+                juce::FloatVectorOperations::clear (inputScratch.getWritePointer (ch), numSamples);
+        }
+
+        silence (outputs, numOutputs, numSamples);
+
+        juce::AudioProcessorPlayer::audioDeviceIOCallbackWithContext (inputScratch.getArrayOfReadPointers(),
+                                                                      numInputs,
+                                                                      outputScratch.getArrayOfWritePointers(),
+                                                                      numOutputs, numSamples, context);
+
+        for (int ch = 0; ch < numOutputs; ++ch)
+            if (outputs[ch] != nullptr)
+                juce::FloatVectorOperations::copy (outputs[ch], outputScratch.getReadPointer (ch), numSamples);
+    }
 
     if (transport.playing)
     {
@@ -123,6 +155,13 @@ void GraphProcessor::renderSlice (const float* const* inputs, int numInputs, flo
         auto expected = transport.position;
         position.compare_exchange_strong (expected, transport.position + numSamples);
     }
+}
+
+void GraphProcessor::silence (float* const* outputs, int numOutputs, int numSamples) noexcept
+{
+    for (int ch = 0; ch < numOutputs; ++ch)
+        if (outputs[ch] != nullptr)
+            juce::FloatVectorOperations::clear (outputs[ch], numSamples);
 }
 
 GraphProcessor::Transport GraphProcessor::takeBlockTransport() noexcept
@@ -174,6 +213,15 @@ void GraphProcessor::audioDeviceAboutToStart (juce::AudioIODevice* device)
     {
         setSampleRate (device->getCurrentSampleRate());
         deviceBlockSize.store (device->getCurrentBufferSizeSamples());
+
+        // The player's own buffers, for blocks (or slices) of the announced
+        // size on the device's active channels.
+        const int size = juce::jmax (1, device->getCurrentBufferSizeSamples());
+        const int ins = juce::jlimit (1, maxChunkChannels, device->getActiveInputChannels().countNumberOfSetBits());
+        const int outs = juce::jlimit (1, maxChunkChannels, device->getActiveOutputChannels().countNumberOfSetBits());
+        const juce::SpinLock::ScopedLockType scratch (scratchLock);
+        inputScratch.setSize (ins, size, false, false, true);
+        outputScratch.setSize (outs, size, false, false, true);
     }
 
     // The callback does not run yet: the first block's fallback, should a

@@ -28,8 +28,11 @@ class MidiHandler;
       position.  While playing, the position advances by the block's length
       afterwards, unless it was moved (a reset) during the block.  Device
       blocks longer than the device announced are played in slices of the
-      announced size, each with its own position.  Nothing here allocates or
-      waits, apart from the player's and the graph's own callback locks.
+      announced size, each with its own position.  The graph renders in
+      the player's own buffers: the device's outputs carry the rendered
+      block or silence, never the input, also while a late block is being
+      rendered.  Nothing here allocates or waits, apart from the player's
+      and the graph's own callback locks.
     - MIDI thread of the clock device: handleMidiMessage (start, continue,
       stop and clock ticks while sync is on).  The measured clock tempo is
       stored atomically without the play-head lock and without a change
@@ -193,6 +196,7 @@ private:
 
     void renderSlice (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
                       int numSamples, const juce::AudioIODeviceCallbackContext& context);
+    static void silence (float* const* outputs, int numOutputs, int numSamples) noexcept;
     Transport takeBlockTransport() noexcept;
     Transport readLiveTransport() const noexcept;
     static PositionInfo makePositionInfo (const Transport& transport);
@@ -226,6 +230,10 @@ private:
     std::atomic<int> deviceBlockSize { 0 };
     const float* sliceInputs[maxChunkChannels] {};
     float* sliceOutputs[maxChunkChannels] {};
+    // The buffers the graph renders in (sized when a device starts, under
+    // the lock; the callback only tries it, and plays silence meanwhile).
+    juce::SpinLock scratchLock;
+    juce::AudioBuffer<float> inputScratch, outputScratch;
 
     std::atomic<bool> deviceStopPending { false };
 

@@ -463,11 +463,14 @@ TEST_F (GraphTest, UnpreparedNodeIsSkippedButReleasesItsDestinations)
     rig.graph.rebuildRenderingOrder();
     EXPECT_EQ (samplesOf (rig.render (rig.constant (1.0f)), 0), std::vector<float> (64, 4.0f));
 
+    // Its destination hears silence from it (0 + 2), not its last block
+    // again (2 + 2), for as long as it is being prepared.
     rig.graph.unprepareNode (91);
     EXPECT_EQ (first->releaseCalls.load(), 1);
-    rig.render (rig.constant (1.0f));
+    for (int block = 0; block < 2; ++block)
+        EXPECT_EQ (samplesOf (rig.render (rig.constant (1.0f)), 0), std::vector<float> (64, 2.0f));
     EXPECT_EQ (first->blocksProcessed.load(), 1);
-    EXPECT_EQ (second->blocksProcessed.load(), 2);
+    EXPECT_EQ (second->blocksProcessed.load(), 3);
 
     rig.graph.rebuildRenderingOrder(); // prepares it again
     EXPECT_EQ (first->prepareCalls.load(), 2);

@@ -111,14 +111,17 @@ bool JackDummyServer::start (int sampleRate, int blockSize, int numCapturePorts,
     const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds (120);
     for (;;)
     {
-        // Synchronous: a cycle waits for every client (up to 10 s) instead
-        // of playing a late client's output of the cycle before, so a
-        // loaded machine makes cycles late, never a block lost or repeated.
-        if (run ({ "jackd", "--no-realtime", "--sync", "-t", "10000", "-n", name, "-d", "dummy", "-r",
-                   std::to_string (sampleRate), "-p",
-                   std::to_string (blockSize), "-C", std::to_string (numCapturePorts), "-P",
-                   std::to_string (numPlaybackPorts) },
-                 &pid, true)
+        // Synchronous unless the test asks otherwise: a cycle waits for
+        // every client (up to 10 s) instead of playing a late client's
+        // output of the cycle before, so a loaded machine makes cycles
+        // late, never a block lost or repeated.
+        std::vector<std::string> args { "jackd", "--no-realtime" };
+        if (synchronous)
+            args.insert (args.end(), { "--sync", "-t", "10000" });
+        args.insert (args.end(), { "-n", name, "-d", "dummy", "-r", std::to_string (sampleRate), "-p",
+                                   std::to_string (blockSize), "-C", std::to_string (numCapturePorts), "-P",
+                                   std::to_string (numPlaybackPorts) });
+        if (run (args, &pid, true)
             != 0)
         {
             error = "jackd could not be started (is jackd2 installed?)";

@@ -28,6 +28,12 @@ public:
     JackDummyServer();
     ~JackDummyServer();
 
+    /** An asynchronous server (set before start) runs its cycles on time
+        and never waits for a late client: what a stage's server does, and
+        what a reader of the program's outputs then sees of a late block.
+        The default is synchronous (see start). */
+    void setSynchronous (bool shouldWaitForClients) noexcept { synchronous = shouldWaitForClients; }
+
     /** Starts the server, with that many capture and playback ports, and
         waits until it takes clients; false (with the reason in getError)
         when it could not be started within 120 s. */
@@ -62,4 +68,5 @@ private:
     std::string name, error;
     pid_t pid = -1;
     int lockFile = -1;
+    bool synchronous = true;
 };

@@ -1,0 +1,88 @@
+// The equal-work client of bench/show-soak.sh: a plain JACK client that
+// copies two inputs to two outputs and, every cycle, keeps its process
+// thread busy for a given time of processor work (measured on the thread's
+// own clock, so that time it is preempted does not count).  Run on a server
+// of its own with the settings of the program's, with the processor time
+// per cycle that the program's audio thread was measured to take, it shows
+// how often a client doing that much work per cycle is late on this
+// machine, whatever the work is.
+//
+//     jack_work_client <microseconds of work per cycle> [client name]
+#include <jack/jack.h>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <unistd.h>
+
+namespace
+{
+jack_port_t* inputs[2] {};
+jack_port_t* outputs[2] {};
+long long workNs = 0;
+volatile std::sig_atomic_t stopped = 0;
+volatile double sink = 0.0;
+
+long long threadCpuNs()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (long long) now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+int process (jack_nframes_t frames, void*)
+{
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto* in = static_cast<const float*> (jack_port_get_buffer (inputs[channel], frames));
+        auto* out = static_cast<float*> (jack_port_get_buffer (outputs[channel], frames));
+        std::memcpy (out, in, frames * sizeof (float));
+    }
+
+    const long long until = threadCpuNs() + workNs;
+    double x = sink;
+    while (threadCpuNs() < until)
+        for (int i = 0; i < 64; ++i)
+            x = x * 0.999999 + 1.0e-9;
+    sink = x;
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::fprintf (stderr, "usage: jack_work_client <microseconds of work per cycle> [client name]\n");
+        return 2;
+    }
+    workNs = (long long) (std::atof (argv[1]) * 1000.0);
+    const char* name = argc > 2 ? argv[2] : "jack_work_client";
+
+    auto* client = jack_client_open (name, JackNoStartServer, nullptr);
+    if (client == nullptr)
+    {
+        std::fprintf (stderr, "no JACK server\n");
+        return 1;
+    }
+
+    const char* inNames[] = { "in_1", "in_2" };
+    const char* outNames[] = { "out_1", "out_2" };
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        inputs[channel] = jack_port_register (client, inNames[channel], JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        outputs[channel] = jack_port_register (client, outNames[channel], JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    }
+    jack_set_process_callback (client, process, nullptr);
+    if (jack_activate (client) != 0)
+        return 1;
+
+    std::signal (SIGTERM, [] (int) { stopped = 1; });
+    std::signal (SIGINT, [] (int) { stopped = 1; });
+    while (stopped == 0)
+        pause();
+
+    jack_client_close (client);
+    return 0;
+}
