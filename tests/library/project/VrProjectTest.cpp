@@ -761,6 +761,60 @@ TEST_F (VrProjectTest, AMissingPluginIsToldOnceWithWhyItDidNotLoad)
     }
 }
 
+// Some plug-ins set themselves back to their defaults when they are
+// prepared.  Their stored state still comes back however they are loaded:
+// from a chain file, and in a project on their own and inside a chain.
+// (The VST2 copy: a VST3 host hands values written before the preparation
+// to the plug-in again with its first block.)
+TEST_F (VrProjectTest, PluginsThatResetWhenPreparedKeepTheirStoredState)
+{
+    juce::AudioPluginFormatManager formats;
+    PluginFormatList::addFormatsTo (formats);
+    const auto vstGain = TestPlugins::describe (formats, PluginFormatList::vstIndex, "VelarionTestGain");
+    ASSERT_NE (vstGain, nullptr);
+    rig->dataModule->getPluginManager().getKnownList().addType (*vstGain);
+
+    auto& slots = rig->dataModule->getPluginSlots();
+    auto* alone = slots.addPlugin (*vstGain, true, nullptr);
+    auto* chain = rig->core->getChainManager().createChain ("Pads", {}, false, {}, false);
+    ASSERT_NE (chain, nullptr);
+    auto* inChain = slots.addPlugin (*vstGain, false, chain);
+    ASSERT_NE (alone, nullptr);
+    ASSERT_NE (inChain, nullptr);
+    chain->addPlugin (inChain, -1);
+    rig->render();
+
+    for (auto* slot : { alone, inChain })
+    {
+        auto* reset = TestPlugins::findParameter (*slot->getPlugin(), "Reset on prepare");
+        ASSERT_NE (reset, nullptr);
+        reset->setValueNotifyingHost (1.0f);
+        ProjectTestRig::setGain (slot, 0.37f);
+    }
+
+    const auto gains = [this]
+    {
+        rig->render();
+        std::vector<float> result;
+        for (auto* slot : rig->dataModule->getPluginManager().getLoadedPlugins())
+            result.push_back (std::round (ProjectTestRig::gainOf (slot) * 100.0f) / 100.0f);
+        return result;
+    };
+    ASSERT_EQ (gains(), std::vector<float> ({ 0.37f, 0.37f }));
+
+    const auto chainFile = folder.getChildFile ("Pads.chain");
+    auto& chains = rig->core->getChainManager();
+    ASSERT_TRUE (chains.saveChainToFile (chain, chainFile).wasOk());
+    ASSERT_TRUE (chains.loadChainFromFile (chain, chainFile).wasOk());
+    EXPECT_EQ (gains(), std::vector<float> ({ 0.37f, 0.37f })) << "a chain file";
+
+    const auto file = saveAs ("Pads");
+    project->newProject();
+    ASSERT_TRUE (project->closeProject (false, file, false));
+    EXPECT_EQ (prompts.getNumPending(), 0);
+    EXPECT_EQ (gains(), std::vector<float> ({ 0.37f, 0.37f })) << "a project";
+}
+
 // A path that is not a regular file (a FIFO, a device) is refused with a
 // message before anything opens it: opening a FIFO waits for a writer, and
 // on the message thread that waited for good.  The same for the Project
