@@ -43,15 +43,7 @@ juce::String ScanMaster::getScanLockName()
 
 juce::FileSearchPath ScanMaster::getDefaultFolders (juce::AudioPluginFormat& format)
 {
-    auto folders = format.getDefaultLocationsToSearch();
-
-    // JUCE leaves out the folders where Debian and many Linux plug-ins put
-    // their VST2 plug-ins; a VST_PATH of the user's is taken as it stands.
-    if (format.getName() == juce::VSTPluginFormat::getFormatName()
-        && juce::SystemStats::getEnvironmentVariable ("VST_PATH", {}).isEmpty())
-        folders = juce::FileSearchPath (folders.toString() + ";/usr/lib/lxvst;/usr/local/lib/lxvst;~/.lxvst");
-
-    return folders;
+    return PluginFormatList::getDefaultFolders (format);
 }
 
 juce::StringArray ScanMaster::findFilesToScan (juce::AudioPluginFormat& format, const juce::FileSearchPath& path)

@@ -33,7 +33,7 @@ class ScanMaster : public juce::Timer, public juce::ChangeBroadcaster
 {
 public:
     static constexpr const char* failedPluginListKey = "FailedPluginList";
-    static constexpr const char* lastScanPathKeyPrefix = "lastPluginScanPath_";
+    static constexpr const char* lastScanPathKeyPrefix = KnownPluginsFile::lastScanPathKeyPrefix;
     static constexpr const char* folderDialogTitle = "Select folders to scan...";
 
     /** The name of the inter-process lock of the scans that use this

@@ -3,7 +3,11 @@
 //
 //   VelarionTestGain       stereo gain: one parameter "Gain" (linear, 0..1,
 //                          default 1), an editor, three programs
-//                          ("Unity" 1.0, "Half" 0.5, "Quiet" 0.25)
+//                          ("Unity" 1.0, "Half" 0.5, "Quiet" 0.25); for
+//                          tests a second parameter "Reset on prepare"
+//                          (off by default): while on, every preparation
+//                          sets the plug-in back to its first program and
+//                          a gain of 1, as some plug-ins do
 //   VelarionTestTranspose  passes audio; moves every note up 12 semitones
 //   VelarionTestLatency    delays audio by 441 samples and reports it
 //   VelarionTestSynth      no audio input; a sine tone of the last note held
@@ -216,6 +220,9 @@ public:
             gain = new juce::AudioParameterFloat (juce::ParameterID { "gain", 1 }, "Gain",
                                                   juce::NormalisableRange<float> (0.0f, 1.0f), 1.0f);
             addParameter (gain);
+            resetOnPrepare = new juce::AudioParameterBool (juce::ParameterID { "resetOnPrepare", 1 },
+                                                           "Reset on prepare", false);
+            addParameter (resetOnPrepare);
         }
         if (variant == Variant::latency)
             setLatencySamples (fixedLatency);
@@ -260,6 +267,11 @@ public:
         midiScratch.ensureSize ((size_t) juce::jmax (256, maxBlock) * 8);
         noteHeld = -1;
         phase = 0.0;
+        if (resetOnPrepare != nullptr && resetOnPrepare->get())
+        {
+            currentProgram = 0;
+            gain->setValueNotifyingHost (gain->convertTo0to1 (1.0f));
+        }
         recordEvent (who, "prepared");
     }
 
@@ -449,6 +461,7 @@ private:
     const std::string who = identity().name + (wrapperType == wrapperType_VST3 ? " vst3 " : " vst ")
                             + std::to_string (nextInstanceNumber());
     juce::AudioParameterFloat* gain = nullptr;
+    juce::AudioParameterBool* resetOnPrepare = nullptr;
     int currentProgram = 0;
 
     double sampleRate = 44100.0;

@@ -237,13 +237,16 @@ void ChainSettingsContainer::recall (VrProcessorBase* processor, const SnapshotF
 
     if (! filter.isAspectFiltered (SnapshotFilterIds::chainOrder))
     {
-        for (int i = 0; i < processorOrder.size(); ++i)
+        // Entries of plug-ins that are not in the chain (a plug-in missing
+        // on this system) take no place: the others keep their order.
+        int place = 0;
+        for (const auto& entry : processorOrder)
         {
             for (int j = 0; j < chain->getNumPlugins(); ++j)
             {
-                if (auto* slot = chain->getPlugin (j); slot->getProcessorId() == processorOrder.getReference (i).processorId)
+                if (auto* slot = chain->getPlugin (j); slot->getProcessorId() == entry.processorId)
                 {
-                    chain->movePlugin (i, slot);
+                    chain->movePlugin (place++, slot);
                     break;
                 }
             }

@@ -23,6 +23,8 @@ class KnownPluginsFile
 public:
     static constexpr const char* fileName = "Plugins.xml";
     static constexpr const char* knownPluginListKey = "KnownPluginList";
+    /** Before a format's name: the folders Tamblin last scanned for it. */
+    static constexpr const char* lastScanPathKeyPrefix = "lastPluginScanPath_";
     /** Taken by both programs around every re-read, merge and save. */
     static constexpr const char* lockName = "VelarionPluginsXml";
     /** The crash marker of the plug-in scan, beside it: the file being

@@ -309,6 +309,53 @@ void PluginContainer::writeAgainAfterProgramChange (std::function<void (PluginCo
         programChangeFollowUp = std::make_unique<ProgramChangeFollowUp> (*this, std::move (writeAgain));
 }
 
+void PluginContainer::writeAgainAfterPrepare (std::function<void (PluginContainer&)> write)
+{
+    if (write == nullptr || ! isOnMessageThread())
+        return;
+
+    if (writeAfterPrepare == nullptr)
+    {
+        writeAfterPrepare = std::move (write);
+        return;
+    }
+
+    writeAfterPrepare = [earlier = std::move (writeAfterPrepare), later = std::move (write)] (PluginContainer& slot)
+    {
+        earlier (slot);
+        later (slot);
+    };
+}
+
+void PluginContainer::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const bool wasPrepared = isPluginPrepared();
+    PluginContainerBase::prepareToPlay (sampleRate, maximumExpectedSamplesPerBlock);
+
+    if (wasPrepared || ! isPluginPrepared())
+        return;
+
+    const auto writeKept = [] (PluginContainer& slot)
+    {
+        if (auto write = std::exchange (slot.writeAfterPrepare, nullptr))
+            write (slot);
+    };
+
+    // Chains and the graph prepare on the message thread; a device that
+    // starts on a thread of its own has the writes follow as a message.
+    if (isOnMessageThread())
+    {
+        writeKept (*this);
+        return;
+    }
+
+    juce::MessageManager::callAsync ([self = juce::WeakReference<PluginContainer> (this), writeKept]
+                                     {
+                                         if (auto* slot = self.get(); slot != nullptr && slot->isPluginPrepared())
+                                             writeKept (*slot);
+                                     });
+}
+
 std::function<void (PluginContainer&)> PluginContainer::takePendingWriteAfterProgramChange()
 {
     if (programChangeFollowUp == nullptr)

@@ -98,6 +98,19 @@ public:
         be on its way to the plug-in. */
     std::function<void (PluginContainer&)> takePendingWriteAfterProgramChange();
 
+    /** Message thread, after a recall wrote into a plug-in that is not
+        prepared yet: write runs once more right after the plug-in's next
+        preparation, since some plug-ins set themselves back to their
+        defaults when they are prepared.  A second call before that adds its
+        writes after the first's.  Elsewhere nothing is kept. */
+    void writeAgainAfterPrepare (std::function<void (PluginContainer&)> write);
+
+    /** Prepares the plug-in (see PluginContainerBase); then, when this was
+        its first preparation since it was made or released, what
+        writeAgainAfterPrepare kept is written (on the message thread; from
+        another thread as a message of its own). */
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+
     //==========================================================================
     // Kept for the plug-in window code.
     bool isPluginWindowShown() const noexcept { return pluginWindowShown; }
@@ -203,6 +216,7 @@ private:
     std::atomic<int> touchedParameter { -1 };
     std::atomic<juce::uint32> pluginBlocksRun { 0 }; // audio side counts, message side reads
     std::unique_ptr<ProgramChangeFollowUp> programChangeFollowUp;
+    std::function<void (PluginContainer&)> writeAfterPrepare; // message thread
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginContainer)
     JUCE_DECLARE_NON_COPYABLE (PluginContainer)

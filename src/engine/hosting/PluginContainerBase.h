@@ -40,6 +40,9 @@ public:
 
     juce::AudioPluginInstance* getPlugin() const noexcept { return plugin.get(); }
 
+    /** Whether the plug-in is prepared (and not released since). */
+    bool isPluginPrepared() const noexcept { return pluginPrepared.load(); }
+
     /** Plug-in parameters are offered to controller maps under their index,
         up to this many (indices 0..2499, below the processor's own ids). */
     static constexpr int maxControllerParameters = 2500;

@@ -27,3 +27,16 @@ int PluginFormatList::getIndexOfFormat (const juce::String& formatName)
             return i;
     return -1;
 }
+
+juce::FileSearchPath PluginFormatList::getDefaultFolders (juce::AudioPluginFormat& format)
+{
+    auto folders = format.getDefaultLocationsToSearch();
+
+    // JUCE leaves out the folders where Debian and many Linux plug-ins put
+    // their VST2 plug-ins; a VST_PATH of the user's is taken as it stands.
+    if (format.getName() == juce::VSTPluginFormat::getFormatName()
+        && juce::SystemStats::getEnvironmentVariable ("VST_PATH", {}).isEmpty())
+        folders = juce::FileSearchPath (folders.toString() + ";/usr/lib/lxvst;/usr/local/lib/lxvst;~/.lxvst");
+
+    return folders;
+}

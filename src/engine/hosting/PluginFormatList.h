@@ -26,4 +26,9 @@ public:
 
     /** The index of a format name, -1 when unknown. */
     static int getIndexOfFormat (const juce::String& formatName);
+
+    /** The default folders of a format, those of the format itself; for VST
+        without a VST_PATH variable also the folders where Linux
+        distributions put VST2 plug-ins ("lxvst"). */
+    static juce::FileSearchPath getDefaultFolders (juce::AudioPluginFormat& format);
 };

@@ -152,6 +152,15 @@ bool PluginSnapshot::recallInto (PluginContainer* plugin, bool loadChunk, const 
                 });
     };
 
+    // A plug-in that is not prepared yet may set itself back to its
+    // defaults when it is: the same writes go in again then.
+    auto writeNowAndAfterPrepare = [write] (PluginContainer& target)
+    {
+        write (target);
+        if (! target.isPluginPrepared())
+            target.writeAgainAfterPrepare (write);
+    };
+
     // A plug-in takes its program and state on the message thread (a VST3
     // requires it, and some plug-ins check).  A cue's recall, made on the
     // cue lists' thread while it holds the message thread, goes there as a
@@ -159,15 +168,15 @@ bool PluginSnapshot::recallInto (PluginContainer* plugin, bool loadChunk, const 
     // work of any later hold, which waits behind it in the message queue.
     if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && ! mm->isThisTheMessageThread())
     {
-        juce::MessageManager::callAsync ([target = juce::WeakReference<PluginContainer> (plugin), write]
+        juce::MessageManager::callAsync ([target = juce::WeakReference<PluginContainer> (plugin), writeNowAndAfterPrepare]
         {
             if (auto* slot = target.get())
-                write (*slot);
+                writeNowAndAfterPrepare (*slot);
         });
         return true;
     }
 
-    write (*plugin);
+    writeNowAndAfterPrepare (*plugin);
     return true;
 }
 

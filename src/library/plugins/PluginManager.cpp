@@ -290,3 +290,30 @@ void PluginManager::captureThumbnail (PluginContainer* slot)
     thread.mode = thumbnailDbAccess::offerImage;
     thread.startThread();
 }
+
+juce::File PluginManager::findUnlistedPluginFile (const juce::String& typeId)
+{
+    // The name may hold "-" itself: the hash is the last field but one.
+    const auto tokens = juce::StringArray::fromTokens (typeId, "-", {});
+    if (tokens.size() < 4)
+        return {};
+
+    juce::AudioPluginFormat* format = nullptr;
+    for (int i = 0; i < formatManager.getNumFormats() && format == nullptr; ++i)
+        if (formatManager.getFormat (i)->getName() == tokens[0])
+            format = formatManager.getFormat (i);
+    if (format == nullptr)
+        return {};
+
+    auto folders = PluginFormatList::getDefaultFolders (*format);
+    if (knownPluginsFile != nullptr)
+        folders = juce::FileSearchPath (knownPluginsFile->getProperties().getValue (
+            KnownPluginsFile::lastScanPathKeyPrefix + format->getName(), folders.toString()));
+
+    const auto& hash = tokens[tokens.size() - 2];
+    for (const auto& path : format->searchPathsForPlugins (folders, true, false))
+        if (juce::String::toHexString (path.hashCode()).equalsIgnoreCase (hash) && juce::File::isAbsolutePath (path))
+            return juce::File (path);
+
+    return {};
+}

@@ -54,6 +54,13 @@ public:
     /** Null when the lists live in memory only. */
     KnownPluginsFile* getKnownPluginsFile() noexcept { return knownPluginsFile.get(); }
 
+    /** The file of a plug-in type that is not in the known list, found by
+        its stored identifier ("format-name-hash-uid", the hash being that
+        of the file's path) among the files of its format in the folders
+        Tamblin last scanned for it (else the format's default folders);
+        a default File when there is none.  Nothing is loaded. */
+    juce::File findUnlistedPluginFile (const juce::String& typeId);
+
     DataModule* getOwner() const noexcept { return owner; }
     void setOwner (DataModule* dataModule) noexcept { owner = dataModule; }
 

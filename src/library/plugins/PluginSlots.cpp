@@ -91,10 +91,11 @@ PluginContainer* PluginSlots::loadPlugin (const juce::PluginDescription& descrip
         else if (error.isEmpty())
             error = TRANS ("No compatible plug-in format exists for this plug-in");
 
-        PromptService::get().showMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("Error loading plugin"),
-                                          TRANS ("The plugin") + " " + description.descriptiveName + " "
-                                              + TRANS ("could not be loaded.") + error);
-        juce::Logger::writeToLog ("Plugin Loaded " + description.descriptiveName);
+        if (askAboutMissingPlugins)
+            PromptService::get().showMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("Error loading plugin"),
+                                              TRANS ("The plugin") + " " + description.descriptiveName + " "
+                                                  + TRANS ("could not be loaded.") + error);
+        juce::Logger::writeToLog ("Plugin not loaded: " + description.descriptiveName + ". " + error.trim());
         return nullptr;
     }
 
@@ -226,7 +227,8 @@ PluginContainer* PluginSlots::loadPluginFromValueTree (const juce::ValueTree& tr
         const auto tokens = juce::StringArray::fromTokens (typeId, "-", {});
         const auto format = tokens.isEmpty() ? juce::String() : tokens[0];
 
-        if (PromptService::get().askOkCancel (
+        if (askAboutMissingPlugins
+            && PromptService::get().askOkCancel (
                 juce::MessageBoxIconType::QuestionIcon, TRANS ("Plugin not found"),
                 TRANS ("The plugin") + " " + typeName + " (" + format + ")"
                     + TRANS (" could not be found on this system.\nDo you want to select a different plugin to "
@@ -240,9 +242,11 @@ PluginContainer* PluginSlots::loadPluginFromValueTree (const juce::ValueTree& tr
             // Files written before slots stored their names carry none: the
             // stored identifier names the plug-in then.
             const auto shownName = pluginName.isNotEmpty() ? pluginName : typeId;
-            PromptService::get().showMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("Plugin missing"),
-                                              TRANS ("The plugin") + " " + shownName + " (" + typeName + ") "
-                                                  + TRANS ("can not be found on this system and will not be loaded"));
+            juce::Logger::writeToLog ("Plugin missing: " + shownName + " (" + typeId + ")");
+            if (askAboutMissingPlugins)
+                PromptService::get().showMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("Plugin missing"),
+                                                  TRANS ("The plugin") + " " + shownName + " (" + typeName + ") "
+                                                      + TRANS ("can not be found on this system and will not be loaded"));
             return nullptr;
         }
     }
@@ -265,6 +269,24 @@ PluginContainer* PluginSlots::loadPluginFromValueTree (const juce::ValueTree& tr
     }
 
     return slot;
+}
+
+juce::String PluginSlots::describeWhyNotLoaded (const juce::ValueTree& tree)
+{
+    const auto typeId = tree[ProjectIds::pluginTypeId].toString();
+
+    if (const auto known = findKnownPlugin (typeId, tree[ProjectIds::pluginTypeName].toString()))
+    {
+        const auto& path = known->fileOrIdentifier;
+        if (juce::File::isAbsolutePath (path) && ! juce::File (path).exists())
+            return TRANS ("its file") + " " + path + " " + TRANS ("is missing");
+        return TRANS ("could not be loaded");
+    }
+
+    if (const auto file = owner.getPluginManager().findUnlistedPluginFile (typeId); file != juce::File())
+        return TRANS ("not in the plugin list: a plugin scan will find it in") + " " + file.getFullPathName();
+
+    return TRANS ("can not be found on this system");
 }
 
 //==============================================================================

@@ -63,6 +63,19 @@ public:
     PluginContainer* loadPluginFromValueTree (const juce::ValueTree& tree, bool addToGraph, bool restoreUid,
                                               bool newUid, ProcessorChain* chain);
 
+    /** While off (a project being loaded, which names every plug-in it
+        could not load in one message at its end), a plug-in that cannot be
+        found or loaded is neither asked about nor reported on its own: it
+        is only logged.  On by default. */
+    void setAskingAboutMissingPlugins (bool shouldAsk) noexcept { askAboutMissingPlugins = shouldAsk; }
+    bool isAskingAboutMissingPlugins() const noexcept { return askAboutMissingPlugins; }
+
+    /** Why the plug-in of a stored "Plugin" tree did not load here, for the
+        user: its known type's file is missing, or it is not among the known
+        plug-ins and a plug-in scan would find its file, or it is not on
+        this system at all. */
+    juce::String describeWhyNotLoaded (const juce::ValueTree& tree);
+
     /** Asks the user for a known plug-in type in the user interface's
         plug-in chooser, pointing at the screen area (empty: the user
         interface places it); null when nothing was chosen, or when no
@@ -117,6 +130,7 @@ private:
     std::unique_ptr<juce::PluginDescription> findKnownPlugin (const juce::String& typeId,
                                                               const juce::String& typeName) const;
     ProcessorIdAllocator& getProcessorIds();
+    bool askAboutMissingPlugins = true;
     void applyDefaultRouting (PluginContainer& slot);
 
     DataModule& owner;

@@ -78,6 +78,26 @@ void insertAt (juce::ValueTree& parent, const juce::ValueTree& item, int positio
     parent.addChild (item.createCopy(), juce::jmin (position, parent.getNumChildren()), nullptr);
 }
 
+/** Puts a missing plug-in's entry back into a stored plug-in order
+    ("ProcessorOrder" of a chain's settings node) at its place, so that a
+    chain that finds the plug-in again keeps it where it stood. */
+void insertIntoOrder (const juce::ValueTree& settingsNode, const juce::ValueTree& plugin, int position)
+{
+    auto order = settingsNode.getChildWithName (ProjectIds::ProcessorOrder);
+    if (! order.isValid())
+        return;
+
+    const auto id = plugin[ProjectIds::pluginUid].toString().getLargeIntValue();
+    for (const auto& plug : order)
+        if (plug[ProjectIds::id].toString().getLargeIntValue() == id)
+            return;
+
+    juce::ValueTree plug (ProjectIds::plug);
+    plug.setProperty (ProjectIds::id, id, nullptr);
+    plug.setProperty (ProjectIds::type, plugin[ProjectIds::pluginTypeId].toString(), nullptr);
+    insertAt (order, plug, position);
+}
+
 /** Adds to target every connection of source that it lacks. */
 void addMissingConnections (PatchContainer& target, const PatchContainer& source)
 {
@@ -625,6 +645,12 @@ void VrProject::loadProjectTree (const juce::ValueTree& root, const juce::File& 
     if (const auto settings = child (ProjectIds::projectSettings); settings.isValid())
         readProjectSettings (settings);
 
+    // Plug-ins that cannot be loaded are named together when the load is
+    // done, not one by one while it runs.
+    auto& slots = dataModule.getPluginSlots();
+    const bool wasAsking = slots.isAskingAboutMissingPlugins();
+    slots.setAskingAboutMissingPlugins (false);
+
     missingPlugins.clear();
     int position = 0;
     for (const auto& plugin : child (ProjectIds::Plugins))
@@ -637,6 +663,7 @@ void VrProject::loadProjectTree (const juce::ValueTree& root, const juce::File& 
     if (core != nullptr)
         core->getChainManager().readFromValueTree (child (ProjectIds::Chains));
 
+    slots.setAskingAboutMissingPlugins (wasAsking);
     keepMissingPlugins (child (ProjectIds::Chains), child (ProjectIds::GlobalSnapshot));
 
     readUserInterfaceChild (root, ProjectIds::WindowManager);
@@ -763,13 +790,16 @@ void VrProject::tellAboutMissingPlugins() const
     if (missingPlugins.empty())
         return;
 
-    juce::StringArray names;
+    juce::StringArray names, lines;
     for (const auto& missing : missingPlugins)
+    {
         names.add (missing.name);
+        lines.add (missing.name + ": " + dataModule.getPluginSlots().describeWhyNotLoaded (missing.tree));
+    }
     juce::Logger::writeToLog ("Missing plug-ins kept: " + names.joinIntoString (", "));
     PromptService::get().showMessage (
         juce::MessageBoxIconType::WarningIcon, TRANS ("Plugins missing"),
-        TRANS ("These plugins could not be loaded on this system:") + "\n  " + names.joinIntoString ("\n  ") + "\n"
+        TRANS ("These plugins could not be loaded on this system:") + "\n  " + lines.joinIntoString ("\n  ") + "\n"
             + TRANS ("They stay in the project with their settings, snapshots and routing, and are saved with it, "
                      "so that it opens whole where they are installed."));
 }
@@ -803,6 +833,13 @@ void VrProject::writeMissingPlugins (juce::ValueTree& plugins, juce::ValueTree& 
                     chain.appendChild (slots, nullptr);
                 }
                 insertAt (slots, missing.tree, missing.position);
+                insertIntoOrder (chain.getChildWithName (ProjectIds::ChainSettings), missing.tree, missing.position);
+
+                // The live state's order of the chain, which the next load
+                // recalls, holds it at its place too.
+                for (auto entry : liveState.getChildWithName (ProjectIds::Chains))
+                    if ((int) (juce::int64) entry[ProjectIds::ChainId] == missing.chainId)
+                        insertIntoOrder (entry, missing.tree, missing.position);
                 break;
             }
     }

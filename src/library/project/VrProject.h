@@ -51,9 +51,14 @@ class TemplateDialogs;
     place), with what the stored live state held for it (its entry and
     every connection to or from it); its id stays reserved, so no new
     processor takes it.  Global snapshots, cues and controller maps keep
-    what they store of it anyway.  When the load is done the user is told,
-    in one message, which plug-ins are missing.  Nothing else can be done with such a plug-in;
-    it goes with its chain, or with the next close.
+    what they store of it anyway, and its place in its chain's stored
+    order (the chain's settings and the live state's) is written back with
+    it, so that where it is installed again the chain plays in its old
+    order.  While the file loads nobody is asked about a missing plug-in;
+    when the load is done the user is told, in one message, which plug-ins
+    are missing and why (a missing file, or a file that a plug-in scan
+    would find).  Nothing else can be done with such a plug-in; it goes
+    with its chain, or with the next close.
 
     Saving goes through SafeFileWriter: the old file survives a failed or
     killed save, and a failure is shown ("Project not saved") and leaves

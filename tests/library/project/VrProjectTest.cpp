@@ -2,6 +2,10 @@
 // plug-ins: a whole rig saved, closed and loaded again (node by node and by
 // its sound), children kept for parts that do not write themselves yet, and
 // the faults of saving, closing, renaming and the changed flag.
+#include "cues/actions/PluginSnapshotCue.h"
+#include "engine/hosting/KnownPluginsFile.h"
+#include "engine/hosting/PluginFormatList.h"
+#include "engine/hosting/PluginSnapshotList.h"
 #include "engine/ids/ControllableIds.h"
 #include "engine/ProcessorAddRemoveListener.h"
 #include "library/project/ProjectTestRig.h"
@@ -589,15 +593,11 @@ TEST_F (VrProjectTest, AMissingPluginIsKeptThroughASaveAndComesBackWhereItIsInst
 
     auto& known = rig->dataModule->getPluginManager().getKnownList();
     known.removeType (*rig->gainType());
-    for (int i = 0; i < 4; ++i)
-    {
-        prompts.replyAlert (0); // "Plugin not found": no replacement
-        prompts.replyAlert (1); // "Plugin missing"
-    }
-    prompts.replyAlert (1); // the list of missing plug-ins
+    const auto asked = prompts.getAsked().size();
+    prompts.replyAlert (1); // the list of missing plug-ins, and nothing else
     ASSERT_TRUE (project->closeProject (false, file, false));
     EXPECT_EQ (prompts.getNumPending(), 0);
-    ASSERT_FALSE (prompts.getAsked().empty());
+    ASSERT_EQ (prompts.getAsked().size(), asked + 1);
     const auto told = prompts.getAsked().back();
     EXPECT_EQ (told.title, "Plugins missing");
     EXPECT_TRUE (told.message.contains ("Lead")) << told.message;
@@ -630,6 +630,189 @@ TEST_F (VrProjectTest, AMissingPluginIsKeptThroughASaveAndComesBackWhereItIsInst
     ASSERT_EQ (soundAfter.size(), soundBefore.size());
     for (size_t i = 0; i < soundBefore.size(); ++i)
         ASSERT_NEAR (soundAfter[i], soundBefore[i], 1.0e-5f) << "sample " << i;
+}
+
+// A chain with a plug-in that is missing here and one that is installed,
+// saved at the gig and opened again at home: the missing plug-in is back in
+// its place in the chain (not behind the other), and so is everything that
+// referred to it: its routing, its entries in the live state and in the
+// global snapshots, and a cue that recalls one of its snapshots.
+TEST_F (VrProjectTest, AMissingPluginKeepsItsPlaceInItsChainAndWhatReferredToIt)
+{
+    juce::AudioPluginFormatManager formats;
+    PluginFormatList::addFormatsTo (formats);
+    const auto otherType = TestPlugins::describe (formats, PluginFormatList::vst3Index, "VelarionTestNoEditor");
+    ASSERT_NE (otherType, nullptr);
+    auto& known = rig->dataModule->getPluginManager().getKnownList();
+    known.addType (*otherType);
+
+    // The chain: the gain first, then the other plug-in; a stand-alone gain
+    // wired from input 0 to output 0.
+    auto* chain = rig->core->getChainManager().createChain ("Keys", {}, false, {}, false);
+    ASSERT_NE (chain, nullptr);
+    auto* first = rig->addGain (chain);
+    ASSERT_NE (first, nullptr);
+    auto* second = rig->dataModule->getPluginSlots().addPlugin (*otherType, false, chain);
+    ASSERT_NE (second, nullptr);
+    chain->addPlugin (second, -1);
+    ProjectTestRig::setGain (first, 0.3f);
+    rig->connect (Router::hardwareInputNodeId, 1, ProjectTestRig::idOf (chain), 0);
+    rig->connect (ProjectTestRig::idOf (chain), 0, Router::hardwareOutputNodeId, 1);
+
+    auto* alone = rig->addGain();
+    ASSERT_NE (alone, nullptr);
+    ProjectTestRig::setGain (alone, 0.6f);
+    rig->connect (Router::hardwareInputNodeId, 0, ProjectTestRig::idOf (alone), 0);
+    rig->connect (ProjectTestRig::idOf (alone), 0, Router::hardwareOutputNodeId, 0);
+
+    // A global snapshot and a cue that recalls a snapshot of the chain's gain.
+    ASSERT_NE (rig->snapshots->addNewSnapshot ("Verse"), nullptr);
+    auto* snapshot = first->getSnapshotList().addNewSnapshot ("Soft");
+    ASSERT_NE (snapshot, nullptr);
+    auto* list = rig->dataModule->getCueListManager().addNewCueList();
+    auto* cue = new PluginSnapshotCue();
+    list->insertCue (cue, -1, false);
+    cue->setTargetProcessor (first, false);
+    cue->setSnapshot (snapshot, false);
+
+    const auto ids = [] (ProcessorChain& c)
+    {
+        juce::StringArray result;
+        for (int i = 0; i < c.getNumPlugins(); ++i)
+            result.add (juce::String (c.getPlugin (i)->getProcessorId()));
+        return result.joinIntoString (" ");
+    };
+    const auto order = ids (*chain);
+    const auto before = rig->rigTree();
+    const auto file = saveAs ("Keys");
+    project->newProject();
+
+    // At the gig the gain is not installed; the project is saved there.
+    known.removeType (*rig->gainType());
+    prompts.replyAlert (1); // "Plugins missing"
+    ASSERT_TRUE (project->closeProject (false, file, false));
+    ASSERT_EQ (project->getMissingPlugins().size(), 2u);
+    ASSERT_EQ (rig->numChains(), 1);
+    EXPECT_EQ (rig->core->getChainManager().getChain (0)->getNumPlugins(), 1);
+    rig->core->getChainManager().getChain (0)->setManualDelayMs (3.0f); // an edit of the gig's
+    ASSERT_TRUE (project->saveProject());
+    project->newProject();
+
+    // At home again: the rig is what it was before the gig, edit aside.
+    known.addType (*rig->gainType());
+    ASSERT_TRUE (project->closeProject (false, file, false));
+    EXPECT_EQ (prompts.getNumPending(), 0);
+    ASSERT_EQ (rig->numChains(), 1);
+    auto* loaded = rig->core->getChainManager().getChain (0);
+    EXPECT_EQ (ids (*loaded), order) << "the chain plays in its old order";
+    loaded->setManualDelayMs (0.0f);
+    EXPECT_EQ (ProjectTestRig::firstDifference (before, rig->rigTree()), juce::String());
+}
+
+// A plug-in that does not load is named once, in the summary at the end of
+// the load, with the reason: not on this system, not in the known list but
+// where a scan finds it, or known with its file gone.
+TEST_F (VrProjectTest, AMissingPluginIsToldOnceWithWhyItDidNotLoad)
+{
+    auto* slot = rig->addGain();
+    ASSERT_NE (slot, nullptr);
+    slot->setProcessorName ("Lead", false);
+    const auto file = saveAs ("Lead");
+    project->newProject();
+
+    auto& manager = rig->dataModule->getPluginManager();
+    auto& known = manager.getKnownList();
+    const auto scanKey = juce::String (KnownPluginsFile::lastScanPathKeyPrefix) + "VST3";
+    auto moved = *rig->gainType();
+    moved.fileOrIdentifier = rig->appData.getHome().getChildFile ("unmounted/VelarionTestGain.vst3").getFullPathName();
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> arrange;
+        juce::String reason;
+    };
+    const std::vector<Case> cases {
+        { "not on this system",
+          [&] {
+              known.removeType (*rig->gainType());
+              manager.getKnownPluginsFile()->getProperties().setValue (scanKey, folder.getFullPathName());
+          },
+          "can not be found on this system" },
+        { "its file found where the last scan looked",
+          [&] { manager.getKnownPluginsFile()->getProperties().setValue (scanKey, TestPlugins::vst3Folder().getFullPathName()); },
+          "not in the plugin list: a plugin scan will find it in " + TestPlugins::file (PluginFormatList::vst3Index, "VelarionTestGain").getFullPathName() },
+        { "known, its file gone", [&] { known.addType (moved); }, "its file " + moved.fileOrIdentifier + " is missing" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.arrange();
+        const auto asked = prompts.getAsked().size();
+        prompts.replyAlert (1);
+        ASSERT_TRUE (project->closeProject (false, file, false));
+        EXPECT_EQ (prompts.getNumPending(), 0);
+        ASSERT_EQ (prompts.getAsked().size(), asked + 1) << "one message, not one per plug-in and step";
+        const auto& told = prompts.getAsked().back();
+        EXPECT_EQ (told.title, "Plugins missing");
+        EXPECT_TRUE (told.message.contains ("Lead (VelarionTestGain): " + c.reason)) << told.message;
+        prompts.forgetReplies();
+    }
+}
+
+// Some plug-ins set themselves back to their defaults when they are
+// prepared.  Their stored state still comes back however they are loaded:
+// from a chain file, and in a project on their own and inside a chain.
+// (The VST2 copy: a VST3 host hands values written before the preparation
+// to the plug-in again with its first block.)
+TEST_F (VrProjectTest, PluginsThatResetWhenPreparedKeepTheirStoredState)
+{
+    juce::AudioPluginFormatManager formats;
+    PluginFormatList::addFormatsTo (formats);
+    const auto vstGain = TestPlugins::describe (formats, PluginFormatList::vstIndex, "VelarionTestGain");
+    ASSERT_NE (vstGain, nullptr);
+    rig->dataModule->getPluginManager().getKnownList().addType (*vstGain);
+
+    auto& slots = rig->dataModule->getPluginSlots();
+    auto* alone = slots.addPlugin (*vstGain, true, nullptr);
+    auto* chain = rig->core->getChainManager().createChain ("Pads", {}, false, {}, false);
+    ASSERT_NE (chain, nullptr);
+    auto* inChain = slots.addPlugin (*vstGain, false, chain);
+    ASSERT_NE (alone, nullptr);
+    ASSERT_NE (inChain, nullptr);
+    chain->addPlugin (inChain, -1);
+    rig->render();
+
+    for (auto* slot : { alone, inChain })
+    {
+        auto* reset = TestPlugins::findParameter (*slot->getPlugin(), "Reset on prepare");
+        ASSERT_NE (reset, nullptr);
+        reset->setValueNotifyingHost (1.0f);
+        ProjectTestRig::setGain (slot, 0.37f);
+    }
+
+    const auto gains = [this]
+    {
+        rig->render();
+        std::vector<float> result;
+        for (auto* slot : rig->dataModule->getPluginManager().getLoadedPlugins())
+            result.push_back (std::round (ProjectTestRig::gainOf (slot) * 100.0f) / 100.0f);
+        return result;
+    };
+    ASSERT_EQ (gains(), std::vector<float> ({ 0.37f, 0.37f }));
+
+    const auto chainFile = folder.getChildFile ("Pads.chain");
+    auto& chains = rig->core->getChainManager();
+    ASSERT_TRUE (chains.saveChainToFile (chain, chainFile).wasOk());
+    ASSERT_TRUE (chains.loadChainFromFile (chain, chainFile).wasOk());
+    EXPECT_EQ (gains(), std::vector<float> ({ 0.37f, 0.37f })) << "a chain file";
+
+    const auto file = saveAs ("Pads");
+    project->newProject();
+    ASSERT_TRUE (project->closeProject (false, file, false));
+    EXPECT_EQ (prompts.getNumPending(), 0);
+    EXPECT_EQ (gains(), std::vector<float> ({ 0.37f, 0.37f })) << "a project";
 }
 
 // A path that is not a regular file (a FIFO, a device) is refused with a
