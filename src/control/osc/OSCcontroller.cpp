@@ -189,6 +189,7 @@ void OSCcontroller::setHostAddress (const juce::String& ip)
         return;
 
     OSChostIp = ip;
+    markEdited();
     connectSender();
 
     // The receiver takes packets from the peer only.
@@ -202,6 +203,7 @@ void OSCcontroller::setInputPort (int port)
         return;
 
     OSCInPort = port;
+    markEdited();
     connectReceiver();
 }
 
@@ -211,6 +213,7 @@ void OSCcontroller::setOutputPort (int port)
         return;
 
     OSCOutPort = port;
+    markEdited();
     connectSender();
 }
 
