@@ -13,6 +13,10 @@
 #include "ui/shell/docking/VRPanelManager.h"
 #include "ui/shell/topbar/ViewBar.h"
 #include "UiComponentRig.h"
+#include "engine/hosting/KnownPluginsFile.h"
+#include "support/FileSizeLimit.h"
+#include <cerrno>
+#include <cstring>
 
 namespace
 {
@@ -251,4 +255,81 @@ TEST_F (UiComponentTest, TheShortcutDialogSavesOnlyWhatTheUserChangedAndAFailedW
     EXPECT_TRUE (prompts.getAsked().back().message.contains (file.getFullPathName()));
     EXPECT_FALSE (CommandManager::get().getKeyMappings()->containsMapping (CommandIDs::midiPanic, escape));
     EXPECT_TRUE (file.isDirectory());
+}
+
+// The files that keep the set-up between runs, written as the program
+// quits: one that cannot be written is named to the user with the system's
+// reason (not only logged), and the old file stays whole.
+TEST_F (UiComponentTest, SettingsFilesThatCannotBeWrittenAtQuitAreReportedWithTheSystemsReason)
+{
+    const juce::File files[] = { ProgramSettings::getFile(), UiComponent::getKeyMappingsFile(),
+                                 DataModule::getDeviceSettingsFile(), KnownPluginsFile::getDefaultFile() };
+    // The key mappings are written only when they are the user's own.
+    ASSERT_TRUE (ui->saveSettingsFiles());
+    EXPECT_FALSE (files[1].exists());
+    CommandManager::get().getKeyMappings()->removeKeyPress (CommandIDs::midiPanic, 0);
+    ASSERT_TRUE (ui->saveSettingsFiles());
+    EXPECT_TRUE (prompts.getAsked().empty());
+    juce::StringArray before;
+    for (const auto& file : files)
+    {
+        EXPECT_TRUE (file.existsAsFile()) << file.getFullPathName();
+        before.add (file.loadFileAsString());
+    }
+
+    const auto dataFolder = files[0].getParentDirectory();
+    struct Case
+    {
+        const char* what;
+        int error;
+    };
+    for (const auto& c : { Case { "a read-only settings folder", EACCES }, Case { "a full disk", EFBIG } })
+    {
+        SCOPED_TRACE (c.what);
+        // Something new for the settings and the plug-in list.
+        ProgramSettings::get().setValue (SettingsKeys::MaxTapCount, c.error);
+        juce::PluginDescription plugin;
+        plugin.name = c.what;
+        plugin.pluginFormatName = "VST3";
+        plugin.fileOrIdentifier = "/usr/lib/vst3/" + juce::String (c.error) + ".vst3";
+        plugin.uniqueId = c.error;
+        dataModule->getPluginManager().getKnownList().addType (plugin);
+        std::optional<FileSizeLimit> fullDisk;
+        if (c.error == EACCES)
+        {
+            dataFolder.setReadOnly (true);
+            const auto probe = dataFolder.getChildFile ("probe");
+            const bool permissionsIgnored = juce::FileOutputStream (probe).openedOk();
+            probe.deleteFile();
+            if (permissionsIgnored)
+            {
+                dataFolder.setReadOnly (false);
+                std::cout << "[   NOTE   ] permissions are ignored here (root): " << c.what << " not tried\n";
+                continue;
+            }
+        }
+        else
+        {
+            fullDisk.emplace (10);
+            ASSERT_TRUE (fullDisk->isSet);
+        }
+
+        const auto asked = prompts.getAsked().size();
+        prompts.replyAlert (1);
+        const bool saved = ui->saveSettingsFiles();
+        fullDisk.reset();
+        dataFolder.setReadOnly (false);
+
+        EXPECT_FALSE (saved);
+        ASSERT_EQ (prompts.getAsked().size(), asked + 1) << "one message for all the files";
+        const auto& told = prompts.getAsked().back();
+        EXPECT_EQ (told.title, "Settings not saved");
+        EXPECT_TRUE (told.message.contains (std::strerror (c.error))) << told.message;
+        for (int i = 0; i < (int) std::size (files); ++i)
+        {
+            SCOPED_TRACE (files[i].getFullPathName());
+            EXPECT_TRUE (told.message.contains (files[i].getFullPathName())) << told.message;
+            EXPECT_EQ (files[i].loadFileAsString(), before[i]) << files[i].getFullPathName();
+        }
+    }
 }
