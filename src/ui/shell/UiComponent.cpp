@@ -351,6 +351,20 @@ bool UiComponent::saveSettingsFiles()
     return false;
 }
 
+void UiComponent::refreshSelectionViews()
+{
+    // The views of the selected processor listen to the selection; the
+    // project listens too, but the selection has not changed, so it is not
+    // told (it would take the message for a change of the rig).  Sent at
+    // once, so that the project is a listener again for the next one.
+    auto& selection = pluginWindowManager->pluginSelection;
+    auto& project = dataModule->getProject();
+    selection.dispatchPendingMessages(); // a real change still reaches the project
+    selection.removeChangeListener (&project);
+    selection.sendSynchronousChangeMessage();
+    selection.addChangeListener (&project);
+}
+
 //==============================================================================
 DockablePanelComponent* UiComponent::getPanelForCommand (juce::CommandID commandID) const
 {
@@ -627,7 +641,7 @@ bool UiComponent::perform (const InvocationInfo& info)
         {
             AudioMidiOptionsWindow options (core, core != nullptr ? &core->getMidiHandler() : nullptr, &data);
             runBlockingDialog ("Audio & Midi Options", options);
-            pluginWindowManager->pluginSelection.sendChangeMessage();
+            refreshSelectionViews();
             patchGridPage->refreshHardwareChannelNames();
             return true;
         }

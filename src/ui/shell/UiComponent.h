@@ -101,6 +101,10 @@ public:
         Returns whether every file was written. */
     bool saveSettingsFiles();
 
+    /** Tells the views of the selected processor to show it again (its
+        channels may have new names) without marking the project changed. */
+    void refreshSelectionViews();
+
     /** The root component that the data module's global snapshot list was
         made with, or null (no user interface, or none yet). */
     static UiComponent* findFor (const DataModule& dataModule);

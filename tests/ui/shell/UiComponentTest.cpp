@@ -333,3 +333,45 @@ TEST_F (UiComponentTest, SettingsFilesThatCannotBeWrittenAtQuitAreReportedWithTh
         }
     }
 }
+
+// "Save Project?" only after a change: an options window opened and closed
+// with nothing changed in it leaves the project as it was, while the views
+// of the selected processor are still told to show it again after "Audio &
+// Midi Options" (its channels may have new names).
+TEST_F (UiComponentTest, OptionsWindowsOpenedAndClosedLeaveTheProjectUnchanged)
+{
+    struct SelectionSpy : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+        int count = 0;
+    } spy;
+    auto& selection = ui->getPluginWindowManager().pluginSelection;
+    selection.addChangeListener (&spy);
+
+    auto& project = dataModule->getProject();
+    for (const auto command : { CommandIDs::audioMidiOptions, CommandIDs::programOptions, CommandIDs::projectOptions,
+                                CommandIDs::keyboardShortcuts })
+    {
+        SCOPED_TRACE (infoOf (command).shortName);
+        TestHelpers::runMessageLoopFor (50);
+        project.getChangeCount(); // collects the marks left so far
+        project.setChanged (false);
+        spy.count = 0;
+
+        prompts.replyDialog ([] (juce::Component&) {
+            TestHelpers::runMessageLoopFor (100); // the window as it is shown
+            return 0;
+        });
+        ASSERT_TRUE (invoke (command));
+        TestHelpers::runMessageLoopFor (100);
+        EXPECT_FALSE (project.hasChanged());
+        if (command == CommandIDs::audioMidiOptions)
+            EXPECT_EQ (spy.count, 1) << "the selection's views were not told";
+    }
+
+    // The project listens to the selection again afterwards.
+    selection.sendChangeMessage();
+    TestHelpers::runMessageLoopFor (50);
+    EXPECT_TRUE (project.hasChanged());
+    selection.removeChangeListener (&spy);
+}
