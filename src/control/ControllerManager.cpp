@@ -62,8 +62,17 @@ void ControllerManager::deleteMapsAndControllers()
 }
 
 //==============================================================================
+void ControllerManager::markEdited() noexcept
+{
+    // The data module's edit mark, which the project collects as it does
+    // the processors' setters' marks.
+    if (! rebuilding)
+        dataModule.processorStateEdited();
+}
+
 void ControllerManager::resetToDefaultMap()
 {
+    const juce::ScopedValueSetter<bool> rebuild (rebuilding, true);
     deleteMapsAndControllers();
 
     auto* map = maps.add (new ControllerMap (dataModule));
@@ -72,11 +81,48 @@ void ControllerManager::resetToDefaultMap()
     setActiveMap (map);
 }
 
+VrController* ControllerManager::addController (std::unique_ptr<VrController> controller)
+{
+    if (controller == nullptr)
+        return nullptr;
+
+    auto* added = controllers.add (controller.release());
+    markEdited();
+    sendChangeMessage();
+    return added;
+}
+
 void ControllerManager::removeController (VrController* controller)
 {
     if (controllers.contains (controller))
+    {
         controllers.removeObject (controller);
+        markEdited();
+    }
 
+    sendChangeMessage();
+}
+
+ControllerMap* ControllerManager::addMap (const juce::String& name)
+{
+    auto* map = maps.add (new ControllerMap (dataModule));
+    map->setName (name);
+    markEdited();
+    map->sendChangeMessage();
+    sendChangeMessage();
+    return map;
+}
+
+void ControllerManager::removeMap (ControllerMap* map)
+{
+    if (maps.size() < 2 || ! maps.contains (map))
+        return;
+
+    maps.removeObject (map);
+    markEdited();
+
+    if (activeMap == nullptr)
+        setActiveMap (maps.getFirst());
     sendChangeMessage();
 }
 
@@ -124,6 +170,7 @@ VrController* ControllerManager::loadControllerFromFile (const juce::File& file)
         return nullptr;
     }
 
+    markEdited();
     sendChangeMessage();
     return controller;
 }
@@ -141,6 +188,9 @@ void ControllerManager::setActiveMap (ControllerMap* map)
 
     if (auto* current = activeMap.get())
         current->deactivate();
+
+    if (map != activeMap.get())
+        markEdited();
 
     activeMap = map;
     map->activate();
@@ -182,6 +232,7 @@ ControllerMap* ControllerManager::duplicateMap (ControllerMap* source)
     // Loading attached the copy's assignments; only the active map's act.
     copy->deactivate();
 
+    markEdited();
     sendChangeMessage();
     return copy;
 }
@@ -301,6 +352,7 @@ void ControllerManager::saveToProject (juce::ValueTree& parent) const
 
 void ControllerManager::loadFromProject (const juce::ValueTree& parent)
 {
+    const juce::ScopedValueSetter<bool> rebuild (rebuilding, true);
     deleteMapsAndControllers();
 
     if (parent.isValid())

@@ -53,15 +53,36 @@ public:
         Controller Map" and activates it.  At start-up and project close. */
     void resetToDefaultMap();
 
-    /** The controllers and the maps, in order of creation or loading.  The
-        user interface adds to them directly and then sends the manager's
-        change message. */
+    /** The controllers and the maps, in order of creation or loading. */
     juce::OwnedArray<VrController>& getControllers() noexcept { return controllers; }
     juce::OwnedArray<ControllerMap>& getMaps() noexcept { return maps; }
 
-    /** Deletes the controller when it is in the list; a change message in
-        any case. */
+    /** Appends a new controller (taking ownership), marks the project
+        changed and sends a change message.  Null for null. */
+    VrController* addController (std::unique_ptr<VrController> controller);
+
+    /** Deletes the controller when it is in the list (the project marked
+        changed); a change message in any case. */
     void removeController (VrController* controller);
+
+    /** Appends a new, inactive map of that name, marks the project changed
+        and sends the map's and the manager's change messages. */
+    ControllerMap* addMap (const juce::String& name);
+
+    /** Deletes the map when it is in the list and not the last one (the
+        project marked changed); when it was the active one the first map
+        becomes active.  A change message follows a deletion. */
+    void removeMap (ControllerMap* map);
+
+    /** Marks the project changed (the data module's edit mark, which the
+        project collects).  Every change of what the project stores of the
+        controllers calls it: controllers added, removed, renamed or loaded
+        from a file, their device or OSC settings, controls added, removed,
+        renamed, learned or edited, presets stored, maps added, removed,
+        renamed, duplicated or made active, assignments made or removed,
+        select mode and transforms edited.  Nothing while the manager itself
+        rebuilds its lists (resetToDefaultMap, loadFromProject). */
+    void markEdited() noexcept;
 
     /** Makes a controller of a kind from its factory. */
     using ControllerFactory = std::function<std::unique_ptr<VrController> (DataModule&)>;
@@ -87,8 +108,9 @@ public:
     ControllerMap* getActiveMap() const;
 
     /** Nothing for null.  Otherwise deactivates the current active map,
-        activates the given one (its assignments attach and send feedback)
-        and sends a change message; the active map again resends all its
+        activates the given one (its assignments attach and send feedback;
+        another map than the active one marks the project changed) and
+        sends a change message; the active map again resends all its
         feedback. */
     void setActiveMap (ControllerMap* map);
 
@@ -196,6 +218,7 @@ private:
     std::map<juce::String, ControllerFactory> factories;
     juce::WeakReference<VrControllable> programActions;
     bool quickAssignOn = false;
+    bool rebuilding = false;
     juce::WeakReference<VrControllable> lastTouchedControllable, prevControllable;
     juce::WeakReference<VrControllable> touchTurnTarget;
     int touchTurnParameterId = 0;

@@ -71,6 +71,28 @@ ControllerManager* VrControl::findControllerManager() const
     return owner != nullptr ? owner->getControllerManager() : nullptr;
 }
 
+void VrControl::markEdited() const
+{
+    if (auto* manager = findControllerManager())
+        manager->markEdited();
+}
+
+void VrControl::setControlStyle (int style)
+{
+    if (style == controlStyle)
+        return;
+    controlStyle = style;
+    markEdited();
+}
+
+void VrControl::setName (const juce::String& newName)
+{
+    if (newName == name)
+        return;
+    name = newName;
+    markEdited();
+}
+
 void VrControl::addListener (ControlListener* listener)
 {
     if (listener != nullptr)

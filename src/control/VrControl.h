@@ -71,10 +71,17 @@ public:
     float getValue() const noexcept { return value; }
 
     int getControlStyle() const noexcept { return controlStyle; }
-    void setControlStyle (int style) noexcept { controlStyle = style; }
+    /** A new style or name marks the project changed (markEdited). */
+    void setControlStyle (int style);
 
     const juce::String& getName() const noexcept { return name; }
-    void setName (const juce::String& newName) { name = newName; }
+    void setName (const juce::String& newName);
+
+    /** Marks the project changed through the controller manager: for
+        editors that write into the control's transform or learned message
+        in place.  Every setter that changes what the control stores calls
+        it too. */
+    void markEdited() const;
 
     /** While set, the controller takes the next suitable incoming message
         as this control's message. */

@@ -28,11 +28,28 @@ ControllerManager* VrController::getControllerManager() const
     return dataModule.getControllerManager();
 }
 
+void VrController::markEdited() const
+{
+    if (auto* manager = getControllerManager())
+        manager->markEdited();
+}
+
+void VrController::setName (const juce::String& newName)
+{
+    if (newName == name)
+        return;
+    name = newName;
+    markEdited();
+}
+
 //==============================================================================
 void VrController::addControl (VrControl* control)
 {
     if (control != nullptr && ! controls.contains (control))
+    {
         controls.add (control);
+        markEdited();
+    }
 
     sendChangeMessage();
 }
@@ -72,7 +89,10 @@ void VrController::removeControl (VrControl* control)
     control->removeAllChangeListeners();
 
     if (controls.contains (control))
+    {
         controls.removeObject (control);
+        markEdited();
+    }
 
     sendChangeMessage();
 }
@@ -181,4 +201,5 @@ void VrController::createMapPreset (const juce::String& controllableId, Controll
     auto* preset = index >= 0 ? presets->getPreset (index) : presets->addNewPreset();
     preset->name = presetName;
     preset->storeFromMap (*this, map, controllable);
+    markEdited();
 }

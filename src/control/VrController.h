@@ -76,12 +76,13 @@ public:
     virtual juce::Result saveToFile (const juce::File& file);
 
     //==========================================================================
-    /** Appends a control (taking ownership) and sends a change message. */
+    /** Appends a control (taking ownership), marks the project changed and
+        sends a change message. */
     void addControl (VrControl* control);
 
     /** Null does nothing.  Otherwise the control's change listeners are
-        removed and, when it is one of this controller's, it is deleted; a
-        change message follows in either case. */
+        removed and, when it is one of this controller's, it is deleted (the
+        project marked changed); a change message follows in either case. */
     void removeControl (VrControl* control);
 
     const juce::OwnedArray<VrControl>& getControls() const noexcept { return controls; }
@@ -113,7 +114,13 @@ public:
 
     //==========================================================================
     const juce::String& getName() const noexcept { return name; }
-    void setName (const juce::String& newName) { name = newName; }
+    /** A new name marks the project changed (markEdited). */
+    void setName (const juce::String& newName);
+
+    /** Marks the project changed through the controller manager: called by
+        every change of what the controller stores (its name, controls,
+        presets and a kind's device settings). */
+    void markEdited() const;
 
     /** Assignments and presets name the controller by it. */
     int getUid() const noexcept { return uid; }

@@ -62,6 +62,26 @@ DataModule::DataModule (const std::function<std::unique_ptr<ControllerManager> (
     thumbnailCache = std::make_unique<juce::AudioThumbnailCache> (thumbnailCacheEntries);
 }
 
+juce::Result DataModule::saveDeviceSettings() const
+{
+    if (audioCore == nullptr)
+        return juce::Result::ok();
+
+    juce::XmlElement settings (ProjectIds::AudioMidiSettings.toString());
+    audioCore->saveDeviceState (settings);
+
+    // The layout of a properties file, as the start-up reads it.
+    juce::XmlElement document ("PROPERTIES");
+    auto* value = document.createNewChildElement ("VALUE");
+    value->setAttribute ("name", ProjectIds::AudioMidiSettings.toString());
+    value->addChildElement (new juce::XmlElement (settings));
+
+    const auto result = SafeFileWriter::writeXml (getDeviceSettingsFile(), document);
+    if (result.failed())
+        juce::Logger::writeToLog ("Audio device set-up not saved: " + result.getErrorMessage());
+    return result;
+}
+
 ControllableHost* DataModule::getControllableHost() const noexcept
 {
     return controllerManager.get();
@@ -71,18 +91,7 @@ DataModule::~DataModule()
 {
     if (audioCore != nullptr)
     {
-        juce::XmlElement settings (ProjectIds::AudioMidiSettings.toString());
-        audioCore->saveDeviceState (settings);
-
-        // The layout of a properties file, as the start-up reads it.
-        juce::XmlElement document ("PROPERTIES");
-        auto* value = document.createNewChildElement ("VALUE");
-        value->setAttribute ("name", ProjectIds::AudioMidiSettings.toString());
-        value->addChildElement (new juce::XmlElement (settings));
-
-        if (const auto result = SafeFileWriter::writeXml (getDeviceSettingsFile(), document); result.failed())
-            juce::Logger::writeToLog ("Audio device set-up not saved: " + result.getErrorMessage());
-
+        saveDeviceSettings();
         audioCore->closeAudioDevice();
     }
 

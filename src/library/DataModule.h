@@ -87,6 +87,11 @@ public:
         application-support folder. */
     static juce::File getDeviceSettingsFile();
 
+    /** Writes the audio core's device set-up to that file (nothing without
+        an audio core); a failure goes to the debug log and the result says
+        why.  The data module writes it again when it goes. */
+    juce::Result saveDeviceSettings() const;
+
     /** Opens the audio device stored in "AudioMidiSettings.xml" (the
         default device when there is none or it cannot be read). */
     void initialiseDevices();

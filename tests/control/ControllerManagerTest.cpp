@@ -1,5 +1,9 @@
 #include "ControlTestDoubles.h"
 #include "base/BinaryValueTreeReader.h"
+#include "control/midi/MidiControl.h"
+#include "control/midi/MidiController.h"
+#include "control/osc/OSCcontrol.h"
+#include "control/osc/OSCcontroller.h"
 #include "engine/ids/ControllableIds.h"
 #include "engine/ids/ProjectIds.h"
 #include "support/TestHelpers.h"
@@ -268,4 +272,80 @@ TEST_F (ManagerFixture, QuickAssignEndsByItselfAtTheFifthTick)
     EXPECT_TRUE (manager.isQuickAssignOn());
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ! manager.isQuickAssignOn(); }, 4000));
     EXPECT_TRUE (changes.sent());
+}
+
+// Every change of what a project stores of the controllers leaves the data
+// module's edit mark, which the project collects; what it does not store
+// (learning, moving a control, quick assign, the same value again) and the
+// manager's own rebuilds leave none.
+TEST_F (ManagerFixture, EditsOfTheStoredControllerPartMarkTheProjectAndNothingElseDoes)
+{
+    auto& desk = addController ("Desk", 2);
+    auto* knob = desk.getControls()[0];
+    auto* map = manager.getActiveMap();
+    map->setName ("Live");
+    map->addAssignment (knob, "Processor1", 1);
+    ControllerManager& base = manager; // the test double has an addMap of its own
+    auto* spare = base.addMap ("Spare");
+
+    auto midi = std::make_unique<MidiController> (*rig.dataModule);
+    auto* keys = static_cast<MidiController*> (manager.addController (std::move (midi)));
+    auto* pad = static_cast<MidiControl*> (keys->createControl (VrControl::button));
+    auto* osc = static_cast<OSCcontroller*> (manager.addController (std::make_unique<OSCcontroller> (*rig.dataModule)));
+    auto* fader = static_cast<OSCcontrol*> (osc->createControl (VrControl::fader));
+
+    juce::ValueTree stored ("Project");
+    manager.saveToProject (stored);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> edit;
+        bool marks;
+    };
+    const Case cases[] = {
+        { "a controller added", [&] { manager.addController (std::make_unique<TestController> (*rig.dataModule)); }, true },
+        { "a controller renamed", [&] { desk.setName ("Desk 2"); }, true },
+        { "a controller given its own name", [&] { desk.setName ("Desk 2"); }, false },
+        { "a control added", [&] { desk.createControl (VrControl::knob); }, true },
+        { "a control renamed", [&] { knob->setName ("Volume"); }, true },
+        { "a control's style", [&] { knob->setControlStyle (VrControl::fader); }, true },
+        { "a control edited in place", [&] { knob->getTransform().reverse = true; knob->markEdited(); }, true },
+        { "learning switched on", [&] { pad->setLearning (true); }, false },
+        { "a MIDI message learned", [&] { pad->learnFrom (juce::MidiMessage::controllerEvent (1, 7, 90)); }, true },
+        { "a control moved", [&] { knob->setValueFromInput (0.5f); }, false },
+        { "a MIDI input chosen", [&] { keys->setInputDevice (MidiController::allDevices); }, true },
+        { "the same MIDI input", [&] { keys->setInputDevice (MidiController::allDevices); }, false },
+        { "a MIDI output chosen", [&] { keys->setOutputDevice (MidiController::allDevices); }, true },
+        { "an OSC peer", [&] { osc->setHostAddress ("127.0.0.1"); }, true },
+        { "an OSC input port", [&] { osc->setInputPort (0); }, false },
+        { "an OSC output port", [&] { osc->setOutputPort (9100); }, true },
+        { "an OSC address typed", [&] { fader->setAddress ("mixer/fader1"); }, true },
+        { "the same OSC address", [&] { fader->setAddress ("/mixer/fader1"); }, false },
+        { "an OSC address learned", [&] { fader->takeAddress ("/mixer/fader2"); }, true },
+        { "an assignment made", [&] { map->addAssignment (knob, "Processor2", 2); }, true },
+        { "the same assignment again", [&] { map->addAssignment (knob, "Processor2", 2); }, false },
+        { "select mode", [&] { map->setSelectMode ("Processor2", true, true); }, true },
+        { "an assignment removed", [&] { map->removeAssignment (knob, "Processor2", 2); }, true },
+        { "a control's assignments cleared", [&] { map->removeAssignmentsForControl (knob); }, true },
+        { "a map renamed", [&] { spare->setName ("Encore"); }, true },
+        { "another map made active", [&] { manager.setActiveMap (spare); }, true },
+        { "the active map set again", [&] { manager.setActiveMap (spare); }, false },
+        { "a map duplicated", [&] { manager.duplicateMap (map); }, true },
+        { "a map added", [&] { base.addMap ("Extra"); }, true },
+        { "a map removed", [&] { manager.removeMap (manager.getMaps().getLast()); }, true },
+        { "quick assign switched", [&] { manager.toggleQuickAssign(); manager.toggleQuickAssign(); }, false },
+        { "a control removed", [&] { desk.removeControl (desk.getControls().getLast()); }, true },
+        { "a controller removed", [&] { manager.removeController (manager.getControllers().getLast()); }, true },
+        { "the project part loaded", [&] { manager.loadFromProject (stored); }, false },
+        { "reset for a new project", [&] { manager.resetToDefaultMap(); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        rig.dataModule->takeProcessorEdits();
+        c.edit();
+        EXPECT_EQ (rig.dataModule->hasProcessorEdits(), c.marks);
+    }
 }

@@ -24,6 +24,20 @@ ControllerMap::~ControllerMap()
         assignments.remove (i);
 }
 
+void ControllerMap::setName (const juce::String& newName)
+{
+    if (newName == name)
+        return;
+    name = newName;
+    markEdited();
+}
+
+void ControllerMap::markEdited() const
+{
+    if (auto* manager = dataModule.getControllerManager())
+        manager->markEdited();
+}
+
 //==============================================================================
 int ControllerMap::indexOf (VrControl* control, const juce::String& controllableId, int parameterId) const
 {
@@ -47,6 +61,7 @@ ControlAssignment* ControllerMap::addAssignment (juce::WeakReference<VrControl> 
 
     auto* assignment = assignments.add (new ControlAssignment (control, target, parameterId));
     assignment->getTransform().selectMode = getSelectMode (controllableId);
+    markEdited();
     sendChangeMessage();
     return assignment;
 }
@@ -70,6 +85,7 @@ void ControllerMap::removeAssignment (VrControl* control, const juce::String& co
         return;
 
     assignments.remove (index);
+    markEdited();
     sendChangeMessage();
 }
 
@@ -80,7 +96,10 @@ void ControllerMap::removeAssignmentsForControl (VrControl* control)
 
     for (int i = assignments.size(); --i >= 0;)
         if (assignments[i] != nullptr && assignments[i]->getControl() == control)
+        {
             assignments.remove (i);
+            markEdited();
+        }
 }
 
 void ControllerMap::removeAssignmentsForControllable (const juce::String& controllableId)
@@ -89,7 +108,10 @@ void ControllerMap::removeAssignmentsForControllable (const juce::String& contro
     // reach code that edits this map: the list is read afresh each time.
     for (int i = assignments.size(); --i >= 0;)
         if (assignments[i] != nullptr && assignments[i]->getControllableId() == controllableId)
+        {
             assignments.remove (i);
+            markEdited();
+        }
 
     sendChangeMessage();
 }
@@ -132,12 +154,17 @@ juce::Array<ControlAssignment*> ControllerMap::getAssignmentsFor (const juce::St
 //==============================================================================
 void ControllerMap::setSelectMode (const juce::String& controllableId, bool selectMode, bool applyToAssignments)
 {
+    // The table itself is not stored: only the assignments' flags count.
     selectModes[controllableId] = selectMode;
 
     if (applyToAssignments)
         for (auto* assignment : assignments)
-            if (assignment->getControllableId() == controllableId)
+            if (assignment->getControllableId() == controllableId
+                && assignment->getTransform().selectMode != selectMode)
+            {
                 assignment->getTransform().selectMode = selectMode;
+                markEdited();
+            }
 }
 
 bool ControllerMap::getSelectMode (const juce::String& controllableId) const

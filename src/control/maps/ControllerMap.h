@@ -36,7 +36,9 @@ public:
 
     //==========================================================================
     const juce::String& getName() const noexcept { return name; }
-    void setName (const juce::String& newName) { name = newName; }
+    /** A new name marks the project changed, as does every change of the
+        assignments (added, removed, select mode) below. */
+    void setName (const juce::String& newName);
 
     /** Identifies the map in projects, global snapshots and cues. */
     int getMapId() const noexcept { return mapId; }
@@ -119,6 +121,8 @@ public:
     virtual void loadFromTree (const juce::ValueTree& node, bool readHeader);
 
 private:
+    /** Marks the project changed through the controller manager. */
+    void markEdited() const;
     int indexOf (VrControl* control, const juce::String& controllableId, int parameterId) const;
 
     juce::OwnedArray<ControlAssignment> assignments;

@@ -80,6 +80,7 @@ bool MidiControl::learnFrom (const juce::MidiMessage& incoming)
             getTransform().maxInpValue = juce::jmin (1.0f, (float) incoming.getVelocity() / 127.0f);
     }
 
+    markEdited();
     sendChangeMessage();
     return true;
 }

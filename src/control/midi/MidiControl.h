@@ -35,15 +35,20 @@ public:
         lives. */
     juce::MidiMessage& getEditableMessage() noexcept { return learnedMessage; }
 
-    /** Stores a copy of the message as the learned one. */
-    void setLearnedMessage (const juce::MidiMessage& message) { learnedMessage = message; }
+    /** Stores a copy of the message as the learned one and marks the
+        project changed. */
+    void setLearnedMessage (const juce::MidiMessage& message)
+    {
+        learnedMessage = message;
+        markEdited();
+    }
 
     /** The learning step for one incoming message: when the learn flag is
         set and the message is not timing or system noise, the message is
         learned, the flag cleared, a button learned from a program change
         becomes a toggle, a button learned from a note-on takes its velocity
-        as the top of its input range; then a change message.  True when it
-        learned. */
+        as the top of its input range; the project is marked changed, then a
+        change message.  True when it learned. */
     bool learnFrom (const juce::MidiMessage& incoming);
 
     /** The input value that an incoming message gives this control, or

@@ -112,6 +112,7 @@ void MidiController::setInputDevice (int deviceId)
     {
         listenToInput (midiInputId, false);
         midiInputId = deviceId;
+        markEdited();
     }
 
     listenToInput (midiInputId, true);
@@ -120,7 +121,11 @@ void MidiController::setInputDevice (int deviceId)
 
 void MidiController::setOutputDevice (int deviceId)
 {
-    midiOutputId = deviceId;
+    if (deviceId != midiOutputId)
+    {
+        midiOutputId = deviceId;
+        markEdited();
+    }
     resolveOutputNode();
 }
 

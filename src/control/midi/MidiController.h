@@ -66,14 +66,14 @@ public:
     void loadFromTree (const juce::ValueTree& tree, bool asNew) override;
 
     //==========================================================================
-    /** Leaves the current input (when the id changes) and listens to the
-        new one; a listener is never registered twice.  A change message
-        follows. */
+    /** Leaves the current input (when the id changes, which marks the
+        project changed) and listens to the new one; a listener is never
+        registered twice.  A change message follows. */
     void setInputDevice (int deviceId);
 
-    /** The output for feedback: the id, and the node of the MIDI output
-        device with that id (none for 0, allDevices or an id that names no
-        MIDI output device). */
+    /** The output for feedback: the id (a new one marks the project
+        changed), and the node of the MIDI output device with that id (none
+        for 0, allDevices or an id that names no MIDI output device). */
     void setOutputDevice (int deviceId);
 
     int getInputDeviceId() const noexcept { return midiInputId; }

@@ -79,7 +79,7 @@ void OSCcontrol::setAddress (const juce::String& text)
     segments.removeEmptyStrings();
 
     if (! segments.isEmpty())
-        assign ("/" + segments.joinIntoString ("/"));
+        assignAndMark ("/" + segments.joinIntoString ("/"));
 }
 
 bool OSCcontrol::takeAddress (const juce::String& text)
@@ -87,8 +87,16 @@ bool OSCcontrol::takeAddress (const juce::String& text)
     if (! toPlainAddress (text).has_value())
         return false;
 
-    assign (text);
+    assignAndMark (text);
     return true;
+}
+
+void OSCcontrol::assignAndMark (const juce::String& text)
+{
+    const auto before = address.toString();
+    assign (text);
+    if (address.toString() != before)
+        markEdited();
 }
 
 bool OSCcontrol::matches (const juce::OSCAddressPattern& incoming) const

@@ -32,11 +32,12 @@ public:
         address cannot hold (space, "#", ",", anything outside printable
         ASCII) and empty segments; a leading "/" is added when missing.  When
         nothing is left the address stays as it was.  So "page/fader[1]/"
-        gives "/page/fader1". */
+        gives "/page/fader1".  A new address marks the project changed. */
     void setAddress (const juce::String& address);
 
-    /** Takes an incoming plain address as it stands (learning).  False, and
-        nothing changes, for a text that is not a valid plain address. */
+    /** Takes an incoming plain address as it stands (learning; a new one
+        marks the project changed).  False, and nothing changes, for a text
+        that is not a valid plain address. */
     bool takeAddress (const juce::String& address);
 
     const juce::OSCAddressPattern& getAddress() const noexcept { return address; }
@@ -47,6 +48,8 @@ public:
 
 private:
     void assign (const juce::String& text);
+    /** assign, marking the project changed when the address is a new one. */
+    void assignAndMark (const juce::String& text);
 
     juce::OSCAddressPattern address { "/Velarion" };
     std::optional<juce::OSCAddress> plainAddress; // for matching; none with wildcards

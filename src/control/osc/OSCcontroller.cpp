@@ -193,6 +193,7 @@ void OSCcontroller::setHostAddress (const juce::String& ip)
         return;
 
     OSChostIp = ip;
+    markEdited();
     connectSender();
 
     // The receiver takes packets from the peer only.
@@ -206,6 +207,7 @@ void OSCcontroller::setInputPort (int port)
         return;
 
     OSCInPort = port;
+    markEdited();
     connectReceiver();
 }
 
@@ -215,6 +217,7 @@ void OSCcontroller::setOutputPort (int port)
         return;
 
     OSCOutPort = port;
+    markEdited();
     connectSender();
 }
 

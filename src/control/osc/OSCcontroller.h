@@ -95,7 +95,9 @@ public:
     void connect();
 
     /** A different address becomes the peer: the sender is reconnected, and
-        so is an open receiver (which takes packets from the peer only). */
+        so is an open receiver (which takes packets from the peer only).
+        Each of these three setters marks the project changed when the
+        value is a new one. */
     void setHostAddress (const juce::String& ip);
 
     /** A different port becomes the receiving port and is opened. */

@@ -129,9 +129,7 @@ juce::Result KnownPluginsFile::store (juce::KnownPluginList& list,
     if (writeOwnKeys)
         writeOwnKeys (*properties);
 
-    // A file moved aside is written anew even when no key changed.
-    if (! (movedAside ? properties->save() : properties->saveIfNeeded()))
-        return juce::Result::fail ("Cannot save " + properties->getFile().getFullPathName());
-
-    return juce::Result::ok();
+    // A file moved aside is written anew even when no key changed; a failed
+    // write says why.
+    return savePropertiesFile (*properties, ! movedAside);
 }

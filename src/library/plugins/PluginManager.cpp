@@ -43,13 +43,15 @@ PluginManager::~PluginManager()
 }
 
 //==============================================================================
-void PluginManager::saveKnownPluginList()
+juce::Result PluginManager::saveKnownPluginList()
 {
     if (knownPluginsFile == nullptr)
-        return;
+        return juce::Result::ok();
 
-    if (const auto result = knownPluginsFile->store (knownList); result.failed())
+    const auto result = knownPluginsFile->store (knownList);
+    if (result.failed())
         juce::Logger::writeToLog ("Known plug-in list not saved: " + result.getErrorMessage());
+    return result;
 }
 
 void PluginManager::reloadKnownPluginList()

@@ -66,8 +66,9 @@ public:
 
     //==========================================================================
     /** Stores the known list in "Plugins.xml" (merged with what Tamblin
-        wrote meanwhile) and saves it.  Failures go to the debug log. */
-    void saveKnownPluginList();
+        wrote meanwhile) and saves it.  A failure goes to the debug log and
+        the result says why. */
+    juce::Result saveKnownPluginList();
 
     /** Reads "Plugins.xml" again (after a scan): the known list is rebuilt
         from it when it holds a readable one, else left as it is; then

@@ -247,17 +247,28 @@ void ControlTransformationEditor::sliderValueChanged (juce::Slider* slider)
 {
     if (auto* record = options.get())
     {
+        // Showing a record notifies too (asynchronously): only a value that
+        // moved is an edit.
+        const auto store = [] (float& field, double value) {
+            const auto stored = (float) juce::jlimit (0.0, 1.0, value);
+            const bool moved = stored != field;
+            field = stored;
+            return moved;
+        };
+        bool moved = false;
         if (slider == &inputSlider)
         {
             const double unit = inputUnit();
-            record->maxInpValue = (float) juce::jlimit (0.0, 1.0, inputSlider.getMaxValue() / unit);
-            record->minInpValue = (float) juce::jlimit (0.0, 1.0, inputSlider.getMinValue() / unit);
+            moved |= store (record->maxInpValue, inputSlider.getMaxValue() / unit);
+            moved |= store (record->minInpValue, inputSlider.getMinValue() / unit);
         }
         else if (slider == &outputSlider)
         {
-            record->maxOpValue = (float) juce::jlimit (0.0, 1.0, outputSlider.getMaxValue());
-            record->minOpValue = (float) juce::jlimit (0.0, 1.0, outputSlider.getMinValue());
+            moved |= store (record->maxOpValue, outputSlider.getMaxValue());
+            moved |= store (record->minOpValue, outputSlider.getMinValue());
         }
+        if (moved)
+            recordEdited();
     }
 
     updateValueLabels();
@@ -282,7 +293,16 @@ void ControlTransformationEditor::buttonClicked (juce::Button* button)
     else
         return;
 
+    recordEdited();
     setOptions (record);
+}
+
+void ControlTransformationEditor::recordEdited()
+{
+    if (auto* c = control.get())
+        c->markEdited();
+    if (onEdited != nullptr)
+        onEdited();
 }
 
 void ControlTransformationEditor::labelTextChanged (juce::Label* label)

@@ -46,6 +46,11 @@ public:
     /** Whole-number input labels (a MIDI control) instead of two decimals. */
     bool isMidiControl = false;
 
+    /** Called after each edit that changed the record (a control's own
+        record also marks its control edited).  Showing a record is no
+        edit. */
+    std::function<void()> onEdited;
+
     void resized() override;
     void sliderValueChanged (juce::Slider* slider) override;
     void buttonClicked (juce::Button* button) override;
@@ -66,6 +71,7 @@ public:
 private:
     void updateValueLabels();
     double inputUnit() const;
+    void recordEdited();
 
     juce::WeakReference<ControllerTransformOptions> options;
     juce::WeakReference<VrControl> control;

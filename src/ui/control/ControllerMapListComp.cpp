@@ -79,11 +79,7 @@ void ControllerMapListComp::createMap()
     if (manager == nullptr)
         return;
 
-    auto& maps = manager->getMaps();
-    auto* map = maps.add (new ControllerMap (manager->getDataModule()));
-    map->setName (TRANS ("Controller Map ") + juce::String (maps.size()));
-    map->sendChangeMessage();
-    manager->sendChangeMessage();
+    manager->addMap (TRANS ("Controller Map ") + juce::String (manager->getMaps().size() + 1));
 }
 
 void ControllerMapListComp::renameSelectedMap()
@@ -117,11 +113,10 @@ void ControllerMapListComp::deleteSelectedMap()
     if (manager == nullptr || manager->getMaps().size() < 2)
         return; // the last map stays
 
-    auto& maps = manager->getMaps();
     if (auto* map = getSelectedMap())
-        maps.removeObject (map);
+        manager->removeMap (map);
 
-    manager->setActiveMap (maps.getFirst());
+    manager->setActiveMap (manager->getMaps().getFirst());
     manager->sendChangeMessage();
 }
 

@@ -102,6 +102,10 @@ void ControllerMapTree::showTransformEditor (ControllerTransformOptions& options
 
     auto editor = std::make_unique<ControlTransformationEditor>();
     editor->setOptions (&options);
+    editor->onEdited = [weakManager = manager] {
+        if (auto* m = weakManager.get())
+            m->markEdited();
+    };
     transformEditor = editor.get();
     transformOptions = &options;
 

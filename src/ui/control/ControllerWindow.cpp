@@ -1,5 +1,6 @@
 #include "ui/control/ControllerWindow.h"
 #include "ui/control/ControllersWindow.h"
+#include "ui/commands/CommandManager.h"
 
 ControllerWindow::ControllerWindow (ControllerManager* manager, DataModule* module)
     : juce::DocumentWindow ("Controllers", juce::Colours::black, juce::DocumentWindow::allButtons, false)
@@ -7,6 +8,10 @@ ControllerWindow::ControllerWindow (ControllerManager* manager, DataModule* modu
     content = new ControllersWindow (manager, module);
     setContentOwned (content, true);
     setResizable (true, false);
+
+    // The program's shortcuts (Ctrl+Q above all) work while this window has
+    // the focus, as in the main window.
+    addKeyListener (CommandManager::get().getKeyMappings());
     setVisible (false);
 }
 

@@ -13,7 +13,8 @@ class DataModule;
     that a hidden window keeps no native window (nor its repaint timer).
     Its content is a ControllersWindow (900 x 800), which the window fits.
     Closing it only hides it: every controller, the selection and the mode
-    stay.  Message thread only. */
+    stay.  The program's key mappings listen to its keys, so its shortcuts
+    work while this window has the focus.  Message thread only. */
 class ControllerWindow : public juce::DocumentWindow
 {
 public:

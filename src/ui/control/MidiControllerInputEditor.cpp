@@ -1,12 +1,14 @@
 #include "ui/control/MidiControllerInputEditor.h"
 #include "control/midi/MidiControl.h"
+#include <cstring>
 
 MidiControllerInputEditor::MidiControllerInputEditor()
 {
     messageEditor.setName ("midiMessageEditor");
     messageEditor.setComponentID ("midiMessageEditor");
-    messageEditor.hideValue = true;
-    messageEditor.getValueSlider().setVisible (false);
+    // The value is shown as the hardware sent it when the control learned
+    // it; it plays no part in matching, so it cannot be edited here.
+    messageEditor.getValueSlider().setEnabled (false);
     // The editor points into the control's message: once the control is
     // gone it must neither read nor write.
     messageEditor.messageIsValid = [this] { return dynamic_cast<MidiControl*> (control.get()) != nullptr; };
@@ -39,11 +41,13 @@ void MidiControllerInputEditor::refreshFromControl()
     if (midiControl != nullptr)
     {
         messageEditor.editedMessage = &midiControl->getEditableMessage();
+        shownMessage = midiControl->getLearnedMessage();
         learnButton.setToggleState (midiControl->isLearning(), juce::dontSendNotification);
     }
     else
     {
         messageEditor.editedMessage = nullptr;
+        shownMessage = {};
         learnButton.setToggleState (false, juce::dontSendNotification);
     }
 
@@ -56,7 +60,21 @@ void MidiControllerInputEditor::changeListenerCallback (juce::ChangeBroadcaster*
     if (source == &messageEditor)
     {
         if (auto* c = control.get())
+        {
+            // The editor also broadcasts when its channel box gives back the
+            // channel it was shown: only other bytes are an edit.
+            if (auto* midiControl = dynamic_cast<MidiControl*> (c))
+            {
+                const auto& now = midiControl->getLearnedMessage();
+                if (now.getRawDataSize() != shownMessage.getRawDataSize()
+                    || std::memcmp (now.getRawData(), shownMessage.getRawData(), (size_t) now.getRawDataSize()) != 0)
+                {
+                    shownMessage = now;
+                    c->markEdited();
+                }
+            }
             c->sendChangeMessage();
+        }
         return;
     }
 

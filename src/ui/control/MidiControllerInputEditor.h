@@ -4,9 +4,10 @@
 #include "ui/cues/MidiMessageEditor.h"
 
 /** The input editor of a MIDI control: the control's learned message (its
-    kind, number and channel; the value comes from the hardware and is not
-    shown) and "Learn".  The message editor writes straight into the
-    control's stored message.  600 x 160; message thread only. */
+    kind, number and channel; its value, which came from the hardware, is
+    shown but not edited) and "Learn".  The message editor writes straight
+    into the control's stored message; an edit that changes it marks the
+    control edited.  600 x 160; message thread only. */
 class MidiControllerInputEditor : public ControllerInputEditor,
                                   public juce::Button::Listener
 {
@@ -31,6 +32,7 @@ public:
 private:
     MidiMessageEditor messageEditor;
     juce::TextButton learnButton;
+    juce::MidiMessage shownMessage; // the control's message as last shown
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiControllerInputEditor)
 };

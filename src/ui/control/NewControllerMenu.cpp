@@ -37,12 +37,12 @@ void NewControllerMenu::newMidiController()
     auto* m = manager.get(); // the dialog ran a modal loop
     if (m == nullptr)
         return;
-    auto* controller = new MidiController (*dataModule);
-    m->getControllers().add (controller);
+    auto controller = std::make_unique<MidiController> (*dataModule);
     controller->setName (settings.getControllerName());
     controller->setInputDevice (settings.getInputDeviceId());
     controller->setOutputDevice (settings.getOutputDeviceId());
-    m->sendChangeMessage();
+    m->addController (std::move (controller));
+    closeCallOut();
 }
 
 void NewControllerMenu::newOscController()
@@ -57,13 +57,13 @@ void NewControllerMenu::newOscController()
     auto* m = manager.get();
     if (m == nullptr)
         return;
-    auto* controller = new OSCcontroller (*dataModule);
-    m->getControllers().add (controller);
+    auto controller = std::make_unique<OSCcontroller> (*dataModule);
     controller->setName (settings.getControllerName());
     controller->setHostAddress (settings.getHostAddress());
     controller->setInputPort (settings.getInputPort());
     controller->setOutputPort (settings.getOutputPort());
-    m->sendChangeMessage();
+    m->addController (std::move (controller));
+    closeCallOut();
 }
 
 void NewControllerMenu::loadFromFile()
@@ -79,7 +79,15 @@ void NewControllerMenu::loadFromFile()
     // Reports a file that cannot be read ("Load Controller From File") and
     // then creates nothing.
     if (auto* m = manager.get())
-        m->loadControllerFromFile (*file);
+        if (m->loadControllerFromFile (*file) != nullptr)
+            closeCallOut();
+}
+
+void NewControllerMenu::closeCallOut()
+{
+    // The box deletes this menu later, once it has gone from the screen.
+    if (auto* box = findParentComponentOfClass<juce::CallOutBox>())
+        box->dismiss();
 }
 
 void NewControllerMenu::buttonClicked (juce::Button* button)

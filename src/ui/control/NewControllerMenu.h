@@ -9,8 +9,9 @@ class DataModule;
     a call-out box: "New MIDI Controller" and "New OSC Controller" ask for
     the new controller's settings in a modal dialog and create it on OK;
     "Load From File" makes a new controller from a "*.ctrl2" file (a file
-    that cannot be read is reported and creates nothing).  None of them
-    closes the call-out.  490 x 45; message thread only. */
+    that cannot be read is reported and creates nothing).  Each closes the
+    call-out once it has made a controller; a cancelled dialog or an
+    unreadable file leaves it open.  490 x 45; message thread only. */
 class NewControllerMenu : public juce::Component,
                           public juce::Button::Listener
 {
@@ -31,6 +32,8 @@ public:
     void resized() override;
 
 private:
+    void closeCallOut();
+
     juce::WeakReference<ControllerManager> manager;
     DataModule* dataModule;
     juce::TextButton newMidiButton { "newMidiController" };

@@ -1,5 +1,4 @@
 #include "ui/shell/ApplicationWindow.h"
-#include "base/ProgramSettings.h"
 #include "engine/ids/SettingsKeys.h"
 #include "ui/commands/CommandIDs.h"
 #include "ui/look/WindowFrameRate.h"
@@ -33,8 +32,6 @@ void ApplicationWindow::storeWindowState (juce::PropertiesFile& settings)
 
 void ApplicationWindow::closeButtonPressed()
 {
-    storeWindowState (ProgramSettings::get());
-
     if (auto* app = juce::JUCEApplicationBase::getInstance())
         app->systemRequestedQuit();
 }

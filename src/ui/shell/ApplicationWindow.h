@@ -7,7 +7,7 @@
 /** The program's main window: holds a counted reference to the data module
     and the root user-interface component (its content), is the first
     application command target with the eight project commands, stores its
-    state in the settings when the user closes it, and switches kiosk
+    state in the settings (the quit sequence asks it to), and switches kiosk
     (full-screen) mode.
 
     The project commands are carried out by the application (onProjectCommand),
@@ -29,11 +29,11 @@ public:
         it does not carry out. */
     std::function<bool (juce::CommandID)> onProjectCommand;
 
-    /** Stores "MainWindowFullScreen" (the kiosk state) and
-        "MainWindowStateString", then asks the application to quit. */
+    /** Asks the application to quit. */
     void closeButtonPressed() override;
 
-    /** Stores the two window-state keys in the settings. */
+    /** Stores "MainWindowFullScreen" (the kiosk state) and
+        "MainWindowStateString" in the settings. */
     void storeWindowState (juce::PropertiesFile& settings);
 
     /** On: kiosk mode for this window (menus and bars still allowed); off:

@@ -16,6 +16,7 @@
 #include "engine/ids/SettingsKeys.h"
 #include "engine/player/GraphProcessor.h"
 #include "engine/processors/VrProcessorBaseMidiProperties.h"
+#include "engine/hosting/KnownPluginsFile.h"
 #include "library/plugins/PluginManager.h"
 #include "library/plugins/PluginSlots.h"
 #include "library/project/VrProject.h"
@@ -279,12 +280,20 @@ juce::File UiComponent::getKeyMappingsFile()
     return getAppDataFile (keyMappingsFileName);
 }
 
-bool UiComponent::saveKeyMappings()
+namespace
+{
+juce::Result writeKeyMappings (const juce::File& file)
 {
     const auto xml = CommandManager::get().getKeyMappings()->createXml (true);
+    return xml != nullptr ? SafeFileWriter::writeXml (file, *xml)
+                          : juce::Result::fail ("the key mappings could not be put into XML");
+}
+} // namespace
+
+bool UiComponent::saveKeyMappings()
+{
     const auto file = getKeyMappingsFile();
-    const auto written = xml != nullptr ? SafeFileWriter::writeXml (file, *xml)
-                                        : juce::Result::fail ("the key mappings could not be put into XML");
+    const auto written = writeKeyMappings (file);
     if (written.wasOk())
         return true;
 
@@ -294,6 +303,66 @@ bool UiComponent::saveKeyMappings()
                                           + file.getFullPathName() + "\n(" + written.getErrorMessage() + ").\n"
                                           + TRANS ("They stay in force until the program quits."));
     return false;
+}
+
+bool UiComponent::saveSettingsFiles()
+{
+    struct Written
+    {
+        juce::String what;
+        juce::File file;
+        juce::Result result;
+    };
+    // The key mappings are written when the shortcut editor closes; again
+    // here only when they differ from the defaults (so an earlier failed
+    // write is tried once more, and the defaults make no file).
+    const auto mappings = CommandManager::get().getKeyMappings()->createXml (true);
+    const bool ownMappings = mappings != nullptr && mappings->getNumChildElements() > 0;
+
+    const Written files[] = {
+        { TRANS ("The settings"), ProgramSettings::getFile(), savePropertiesFile (ProgramSettings::get()) },
+        { TRANS ("The keyboard shortcuts"), getKeyMappingsFile(),
+          ownMappings ? writeKeyMappings (getKeyMappingsFile()) : juce::Result::ok() },
+        { TRANS ("The audio and MIDI device set-up"), DataModule::getDeviceSettingsFile(),
+          dataModule->saveDeviceSettings() },
+        { TRANS ("The list of known plug-ins"), dataModule->getPluginManager().getKnownPluginsFile() != nullptr
+                                                    ? dataModule->getPluginManager().getKnownPluginsFile()->getFile()
+                                                    : juce::File(),
+          dataModule->getPluginManager().saveKnownPluginList() },
+    };
+
+    juce::StringArray failures;
+    for (const auto& written : files)
+        if (written.result.failed())
+        {
+            writeToLog (written.what + " not saved to " + written.file.getFullPathName() + ": "
+                        + written.result.getErrorMessage());
+            failures.add (written.what + " (" + written.file.getFullPathName() + "):\n"
+                          + written.result.getErrorMessage());
+        }
+
+    if (failures.isEmpty())
+        return true;
+
+    PromptService::get().showMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("Settings not saved"),
+                                      TRANS ("These files could not be written, so the changes in them since they "
+                                             "were last saved are lost:")
+                                          + "\n\n" + failures.joinIntoString ("\n\n"));
+    return false;
+}
+
+void UiComponent::refreshSelectionViews()
+{
+    // The views of the selected processor listen to the selection; the
+    // project listens too, but the selection has not changed, so it is not
+    // told (it would take the message for a change of the rig).  Sent at
+    // once, so that the project is a listener again for the next one.
+    auto& selection = pluginWindowManager->pluginSelection;
+    auto& project = dataModule->getProject();
+    selection.dispatchPendingMessages(); // a real change still reaches the project
+    selection.removeChangeListener (&project);
+    selection.sendSynchronousChangeMessage();
+    selection.addChangeListener (&project);
 }
 
 //==============================================================================
@@ -572,7 +641,7 @@ bool UiComponent::perform (const InvocationInfo& info)
         {
             AudioMidiOptionsWindow options (core, core != nullptr ? &core->getMidiHandler() : nullptr, &data);
             runBlockingDialog ("Audio & Midi Options", options);
-            pluginWindowManager->pluginSelection.sendChangeMessage();
+            refreshSelectionViews();
             patchGridPage->refreshHardwareChannelNames();
             return true;
         }

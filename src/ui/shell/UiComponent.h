@@ -93,6 +93,18 @@ public:
         in force.  Returns whether the file was written. */
     bool saveKeyMappings();
 
+    /** Writes the files that keep the program's set-up between runs: the
+        settings, the key mappings (when they differ from the defaults), the
+        audio and MIDI device set-up and the known plug-ins.  Those that cannot be written are named in one
+        message ("Settings not saved") with the system's reason for each.
+        The quit sequence calls it while questions can still be asked.
+        Returns whether every file was written. */
+    bool saveSettingsFiles();
+
+    /** Tells the views of the selected processor to show it again (its
+        channels may have new names) without marking the project changed. */
+    void refreshSelectionViews();
+
     /** The root component that the data module's global snapshot list was
         made with, or null (no user interface, or none yet). */
     static UiComponent* findFor (const DataModule& dataModule);

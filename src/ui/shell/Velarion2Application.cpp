@@ -315,6 +315,17 @@ void Velarion2Application::systemRequestedQuit()
         return;
     }
 
+    // However the quit came (the close button, "Exit", Ctrl+Q, a signal):
+    // the window's place, then the settings files, written while a file
+    // that cannot be written can still be reported (once the loop has
+    // stopped no question can be shown; shut-down writes them again).
+    if (window != nullptr)
+    {
+        window->storeWindowState (settings);
+        if (auto* content = dynamic_cast<UiComponent*> (window->getContentComponent()))
+            content->saveSettingsFiles();
+    }
+
     if (auto* router = dataModule != nullptr ? dataModule->getRouter() : nullptr)
         router->suspendAndStopWorkers();
     if (meterUpdater != nullptr)

@@ -71,7 +71,7 @@ TEST_F (MidiControllerInputEditorTest, WithoutAControlTheEditorIsDisabledAndBind
     EXPECT_EQ (editor->getHeight(), 160);
     EXPECT_FALSE (editor->isEnabled());
     EXPECT_EQ (editor->getMessageEditor().editedMessage, nullptr);
-    EXPECT_FALSE (editor->getMessageEditor().getValueSlider().isVisible());
+    EXPECT_FALSE (editor->getMessageEditor().getValueSlider().isEnabled()) << "the value is never edited here";
 
     editor->setControl (control);
     EXPECT_TRUE (editor->isEnabled());
@@ -82,7 +82,7 @@ TEST_F (MidiControllerInputEditorTest, WithoutAControlTheEditorIsDisabledAndBind
     EXPECT_EQ (editor->getMessageEditor().editedMessage, nullptr);
 }
 
-TEST_F (MidiControllerInputEditorTest, LearnTakesAControllerMessageAndShowsItWithoutTheValue)
+TEST_F (MidiControllerInputEditorTest, LearnTakesAControllerMessageAndShowsItsValueReadOnly)
 {
     editor->setControl (control);
     editor->getLearnButton().triggerClick();
@@ -98,7 +98,10 @@ TEST_F (MidiControllerInputEditorTest, LearnTakesAControllerMessageAndShowsItWit
     EXPECT_TRUE (messageEditor.getControllerToggle().getToggleState());
     EXPECT_EQ ((int) messageEditor.getNumberSlider().getValue(), 21);
     EXPECT_EQ (messageEditor.getChannelCombo().getSelectedId(), 3);
-    EXPECT_FALSE (messageEditor.getValueSlider().isVisible());
+    // "Message Value:" shows the value the hardware sent, read-only.
+    EXPECT_TRUE (messageEditor.getValueSlider().isVisible());
+    EXPECT_EQ ((int) messageEditor.getValueSlider().getValue(), 100);
+    EXPECT_FALSE (messageEditor.getValueSlider().isEnabled());
 
     // Clicking "Learn" twice leaves the control not learning.
     editor->getLearnButton().triggerClick();

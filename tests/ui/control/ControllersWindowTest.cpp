@@ -2,8 +2,14 @@
 // grid, the round add button last, the newest controller selected), new
 // MIDI and OSC controllers through their dialogs, controllers loaded from
 // "*.ctrl2" files (an unreadable file reported, nothing made), the
-// controller menu, and "Close", which only hides the window.
+// controller menu, "Close", which only hides the window, the project
+// marked changed by what is made there (and not by looking), and the
+// program's shortcuts while the window has the focus.
 #include "ControllerWindowRig.h"
+#include "control/TestCommandTarget.h"
+#include "control/midi/MidiControl.h"
+#include "library/project/VrProject.h"
+#include "ui/control/MidiControllerInputEditor.h"
 #include "support/HostileValueTrees.h"
 #include "ui/control/ControlTransformationEditor.h"
 #include "ui/control/MidiControllerSettings.h"
@@ -12,6 +18,7 @@
 #include "look/ColourPalette.h"
 #include "ui/look/GridLayout.h"
 #include "ui/look/IconButton.h"
+#include <thread>
 
 using namespace ControllerWindowTesting;
 
@@ -291,4 +298,129 @@ TEST_F (ControllersWindowTest, TheWindowAndItsPartsSitAndPaintWhereTheyShould)
     // The add button opens the new-controller menu in a call-out box.
     strip().getAddButton().triggerClick();
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([] { return findCallOut<NewControllerMenu>() != nullptr; }));
+}
+
+TEST_F (ControllersWindowTest, AControllerAddedAndAControlLearnedHereMarkTheProjectChanged)
+{
+    auto& project = rig.dataModule->getProject();
+    const auto startClean = [&project] {
+        settle();
+        project.getChangeCount(); // collects the marks left so far
+        project.setChanged (false);
+    };
+    startClean();
+    ASSERT_FALSE (project.hasChanged());
+    window->setVisible (true);
+
+    // The add button's call-out, "New MIDI Controller", OK: the controller
+    // is made, the project changed, and the call-out closes.
+    strip().getAddButton().triggerClick();
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([] { return findCallOut<NewControllerMenu>() != nullptr; }));
+    rig.prompts.replyDialog ([] (juce::Component& dialog) {
+        dynamic_cast<MidiControllerSettings&> (dialog).getNameEditor().setText ("Keys");
+        return 1;
+    });
+    findCallOut<NewControllerMenu>()->getNewMidiButton().triggerClick();
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return manager.getControllers().size() == 1; }));
+    auto* controller = dynamic_cast<MidiController*> (manager.getControllers()[0]);
+    ASSERT_NE (controller, nullptr);
+    EXPECT_TRUE (project.hasChanged()) << "a controller added";
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([] { return countCallOuts() == 0; }))
+        << "the call-out stayed after its dialog's OK";
+
+    // A cancelled dialog leaves the call-out open and the project as it was.
+    startClean();
+    strip().getAddButton().triggerClick();
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([] { return findCallOut<NewControllerMenu>() != nullptr; }));
+    rig.prompts.replyDialog ([] (juce::Component&) { return 0; });
+    findCallOut<NewControllerMenu>()->getNewMidiButton().triggerClick();
+    settle();
+    EXPECT_EQ (countCallOuts(), 1);
+    EXPECT_FALSE (project.hasChanged());
+    closeCallOuts();
+
+    // A knob, then "Learn" and CC 7 from the MIDI input's thread.
+    startClean();
+    editor().getAddKnobButton().triggerClick();
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return controller->getControls().size() == 1; }));
+    EXPECT_TRUE (project.hasChanged()) << "a control added";
+    auto* knob = dynamic_cast<MidiControl*> (controller->getControls()[0]);
+    ASSERT_NE (knob, nullptr);
+    editor().getListBox().selectRow (0);
+    settle();
+    auto* input = dynamic_cast<MidiControllerInputEditor*> (editor().getInputEditor());
+    ASSERT_NE (input, nullptr);
+
+    startClean();
+    input->getLearnButton().triggerClick();
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return knob->isLearning(); }));
+    settle();
+    EXPECT_FALSE (project.hasChanged()) << "learning is no change yet";
+    std::thread midiThread ([&] { controller->handleMidiMessage (nullptr, juce::MidiMessage::controllerEvent (1, 7, 93)); });
+    midiThread.join();
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ! knob->isLearning(); }));
+    EXPECT_TRUE (knob->getLearnedMessage().isControllerOfType (7));
+    EXPECT_TRUE (project.hasChanged()) << "a control learned";
+
+    // The learned message shows its value, which is not edited here.
+    auto& valueSlider = input->getMessageEditor().getValueSlider();
+    EXPECT_TRUE (valueSlider.isVisible());
+    EXPECT_EQ ((int) valueSlider.getValue(), 93);
+    EXPECT_FALSE (valueSlider.isEnabled());
+
+    // Looking is no change: another selection, the other mode, a hidden and
+    // shown window.
+    startClean();
+    editor().getListBox().deselectAllRows();
+    settle();
+    editor().getListBox().selectRow (0);
+    editor().setMapMode (true);
+    settle();
+    editor().setMapMode (false);
+    content().getCloseButton().triggerClick();
+    settle();
+    window->setVisible (true);
+    settle();
+    EXPECT_FALSE (project.hasChanged());
+}
+
+TEST_F (ControllersWindowTest, TheProgramsShortcutsWorkWhileTheWindowHasTheFocus)
+{
+    // The program's quit command, as the application offers it, stands in
+    // for the application (which a test has not).
+    struct QuitTarget : TestCommandTarget
+    {
+        QuitTarget() : TestCommandTarget ({ { juce::StandardApplicationCommandIDs::quit, "Quit", "Application" } }) {}
+        void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override
+        {
+            TestCommandTarget::getCommandInfo (id, info);
+            info.addDefaultKeypress ('q', juce::ModifierKeys::commandModifier);
+        }
+    } quitTarget;
+    auto& commands = CommandManager::get();
+    commands.registerAllCommandsForTarget (&quitTarget);
+    commands.setFirstCommandTarget (&quitTarget);
+
+    auto* pad = addMidiController ("Pad");
+    editor().setController (pad);
+    editor().getAddKnobButton().triggerClick();
+    settle();
+    window->setVisible (true);
+    window->toFront (true);
+
+    // Ctrl+Q as the window's peer receives it from X, with the focus on the
+    // control's name field: it comes up through the window to the program's
+    // key mappings.
+    auto& nameField = editor().getControlEditor().getNameField();
+    nameField.grabKeyboardFocus();
+    auto* peer = window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    peer->handleKeyPress (juce::KeyPress ('q', juce::ModifierKeys::commandModifier, 'q'));
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ! quitTarget.performed.empty(); }))
+        << "Ctrl+Q in the Controllers window did not reach the program";
+    EXPECT_EQ (quitTarget.performed.front().commandID, juce::StandardApplicationCommandIDs::quit);
+
+    commands.setFirstCommandTarget (nullptr);
+    commands.clearCommands();
+    window->setVisible (false);
 }

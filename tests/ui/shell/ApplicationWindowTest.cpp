@@ -52,7 +52,7 @@ TEST_F (MainWindowTest, TheMenuBarSitsInsideTheTitleBarAndTakesNoContentSpace)
     EXPECT_EQ (window.getContentComponentBorder().getTop(), window.getBorderThickness().getTop());
 }
 
-TEST_F (MainWindowTest, KioskModeMovesTheMenuBarUpAndIsStoredOnClose)
+TEST_F (MainWindowTest, KioskModeMovesTheMenuBarUpAndIsStoredWithThePlace)
 {
     window.setFullScreenMode (true);
     EXPECT_TRUE (window.isKioskMode());
@@ -64,15 +64,14 @@ TEST_F (MainWindowTest, KioskModeMovesTheMenuBarUpAndIsStoredOnClose)
     EXPECT_EQ (content->getY(), window.getContentComponentBorder().getTop());
     EXPECT_FALSE (window.getMenuBarComponent()->getBounds().intersects (content->getBounds()));
 
-    // No application object here: the close only stores the window state.
-    window.closeButtonPressed();
+    window.storeWindowState (ProgramSettings::get());
     EXPECT_TRUE (ProgramSettings::get().getBoolValue ("MainWindowFullScreen", false));
 
     window.setFullScreenMode (false);
     EXPECT_FALSE (window.isKioskMode());
     EXPECT_FALSE (window.isUsingNativeTitleBar());
     window.setBounds (30, 40, 700, 500);
-    window.closeButtonPressed();
+    window.storeWindowState (ProgramSettings::get());
     EXPECT_FALSE (ProgramSettings::get().getBoolValue ("MainWindowFullScreen", true));
 
     ApplicationWindow restored;

@@ -13,6 +13,10 @@
 #include "ui/shell/docking/VRPanelManager.h"
 #include "ui/shell/topbar/ViewBar.h"
 #include "UiComponentRig.h"
+#include "engine/hosting/KnownPluginsFile.h"
+#include "support/FileSizeLimit.h"
+#include <cerrno>
+#include <cstring>
 
 namespace
 {
@@ -251,4 +255,123 @@ TEST_F (UiComponentTest, TheShortcutDialogSavesOnlyWhatTheUserChangedAndAFailedW
     EXPECT_TRUE (prompts.getAsked().back().message.contains (file.getFullPathName()));
     EXPECT_FALSE (CommandManager::get().getKeyMappings()->containsMapping (CommandIDs::midiPanic, escape));
     EXPECT_TRUE (file.isDirectory());
+}
+
+// The files that keep the set-up between runs, written as the program
+// quits: one that cannot be written is named to the user with the system's
+// reason (not only logged), and the old file stays whole.
+TEST_F (UiComponentTest, SettingsFilesThatCannotBeWrittenAtQuitAreReportedWithTheSystemsReason)
+{
+    const juce::File files[] = { ProgramSettings::getFile(), UiComponent::getKeyMappingsFile(),
+                                 DataModule::getDeviceSettingsFile(), KnownPluginsFile::getDefaultFile() };
+    // The key mappings are written only when they are the user's own.
+    ASSERT_TRUE (ui->saveSettingsFiles());
+    EXPECT_FALSE (files[1].exists());
+    CommandManager::get().getKeyMappings()->removeKeyPress (CommandIDs::midiPanic, 0);
+    ASSERT_TRUE (ui->saveSettingsFiles());
+    EXPECT_TRUE (prompts.getAsked().empty());
+    juce::StringArray before;
+    for (const auto& file : files)
+    {
+        EXPECT_TRUE (file.existsAsFile()) << file.getFullPathName();
+        before.add (file.loadFileAsString());
+    }
+
+    const auto dataFolder = files[0].getParentDirectory();
+    struct Case
+    {
+        const char* what;
+        int error;
+    };
+    for (const auto& c : { Case { "a read-only settings folder", EACCES }, Case { "a full disk", EFBIG } })
+    {
+        SCOPED_TRACE (c.what);
+        // Something new for the settings and the plug-in list.
+        ProgramSettings::get().setValue (SettingsKeys::MaxTapCount, c.error);
+        juce::PluginDescription plugin;
+        plugin.name = c.what;
+        plugin.pluginFormatName = "VST3";
+        plugin.fileOrIdentifier = "/usr/lib/vst3/" + juce::String (c.error) + ".vst3";
+        plugin.uniqueId = c.error;
+        dataModule->getPluginManager().getKnownList().addType (plugin);
+        std::optional<FileSizeLimit> fullDisk;
+        if (c.error == EACCES)
+        {
+            dataFolder.setReadOnly (true);
+            const auto probe = dataFolder.getChildFile ("probe");
+            const bool permissionsIgnored = juce::FileOutputStream (probe).openedOk();
+            probe.deleteFile();
+            if (permissionsIgnored)
+            {
+                dataFolder.setReadOnly (false);
+                std::cout << "[   NOTE   ] permissions are ignored here (root): " << c.what << " not tried\n";
+                continue;
+            }
+        }
+        else
+        {
+            fullDisk.emplace (10);
+            ASSERT_TRUE (fullDisk->isSet);
+        }
+
+        const auto asked = prompts.getAsked().size();
+        prompts.replyAlert (1);
+        const bool saved = ui->saveSettingsFiles();
+        fullDisk.reset();
+        dataFolder.setReadOnly (false);
+
+        EXPECT_FALSE (saved);
+        ASSERT_EQ (prompts.getAsked().size(), asked + 1) << "one message for all the files";
+        const auto& told = prompts.getAsked().back();
+        EXPECT_EQ (told.title, "Settings not saved");
+        EXPECT_TRUE (told.message.contains (std::strerror (c.error))) << told.message;
+        for (int i = 0; i < (int) std::size (files); ++i)
+        {
+            SCOPED_TRACE (files[i].getFullPathName());
+            EXPECT_TRUE (told.message.contains (files[i].getFullPathName())) << told.message;
+            EXPECT_EQ (files[i].loadFileAsString(), before[i]) << files[i].getFullPathName();
+        }
+    }
+}
+
+// "Save Project?" only after a change: an options window opened and closed
+// with nothing changed in it leaves the project as it was, while the views
+// of the selected processor are still told to show it again after "Audio &
+// Midi Options" (its channels may have new names).
+TEST_F (UiComponentTest, OptionsWindowsOpenedAndClosedLeaveTheProjectUnchanged)
+{
+    struct SelectionSpy : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+        int count = 0;
+    } spy;
+    auto& selection = ui->getPluginWindowManager().pluginSelection;
+    selection.addChangeListener (&spy);
+
+    auto& project = dataModule->getProject();
+    for (const auto command : { CommandIDs::audioMidiOptions, CommandIDs::programOptions, CommandIDs::projectOptions,
+                                CommandIDs::keyboardShortcuts })
+    {
+        SCOPED_TRACE (infoOf (command).shortName);
+        TestHelpers::runMessageLoopFor (50);
+        project.getChangeCount(); // collects the marks left so far
+        project.setChanged (false);
+        spy.count = 0;
+
+        prompts.replyDialog ([] (juce::Component&) {
+            TestHelpers::runMessageLoopFor (100); // the window as it is shown
+            return 0;
+        });
+        ASSERT_TRUE (invoke (command));
+        TestHelpers::runMessageLoopFor (100);
+        EXPECT_FALSE (project.hasChanged());
+        if (command == CommandIDs::audioMidiOptions)
+            EXPECT_EQ (spy.count, 1) << "the selection's views were not told";
+    }
+
+    // The project listens to the selection again afterwards.
+    selection.sendChangeMessage();
+    TestHelpers::runMessageLoopFor (50);
+    EXPECT_TRUE (project.hasChanged());
+    selection.removeChangeListener (&spy);
 }

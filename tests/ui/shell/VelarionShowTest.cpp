@@ -850,8 +850,8 @@ protected:
     /** An OSC controller made as a user makes one: Controllers > "Hardware
         Controllers Setup", the round add button of the controllers strip,
         "New OSC Controller" in its call-out, the name and the receiving
-        port typed into the new controller's settings, OK; the call-out and
-        the "Controllers" window closed again. */
+        port typed into the new controller's settings, OK, which closes the
+        call-out too; the "Controllers" window closed again. */
     void addOscController (const juce::String& name, int port)
     {
         beginStep ("add an OSC controller");
@@ -919,14 +919,10 @@ protected:
         }
         ASSERT_TRUE (closed) << where() << ": the settings stayed open";
 
-        // The call-out goes with Escape, the window with its "Close".
-        bool gone = false;
-        for (int attempt = 0; attempt < 3 && ! gone; ++attempt)
-        {
-            XWindows::sendKey (callOut->id, XK_Escape);
-            gone = noWindow ([&] (const XWindows::Window& w) { return w.id == callOut->id; }, 3000);
-        }
-        ASSERT_TRUE (gone) << where() << ": the call-out stayed" << windowList();
+        // The call-out goes by itself once the controller is made, the
+        // window with its "Close".
+        ASSERT_TRUE (noWindow ([&] (const XWindows::Window& w) { return w.id == callOut->id; }, 10000))
+            << where() << ": the call-out stayed after the new controller's OK" << windowList();
         ASSERT_TRUE (closeWithClick (*controllers, { controllers->width - 81, controllers->height - 21 }, // "Close"
                                      "Controllers"))
             << where() << ": the controllers window stayed open";

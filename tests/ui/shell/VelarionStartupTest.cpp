@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
 #include <csignal>
+#include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -396,4 +397,50 @@ TEST_F (VelarionStartup, APathHandedOverThatIsNoProjectFileIsRefusedWithAMessage
     }, 10000)) << first.dataFile ("CrashLogs/debuglog.txt").loadFileAsString();
 
     EXPECT_TRUE (quitWith (first, SIGTERM));
+}
+
+// The main window's place and size are kept however the program ends
+// normally: Ctrl+Q in the window, and SIGTERM (the close button and "Exit"
+// take the same way out).  A first start stores none of its own.
+TEST_F (VelarionStartup, TheMainWindowsPlaceIsKeptHoweverTheProgramEnds)
+{
+    const XWindows::KeyboardLock keyboard; // this test types
+    for (const bool byKey : { true, false })
+    {
+        SCOPED_TRACE (byKey ? "Ctrl+Q" : "SIGTERM");
+        VelarionProcess velarion;
+        ASSERT_TRUE (startAndSettle (velarion));
+        ASSERT_TRUE (VelarionProcess::waitUntil ([&] { return ! velarion.hasSplash(); }, 10000));
+        EXPECT_EQ (velarion.setting ("MainWindowStateString"), "");
+
+        std::optional<XWindows::Window> main;
+        for (const auto& w : velarion.windows ("Velarion"))
+            if (w.width > 700)
+                main = w;
+        ASSERT_TRUE (main.has_value()) << velarion.describe();
+
+        if (byKey)
+        {
+            // (Typed again if the focus was elsewhere as it went out.)
+            bool exited = false;
+            for (int attempt = 0; attempt < 3 && ! exited; ++attempt)
+            {
+                ASSERT_TRUE (XWindows::sendKey (main->id, XK_q, XK_Control_L));
+                exited = VelarionProcess::waitUntil ([&] { return ! velarion.process().isRunning(); }, 5000);
+            }
+            ASSERT_TRUE (velarion.waitForExit (quitLimitMs)) << velarion.describe();
+            EXPECT_TRUE (velarion.process().exitedWith (0)) << velarion.describe();
+        }
+        else
+        {
+            ASSERT_TRUE (quitWith (velarion, SIGTERM));
+        }
+
+        const auto stored = juce::StringArray::fromTokens (velarion.setting ("MainWindowStateString"), false);
+        ASSERT_GE (stored.size(), 4) << velarion.setting ("MainWindowStateString");
+        EXPECT_EQ (juce::Rectangle<int> (stored[0].getIntValue(), stored[1].getIntValue(), stored[2].getIntValue(),
+                                         stored[3].getIntValue()),
+                   juce::Rectangle<int> (main->x, main->y, main->width, main->height));
+        EXPECT_EQ (velarion.setting ("MainWindowFullScreen"), "0");
+    }
 }
