@@ -1,4 +1,5 @@
 #include "look/ModalPromptService.h"
+#include "look/ColourPalette.h"
 
 namespace
 {
@@ -165,8 +166,7 @@ std::optional<juce::File> ModalPromptService::chooseFile (const juce::String& ti
 
     // The program's own box, not a desktop dialog program: it opens
     // centred on the main window, in the program's look.
-    const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-    juce::FileChooserDialogBox box (title, {}, browser, save, background);
+    juce::FileChooserDialogBox box (title, {}, browser, save, colourDarkGrey);
     box.centreWithDefaultSize (getCentreTarget());
     const bool chosen = box.runModalLoop() != 0;
     box.setVisible (false);
@@ -218,6 +218,7 @@ int ModalPromptService::showDialog (const juce::String& name, juce::Component& c
     options.escapeKeyTriggersCloseButton = true;
     options.resizable = content.getProperties()[resizableDialogProperty];
     options.useNativeTitleBar = false; // the program draws its own title bars
+    options.dialogBackgroundColour = colourDarkGrey; // what the content leaves unpainted (a button band)
     options.componentToCentreAround = getCentreTarget();
 
     // As LaunchOptions::runModal, with the size the content came with as

@@ -385,6 +385,10 @@ TEST_F (ModalPromptServiceTest, BoxesAndDialogsOpenCentredOnTheMainWindow)
             content.setSize (300, 200);
             ModalDialogDriver driver ([&] (juce::DialogWindow& dialog) {
                 dialogCentre = dialog.getScreenBounds().getCentre();
+                // What the content leaves unpainted is dark.
+                const auto area = dialog.getLocalArea (&content, content.getLocalBounds());
+                const auto image = dialog.createComponentSnapshot (area);
+                EXPECT_EQ (image.getPixelAt (150, 100), colourDarkGrey);
                 dialog.exitModalState (1);
             });
             EXPECT_EQ (service.showDialog ("Chain Settings", content), 1);
