@@ -36,8 +36,8 @@ HalvendorLookAndFeel::HalvendorLookAndFeel()
         { Slider::textBoxBackgroundColourId, colourControlGrey },
         { Slider::textBoxHighlightColourId, colourControlLight },
         { Slider::textBoxOutlineColourId, Colours::black },
-        { PopupMenu::backgroundColourId, Colour (0xfff0f0f0) },
-        { PopupMenu::textColourId, Colours::black },
+        { PopupMenu::backgroundColourId, colourDarkGrey }, // dark like every other window
+        { PopupMenu::textColourId, colourWhite },
         { PopupMenu::highlightedBackgroundColourId, Colour (0xff3399ff) },
         { PopupMenu::highlightedTextColourId, Colours::white },
         { TabbedButtonBar::frontOutlineColourId, Colours::black },
@@ -349,6 +349,24 @@ void HalvendorLookAndFeel::drawPopupMenuBackground (Graphics& g, int width, int 
 }
 
 Font HalvendorLookAndFeel::getPopupMenuFont() { return Font (15.0f); }
+
+void HalvendorLookAndFeel::drawCallOutBoxBackground (CallOutBox& box, Graphics& g, const Path& path, Image& cachedImage)
+{
+    // A window is see-through only with a compositing manager; without one
+    // (a bare X server) what lies around the box's outline and arrow shows
+    // black.  There the whole window takes the box's colour, with a thin
+    // black frame, and the outline is drawn on it.
+    if (! Desktop::canUseSemiTransparentWindows())
+    {
+        g.fillAll (colourDarkGrey);
+        g.setColour (Colours::black.withAlpha (0.6f));
+        g.drawRect (box.getLocalBounds(), 1);
+        g.setColour (Colours::white.withAlpha (0.8f));
+        g.strokePath (path, PathStrokeType (2.0f));
+        return;
+    }
+    LookAndFeel_V3::drawCallOutBoxBackground (box, g, path, cachedImage);
+}
 
 void HalvendorLookAndFeel::drawMenuBarBackground (Graphics&, int, int, bool, MenuBarComponent&)
 {

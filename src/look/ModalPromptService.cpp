@@ -1,4 +1,5 @@
 #include "look/ModalPromptService.h"
+#include "look/ColourPalette.h"
 
 namespace
 {
@@ -129,33 +130,75 @@ bool ModalPromptService::askForName (const juce::String& title, const juce::Stri
     return true;
 }
 
+std::optional<juce::File> ModalPromptService::chooseFile (const juce::String& title, const juce::File& initial,
+                                                          const juce::String& patterns, int flags)
+{
+    if (! canShowModalBox())
+        return std::nullopt;
+    endEditsOfLabels();
+
+    const bool save = (flags & juce::FileBrowserComponent::saveMode) != 0;
+    const bool files = (flags & juce::FileBrowserComponent::canSelectFiles) != 0;
+    juce::WildcardFileFilter filter (patterns.isNotEmpty() ? patterns : juce::String ("*"), "*", {});
+    juce::FileBrowserComponent browser (flags, initial, files ? &filter : nullptr, nullptr);
+
+    // A whole path typed into the name box and Return picks that file at
+    // once; the browser alone would only move to its folder and wait for a
+    // second Return.
+    for (auto* child : browser.getChildren())
+    {
+        if (auto* nameBox = dynamic_cast<juce::TextEditor*> (child); nameBox != nullptr && files)
+        {
+            auto browserReturn = nameBox->onReturnKey;
+            nameBox->onReturnKey = [browserReturn, nameBox, &browser, save] {
+                const auto typed = nameBox->getText().trim();
+                if (browserReturn != nullptr)
+                    browserReturn();
+                if (! typed.containsChar (juce::File::getSeparatorChar()) || browser.getNumSelectedFiles() != 1)
+                    return;
+                const auto file = browser.getSelectedFile (0);
+                if (! file.isDirectory() && (save || file.existsAsFile())
+                    && nameBox->getText() == file.getFileName())
+                    browser.fileDoubleClicked (file);
+            };
+        }
+    }
+
+    // The program's own box, not a desktop dialog program: it opens
+    // centred on the main window, in the program's look.
+    juce::FileChooserDialogBox box (title, {}, browser, save, colourDarkGrey);
+    box.centreWithDefaultSize (getCentreTarget());
+    const bool chosen = box.runModalLoop() != 0;
+    box.setVisible (false);
+
+    if (! chosen)
+        return std::nullopt;
+    const auto result = browser.getSelectedFile (0);
+    if (result == juce::File())
+        return std::nullopt;
+    return result;
+}
+
 std::optional<juce::File> ModalPromptService::chooseFileToOpen (const juce::String& title, const juce::File& initial,
                                                                 const juce::String& patterns)
 {
-    endEditsOfLabels();
-    juce::FileChooser chooser (title, initial, patterns);
-    if (chooser.browseForFileToOpen())
-        return chooser.getResult();
-    return std::nullopt;
+    return chooseFile (title, initial, patterns,
+                       juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles);
 }
 
 std::optional<juce::File> ModalPromptService::chooseFileToSave (const juce::String& title, const juce::File& initial,
                                                                 const juce::String& patterns)
 {
-    endEditsOfLabels();
-    juce::FileChooser chooser (title, initial, patterns);
-    if (chooser.browseForFileToSave (true))
-        return chooser.getResult();
-    return std::nullopt;
+    return chooseFile (title, initial, patterns,
+                       juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles);
 }
 
 std::optional<juce::Array<juce::File>> ModalPromptService::chooseFolders (const juce::String& title,
                                                                           const juce::Array<juce::File>& initial)
 {
-    endEditsOfLabels();
-    juce::FileChooser chooser (title, initial.isEmpty() ? juce::File() : initial.getFirst());
-    if (chooser.browseForDirectory())
-        return juce::Array<juce::File> { chooser.getResult() };
+    if (auto folder = chooseFile (title, initial.isEmpty() ? juce::File() : initial.getFirst(), {},
+                                  juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories))
+        return juce::Array<juce::File> { *folder };
     return std::nullopt;
 }
 
@@ -175,6 +218,7 @@ int ModalPromptService::showDialog (const juce::String& name, juce::Component& c
     options.escapeKeyTriggersCloseButton = true;
     options.resizable = content.getProperties()[resizableDialogProperty];
     options.useNativeTitleBar = false; // the program draws its own title bars
+    options.dialogBackgroundColour = colourDarkGrey; // what the content leaves unpainted (a button band)
     options.componentToCentreAround = getCentreTarget();
 
     // As LaunchOptions::runModal, with the size the content came with as

@@ -2,9 +2,10 @@
 
 #include "base/PromptService.h"
 
-/** The real prompt service: modal JUCE windows.  Alerts, name boxes and
-    dialogs open centred on the program's main window once it is given
-    (setMainWindow) and showing; before that, centred on the screen. */
+/** The real prompt service: modal JUCE windows.  Alerts, name boxes,
+    dialogs and file choosers open centred on the program's main window once
+    it is given (setMainWindow) and showing; before that, centred on the
+    screen. */
 class ModalPromptService : public PromptService
 {
 public:
@@ -25,6 +26,10 @@ public:
 private:
     /** The main window when it is showing, else null (the screen). */
     juce::Component* getCentreTarget() const;
+    /** One file or folder, in the framework's own file browser box, as the
+        browser's flags ask. */
+    std::optional<juce::File> chooseFile (const juce::String& title, const juce::File& initial,
+                                          const juce::String& patterns, int flags);
 
     juce::Component::SafePointer<juce::Component> mainWindow;
 };

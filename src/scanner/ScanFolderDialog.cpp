@@ -1,4 +1,5 @@
 #include "scanner/ScanFolderDialog.h"
+#include "look/ColourPalette.h"
 
 ScanFolderDialog::ScanFolderDialog (const juce::FileSearchPath& path)
 {
@@ -15,6 +16,8 @@ ScanFolderDialog::ScanFolderDialog (const juce::FileSearchPath& path)
 
     setSize (500, 340);
 }
+
+void ScanFolderDialog::paint (juce::Graphics& g) { g.fillAll (colourDarkGrey); }
 
 void ScanFolderDialog::resized()
 {

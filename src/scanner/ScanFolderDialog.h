@@ -19,6 +19,8 @@ public:
     /** The folders as edited. */
     juce::FileSearchPath getPath() const { return folderList.getPath(); }
 
+    /** Dark, like the program's other windows, under the buttons too. */
+    void paint (juce::Graphics& g) override;
     void resized() override;
     void parentHierarchyChanged() override;
 

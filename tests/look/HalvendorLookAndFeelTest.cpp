@@ -57,7 +57,8 @@ TEST_F (LookTest, ColourTableSuppliesDefaultsThatWidgetsMayOverride)
         { juce::ScrollBar::trackColourId, 0xff3c3c3c },
         { juce::ListBox::backgroundColourId, 0xff212125 },
         { juce::Slider::textBoxBackgroundColourId, 0xff565759 },
-        { juce::PopupMenu::backgroundColourId, 0xfff0f0f0 },
+        { juce::PopupMenu::backgroundColourId, 0xff3b3b3b }, // dark, with white text
+        { juce::PopupMenu::textColourId, 0xffffffff },
         { juce::PopupMenu::highlightedBackgroundColourId, 0xff3399ff },
         { juce::TreeView::backgroundColourId, 0xff212125 },
         { juce::TreeView::selectedItemBackgroundColourId, 0xffa9b3c2 },
@@ -356,8 +357,8 @@ TEST_F (LookTest, LevelMeterLightsSevenBlocksWithThePinkOneLast)
 TEST_F (LookTest, MenusAndMenuBar)
 {
     auto menu = paintImage (100, 50, [&] (juce::Graphics& g) { look.drawPopupMenuBackground (g, 100, 50); });
-    EXPECT_TRUE (pixelIs (menu, 50, 25, Colour (0xfff0f0f0), 0));
-    EXPECT_TRUE (pixelIs (menu, 0, 25, Colour (0xfff0f0f0).overlaidWith (juce::Colours::black.withAlpha (0.6f)), 1));
+    EXPECT_TRUE (pixelIs (menu, 50, 25, colourDarkGrey, 0));
+    EXPECT_TRUE (pixelIs (menu, 0, 25, colourDarkGrey.overlaidWith (juce::Colours::black.withAlpha (0.6f)), 1));
 
     juce::MenuBarComponent menuBar;
     menuBar.setSize (300, 25);
@@ -541,4 +542,30 @@ TEST_F (LookTest, TitleBarButtonsAreMadeAndPlaced)
 
     look.positionDocumentWindowButtons (window, 0, 0, 300, 22, nullptr, nullptr, close.get(), false);
     EXPECT_EQ (close->getX(), 275);
+}
+
+// Without a compositing manager (a bare X server, as here) a call-out box's
+// window cannot be see-through: it is painted whole in the box's colour,
+// never left black around the outline and arrow.
+TEST_F (WindowLookTest, ACallOutBoxOnABareXServerHasNoBlackMargins)
+{
+    if (juce::Desktop::canUseSemiTransparentWindows())
+        GTEST_SKIP() << "a compositing manager runs on this display";
+
+    juce::Component parent, content;
+    parent.setSize (400, 300);
+    content.setSize (120, 80);
+    juce::CallOutBox box (content, { 150, 10, 20, 20 }, &parent);
+    juce::Path outline;
+    outline.addRoundedRectangle (box.getLocalBounds().reduced (20).toFloat(), 5.0f);
+    juce::Image cached;
+    auto image = paintImage (box.getWidth(), box.getHeight(),
+                             [&] (juce::Graphics& g) { look.drawCallOutBoxBackground (box, g, outline, cached); });
+
+    const auto bounds = image.getBounds();
+    for (auto corner : { juce::Point<int> (3, 3), juce::Point<int> (bounds.getRight() - 4, 3),
+                         juce::Point<int> (3, bounds.getBottom() - 4),
+                         juce::Point<int> (bounds.getRight() - 4, bounds.getBottom() - 4) })
+        EXPECT_TRUE (pixelIs (image, corner.x, corner.y, colourDarkGrey, 0)) << corner.toString();
+    EXPECT_TRUE (pixelIs (image, bounds.getCentreX(), bounds.getCentreY(), colourDarkGrey, 0));
 }

@@ -37,3 +37,12 @@ TEST (ScanFolderDialog, ButtonsCloseItsWindowWithTheirResults)
         EXPECT_EQ (result, expected) << buttonText;
     }
 }
+
+// Dark under its buttons too, whatever window holds it.
+TEST (ScanFolderDialog, TheButtonBandIsDark)
+{
+    ScanFolderDialog content (juce::FileSearchPath ("/usr/lib/vst3"));
+    const auto image = content.createComponentSnapshot (content.getLocalBounds());
+    for (auto x : { 5, 100, 250, 400, 495 })
+        EXPECT_EQ (image.getPixelAt (x, 335), juce::Colour (0xff3b3b3b)) << x;
+}

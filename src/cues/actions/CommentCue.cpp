@@ -30,7 +30,7 @@ void CommentCue::loadFromTree (const juce::ValueTree& tree, bool asNewCue)
 
 void CommentCue::updateDefaultName()
 {
-    setDefaultName (comment);
+    setDefaultName (comment.isNotEmpty() ? comment : juce::String ("Comment"));
 }
 
 void CommentCue::setComment (const juce::String& text)

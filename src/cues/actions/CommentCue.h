@@ -13,7 +13,8 @@ public:
     Cue* createCopy() const override;
     void saveToTree (juce::ValueTree& tree) const override;
     void loadFromTree (const juce::ValueTree& tree, bool asNewCue) override;
-    /** The comment is the default name. */
+    /** The comment is the default name; without one the cue is named
+        "Comment", as its tool is, so that its row never stands blank. */
     void updateDefaultName() override;
 
     juce::String getComment() const { return comment; }

@@ -264,7 +264,7 @@ void ChainPlugBox::buttonClicked (juce::Button* button)
 }
 
 //==============================================================================
-void ChainPlugBox::mouseDown (const juce::MouseEvent& e)
+void ChainPlugBox::mouseDown (const juce::MouseEvent&)
 {
     auto* p = plugin.get();
     if (p == nullptr)
@@ -272,8 +272,15 @@ void ChainPlugBox::mouseDown (const juce::MouseEvent& e)
 
     if (windowManager != nullptr)
         windowManager->pluginSelection.selectOnly (p);
+}
 
-    if (e.mods.isRightButtonDown())
+void ChainPlugBox::mouseUp (const juce::MouseEvent& e)
+{
+    // The menu comes up as the right button is released, not pressed: a
+    // menu opened by the press would take a release a moment later, over
+    // its first item right under the pointer, as a pick ("Rename plugin").
+    auto* p = plugin.get();
+    if (p != nullptr && e.mods.isPopupMenu() && e.getDistanceFromDragStart() < dragThreshold && ! isDragAndDropActive())
         PluginContextMenu::show (*p, this); // may remove the plug-in and this box: nothing after it
 }
 

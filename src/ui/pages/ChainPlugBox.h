@@ -16,7 +16,7 @@ class ProcessorChain;
     the plug-in menu), one meter per input and output channel, and a
     warning icon while the plug-in refuses its chain's channel layout.
 
-    A press selects the plug-in (a right press then opens its menu), a
+    A press selects the plug-in (a right click opens its menu as the button is released), a
     double click shows or hides its editor through the active view set, and
     a drag of 21 pixels or more carries it ("chainPlugin") to another box or
     chain row.  A box dropped here moves to this box's place, or with Ctrl
@@ -59,6 +59,8 @@ public:
     static constexpr int dragThreshold = 21;
 
     void mouseDown (const juce::MouseEvent&) override;
+    /** A right click (on its release) opens the plug-in's menu. */
+    void mouseUp (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;

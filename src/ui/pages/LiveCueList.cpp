@@ -69,6 +69,26 @@ void LiveCueList::resized()
     cueUi.setBounds (0, 27, w, h - 28);
 }
 
+void LiveCueList::visibilityChanged() { showAListWhenEmptyOnScreen(); }
+
+void LiveCueList::parentHierarchyChanged() { showAListWhenEmptyOnScreen(); }
+
+void LiveCueList::showAListWhenEmptyOnScreen()
+{
+    if (isShowing() && cueUi.getCueList() == nullptr && findListToShowInstead() != -1)
+        refreshListNames();
+}
+
+int LiveCueList::findListToShowInstead() const
+{
+    const auto offers = [this] (int id) { return id != 0 && comboList.indexOfItemId (id) >= 0; };
+
+    if (auto* armed = cueListManager->getArmedList(); armed != nullptr && offers ((int) armed->getCueUid()))
+        return (int) armed->getCueUid();
+
+    return comboList.getNumItems() > 0 ? comboList.getItemId (0) : -1;
+}
+
 CueList* LiveCueList::findList (int cueUid) const
 {
     for (int i = 0; i < cueListManager->getNumCueLists(); ++i)
@@ -120,7 +140,7 @@ void LiveCueList::showCueList (CueList* list)
 void LiveCueList::refreshListNames()
 {
     const auto* shown = cueUi.getCueList();
-    const int remembered = shown != nullptr ? (int) shown->getCueUid() : -1;
+    int remembered = shown != nullptr ? (int) shown->getCueUid() : -1;
 
     comboList.clear (juce::dontSendNotification);
     for (int i = 0; i < cueListManager->getNumCueLists(); ++i)
@@ -132,6 +152,10 @@ void LiveCueList::refreshListNames()
         if (name.isNotEmpty())
             comboList.addItem (name, (int) list->getCueUid());
     }
+
+    // An empty page on screen shows a list of the project.
+    if (shown == nullptr && isShowing())
+        remembered = findListToShowInstead();
 
     // Clearing left nothing selected, so this counts as a change: the list
     // is shown again once the notification arrives, or none when it went.

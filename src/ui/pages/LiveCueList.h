@@ -18,7 +18,10 @@ class DataModule;
     The page keeps its list as the cue-list window manager's live list id,
     which workspaces save and restore: when the manager broadcasts after a
     restore, the page shows that list.  The combo box is filled again on
-    every change of the cue list manager.  Message thread only. */
+    every change of the cue list manager.  The page never stands empty on
+    screen while the project has a list to offer: shown without one, it
+    takes the armed list (the one Go steps), else the first offered.
+    Message thread only. */
 class LiveCueList : public juce::Component,
                     public juce::ChangeListener,
                     public juce::Button::Listener,
@@ -30,6 +33,8 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
 
     void comboBoxChanged (juce::ComboBox* box) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
@@ -38,7 +43,8 @@ public:
     /** Shows the list (null: none) and makes it the live list. */
     void showCueList (CueList* list);
     /** Fills the combo box from the lists and selects the shown one again
-        (asynchronously; none when it is gone). */
+        (asynchronously; none when it is gone, or on screen the list to show
+        instead). */
     void refreshListNames();
 
     // The children (open to the tests).
@@ -49,6 +55,11 @@ public:
 
 private:
     CueList* findList (int cueUid) const;
+    /** The id of the list an empty page on screen shows: the armed list
+        when it is offered, else the first offered; -1 when none is. */
+    int findListToShowInstead() const;
+    /** On screen without a list: refreshes, which shows one if it can. */
+    void showAListWhenEmptyOnScreen();
 
     CueListWindowManager* windowManager;
     CueListManager* cueListManager;

@@ -84,6 +84,17 @@ juce::String PluginGrid::shortNameOf (const juce::String& descriptiveName)
     return descriptiveName.length() >= 6 ? descriptiveName.substring (0, 5) : descriptiveName;
 }
 
+void PluginGrid::setHighlightedCell (int index)
+{
+    if (auto* old = dynamic_cast<PluginGridCell*> (getChildComponent (highlightedCell)))
+        old->setHighlighted (false);
+
+    highlightedCell = juce::isPositiveAndBelow (index, getNumChildComponents()) ? index : -1;
+
+    if (auto* cell = dynamic_cast<PluginGridCell*> (getChildComponent (highlightedCell)))
+        cell->setHighlighted (true);
+}
+
 void PluginGrid::mouseUp (const juce::MouseEvent& event)
 {
     if (auto* cell = dynamic_cast<PluginGridCell*> (event.eventComponent))
@@ -124,10 +135,19 @@ juce::Rectangle<float> PluginGrid::PluginGridCell::getBadgeArea() const
     return { (float) getWidth() - 33.0f, (float) (getPictureArea().getBottom() - 16), 30.0f, 15.0f };
 }
 
+void PluginGrid::PluginGridCell::setHighlighted (bool shouldBeHighlighted)
+{
+    if (highlighted != shouldBeHighlighted)
+    {
+        highlighted = shouldBeHighlighted;
+        repaint();
+    }
+}
+
 void PluginGrid::PluginGridCell::paint (juce::Graphics& g)
 {
     const int h = getHeight();
-    const bool hovered = isMouseOver (true);
+    const bool hovered = highlighted || isMouseOver (true);
 
     const juce::Colour background (backgroundColour);
     g.fillAll (hovered ? background.brighter (0.4f) : background);

@@ -34,6 +34,11 @@ public:
         "VST", "VST3" or "AudioUnit"; none for others); the caller lays the grid out afterwards. */
     void addPlugin (const juce::PluginDescription& description);
 
+    /** Marks one cell as the one Return would pick (drawn as under the
+        mouse); -1 marks none. */
+    void setHighlightedCell (int index);
+    int getHighlightedCell() const noexcept { return highlightedCell; }
+
     /** The type of the cell clicked last; null until a cell was clicked. */
     const juce::PluginDescription* getChosenPlugin() const { return chosenPlugin ? &*chosenPlugin : nullptr; }
 
@@ -72,6 +77,9 @@ public:
         static constexpr int captionHeight = 30;
         static constexpr float captionFontHeight = 13.0f;
 
+        void setHighlighted (bool shouldBeHighlighted);
+        bool isHighlighted() const noexcept { return highlighted; }
+
         void mouseEnter (const juce::MouseEvent&) override { repaint(); }
         void mouseExit (const juce::MouseEvent&) override { repaint(); }
         void paint (juce::Graphics& g) override;
@@ -81,6 +89,7 @@ public:
         juce::String shortName;
         juce::Colour accentColour;
         const juce::Drawable* badge;
+        bool highlighted = false;
         /** The picture's file, looked up at the first paint (three names in
             the thumbnails folder) rather than at every paint; empty when
             there is none.  A grid lives while its row is on screen, so a new
@@ -94,6 +103,7 @@ private:
     struct FormatBadges;
 
     std::optional<juce::PluginDescription> chosenPlugin;
+    int highlightedCell = -1;
     juce::SharedResourcePointer<FormatBadges> badges;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginGrid)

@@ -179,7 +179,89 @@ bool PluginListTree::pickSelectedPlugin()
         pickPlugin (item->getDescription());
         return true;
     }
+
+    if (auto* row = getHighlightedRow())
+    {
+        // A copy: picking ends the box, whose end may rebuild the tree.
+        const auto type = row->getPlugins()[row->getHighlighted()];
+        pickPlugin (type);
+        return true;
+    }
     return false;
+}
+
+PluginListTree::ThumbnailListItem* PluginListTree::getHighlightedRow() const
+{
+    if (! showThumbnails)
+        return nullptr;
+
+    for (int i = 0; i < getNumRowsInTree(); ++i)
+        if (auto* row = dynamic_cast<ThumbnailListItem*> (getItemOnRow (i)))
+            if (row->getHighlighted() >= 0)
+                return row;
+    return nullptr;
+}
+
+bool PluginListTree::moveThumbnailHighlight (int delta)
+{
+    if (! showThumbnails)
+        return false;
+
+    // The thumbnails of the open groups, in the order shown.
+    juce::Array<ThumbnailListItem*> rows;
+    int total = 0, current = -1;
+    for (int i = 0; i < getNumRowsInTree(); ++i)
+    {
+        if (auto* row = dynamic_cast<ThumbnailListItem*> (getItemOnRow (i)))
+        {
+            if (row->getHighlighted() >= 0 && current < 0)
+                current = total + row->getHighlighted();
+            rows.add (row);
+            total += row->getPlugins().size();
+        }
+    }
+    if (total == 0)
+        return false;
+
+    const int target = current < 0 ? 0 : juce::jlimit (0, total - 1, current + delta);
+    ThumbnailListItem* targetRow = nullptr;
+    int start = 0;
+    for (auto* row : rows)
+    {
+        const int count = row->getPlugins().size();
+        const bool holds = targetRow == nullptr && target < start + count;
+        row->setHighlighted (holds ? target - start : -1);
+        if (holds)
+            targetRow = row;
+        start += count;
+    }
+
+    // Scroll the highlighted cell into view.
+    if (auto* viewport = getViewport(); viewport != nullptr && targetRow != nullptr)
+    {
+        const auto rowArea = targetRow->getItemPosition (false);
+        const auto* grid = targetRow->getGrid();
+        const int perRow = juce::jmax (1, (grid != nullptr ? grid->getWidth() : rowArea.getWidth()) / thumbnailCellSize);
+        const int top = rowArea.getY() + (targetRow->getHighlighted() / perRow) * thumbnailCellSize;
+        const int viewTop = viewport->getViewPositionY();
+        const int viewHeight = viewport->getViewHeight();
+        if (top < viewTop)
+            viewport->setViewPosition (viewport->getViewPositionX(), top);
+        else if (top + thumbnailCellSize > viewTop + viewHeight)
+            viewport->setViewPosition (viewport->getViewPositionX(), top + thumbnailCellSize - viewHeight);
+    }
+    return true;
+}
+
+bool PluginListTree::keyPressed (const juce::KeyPress& key)
+{
+    if (showThumbnails && (key.isKeyCode (juce::KeyPress::upKey) || key.isKeyCode (juce::KeyPress::downKey)))
+    {
+        moveThumbnailHighlight (key.isKeyCode (juce::KeyPress::downKey) ? 1 : -1);
+        return true;
+    }
+
+    return FolderTree::keyPressed (key);
 }
 
 void PluginListTree::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -199,8 +281,14 @@ void PluginListTree::textEditorTextChanged (juce::TextEditor& editor)
 {
     rebuild (editor.getText());
 
+    // What Return picks: the first match, a row or a thumbnail.
     if (rootFolder->getNumSubItems() > 0)
-        rootFolder->getSubItem (0)->setSelected (true, true);
+    {
+        if (auto* row = dynamic_cast<ThumbnailListItem*> (rootFolder->getSubItem (0)))
+            row->setHighlighted (0);
+        else
+            rootFolder->getSubItem (0)->setSelected (true, true);
+    }
 }
 
 //==============================================================================
@@ -300,6 +388,13 @@ PluginListTree::ThumbnailListItem::~ThumbnailListItem()
 
 PluginGrid* PluginListTree::ThumbnailListItem::getGrid() const { return grid.get(); }
 
+void PluginListTree::ThumbnailListItem::setHighlighted (int index)
+{
+    highlighted = juce::isPositiveAndBelow (index, plugins.size()) ? index : -1;
+    if (auto* view = grid.get())
+        view->setHighlightedCell (highlighted);
+}
+
 int PluginListTree::ThumbnailListItem::heightFor (int gridWidth, int cellWidth, int cellHeight, int numCells)
 {
     const int perRow = juce::jmax (1, gridWidth / juce::jmax (1, cellWidth));
@@ -326,6 +421,7 @@ std::unique_ptr<juce::Component> PluginListTree::ThumbnailListItem::createItemCo
     for (const auto& type : plugins)
         view->addPlugin (type);
     view->resized(); // the cells take their places now, not only at the tree view's next layout
+    view->setHighlightedCell (highlighted);
 
     view->addComponentListener (this);
     if (auto* tree = dynamic_cast<PluginListTree*> (getOwnerView()))

@@ -25,7 +25,8 @@ class PluginManager;
     Every item holds its own copy of its description: the known list hands
     out copies that change with it.  The tree follows the known list and
     rebuilds (without a search text) when it changes.  Picking a type
-    (a click on a row, Return, a click on a thumbnail) records it and ends
+    (a click on a row, Return on the selected row or on the highlighted
+    thumbnail, a click on a thumbnail) records it and ends
     the modal state of the call-out box around the tree.  Message thread
     only. */
 class PluginListTree : public FolderTree,
@@ -71,9 +72,24 @@ public:
         call-out box around the tree (result 0). */
     void pickPlugin (const juce::PluginDescription& description);
 
-    /** Picks the first selected row when it is a plug-in; false when it is
-        not (a folder, or nothing selected). */
+    /** Picks the first selected row when it is a plug-in, or in the
+        thumbnail view the highlighted thumbnail; false when there is
+        neither (a folder, or nothing selected). */
     bool pickSelectedPlugin();
+
+    /** In the thumbnail view: highlights the thumbnail that many places on
+        (negative: back) in the order shown, over every open group, and
+        scrolls it into view; with none highlighted, the first.  False in
+        the text view or with no thumbnails. */
+    bool moveThumbnailHighlight (int delta);
+
+    /** The thumbnail row holding the highlighted thumbnail; null when none
+        is. */
+    ThumbnailListItem* getHighlightedRow() const;
+
+    /** Up and Down move the highlight in the thumbnail view, the
+        selection in the text view. */
+    bool keyPressed (const juce::KeyPress& key) override;
 
     void createNewFolder (const juce::String&) override {}
     void deleteFolder (FolderItem*, bool) override {}
@@ -178,6 +194,11 @@ public:
     const juce::Array<juce::PluginDescription>& getPlugins() const noexcept { return plugins; }
     PluginGrid* getGrid() const;
 
+    /** The index of the highlighted type in getPlugins(), -1 for none;
+        the grid on screen shows it. */
+    void setHighlighted (int index);
+    int getHighlighted() const noexcept { return highlighted; }
+
     /** max (1, ceil (n / max (1, width / cellWidth))) x cellHeight. */
     static int heightFor (int gridWidth, int cellWidth, int cellHeight, int numCells);
 
@@ -193,6 +214,7 @@ private:
     juce::Array<juce::PluginDescription> plugins;
     juce::WeakReference<PluginGrid> grid;
     int rememberedHeight = 200;
+    int highlighted = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThumbnailListItem)
 };

@@ -41,7 +41,7 @@ TEST_F (ProcessorCues, TheFactoryMakesEachTypeAndCopiesKeepTheirSettings)
                                                   { 21, "Change Bypass & On/Off state of plugin" },
                                                   { 24, "Change Midi Routing" },
                                                   { 25, "Midi Mute Cue" },
-                                                  { 27, "" } };
+                                                  { 27, "Comment" } };
     for (auto [id, name] : types)
     {
         std::unique_ptr<Cue> cue (CueFactory::createCueOfType (id));
@@ -266,6 +266,10 @@ TEST_F (ProcessorCues, ACommentCueFinishesAtOnceAndOnlyNamesItself)
     read.loadFromTree (tree, true);
     EXPECT_EQ (read.getComment(), "Act two");
     EXPECT_EQ (read.getDisplayName(), "Act two");
+
+    // An erased comment names the cue after its type again.
+    cue->setComment ({});
+    EXPECT_EQ (cue->getDisplayName(), "Comment");
 }
 
 TEST_F (ProcessorCues, AnAudioRouteCueOnAnIsolatedTargetChangesNothing)

@@ -636,3 +636,29 @@ TEST_F (CueTree, TheRowButtonsOpenTheTimeEditorsInACallOutBox)
     editor->getFirstEditor().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return findEditor() == nullptr; }));
 }
+
+// A cue dropped from the tool bar shows a name in its row at once, whatever
+// its type (the row paints the cue's display name).
+TEST_F (CueTree, EveryToolDropsACueWhoseRowShowsAName)
+{
+    auto* group = addGroup ("1");
+    settle();
+    for (const int type : { 18, 17, 25, 24, 23, 19, 20, 21, 22, 30, 29, 28, 31, 32, 33, 27, 26 })
+    {
+        juce::Array<Cue*> before;
+        for (int i = 0; i < group->getNumChildren(); ++i)
+            before.add (group->getChild (i));
+        // Into the group: onto it while empty, then above its first row.
+        dropTool (type, before.isEmpty() ? rowMiddle (group) : rowTop (before.getFirst()));
+        settle();
+        ASSERT_EQ (group->getNumChildren(), before.size() + 1) << type;
+        Cue* cue = nullptr;
+        for (int i = 0; i < group->getNumChildren() && cue == nullptr; ++i)
+            if (! before.contains (group->getChild (i)))
+                cue = group->getChild (i);
+        ASSERT_NE (cue, nullptr);
+        EXPECT_EQ (cue->getCueTypeId(), type);
+        EXPECT_NE (tree().findItemFor (cue), nullptr) << type;
+        EXPECT_TRUE (cue->getDisplayName().trim().isNotEmpty()) << "type " << type << " has a blank row";
+    }
+}

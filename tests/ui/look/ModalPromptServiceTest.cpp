@@ -69,6 +69,49 @@ private:
     bool acted = false;
 };
 
+/** Waits (inside the modal loop) for the modal file chooser box and acts on
+    it once; when the box is still up two seconds after that, closes it
+    (answered as cancelled) and notes that it stayed. */
+class ModalChooserDriver : private juce::Timer
+{
+public:
+    explicit ModalChooserDriver (std::function<void (juce::FileChooserDialogBox&)> actionToRun)
+        : action (std::move (actionToRun))
+    {
+        startTimer (20);
+    }
+
+    bool hasActed() const { return acted; }
+    bool stayedOpen() const { return stayed; }
+
+private:
+    void timerCallback() override
+    {
+        auto* box = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+        if (acted)
+        {
+            if (box == nullptr)
+                stopTimer();
+            else if (juce::Time::getMillisecondCounter() - actedAt > 2000)
+            {
+                stayed = true;
+                stopTimer();
+                box->exitModalState (0);
+            }
+            return;
+        }
+        if (box == nullptr || ! box->isShowing())
+            return;
+        acted = true;
+        actedAt = juce::Time::getMillisecondCounter();
+        action (*box);
+    }
+
+    std::function<void (juce::FileChooserDialogBox&)> action;
+    bool acted = false, stayed = false;
+    juce::uint32 actedAt = 0;
+};
+
 void pressKey (juce::AlertWindow& box, int keyCode)
 {
     // As a key typed into the box: to the focused editor first, then up to the box.
@@ -342,6 +385,10 @@ TEST_F (ModalPromptServiceTest, BoxesAndDialogsOpenCentredOnTheMainWindow)
             content.setSize (300, 200);
             ModalDialogDriver driver ([&] (juce::DialogWindow& dialog) {
                 dialogCentre = dialog.getScreenBounds().getCentre();
+                // What the content leaves unpainted is dark.
+                const auto area = dialog.getLocalArea (&content, content.getLocalBounds());
+                const auto image = dialog.createComponentSnapshot (area);
+                EXPECT_EQ (image.getPixelAt (150, 100), colourDarkGrey);
                 dialog.exitModalState (1);
             });
             EXPECT_EQ (service.showDialog ("Chain Settings", content), 1);
@@ -350,6 +397,24 @@ TEST_F (ModalPromptServiceTest, BoxesAndDialogsOpenCentredOnTheMainWindow)
         EXPECT_LE (alertCentre.getDistanceFrom (expectedCentre), 2) << alertCentre.toString();
         EXPECT_LE (nameCentre.getDistanceFrom (expectedCentre), 2) << nameCentre.toString();
         EXPECT_LE (dialogCentre.getDistanceFrom (expectedCentre), 2) << dialogCentre.toString();
+
+        // The file choosers: open, save and folders.
+        const std::function<void()> choosers[] = {
+            [&] { service.chooseFileToOpen ("Open Project", {}, "*.rack2"); },
+            [&] { service.chooseFileToSave ("Save Project", {}, "*.rack2"); },
+            [&] { service.chooseFolders ("Select folders to scan...", {}); },
+        };
+        for (const auto& choose : choosers)
+        {
+            juce::Point<int> chooserCentre;
+            ModalChooserDriver driver ([&] (juce::FileChooserDialogBox& box) {
+                chooserCentre = box.getScreenBounds().getCentre();
+                box.exitModalState (0);
+            });
+            choose();
+            EXPECT_TRUE (driver.hasActed());
+            EXPECT_LE (chooserCentre.getDistanceFrom (expectedCentre), 2) << chooserCentre.toString();
+        }
     };
 
     askAll (mainWindow.getScreenBounds().getCentre());
@@ -392,4 +457,58 @@ TEST_F (ModalPromptServiceTest, OnlyDialogsThatAskForItCanBeResizedAndNeverBelow
             EXPECT_GT (grown.getHeight(), 500);
         }
     }
+}
+
+// A whole path typed into the save chooser's name box and Return saves at
+// once, into that folder; in the open chooser, an existing file the same.
+TEST_F (ModalPromptServiceTest, AWholePathTypedAndReturnPicksTheFileAtOnce)
+{
+    const auto folder = juce::File::createTempFile ("chooser");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto existing = folder.getChildFile ("Old.rack2");
+    ASSERT_TRUE (existing.replaceWithText ("x"));
+
+    const auto typeAndReturn = [] (const juce::String& text) {
+        return [text] (juce::FileChooserDialogBox& box) {
+            // The browser's own name box: a direct child of the browser.
+            juce::TextEditor* nameBox = nullptr;
+            std::function<void (juce::Component&)> find = [&] (juce::Component& parent) {
+                for (auto* child : parent.getChildren())
+                {
+                    if (dynamic_cast<juce::FileBrowserComponent*> (&parent) != nullptr)
+                        if (auto* editor = dynamic_cast<juce::TextEditor*> (child))
+                            nameBox = editor;
+                    find (*child);
+                }
+            };
+            find (box);
+            ASSERT_NE (nameBox, nullptr);
+            nameBox->grabKeyboardFocus();
+            nameBox->setText (text, false);
+            nameBox->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        };
+    };
+
+    {
+        const auto target = folder.getChildFile ("New Show.rack2");
+        ModalChooserDriver driver (typeAndReturn (target.getFullPathName()));
+        const auto chosen = service.chooseFileToSave ("Save Project", {}, "*.rack2");
+        EXPECT_TRUE (driver.hasActed());
+        EXPECT_FALSE (driver.stayedOpen()) << "the first Return only moved to the folder";
+        EXPECT_EQ (chosen.value_or (juce::File()), target);
+    }
+    {
+        ModalChooserDriver driver (typeAndReturn (existing.getFullPathName()));
+        const auto chosen = service.chooseFileToOpen ("Open Project", {}, "*.rack2");
+        EXPECT_FALSE (driver.stayedOpen());
+        EXPECT_EQ (chosen.value_or (juce::File()), existing);
+    }
+    {
+        // A folder typed moves the browser there and waits for a name.
+        ModalChooserDriver driver (typeAndReturn (folder.getFullPathName()));
+        const auto chosen = service.chooseFileToSave ("Save Project", {}, "*.rack2");
+        EXPECT_TRUE (driver.stayedOpen());
+        EXPECT_FALSE (chosen.has_value());
+    }
+    folder.deleteRecursively();
 }

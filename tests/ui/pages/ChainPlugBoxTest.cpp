@@ -3,6 +3,7 @@
 // menu, adding plug-ins through the chooser, and drops that move and copy
 // plug-ins within a chain and across chains (heard through the rig).
 #include "look/ColourPalette.h"
+#include "look/ModalPromptService.h"
 #include "ui/options/PluginWindowMeter.h"
 #include "ui/pages/ChainPageRig.h"
 #include "ui/shell/VelarionProcess.h"
@@ -180,11 +181,13 @@ TEST (ChainPlugBox, PressesSelectRightPressesOpenTheMenuDoubleClicksToggleTheEdi
     image = box.createComponentSnapshot (box.getLocalBounds());
     EXPECT_TRUE (UiTestSupport::pixelIs (image, 0, 60, juce::Colour (0xff363636)));
 
-    // A right press selects and opens the plug-in's menu (dismissed).
+    // A right press selects; its release opens the plug-in's menu (dismissed).
     rig.prompts.replyMenu (0);
-    box.mouseDown (UiTestSupport::mouseEventAt (box, { 100.0f, 90.0f },
-                                                juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)));
+    const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+    box.mouseDown (UiTestSupport::mouseEventAt (box, { 100.0f, 90.0f }, right));
     EXPECT_EQ (selectionAfter(), plugin);
+    EXPECT_EQ (rig.prompts.getAsked().size(), 0u);
+    box.mouseUp (UiTestSupport::mouseEventAt (box, { 100.0f, 90.0f }, right));
     ASSERT_EQ (rig.prompts.getAsked().size(), 1u);
     EXPECT_TRUE (rig.prompts.getAsked().back().buttons.contains ("Remove plugin from chain"));
 
@@ -515,5 +518,102 @@ TEST (ChainPlugBox, ARealDragStartsAtTwentyOnePixelsAndMovesThePlugin)
     EXPECT_EQ (a->getNumPlugins(), 0);
     EXPECT_EQ (b->getPlugin (0), plugin);
     TestHelpers::runMessageLoopFor (200); // the drag image fades out
+    page.removeFromDesktop();
+}
+
+// A right click held a moment through the X server, its release a few
+// pixels down and right (over the first item, "Rename plugin", of a menu
+// opened by the press): the menu stays open and nothing is picked; the
+// plug-in is never renamed behind the musician's back.
+TEST (ChainPlugBox, ASlowRightClickOpensTheMenuAndPicksNothing)
+{
+    if (! TestHelpers::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+    FakeMouse mouse;
+    if (! mouse.isAvailable())
+        GTEST_SKIP() << "needs the XTest extension (libxtst6)";
+
+    /** Real menus; a rename question is noted and cancelled. */
+    struct RealMenus : ModalPromptService
+    {
+        RealMenus() : previous (PromptService::get()) { install (this); }
+        ~RealMenus() override { install (&previous); }
+        bool askForName (const juce::String& title, const juce::String&, juce::String&) override
+        {
+            asked.add (title);
+            return false;
+        }
+        PromptService& previous;
+        juce::StringArray asked;
+    };
+
+    ChainPageRig rig;
+    auto* a = rig.addChain ("A");
+    auto* plugin = rig.addPlugin (a);
+    ASSERT_NE (plugin, nullptr);
+    const auto name = plugin->getName();
+    TestHelpers::runMessageLoopFor (20);
+
+    XWindows::KeyboardLock inputLock;
+    auto& page = *rig.page;
+    // In the screen's upper left quarter, where a menu opens to the right
+    // of and below the pointer, its first item right under it.
+    page.setBounds (100, 100, 900, 300);
+    page.addToDesktop (0);
+    page.setVisible (true);
+    page.toFront (true);
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return page.isShowing() && page.getPeer() != nullptr; }));
+    TestHelpers::runMessageLoopFor (100);
+    const auto press = rig.box (0, 0).localPointToGlobal (juce::Point<int> (60, 90));
+
+    RealMenus menus;
+    bool menuWasOpen = false, done = false;
+    const auto started = juce::Time::getMillisecondCounter();
+    int step = 0;
+    // The steps run from a timer, as a menu opened by the press runs its
+    // own modal loop inside the press.
+    struct Steps : juce::Timer
+    {
+        std::function<void()> tick;
+        void timerCallback() override { tick(); }
+    } steps;
+    steps.tick = [&] {
+        const auto elapsed = juce::Time::getMillisecondCounter() - started;
+        if (step == 0)
+        {
+            mouse.moveTo (press);
+            step = 1;
+        }
+        else if (step == 1 && elapsed > 100)
+        {
+            mouse.setButton (true, 3);
+            step = 2;
+        }
+        else if (step == 2 && elapsed > 400)
+        {
+            mouse.moveTo (press + juce::Point<int> (6, 6));
+            step = 3;
+        }
+        else if (step == 3 && elapsed > 700)
+        {
+            mouse.setButton (false, 3);
+            step = 4;
+        }
+        else if (step == 4 && elapsed > 1500) // a pick would have come by now
+        {
+            menuWasOpen = juce::PopupMenu::dismissAllActiveMenus();
+            steps.stopTimer();
+            done = true;
+        }
+    };
+    steps.startTimer (20);
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return done; }, 10000));
+    steps.stopTimer();
+
+    EXPECT_TRUE (menuWasOpen) << "no menu, or it closed with a pick";
+    EXPECT_TRUE (menus.asked.isEmpty()) << menus.asked.joinIntoString (", ");
+    EXPECT_EQ (plugin->getName(), name);
+    EXPECT_EQ (rig.windows.pluginSelection.getFirst(), plugin);
+    TestHelpers::runMessageLoopFor (100);
     page.removeFromDesktop();
 }

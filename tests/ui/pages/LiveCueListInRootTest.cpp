@@ -8,6 +8,8 @@
 #include "cues/audio/AudioCueEngine.h"
 #include "cues/list/CueList.h"
 #include "cues/list/CueListManager.h"
+#include "cues/list/CueGroup.h"
+#include "cues/actions/CommentCue.h"
 #include "engine/AudioCore.h"
 #include "engine/routing/Router.h"
 #include "ui/cues/CueListComponent.h"
@@ -179,4 +181,47 @@ TEST_F (LiveCueListJack, GoNextIsHeardAndStopAllSilencesIt)
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return bar.stopAllButton.isEnabled(); }));
     bar.stopAllButton.triggerClick();
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return silent(); }, 10000)) << "still playing";
+}
+
+// A musician makes a list elsewhere (the cue list panel), fires it, then
+// opens the live page: the page shows the list Go steps, not an empty
+// selector; opened again after its list went, it shows another.
+TEST_F (LiveCueListInRoot, OpenedWithoutAListThePageShowsTheArmedListOrTheFirst)
+{
+    window->setVisible (true);
+    auto* first = lists().addNewCueList();
+    auto* group = new CueGroup();
+    first->insertCue (group, -1, true);
+    group->insertCue (new CommentCue(), -1, true);
+    auto* second = lists().addNewCueList();
+    lists().setArmedList (second, true);
+    EXPECT_TRUE (second->fireNextCue());
+    TestHelpers::runMessageLoopFor (100); // the managers' change messages
+
+    const auto shows = [this] (CueList* list) {
+        return TestHelpers::runMessageLoopUntil ([&] {
+            return page().cueUi.getCueList() == list && page().cueUi.isVisible()
+                   && page().comboList.getSelectedId() == (int) list->getCueUid()
+                   && page().comboList.getText() == list->getDisplayName()
+                   && windows().selectedLiveListId == (int) list->getCueUid();
+        });
+    };
+
+    ASSERT_FALSE (page().isShowing());
+    EXPECT_EQ (page().cueUi.getCueList(), nullptr) << "off screen the page stays as it was";
+    ui->setViewMode (2);
+    EXPECT_TRUE (shows (second)) << "the armed list";
+    EXPECT_EQ (page().comboList.getNumItems(), 2);
+
+    // Its list deleted while the page is on screen: the first list now.
+    lists().removeCueList (lists().indexOfCueList (second), false);
+    EXPECT_TRUE (shows (first));
+
+    // With no armed list, the first offered; a page left empty off screen
+    // takes it when it comes back.
+    ui->setViewMode (1);
+    lists().setArmedList (first, false);
+    page().showCueList (nullptr);
+    ui->setViewMode (2);
+    EXPECT_TRUE (shows (first));
 }

@@ -131,11 +131,15 @@ StepsInTheBox::Step search (const juce::String& text)
     };
 }
 
-/** Waits until the named plug-in's row is the selected one. */
+/** Waits until the named plug-in's row is the selected one, or in the
+    thumbnail view its thumbnail the highlighted one. */
 StepsInTheBox::Step waitForTheSelected (const juce::String& name)
 {
     return [name] (juce::CallOutBox&, PluginMenuComponent& chooser) {
-        auto* row = dynamic_cast<PluginListTree::PluginListItem*> (chooser.getTree().getSelectedItem (0));
+        auto& tree = chooser.getTree();
+        if (auto* thumbnails = tree.getHighlightedRow())
+            return thumbnails->getPlugins()[thumbnails->getHighlighted()].name == name;
+        auto* row = dynamic_cast<PluginListTree::PluginListItem*> (tree.getSelectedItem (0));
         return row != nullptr && row->getDescription().name == name;
     };
 }
@@ -192,21 +196,35 @@ TEST_F (PluginChooserCallOutTest, ASearchTheArrowKeysAndReturnAddThePluginToTheC
     auto* chain = dataModule->getAudioCore()->getChainManager().createChain ("Strings", {}, false, {}, false);
     ASSERT_NE (chain, nullptr);
 
-    OnScreenCallOuts screen (prompts);
-    // The search selects the first match; the arrow keys move on from the
-    // search field.
-    StepsInTheBox steps ({ waitForTheSearchField(), pluginChooserCallOutType ("velarion"), waitForTheSelected ("VelarionTestGain"),
-                           key (juce::KeyPress::downKey), waitForTheSelected ("VelarionTestTranspose"),
-                           key (juce::KeyPress::returnKey) });
-    auto* added = dataModule->getPluginSlots().chooseAndAddPlugin (ui->getScreenBounds(), chain);
+    // In both views (thumbnails are the default) the search selects the
+    // first match, the arrow keys move on from the search field, and
+    // Return adds the one moved to, or the first match without a move.
+    struct Case
+    {
+        int view;
+        bool moveDown;
+    };
+    for (const auto& c : { Case { 1, false }, Case { 1, true }, Case { 0, false }, Case { 0, true } })
+    {
+        SCOPED_TRACE ((c.view == 0 ? "text" : "thumbnails") + std::string (c.moveDown ? ", Down" : ""));
+        ProgramSettings::get().setValue (SettingsKeys::PluginMenuViewType, c.view);
+        OnScreenCallOuts screen (prompts);
+        std::vector<StepsInTheBox::Step> keys { waitForTheSearchField(), pluginChooserCallOutType ("velarion"),
+                                                waitForTheSelected ("VelarionTestGain") };
+        if (c.moveDown)
+            keys.insert (keys.end(), { key (juce::KeyPress::downKey), waitForTheSelected ("VelarionTestTranspose") });
+        keys.push_back (key (juce::KeyPress::returnKey));
+        StepsInTheBox steps (std::move (keys));
+        auto* added = dataModule->getPluginSlots().chooseAndAddPlugin (ui->getScreenBounds(), chain);
 
-    EXPECT_TRUE (steps.allDone());
-    EXPECT_EQ (steps.chooserSize, juce::Rectangle<int> (600, 600));
-    ASSERT_NE (added, nullptr);
-    EXPECT_EQ (added->getOwnerChain(), chain);
-    EXPECT_EQ (chain->getNumPlugins(), 1);
-    EXPECT_TRUE (added->getPluginDescription().isDuplicateOf (*transpose));
-    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+        EXPECT_TRUE (steps.allDone());
+        EXPECT_EQ (steps.chooserSize, juce::Rectangle<int> (600, 600));
+        ASSERT_NE (added, nullptr);
+        EXPECT_EQ (added->getOwnerChain(), chain);
+        EXPECT_TRUE (added->getPluginDescription().isDuplicateOf (c.moveDown ? *transpose : *gain));
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    }
+    EXPECT_EQ (chain->getNumPlugins(), 4);
 }
 
 TEST_F (PluginChooserCallOutTest, ClosingWithoutAPickReplacesNothing)

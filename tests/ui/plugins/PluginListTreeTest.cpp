@@ -381,7 +381,7 @@ TEST_F (PluginListTreeTest, ThumbnailRowsAreAsHighAsTheirCellsNeed)
     EXPECT_EQ (grid->getChildComponent (4)->getBounds(), juce::Rectangle<int> (1, 120, 120, 120));
 }
 
-TEST_F (PluginListTreeTest, OnlyAClickOnAThumbnailOrARecentTypePicksInThumbnailView)
+TEST_F (PluginListTreeTest, InThumbnailViewReturnPicksTheHighlightedThumbnailAndAClickItsCell)
 {
     addFourTypes();
     manager.addRecentPlugin (makeType ("Gamma", "/p/solo/Gamma.so").createIdentifierString());
@@ -390,20 +390,72 @@ TEST_F (PluginListTreeTest, OnlyAClickOnAThumbnailOrARecentTypePicksInThumbnailV
         grid.mouseUp (UiTestSupport::mouseEventAt (*cell, { 10.0f, 10.0f }));
         grid.dispatchPendingMessages();
     };
+    const auto highlightedCells = [] (PluginGrid& grid) {
+        juce::StringArray names;
+        for (auto* child : grid.getChildren())
+            if (auto* cell = dynamic_cast<PluginGrid::PluginGridCell*> (child); cell != nullptr && cell->isHighlighted())
+                names.add (cell->getDescription().name);
+        return names;
+    };
 
+    // Nothing stored: thumbnails sorted by name.  A search highlights the
+    // first match; Up and Down move the highlight, and stop at the ends.
+    struct Case
     {
-        // Nothing stored: thumbnails sorted by name.
+        juce::String search;
+        std::vector<int> keys;
+        juce::String picked;
+    };
+    const Case cases[] = {
+        { "ta", {}, "Beta" },
+        { "ta", { juce::KeyPress::downKey }, "Delta" },
+        { "a", { juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::upKey }, "Beta" },
+        { "ta", { juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::downKey }, "Delta" },
+        { "ta", { juce::KeyPress::upKey }, "Beta" },
+        { "", { juce::KeyPress::downKey }, "Beta" }, // the whole list: Alpha first
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("search \"" + c.search.toStdString() + "\", " + std::to_string (c.keys.size()) + " keys");
         PluginMenuComponent chooser (&manager);
         chooser.setSize (1000, 700);
         auto& tree = chooser.getTree();
         ASSERT_TRUE (TestHelpers::runMessageLoopUntil (
             [&] { return tree.isShowingThumbnails() && tree.getSortType() == PluginListTree::sortByName; }));
+        chooser.getSearchField().setText (c.search, false);
+        tree.textEditorTextChanged (chooser.getSearchField());
+        EXPECT_EQ (tree.getNumSelectedItems(), 0); // a thumbnail row cannot be selected
+        for (const int code : c.keys)
+            EXPECT_TRUE (tree.keyPressed (juce::KeyPress (code)));
+
+        auto& row = dynamic_cast<PluginListTree::ThumbnailListItem&> (*tree.getRootFolder().getSubItem (0));
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return row.getGrid() != nullptr; }));
+        EXPECT_EQ (highlightedCells (*row.getGrid()), juce::StringArray (c.picked));
+
+        // Highlighting is not picking: nothing is chosen until Return.
+        EXPECT_EQ (chooser.getChosenPlugin(), nullptr);
+        chooser.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        ASSERT_NE (chooser.getChosenPlugin(), nullptr);
+        EXPECT_EQ (chooser.getChosenPlugin()->name, c.picked);
+    }
+    {
+        // Nothing matches: Return picks nothing.
+        PluginMenuComponent chooser (&manager);
+        auto& tree = chooser.getTree();
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return tree.isShowingThumbnails(); }));
+        chooser.getSearchField().setText ("zzz", false);
+        tree.textEditorTextChanged (chooser.getSearchField());
+        tree.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+        chooser.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        EXPECT_EQ (chooser.getChosenPlugin(), nullptr);
+    }
+    {
+        PluginMenuComponent chooser (&manager);
+        chooser.setSize (1000, 700);
+        auto& tree = chooser.getTree();
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return tree.isShowingThumbnails(); }));
         chooser.getSearchField().setText ("ta", false);
         tree.textEditorTextChanged (chooser.getSearchField());
-        // A thumbnail row cannot be selected: a search selects nothing here.
-        EXPECT_EQ (tree.getNumSelectedItems(), 0);
-        EXPECT_EQ (chooser.getChosenPlugin(), nullptr);
-
         auto& row = dynamic_cast<PluginListTree::ThumbnailListItem&> (*tree.getRootFolder().getSubItem (0));
         ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return row.getGrid() != nullptr; }));
         clickFirstCell (*row.getGrid());
