@@ -5,9 +5,10 @@
 // view, run one turn of the message loop and paint it) and the time per
 // keystroke from the key to the painted result (the rebuilt tree, one turn
 // of the message loop for the tree view's layout, one painted frame of the
-// whole chooser): median and worst.  A frame at 60 Hz lasts 16.7 ms: the
-// goal is a median keystroke within one frame with 20,000 types and
-// thumbnails, printed as met or not.
+// whole chooser): median, 95th percentile and worst, over the searches
+// typed several times.  A frame at 60 Hz lasts 16.7 ms: the goal is the
+// 95th percentile of keystrokes within one frame with 20,000 types, in
+// either view; the program fails when it is missed.
 //
 // The program runs in a temporary home folder, so neither settings nor
 // thumbnails of the user are touched; no thumbnail files exist, so cells
@@ -28,7 +29,7 @@
 
 namespace
 {
-/** One frame at 60 Hz: the goal for the median keystroke. */
+/** One frame at 60 Hz: the goal for the 95th percentile of keystrokes. */
 constexpr double keystrokeGoalMs = 16.7;
 
 double nowMs()
@@ -84,7 +85,7 @@ struct Row
     std::vector<double> keystrokeMs;
 };
 
-Row measure (PluginManager& manager, bool thumbnails, const juce::StringArray& searches)
+Row measure (PluginManager& manager, bool thumbnails, const juce::StringArray& searches, int rounds)
 {
     Row row;
     const double start = nowMs();
@@ -97,6 +98,7 @@ Row measure (PluginManager& manager, bool thumbnails, const juce::StringArray& s
     row.openMs = nowMs() - start;
 
     auto& field = chooser.getSearchField();
+    for (int round = 0; round < rounds; ++round)
     for (const auto& search : searches)
     {
         for (int length = 1; length <= search.length(); ++length)
@@ -119,6 +121,7 @@ Row measure (PluginManager& manager, bool thumbnails, const juce::StringArray& s
 int main (int argc, char** argv)
 {
     const bool quick = argc > 1 && juce::String (argv[1]) == "--quick";
+    int status = 0;
 
     // A home of its own: settings, hidden list and thumbnails stay apart.
     const auto home = juce::File::createTempFile ("chooser_bench");
@@ -128,11 +131,12 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI gui;
         const juce::StringArray searches { "reverb", "echo 1" };
-        double goalMedianMs = -1.0;
+        const int rounds = quick ? 2 : 5;
+        Goals goals;
 
-        std::printf ("plug-in chooser: open and type (ms; 60 Hz frame = 16.7 ms)\n");
-        std::printf ("%8s  %-10s  %8s  %10s  %10s  %6s\n", "types", "view", "open", "key median", "key worst",
-                     "keys");
+        std::printf ("plug-in chooser: open and type (ms; 60 Hz frame = 16.7 ms), the searches typed %d times\n", rounds);
+        std::printf ("%8s  %-10s  %8s  %10s  %10s  %10s  %6s\n", "types", "view", "open", "key median", "key p95",
+                     "key worst", "keys");
 
         for (int count : { 2000, 20000 })
         {
@@ -151,21 +155,23 @@ int main (int argc, char** argv)
 
             for (bool thumbnails : { false, true })
             {
-                const auto row = measure (manager, thumbnails, searches);
-                const double median = percentile (row.keystrokeMs, 0.5);
-                std::printf ("%8d  %-10s  %8.1f  %10.2f  %10.2f  %6d\n", count, thumbnails ? "thumbnails" : "text",
-                             row.openMs, median, percentile (row.keystrokeMs, 1.0), (int) row.keystrokeMs.size());
-                if (count == 20000 && thumbnails)
-                    goalMedianMs = median;
+                const auto row = measure (manager, thumbnails, searches, rounds);
+                const double p95 = percentile (row.keystrokeMs, 0.95);
+                std::printf ("%8d  %-10s  %8.1f  %10.2f  %10.2f  %10.2f  %6d\n", count, thumbnails ? "thumbnails" : "text",
+                             row.openMs, percentile (row.keystrokeMs, 0.5), p95, percentile (row.keystrokeMs, 1.0),
+                             (int) row.keystrokeMs.size());
+                if (count == 20000)
+                    goals.atMost (juce::String ("keystroke with 20000 types, ") + (thumbnails ? "thumbnails" : "text")
+                                      + " view, ms",
+                                  p95, keystrokeGoalMs, "95th percentile of " + juce::String ((int) row.keystrokeMs.size())
+                                                            + " keys");
                 std::fflush (stdout);
             }
         }
 
-        if (goalMedianMs >= 0.0)
-            std::printf ("goal: median keystroke with 20000 types and thumbnails <= %.1f ms: %.2f ms, %s\n",
-                         keystrokeGoalMs, goalMedianMs, goalMedianMs <= keystrokeGoalMs ? "met" : "NOT met");
+        status = goals.report ("chooser_bench");
     }
 
     home.deleteRecursively();
-    return 0;
+    return status;
 }
