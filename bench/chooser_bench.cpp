@@ -15,7 +15,7 @@
 // paint their placeholders.  One type in a hundred is hidden
 // ("HiddenPlugins.xml"), as a musician hides the odd one.
 //
-//     chooser_bench [--quick]
+//     chooser_bench [--quick] [--types <2000|20000>] [--view <text|thumbnails>]
 
 #include "BenchSupport.h"
 #include "base/AppData.h"
@@ -120,7 +120,18 @@ Row measure (PluginManager& manager, bool thumbnails, const juce::StringArray& s
 
 int main (int argc, char** argv)
 {
-    const bool quick = argc > 1 && juce::String (argv[1]) == "--quick";
+    bool quick = false;
+    int onlyCount = 0, onlyView = -1;
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg (argv[i]);
+        if (arg == "--quick")
+            quick = true;
+        else if (arg == "--types" && i + 1 < argc)
+            onlyCount = juce::String (argv[++i]).getIntValue();
+        else if (arg == "--view" && i + 1 < argc)
+            onlyView = juce::String (argv[++i]) == "thumbnails" ? 1 : 0;
+    }
     int status = 0;
 
     // A home of its own: settings, hidden list and thumbnails stay apart.
@@ -140,8 +151,8 @@ int main (int argc, char** argv)
 
         for (int count : { 2000, 20000 })
         {
-            if (quick && count > 2000)
-                break;
+            if ((quick && count > 2000) || (onlyCount != 0 && count != onlyCount))
+                continue;
 
             PluginManager manager { juce::File(), juce::File() };
             const auto types = makeTypes (count);
@@ -155,6 +166,9 @@ int main (int argc, char** argv)
 
             for (bool thumbnails : { false, true })
             {
+                if (onlyView >= 0 && thumbnails != (onlyView == 1))
+                    continue;
+
                 const auto row = measure (manager, thumbnails, searches, rounds);
                 const double p95 = percentile (row.keystrokeMs, 0.95);
                 std::printf ("%8d  %-10s  %8.1f  %10.2f  %10.2f  %10.2f  %6d\n", count, thumbnails ? "thumbnails" : "text",
