@@ -1,8 +1,10 @@
 #pragma once
 
-// What the benchmark programs share: the real-time render thread and the
-// percentiles of measured times.
+// What the benchmark programs share: the real-time render thread, the
+// machine's stalls, and (BenchStatistics.h) the statistics goals are
+// decided by.
 
+#include "BenchStatistics.h"
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -20,17 +22,6 @@ inline bool tryRealtime()
     sched_param param {};
     param.sched_priority = sched_get_priority_min (SCHED_FIFO) + 70;
     return pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
-}
-
-/** The value below which the fraction p of the values lies (nearest rank);
-    0 for none. */
-inline double percentile (std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort (values.begin(), values.end());
-    const auto index = (size_t) std::ceil (p * (double) values.size());
-    return values[std::min (values.size() - 1, index == 0 ? 0 : index - 1)];
 }
 
 /** What real-time threads that do nothing but read the clock saw of the

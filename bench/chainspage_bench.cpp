@@ -5,7 +5,9 @@
 //   - the time to build the page's rows and boxes;
 //   - one meter tick (the shared updater's decay and repaint marks for all
 //     288 meters after a block of new levels on every channel) with the
-//     painting that follows it, median and worst;
+//     painting that follows it, median and worst, over the ticks that
+//     painted (the goal: a median within 2 ms; the program fails when it is
+//     missed);
 //   - one full repaint of the page, median and worst;
 //   - the program's load while the updater runs at 12 Hz, as a share of
 //     one core: first without the page (the rig alone), then with the page
@@ -123,6 +125,25 @@ void pushLevels (const juce::Array<VrProcessorBase*>& processors, juce::Random& 
         }
 }
 
+/** Lies over the whole page and counts the times it is painted: the
+    framework paints it with every frame of the page, whatever part of the
+    page changed.  A tick that paints nothing (the last frame still on its
+    way to the X server, so the peer keeps its repaints) is not a tick
+    measured. */
+class PaintCounter : public juce::Component
+{
+public:
+    PaintCounter()
+    {
+        setInterceptsMouseClicks (false, false);
+        setOpaque (false);
+    }
+
+    void paint (juce::Graphics&) override { ++paints; }
+
+    int paints = 0;
+};
+
 struct Load
 {
     double total = 0, messageThread = 0;
@@ -180,7 +201,9 @@ int main (int argc, char** argv)
     XInitThreads();
     XSetErrorHandler (ignoreXErrors);
 
+    int status = 0;
     {
+        Goals goals;
         juce::ScopedJuceInitialiser_GUI gui;
         VelarionLook look;
         juce::LookAndFeel::setDefaultLookAndFeel (&look);
@@ -221,6 +244,9 @@ int main (int argc, char** argv)
             for (int i = 0; i < 50 && page->getPeer() == nullptr; ++i)
                 pump (10);
             auto* peer = page->getPeer();
+            PaintCounter painted;
+            page->addAndMakeVisible (painted);
+            painted.setBounds (page->getLocalBounds());
             pump (300);
 
             std::printf ("chains page: %d chains x %d plug-ins, %d meters, window 1600 x 1000\n", numChains,
@@ -230,15 +256,21 @@ int main (int argc, char** argv)
             juce::Random random (7);
             std::vector<double> tickMs, repaintMs;
             const int ticks = ticksOnly ? 600 : quick ? 60 : 300;
+            int unpainted = 0;
             for (int i = 0; i < ticks; ++i)
             {
                 pushLevels (processors, random);
                 pump (15); // the X server finishes the last frame first
+                const int paintsBefore = painted.paints;
                 const double start = nowMs();
                 updater.timerCallback();
                 if (peer != nullptr)
                     peer->performAnyPendingRepaintsNow();
-                tickMs.push_back (nowMs() - start);
+                const double ms = nowMs() - start;
+                if (painted.paints != paintsBefore)
+                    tickMs.push_back (ms);
+                else
+                    ++unpainted;
             }
 
             const int repaints = ticksOnly ? 0 : quick ? 20 : 100;
@@ -253,13 +285,16 @@ int main (int argc, char** argv)
 
             std::printf ("%-34s  %8s  %8s\n", "", "median", "worst");
             std::printf ("(a meter tick paints what the peer has pending; a full repaint renders the whole page)\n");
-            std::printf ("%-34s  %8.3f  %8.3f  ms\n", "meter tick (levels on every meter)", percentile (tickMs, 0.5),
-                         percentile (tickMs, 1.0));
+            std::printf ("%-34s  %8.3f  %8.3f  ms (%d ticks that painted; %d painted nothing, not counted)\n",
+                         "meter tick (levels on every meter)", percentile (tickMs, 0.5), percentile (tickMs, 1.0),
+                         (int) tickMs.size(), unpainted);
             std::printf ("%-34s  %8.3f  %8.3f  ms\n", "full repaint of the page", percentile (repaintMs, 0.5),
                          percentile (repaintMs, 1.0));
-            const double medianTick = percentile (tickMs, 0.5);
-            std::printf ("goal: median meter tick <= %.1f ms: %.3f ms, %s\n", tickGoalMs, medianTick,
-                         medianTick <= tickGoalMs ? "met" : "NOT met");
+            goals.atMost ("meter tick with its painting, ms", percentile (tickMs, 0.5), tickGoalMs,
+                          "median of " + juce::String ((int) tickMs.size()) + " ticks that painted", 3);
+            goals.check ("at least half the ticks painted (" + juce::String ((int) tickMs.size()) + " of "
+                             + juce::String (ticks) + ")",
+                         (int) tickMs.size() * 2 >= ticks);
             std::fflush (stdout);
             if (! ticksOnly)
             {
@@ -275,8 +310,10 @@ int main (int argc, char** argv)
                 }
             }
 
+            painted.getParentComponent()->removeChildComponent (&painted);
             page.reset();
         }
+        status = goals.report ("chainspage_bench");
         dataModule = nullptr;
         meterUpdater = nullptr;
         CommandManager::release();
@@ -284,5 +321,5 @@ int main (int argc, char** argv)
     }
 
     home.deleteRecursively();
-    return 0;
+    return status;
 }

@@ -5,16 +5,17 @@
 // view, run one turn of the message loop and paint it) and the time per
 // keystroke from the key to the painted result (the rebuilt tree, one turn
 // of the message loop for the tree view's layout, one painted frame of the
-// whole chooser): median and worst.  A frame at 60 Hz lasts 16.7 ms: the
-// goal is a median keystroke within one frame with 20,000 types and
-// thumbnails, printed as met or not.
+// whole chooser): median, 95th percentile and worst, over the searches
+// typed several times.  A frame at 60 Hz lasts 16.7 ms: the goal is the
+// 95th percentile of keystrokes within one frame with 20,000 types, in
+// either view; the program fails when it is missed.
 //
 // The program runs in a temporary home folder, so neither settings nor
 // thumbnails of the user are touched; no thumbnail files exist, so cells
 // paint their placeholders.  One type in a hundred is hidden
 // ("HiddenPlugins.xml"), as a musician hides the odd one.
 //
-//     chooser_bench [--quick]
+//     chooser_bench [--quick] [--types <2000|20000>] [--view <text|thumbnails>]
 
 #include "BenchSupport.h"
 #include "base/AppData.h"
@@ -28,7 +29,7 @@
 
 namespace
 {
-/** One frame at 60 Hz: the goal for the median keystroke. */
+/** One frame at 60 Hz: the goal for the 95th percentile of keystrokes. */
 constexpr double keystrokeGoalMs = 16.7;
 
 double nowMs()
@@ -84,7 +85,7 @@ struct Row
     std::vector<double> keystrokeMs;
 };
 
-Row measure (PluginManager& manager, bool thumbnails, const juce::StringArray& searches)
+Row measure (PluginManager& manager, bool thumbnails, const juce::StringArray& searches, int rounds)
 {
     Row row;
     const double start = nowMs();
@@ -97,6 +98,7 @@ Row measure (PluginManager& manager, bool thumbnails, const juce::StringArray& s
     row.openMs = nowMs() - start;
 
     auto& field = chooser.getSearchField();
+    for (int round = 0; round < rounds; ++round)
     for (const auto& search : searches)
     {
         for (int length = 1; length <= search.length(); ++length)
@@ -118,7 +120,19 @@ Row measure (PluginManager& manager, bool thumbnails, const juce::StringArray& s
 
 int main (int argc, char** argv)
 {
-    const bool quick = argc > 1 && juce::String (argv[1]) == "--quick";
+    bool quick = false;
+    int onlyCount = 0, onlyView = -1;
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg (argv[i]);
+        if (arg == "--quick")
+            quick = true;
+        else if (arg == "--types" && i + 1 < argc)
+            onlyCount = juce::String (argv[++i]).getIntValue();
+        else if (arg == "--view" && i + 1 < argc)
+            onlyView = juce::String (argv[++i]) == "thumbnails" ? 1 : 0;
+    }
+    int status = 0;
 
     // A home of its own: settings, hidden list and thumbnails stay apart.
     const auto home = juce::File::createTempFile ("chooser_bench");
@@ -128,16 +142,17 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI gui;
         const juce::StringArray searches { "reverb", "echo 1" };
-        double goalMedianMs = -1.0;
+        const int rounds = quick ? 2 : 5;
+        Goals goals;
 
-        std::printf ("plug-in chooser: open and type (ms; 60 Hz frame = 16.7 ms)\n");
-        std::printf ("%8s  %-10s  %8s  %10s  %10s  %6s\n", "types", "view", "open", "key median", "key worst",
-                     "keys");
+        std::printf ("plug-in chooser: open and type (ms; 60 Hz frame = 16.7 ms), the searches typed %d times\n", rounds);
+        std::printf ("%8s  %-10s  %8s  %10s  %10s  %10s  %6s\n", "types", "view", "open", "key median", "key p95",
+                     "key worst", "keys");
 
         for (int count : { 2000, 20000 })
         {
-            if (quick && count > 2000)
-                break;
+            if ((quick && count > 2000) || (onlyCount != 0 && count != onlyCount))
+                continue;
 
             PluginManager manager { juce::File(), juce::File() };
             const auto types = makeTypes (count);
@@ -151,21 +166,26 @@ int main (int argc, char** argv)
 
             for (bool thumbnails : { false, true })
             {
-                const auto row = measure (manager, thumbnails, searches);
-                const double median = percentile (row.keystrokeMs, 0.5);
-                std::printf ("%8d  %-10s  %8.1f  %10.2f  %10.2f  %6d\n", count, thumbnails ? "thumbnails" : "text",
-                             row.openMs, median, percentile (row.keystrokeMs, 1.0), (int) row.keystrokeMs.size());
-                if (count == 20000 && thumbnails)
-                    goalMedianMs = median;
+                if (onlyView >= 0 && thumbnails != (onlyView == 1))
+                    continue;
+
+                const auto row = measure (manager, thumbnails, searches, rounds);
+                const double p95 = percentile (row.keystrokeMs, 0.95);
+                std::printf ("%8d  %-10s  %8.1f  %10.2f  %10.2f  %10.2f  %6d\n", count, thumbnails ? "thumbnails" : "text",
+                             row.openMs, percentile (row.keystrokeMs, 0.5), p95, percentile (row.keystrokeMs, 1.0),
+                             (int) row.keystrokeMs.size());
+                if (count == 20000)
+                    goals.atMost (juce::String ("keystroke with 20000 types, ") + (thumbnails ? "thumbnails" : "text")
+                                      + " view, ms",
+                                  p95, keystrokeGoalMs, "95th percentile of " + juce::String ((int) row.keystrokeMs.size())
+                                                            + " keys");
                 std::fflush (stdout);
             }
         }
 
-        if (goalMedianMs >= 0.0)
-            std::printf ("goal: median keystroke with 20000 types and thumbnails <= %.1f ms: %.2f ms, %s\n",
-                         keystrokeGoalMs, goalMedianMs, goalMedianMs <= keystrokeGoalMs ? "met" : "NOT met");
+        status = goals.report ("chooser_bench");
     }
 
     home.deleteRecursively();
-    return 0;
+    return status;
 }

@@ -26,12 +26,17 @@
 //    threads, and what the message thread was doing during every block over
 //    its deadline.
 //
-// The program fails (status 1) on one heap allocation by the host on a
-// rendering thread, with edits or without, and when a mode with workers has
-// more blocks over the deadline with edits at 64 frames than single-queue
-// mode; the other targets are printed.
+// Part 1 comes from many short trials, each a process of its own with
+// fresh graphs made in an order that turns from trial to trial; a ratio is
+// the median of the trials' ratios with its 95 % interval, and a goal on
+// it is met when the whole interval is within it.  The program fails
+// (status 1) when any goal is missed: a ratio, one heap allocation by the
+// host on a rendering thread (with edits or without), a wrong output, a
+// mode with workers with more blocks over the deadline at 64 frames than
+// single-queue mode, or edits putting more blocks over the deadline than
+// the same run without them.
 //
-//     engine_bench [--quick] [--plugin <VelarionTestGain.vst3>]
+//     engine_bench [--quick] [--trials <n>] [--plugin <VelarionTestGain.vst3>]
 //                  [--rig <N>x<M>] [--block <64|256>] [--no-edits]
 //
 // --rig and --block measure only that rig and block size in part 1, and
@@ -395,11 +400,11 @@ struct Measured
 };
 
 /** Renders every renderer in bursts of blocks at the pace of the device,
-    from a thread of its own, the bursts rotating over the renderers, until
+    from a thread of its own, in rounds of bursts in shuffled order, until
     each has the given number of measured blocks (the first blocks of each
     burst settle it and are not measured). */
 std::vector<Measured> measureInBursts (const std::vector<Renderer*>& renderers, int numChains, int blockSize,
-                                       int measured, int blocksPerBurst, int settleBlocks)
+                                       int measured, int blocksPerBurst, int settleBlocks, int trial)
 {
     const auto n = renderers.size();
     const int measuredPerBurst = blocksPerBurst - settleBlocks;
@@ -416,11 +421,13 @@ std::vector<Measured> measureInBursts (const std::vector<Renderer*>& renderers, 
         const auto period = std::chrono::nanoseconds ((long long) (1.0e9 * blockSize / sampleRate));
         std::vector<int> blocksRendered (n, 0);
 
+        juce::Random random (trial + 1);
         for (int burst = 0; burst < bursts; ++burst)
         {
+            const auto rounds = burstOrder (n, random);
             for (size_t k = 0; k < n; ++k)
             {
-                const auto r = ((size_t) burst + k) % n;
+                const auto r = rounds[k];
                 auto next = Clock::now();
 
                 for (int b = 0; b < blocksPerBurst; ++b)
@@ -468,125 +475,211 @@ std::vector<int> modesOf (int cores)
     return cores < 3 ? std::vector<int> { 0, 1 } : std::vector<int> { 0, 2, 4 };
 }
 
-void runSideBySide (GainPluginSource& source, bool quick, int cores, juce::StringArray& verdicts, bool& noAllocations)
+/** The renderers of one row of part 1: JUCE's graph, the engine's modes,
+    and the control (a second single-queue engine). */
+std::vector<int> rowModes (int cores)
+{
+    std::vector<int> modes { -1 };
+    for (int workers : modesOf (cores))
+        modes.push_back (workers);
+    modes.push_back (0); // the control
+    return modes;
+}
+
+/** One trial of part 1 (a process of its own): fresh renderers of every
+    mode, made in an order that turns with the trial's number, measured in
+    shuffled rounds of bursts; prints one line per renderer: "trial <index> <median
+    us> <p99 us> <host allocations per block> <plug-in allocations per
+    block> <1: output right> <blocks alone> <median alone us> <blocks with
+    workers> <median with workers us> <entry wait us> <idle us> <jobs run>
+    <workers asleep at the open> <longest wake us> <mode name>", the waits
+    per block with workers. */
+void runSideBySideTrial (GainPluginSource& source, bool quick, int cores, int numChains, int chainLength, int blockSize,
+                         int trial)
+{
+    const auto modes = rowModes (cores);
+    const auto n = modes.size();
+    std::vector<std::unique_ptr<Renderer>> renderers (n);
+
+    for (size_t k = 0; k < n; ++k)
+    {
+        const auto r = (k + (size_t) trial) % n;
+        if (modes[r] < 0)
+        {
+            auto juceGraph = std::make_unique<JuceRenderer> (source, numChains, chainLength, blockSize);
+            if (! juceGraph->hasAllConnections (numChains, chainLength))
+            {
+                std::fprintf (stderr, "engine_bench: JUCE's graph refused a connection\n");
+                std::exit (1);
+            }
+            renderers[r] = std::move (juceGraph);
+        }
+        else
+        {
+            auto engine = std::make_unique<EngineRenderer> (source, numChains, chainLength, blockSize, modes[r]);
+            if (! engine->hasAllConnections())
+            {
+                std::fprintf (stderr, "engine_bench: the router refused a chain connection\n");
+                std::exit (1);
+            }
+            renderers[r] = std::move (engine);
+        }
+    }
+
+    std::vector<Renderer*> order;
+    for (auto& r : renderers)
+        order.push_back (r.get());
+
+    const auto results = measureInBursts (order, numChains, blockSize, quick ? 66 : (blockSize == 64 ? 132 : 66), 25, 3, trial);
+
+    for (size_t r = 0; r < n; ++r)
+    {
+        const auto& run = results[r];
+        // The graphs read the thread settings on every rebuild: the mode
+        // each engine really ran in.
+        auto name = modes[r] < 0 ? juce::String ("JUCE graph")
+                                 : static_cast<EngineRenderer&> (*renderers[r]).describeMode();
+        if (r == n - 1)
+            name = "single (ctrl)";
+
+        std::vector<double> aloneTimes, workerTimes;
+        for (size_t b = 0; b < run.times.size(); ++b)
+            (run.alone[b] ? aloneTimes : workerTimes).push_back (run.times[b]);
+        const auto withWorkers = (double) juce::jmax ((size_t) 1, workerTimes.size());
+        const auto blocks = (double) run.times.size();
+
+        std::printf ("trial %d %.3f %.3f %.4f %.4f %d %zu %.3f %zu %.3f %.3f %.3f %.3f %.3f %.3f %s\n", (int) r,
+                     percentile (run.times, 0.5), percentile (run.times, 0.99), (double) run.allocations / blocks,
+                     (double) run.pluginAllocations / blocks, run.correct ? 1 : 0, aloneTimes.size(),
+                     percentile (aloneTimes, 0.5), workerTimes.size(), percentile (workerTimes, 0.5),
+                     run.enterWaitUs / withWorkers, run.idleUs / withWorkers, run.jobsRun / withWorkers,
+                     run.asleepAtOpen / withWorkers, run.longestWakeUs / withWorkers, name.toRawUTF8());
+    }
+    std::printf ("trial realtime %d\n", realtimeRenderThread ? 1 : 0);
+    std::fflush (stdout);
+    renderers.clear();
+}
+
+/** Part 1: every row from trials in fresh processes. */
+/** "Never slower": the upper end of the interval of the time ratio.  Two
+    identical engines read up to this (the control's interval). */
+constexpr double neverSlower = 1.01;
+
+void runSideBySide (const juce::String& pluginPath, bool quick, int cores, int numTrials, Goals& goals, bool& noAllocations)
 {
     const std::vector<std::pair<int, int>> sizes { { 1, 1 }, { 4, 4 }, { 8, 8 }, { 16, 4 } };
-    const auto workerCounts = modesOf (cores);
+    const auto modes = rowModes (cores);
+    const auto n = modes.size();
 
-    std::printf ("\n1. N chains of M hosted gain plug-ins (VST3) at %.0f Hz, all modes side by side; \"per slot\": the\n"
-                 "   engine's own time per plug-in slot in single-queue mode, (median - JUCE's median) / (N x M)\n",
-                 sampleRate);
+    std::printf ("\n1. N chains of M hosted gain plug-ins (VST3) at %.0f Hz, all modes side by side in each of %d trials\n"
+                 "   (a process of its own with fresh graphs); times: the median over the trials of each trial's median and\n"
+                 "   99th percentile; ratios: the median of the trials' ratios; \"per slot\": the engine's own time per\n"
+                 "   plug-in slot in single-queue mode, (median - JUCE's median) / (N x M)\n",
+                 sampleRate, numTrials);
     std::printf ("%-6s %5s %-13s %10s %10s %9s %9s %9s %8s %8s %7s\n", "N x M", "block", "mode", "median us", "p99 us",
                  "vs JUCE", "vs single", "per slot", "allocs", "plug-in", "output");
 
     for (int blockSize : { 64, 256 })
     for (auto [numChains, chainLength] : sizes)
     {
-        if ((onlyBlockSize != 0 && blockSize != onlyBlockSize)
-            || (onlyRig.isNotEmpty() && onlyRig != juce::String (numChains) + "x" + juce::String (chainLength)))
+        const auto label = juce::String (numChains) + "x" + juce::String (chainLength);
+        if ((onlyBlockSize != 0 && blockSize != onlyBlockSize) || (onlyRig.isNotEmpty() && onlyRig != label))
             continue;
 
-        std::vector<std::unique_ptr<Renderer>> renderers;
+        juce::StringArray arguments { "--plugin", pluginPath, "--rig", label, "--block", juce::String (blockSize) };
+        if (quick)
+            arguments.add ("--quick");
+        const auto trials = runTrials (arguments, numTrials);
+
+        std::vector<std::vector<double>> medians (n), p99s (n), vsJuce (n), vsSingle (n);
+        std::vector<std::vector<std::vector<double>>> details (n, std::vector<std::vector<double>> (10));
+        std::vector<double> hostAllocations (n, 0.0), pluginAllocations (n, 0.0);
+        std::vector<bool> correct (n, true);
         juce::StringArray names;
-        auto juceGraph = std::make_unique<JuceRenderer> (source, numChains, chainLength, blockSize);
-        if (! juceGraph->hasAllConnections (numChains, chainLength))
+        for (size_t r = 0; r < n; ++r)
+            names.add ("");
+
+        for (const auto& lines : trials)
         {
-            std::fprintf (stderr, "engine_bench: JUCE's graph refused a connection\n");
-            std::exit (1);
-        }
-        renderers.push_back (std::move (juceGraph));
-        names.add ("JUCE graph");
-        for (int workers : workerCounts)
-        {
-            auto engine = std::make_unique<EngineRenderer> (source, numChains, chainLength, blockSize, workers);
-            if (! engine->hasAllConnections())
+            for (const auto& line : lines)
             {
-                std::fprintf (stderr, "engine_bench: the router refused a chain connection\n");
-                std::exit (1);
+                if (line[0] == "realtime")
+                {
+                    realtimeRenderThread = line[1] == "1";
+                    continue;
+                }
+                const auto r = (size_t) line[0].getIntValue();
+                if (r >= n || line.size() < 17)
+                    continue;
+                medians[r].push_back (line[1].getDoubleValue());
+                p99s[r].push_back (line[2].getDoubleValue());
+                hostAllocations[r] = juce::jmax (hostAllocations[r], line[3].getDoubleValue());
+                pluginAllocations[r] = juce::jmax (pluginAllocations[r], line[4].getDoubleValue());
+                correct[r] = correct[r] && line[5] == "1";
+                for (int d = 0; d < 10; ++d)
+                    details[r][(size_t) d].push_back (line[6 + d].getDoubleValue());
+                auto name = line.joinIntoString (" ", 16);
+                if (names[(int) r].isNotEmpty() && names[(int) r] != name)
+                    name += " (mode changed)";
+                names.set ((int) r, name);
             }
-            names.add (engine->describeMode());
-            renderers.push_back (std::move (engine));
+
+            for (size_t r = 0; r < n; ++r)
+            {
+                if (medians[r].size() != medians[0].size() || medians[1].size() != medians[r].size() || medians[r].empty())
+                    continue;
+                vsJuce[r].push_back (medians[r].back() / medians[0].back());
+                vsSingle[r].push_back (medians[r].back() / medians[1].back());
+            }
         }
 
-        // The control: a second engine in single-queue mode, in the same
-        // rotation.  Its ratio to the first is what a ratio between the same
-        // code reads in this run: the spread the "never slower" targets are
-        // read against.
-        const auto control = renderers.size();
-        renderers.push_back (std::make_unique<EngineRenderer> (source, numChains, chainLength, blockSize, 0));
-        names.add ("single (ctrl)");
-
-        std::vector<Renderer*> order;
-        for (auto& r : renderers)
-            order.push_back (r.get());
-
-        const auto results = measureInBursts (order, numChains, blockSize, quick ? 200 : 600, 25, 3);
-
-        // The graphs read the thread settings on every rebuild: confirm that
-        // each engine still ran in its own mode.
-        for (size_t r = 1; r < control; ++r)
-            if (static_cast<EngineRenderer&> (*renderers[r]).describeMode() != names[(int) r])
-                names.set ((int) r, names[(int) r] + " (mode changed)");
-
-        renderers.clear();
-
-        const double juceMedian = percentile (results[0].times, 0.5);
-        const double singleMedian = percentile (results[1].times, 0.5);
-        const auto label = juce::String (numChains) + "x" + juce::String (chainLength);
+        const double juceMedian = percentile (medians[0], 0.5);
+        const double singleMedian = percentile (medians[1], 0.5);
         const auto where = label + ", " + juce::String (blockSize) + " frames";
         const double perSlot = (singleMedian - juceMedian) / (double) (numChains * chainLength);
 
-        for (size_t r = 0; r < results.size(); ++r)
+        for (size_t r = 0; r < n; ++r)
         {
-            const auto& run = results[r];
-            const double median = percentile (run.times, 0.5);
+            const auto ratioJuce = medianWithInterval (vsJuce[r]);
+            const auto ratioSingle = medianWithInterval (vsSingle[r]);
             std::printf ("%-6s %5d %-13s %10.1f %10.1f %9.3f %9s %9s %8.2f %8.2f %7s\n", label.toRawUTF8(), blockSize,
-                         names[(int) r].toRawUTF8(), median, percentile (run.times, 0.99), median / juceMedian,
-                         r == 0 ? "" : juce::String (median / singleMedian, 3).toRawUTF8(),
-                         r == 1 ? juce::String (perSlot, 3).toRawUTF8() : "",
-                         (double) run.allocations / (double) run.times.size(),
-                         (double) run.pluginAllocations / (double) run.times.size(), run.correct ? "ok" : "WRONG");
+                         names[(int) r].toRawUTF8(), percentile (medians[r], 0.5), percentile (p99s[r], 0.5),
+                         ratioJuce.median, r == 0 ? "" : juce::String (ratioSingle.median, 3).toRawUTF8(),
+                         r == 1 ? juce::String (perSlot, 3).toRawUTF8() : "", hostAllocations[r], pluginAllocations[r],
+                         correct[r] ? "ok" : "WRONG");
 
-            if (std::getenv ("ENGINE_BENCH_TRACE") != nullptr)
-            {
-                std::printf ("       first blocks:");
-                for (size_t b = 0; b < juce::jmin ((size_t) 66, run.times.size()); ++b)
-                    std::printf (" %.0f%s", run.times[b], run.alone.empty() || ! run.alone[b] ? "" : "a");
-                std::printf ("\n");
-            }
-
-            if (r > 1 && r < control)
+            if (modes[r] > 0 && r < n - 1)
             {
                 // Where a mode with workers spent its blocks: alone or with
                 // the workers (the graph's own choice, block by block).
-                std::vector<double> aloneTimes, workerTimes;
-                for (size_t b = 0; b < run.times.size(); ++b)
-                    (run.alone[b] ? aloneTimes : workerTimes).push_back (run.times[b]);
-                std::printf ("       %s: %zu blocks alone (median %.1f us), %zu with workers (median %.1f us)\n",
-                             names[(int) r].toRawUTF8(), aloneTimes.size(),
-                             aloneTimes.empty() ? 0.0 : percentile (aloneTimes, 0.5), workerTimes.size(),
-                             workerTimes.empty() ? 0.0 : percentile (workerTimes, 0.5));
-                if (! workerTimes.empty())
-                {
-                    const auto n = (double) workerTimes.size();
-                    std::printf ("       with workers, device thread per block: entry wait %.1f us, idle %.1f us, %.2f jobs, "
-                                 "%.2f workers asleep at the open, longest wake %.1f us\n",
-                                 run.enterWaitUs / n, run.idleUs / n, run.jobsRun / n, run.asleepAtOpen / n, run.longestWakeUs / n);
-                }
+                const auto& d = details[r];
+                auto mid = [&d] (int i) { return percentile (d[(size_t) i], 0.5); };
+                std::printf ("       %s, per trial (median of the trials): %.0f blocks alone (median %.1f us), %.0f with\n"
+                             "       workers (median %.1f us); with workers, device thread per block: entry wait %.1f us,\n"
+                             "       idle %.1f us, %.2f jobs, %.2f workers asleep at the open, longest wake %.1f us\n",
+                             names[(int) r].toRawUTF8(), mid (0), mid (1), mid (2), mid (3), mid (4), mid (5), mid (6),
+                             mid (7), mid (8));
             }
 
             if (r > 0)
-                noAllocations = noAllocations && run.allocations == 0;
+                noAllocations = noAllocations && hostAllocations[r] == 0.0;
+            if (r > 0)
+                goals.check ("the engine's output is every chain at unity gain (" + names[(int) r] + ", " + where + ")",
+                             correct[r]);
             if (r == 1)
-                verdicts.add ("target single-queue <= 1.08 x JUCE's time (" + where + "): " + juce::String (median / juceMedian, 3)
-                              + " x, " + (median <= 1.08 * juceMedian ? "met" : "MISSED") + "; the engine's own time per slot "
-                              + juce::String (perSlot, 3) + " us");
-            if (r == control)
-                verdicts.add ("control: single-queue against itself (" + where + "): " + juce::String (median / singleMedian, 3)
-                              + " x");
+            {
+                // One chain of one plug-in is where the engine's own cost
+                // per block shows most.
+                const double limit = numChains * chainLength == 1 && blockSize == 64 ? 1.05 : 1.08;
+                goals.ratioAtMost ("single-queue's time / JUCE's (" + where + ")", ratioJuce, limit);
+                goals.note ("   the engine's own time per slot (" + where + "): " + juce::String (perSlot, 3) + " us");
+            }
+            if (r == n - 1)
+                goals.note ("control: single-queue against a second single-queue engine (" + where + "): median "
+                            + ratioSingle.describe());
             else if (r > 1)
-                verdicts.add ("target " + names[(int) r] + " never slower than single-queue (" + where + "): "
-                              + juce::String (median / singleMedian, 3) + " x, " + (median <= singleMedian ? "met" : "MISSED"));
+                goals.ratioAtMost (names[(int) r] + "' time / single-queue's, never slower (" + where + ")", ratioSingle,
+                                   neverSlower);
         }
         std::fflush (stdout);
     }
@@ -735,8 +828,8 @@ EditRunResult runWithEdits (EngineRenderer& engine, int blockSize, double second
     return result;
 }
 
-void runEdits (GainPluginSource& source, bool quick, int cores, juce::StringArray& verdicts, juce::StringArray& failures,
-               bool& noAllocations, bool& noAllocationsWithEdits)
+void runEdits (GainPluginSource& source, bool quick, int cores, Goals& goals, bool& noAllocations,
+               bool& noAllocationsWithEdits)
 {
     constexpr int numChains = 8, chainLength = 4;
     const double seconds = quick ? 1.0 : 3.0;
@@ -858,10 +951,12 @@ void runEdits (GainPluginSource& source, bool quick, int cores, juce::StringArra
             }
         }
 
-        verdicts.add ("target adding or removing a plug-in never makes a block take longer than its deadline, "
-                      + modeName + ": " + (overWithEdits == 0 ? "met" : "MISSED")
-                      + " (" + juce::String (overWithEdits) + " blocks over with edits, " + juce::String (overWithout)
-                      + " without)");
+        // The same run without edits is the control: what the machine
+        // itself puts over the deadline.
+        goals.check ("adding, removing and moving plug-ins puts no block over its deadline that the same run without "
+                     "edits does not, " + modeName + ": " + juce::String (overWithEdits) + " blocks over with edits, "
+                     + juce::String (overWithout) + " without",
+                     overWithEdits <= overWithout);
     }
 
     for (int mode : modesOf (cores))
@@ -872,11 +967,9 @@ void runEdits (GainPluginSource& source, bool quick, int cores, juce::StringArra
         for (bool edit : { false, true })
         {
             const int over = overByRun[{ mode, 64, edit }], single = overByRun[{ 0, 64, edit }];
-            verdicts.add ("target " + juce::String (mode) + " workers at 64 frames, edits " + (edit ? "on" : "off")
-                          + ": no more blocks over the deadline than single-queue: " + juce::String (over) + " vs "
-                          + juce::String (single) + ", " + (over <= single ? "met" : "MISSED"));
-            if (edit && over > single)
-                failures.add (verdicts[verdicts.size() - 1]);
+            goals.check (juce::String (mode) + " workers at 64 frames, edits " + (edit ? "on" : "off")
+                         + ": no more blocks over the deadline than single-queue: " + juce::String (over) + " vs "
+                         + juce::String (single), over <= single);
         }
     }
 
@@ -905,6 +998,7 @@ void runEdits (GainPluginSource& source, bool quick, int cores, juce::StringArra
 int main (int argc, char** argv)
 {
     bool quick = false;
+    int numTrials = 0, trial = -1;
     juce::String pluginPath = juce::String (VELARION_TEST_PLUGIN_VST3_FOLDER) + "/VelarionTestGain.vst3";
     for (int i = 1; i < argc; ++i)
     {
@@ -918,7 +1012,13 @@ int main (int argc, char** argv)
             onlyBlockSize = juce::String (argv[++i]).getIntValue();
         else if (juce::String (argv[i]) == "--no-edits")
             skipEdits = true;
+        else if (juce::String (argv[i]) == "--trials" && i + 1 < argc)
+            numTrials = juce::jmax (1, juce::String (argv[++i]).getIntValue());
+        else if (juce::String (argv[i]) == "--trial" && i + 1 < argc)
+            trial = juce::String (argv[++i]).getIntValue();
     }
+    if (numTrials == 0)
+        numTrials = quick ? 7 : 15;
 
     // The settings file of a temporary home, not the user's.
     auto home = juce::File::createTempFile ("engine-bench-home");
@@ -937,40 +1037,36 @@ int main (int argc, char** argv)
                           pluginPath.toRawUTF8());
             status = 1;
         }
+        else if (trial >= 0)
+        {
+            // One trial of part 1, for the program that runs the trials.
+            const auto rig = juce::StringArray::fromTokens (onlyRig, "x", "");
+            if (rig.size() == 2 && onlyBlockSize > 0)
+                runSideBySideTrial (source, quick, cores, rig[0].getIntValue(), rig[1].getIntValue(), onlyBlockSize, trial);
+            else
+                status = 1;
+        }
         else
         {
             std::printf ("engine_bench: %d logical cores; plug-in %s\n", cores, pluginPath.toRawUTF8());
             if (! source.isCodeCountedApart())
                 std::printf ("engine_bench: the plug-in's code was not found among the loaded objects: its own allocations\n"
                              "count as the host's\n");
-            juce::StringArray verdicts, failures;
+            Goals goals;
             bool noAllocations = true, noAllocationsWithEdits = true;
-            runSideBySide (source, quick, cores, verdicts, noAllocations);
+            runSideBySide (pluginPath, quick, cores, numTrials, goals, noAllocations);
             if (! skipEdits)
-                runEdits (source, quick, cores, verdicts, failures, noAllocations, noAllocationsWithEdits);
+                runEdits (source, quick, cores, goals, noAllocations, noAllocationsWithEdits);
             for (const auto& [met, what] : { std::pair { noAllocations, "steady state (engine modes, no edits)" },
                                              std::pair { noAllocationsWithEdits, "while plug-ins are added, removed and moved "
                                                                                  "(engine modes, edits)" } })
-            {
-                verdicts.add (juce::String ("target zero heap allocations by the host on the rendering threads with hosted "
-                                            "plug-ins, ") + what + ": " + (met ? "met" : "MISSED"));
-                if (! met)
-                    failures.add (verdicts[verdicts.size() - 1]);
-            }
+                goals.check (juce::String ("zero heap allocations by the host on the rendering threads with hosted "
+                                           "plug-ins, ") + what, met);
 
-            std::printf ("\ndevice thread: %s\n", realtimeRenderThread ? "real-time (SCHED_FIFO)" : "normal priority");
-            for (const auto& line : verdicts)
-                std::printf ("%s\n", line.toRawUTF8());
-
-            // The timing targets against JUCE's graph, and the absolute
-            // deadline target, are read with the machine's own stalls above:
-            // they are printed, and do not fail the run.
-            std::printf ("\nengine_bench: %s\n", failures.isEmpty() ? "passed (no allocation on a rendering thread; with edits "
-                                                                        "no more blocks over with workers than single-queue)"
-                                                                      : "FAILED:");
-            for (const auto& line : failures)
-                std::printf ("   %s\n", line.toRawUTF8());
-            status = failures.isEmpty() ? 0 : 1;
+            std::printf ("\ndevice thread: %s; a ratio goal is met when the whole 95 %% interval of the trials' median\n"
+                         "(order statistics) is within it\n",
+                         realtimeRenderThread ? "real-time (SCHED_FIFO)" : "normal priority");
+            status = goals.report ("engine_bench");
         }
 
         ProgramSettings::close();

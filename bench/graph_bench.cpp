@@ -17,14 +17,22 @@
 // what a lone node measured, at start-up and while each table row was
 // measured.
 //
-// The renderers take turns in bursts: each renders a burst of consecutive
-// blocks at the pace of a 48 kHz device, from a thread of its own (a
-// real-time thread where the system allows it), as a device would call it;
-// the first blocks of a burst settle the renderer and are not measured.
-// Bursts rotate over the renderers until each has its measured blocks, so
-// all meet the same conditions of the machine.
+// Each table comes from many short trials, each a process of its own with
+// fresh graphs made in an order that turns from trial to trial, so that no
+// row is read against one instance that happens to sit badly in memory.
+// In a trial the renderers take turns in bursts: each renders a burst of
+// consecutive blocks at the pace of a 48 kHz device, from a thread of its
+// own (a real-time thread where the system allows it), as a device would
+// call it; the first blocks of a burst settle the renderer and are not
+// measured.  Rounds of bursts, each in a shuffled order (burstOrder), go on
+// until each renderer has its measured blocks, so all meet the same
+// conditions of the machine and the same neighbours.  A ratio is the
+// median of the trials' ratios with its 95 % interval; a goal is met when
+// the whole interval is within it, and the program fails (status 1) when a
+// goal is missed.
 //
-//     graph_bench [--quick] [--only <topology>] [--no-workers] [--node-ns <ns per sample and channel>]
+//     graph_bench [--quick] [--trials <n>] [--only <topology>] [--block <64|256>] [--no-workers]
+//                 [--node-ns <ns per sample and channel>]
 #include "BenchSupport.h"
 #include "AllocationCounter.h"
 #include "engine/graph/AudioGraphIOProcessor.h"
@@ -194,6 +202,10 @@ public:
     /** The share of blocks with workers that the audio thread rendered
         alone; negative where that does not apply. */
     virtual double shareRenderedAlone() const { return -1.0; }
+
+    /** The share of blocks with workers in which a worker was still in its
+        nap when the block opened; negative where that does not apply. */
+    virtual double shareWithNapperAtOpen() const { return -1.0; }
 };
 
 class JuceRenderer : public Renderer
@@ -267,8 +279,19 @@ public:
 
     void render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
     {
+        const auto aloneBefore = graph.getNumBlocksRenderedAlone();
         graph.processBlock (buffer, midi);
         ++blocksRendered;
+        if (! graph.isSingleQueueMode() && graph.getNumBlocksRenderedAlone() == aloneBefore)
+        {
+            ++blocksWithWorkers;
+            blocksWithNapper += graph.getLastBlockWaits().workersNappingAtOpen > 0 ? 1 : 0;
+        }
+    }
+
+    double shareWithNapperAtOpen() const override
+    {
+        return blocksWithWorkers == 0 ? -1.0 : (double) blocksWithNapper / (double) blocksWithWorkers;
     }
 
     double shareRenderedAlone() const override
@@ -288,7 +311,7 @@ private:
     };
 
     Graph graph;
-    long long blocksRendered = 0;
+    long long blocksRendered = 0, blocksWithWorkers = 0, blocksWithNapper = 0;
 };
 
 //==============================================================================
@@ -342,7 +365,8 @@ double timeLoneNode (BenchProcessor& node, juce::AudioBuffer<float>& buffer, juc
     the ideal bound.  Every renderer gets the same sequence of input
     blocks. */
 std::vector<Measured> measureInBursts (const std::vector<Renderer*>& renderers, int blockSize, int measured,
-                                       int blocksPerBurst, int settleBlocks, double& normalCost, double& tinyCost)
+                                       int blocksPerBurst, int settleBlocks, double& normalCost, double& tinyCost,
+                                       int trial)
 {
     const auto n = renderers.size();
     const int measuredPerBurst = blocksPerBurst - settleBlocks;
@@ -370,11 +394,13 @@ std::vector<Measured> measureInBursts (const std::vector<Renderer*>& renderers, 
         const auto period = std::chrono::nanoseconds ((long long) (1.0e9 * blockSize / sampleRate));
         std::vector<int> blocksRendered (n, 0);
 
+        juce::Random random (trial + 1);
         for (int burst = 0; burst < bursts; ++burst)
         {
+            const auto rounds = burstOrder (n, random);
             for (size_t k = 0; k < n; ++k)
             {
-                const auto r = ((size_t) burst + k) % n;
+                const auto r = rounds[k];
                 auto next = std::chrono::steady_clock::now();
 
                 for (int b = 0; b < blocksPerBurst; ++b)
@@ -566,6 +592,71 @@ std::pair<double, double> workAndCriticalPath (const Topology& t, double normalC
             critical = std::max (critical, finish[(size_t) from]);
     return { total, critical };
 }
+
+/** "Never slower": the upper end of the interval of the time ratio.  Two
+    identical renderers read up to this (the control's interval). */
+constexpr double neverSlower = 1.01;
+
+//==============================================================================
+/** The modes of a table: JUCE's graph, single-queue mode, the worker
+    counts, and the control. */
+struct Mode
+{
+    juce::String name;
+    int workers; // -1: JUCE's graph, 0: single-queue mode
+    bool control = false;
+};
+
+std::vector<Mode> modesFor (int cores, bool noWorkers)
+{
+    std::vector<Mode> modes { { "JUCE graph", -1 }, { "single-queue", 0 }, { "1 worker", 1 }, { "2 workers", 2 }, { "4 workers", 4 } };
+    if (cores - 1 > 4)
+        modes.push_back ({ juce::String (cores - 1) + " workers", cores - 1 });
+    if (noWorkers)
+        modes.resize (2);
+    // The control: a second graph in single-queue mode, made anew in every
+    // trial like the first.  Its ratio to the first is how far a ratio
+    // between the same code strays.
+    modes.push_back ({ "single (ctrl)", 0, true });
+    return modes;
+}
+
+/** One trial (a process of its own): fresh renderers of every mode, made in
+    an order that turns with the trial's number, measured in shuffled
+    rounds of bursts; prints one line per mode: "trial <mode> <median us> <p99 us>
+    <allocations per block> <1: JUCE's output> <share alone> <lone node us>
+    <lone tiny node us> <share of blocks with workers with a napper at the
+    open>". */
+void runTrial (const std::vector<Mode>& modes, const char* name, int blockSize, int measured, int trial)
+{
+    const auto topology = makeTopology (name);
+    const auto n = modes.size();
+    std::vector<std::unique_ptr<Renderer>> renderers (n);
+    for (size_t k = 0; k < n; ++k)
+    {
+        const auto m = (k + (size_t) trial) % n;
+        if (modes[m].workers < 0)
+            renderers[m] = std::make_unique<JuceRenderer> (topology, blockSize);
+        else
+            renderers[m] = std::make_unique<EngineRenderer> (topology, blockSize, modes[m].workers);
+    }
+
+    std::vector<Renderer*> order;
+    for (auto& r : renderers)
+        order.push_back (r.get());
+
+    double normalCost = 0, tinyCost = 0;
+    const auto results = measureInBursts (order, blockSize, measured, 25, 3, normalCost, tinyCost, trial);
+
+    for (size_t m = 0; m < n; ++m)
+        std::printf ("trial %d %.3f %.3f %.4f %d %.4f %.4f %.4f %.4f\n", (int) m, results[m].percentile (0.5),
+                     results[m].percentile (0.99), (double) results[m].allocations / (double) results[m].times.size(),
+                     results[m].fingerprints == results[0].fingerprints ? 1 : 0, renderers[m]->shareRenderedAlone(),
+                     normalCost, tinyCost, renderers[m]->shareWithNapperAtOpen());
+    std::printf ("trial realtime %d\n", realtimeRenderThread ? 1 : 0);
+    std::fflush (stdout);
+    renderers.clear();
+}
 } // namespace
 
 //==============================================================================
@@ -575,16 +666,29 @@ int main (int argc, char** argv)
     double normalNanoseconds = 100.0; // a moderately heavy plug-in
     constexpr double tinyNanoseconds = 2.0;
     juce::String only;
+    int onlyBlock = 0, trial = -1, givenNormalTurns = 0, givenTinyTurns = 0, numTrials = 0;
     for (int i = 1; i < argc; ++i)
     {
-        if (juce::String (argv[i]) == "--quick")
+        const juce::String arg (argv[i]);
+        if (arg == "--quick")
             quick = true;
-        else if (juce::String (argv[i]) == "--only" && i + 1 < argc)
+        else if (arg == "--only" && i + 1 < argc)
             only = argv[++i];
-        else if (juce::String (argv[i]) == "--no-workers")
+        else if (arg == "--block" && i + 1 < argc)
+            onlyBlock = juce::String (argv[++i]).getIntValue();
+        else if (arg == "--no-workers")
             noWorkers = true;
-        else if (juce::String (argv[i]) == "--node-ns" && i + 1 < argc)
+        else if (arg == "--node-ns" && i + 1 < argc)
             normalNanoseconds = juce::jmax (1.0, juce::String (argv[++i]).getDoubleValue());
+        else if (arg == "--trials" && i + 1 < argc)
+            numTrials = juce::jmax (1, juce::String (argv[++i]).getIntValue());
+        else if (arg == "--trial" && i + 1 < argc)
+            trial = juce::String (argv[++i]).getIntValue();
+        else if (arg == "--turns" && i + 2 < argc)
+        {
+            givenNormalTurns = juce::String (argv[++i]).getIntValue();
+            givenTinyTurns = juce::String (argv[++i]).getIntValue();
+        }
     }
 
     // The settings file of a temporary home, not the user's.
@@ -592,49 +696,60 @@ int main (int argc, char** argv)
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
-    juce::ScopedJuceInitialiser_GUI juce;
-
     const int cores = (int) std::thread::hardware_concurrency();
-    double normalMeasured = 0, tinyMeasured = 0;
-    normalTurns = onRenderThread ([&] { return calibrate (normalNanoseconds, normalMeasured); });
-    tinyTurns = onRenderThread ([&] { return calibrate (tinyNanoseconds, tinyMeasured); });
+    const auto modes = modesFor (cores, noWorkers);
+    auto measuredBlocks = [quick] (int blockSize) { return quick ? (blockSize == 64 ? 88 : 44) : (blockSize == 64 ? 220 : 88); };
 
-    struct Mode
+    if (trial >= 0)
     {
-        juce::String name;
-        int workers; // -1: JUCE's graph, 0: single-queue mode
-        bool control = false;
-    };
-    std::vector<Mode> modes { { "JUCE graph", -1 }, { "single-queue", 0 }, { "1 worker", 1 }, { "2 workers", 2 }, { "4 workers", 4 } };
-    if (cores - 1 > 4)
-        modes.push_back ({ juce::String (cores - 1) + " workers", cores - 1 });
-    if (noWorkers)
-        modes.resize (2);
-    // The control: a second graph in single-queue mode in the same rotation.
-    // Its ratio to the first is how far a ratio between the same code
-    // strays in the run.
-    modes.push_back ({ "single (ctrl)", 0, true });
-
-    std::printf ("graph_bench: %d logical cores; a lone node (%d frames, 2 channels) measured %.1f ns per sample and\n"
-                 "channel (normal node, %d turns, asked %.0f ns) and %.2f ns (tiny node, %d turns, asked %.0f ns)\n",
-                 cores, calibrationBlockSize, normalMeasured, normalTurns, normalNanoseconds, tinyMeasured, tinyTurns,
-                 tinyNanoseconds);
-    if (! noWorkers)
-    {
-        const auto [wakeMedian, wakeP99] = wakeLatency();
-        std::printf ("waking 4 sleeping threads with one call takes %.1f us (median), %.1f us (p99) on this machine\n",
-                     wakeMedian, wakeP99);
+        int status = 1;
+        {
+            juce::ScopedJuceInitialiser_GUI juce;
+            normalTurns = juce::jmax (1, givenNormalTurns);
+            tinyTurns = juce::jmax (1, givenTinyTurns);
+            if (only.isNotEmpty() && onlyBlock > 0)
+            {
+                runTrial (modes, only.toRawUTF8(), onlyBlock, measuredBlocks (onlyBlock), trial);
+                status = 0;
+            }
+            ProgramSettings::close();
+        }
+        home.deleteRecursively();
+        return status;
     }
-    std::printf ("%-14s %5s  %-13s %9s %9s %8s %9s %8s %8s %7s %6s\n",
-                 "topology", "block", "mode", "median us", "p99 us", "vs JUCE", "vs single", "vs ideal", "allocs", "output",
-                 "alone");
+
+    if (numTrials == 0)
+        numTrials = quick ? 7 : 15;
+
+    Goals goals;
+    bool realtime = false;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+
+        double normalMeasured = 0, tinyMeasured = 0;
+        normalTurns = onRenderThread ([&] { return calibrate (normalNanoseconds, normalMeasured); });
+        tinyTurns = onRenderThread ([&] { return calibrate (tinyNanoseconds, tinyMeasured); });
+
+        std::printf ("graph_bench: %d logical cores; a lone node (%d frames, 2 channels) measured %.1f ns per sample and\n"
+                     "channel (normal node, %d turns, asked %.0f ns) and %.2f ns (tiny node, %d turns, asked %.0f ns)\n",
+                     cores, calibrationBlockSize, normalMeasured, normalTurns, normalNanoseconds, tinyMeasured, tinyTurns,
+                     tinyNanoseconds);
+        if (! noWorkers)
+        {
+            const auto [wakeMedian, wakeP99] = wakeLatency();
+            std::printf ("waking 4 sleeping threads with one call takes %.1f us (median), %.1f us (p99) on this machine\n",
+                         wakeMedian, wakeP99);
+        }
+        std::printf ("%d trials per table, each a process of its own with fresh graphs; times: the median over the trials\n"
+                     "of each trial's median and 99th percentile; ratios: the median of the trials' ratios\n",
+                     numTrials);
+        std::printf ("%-14s %5s  %-13s %9s %9s %8s %9s %8s %8s %7s %6s %7s\n",
+                     "topology", "block", "mode", "median us", "p99 us", "vs JUCE", "vs single", "vs ideal", "allocs", "output",
+                     "alone", "napping");
+        ProgramSettings::close();
+    }
 
     bool allMatch = true, noAllocations = true;
-    juce::StringArray verdicts;
-    auto verdict = [&verdicts] (const juce::String& what, double ratio, bool met)
-    {
-        verdicts.add ("target " + what + ": " + juce::String (ratio, 2) + " x, " + (met ? "met" : "MISSED"));
-    };
 
     for (const char* name : { "serial 16", "16 lanes x 4", "256 tiny", "fan 1-32-1" })
     {
@@ -646,74 +761,111 @@ int main (int argc, char** argv)
 
         for (int blockSize : { 64, 256 })
         {
-            const int measured = quick ? 300 : (blockSize == 64 ? 2000 : 800);
+            if (onlyBlock != 0 && blockSize != onlyBlock)
+                continue;
 
-            std::vector<std::unique_ptr<Renderer>> renderers;
-            std::vector<Renderer*> order;
-            for (const auto& mode : modes)
+            juce::StringArray arguments { "--only", name, "--block", juce::String (blockSize), "--turns",
+                                          juce::String (normalTurns), juce::String (tinyTurns) };
+            if (quick)
+                arguments.add ("--quick");
+            if (noWorkers)
+                arguments.add ("--no-workers");
+            const auto trials = runTrials (arguments, numTrials);
+
+            // Per mode and trial: median, p99, allocations, output, share alone.
+            const auto n = modes.size();
+            std::vector<std::vector<double>> medians (n), p99s (n), vsJuce (n), vsSingle (n), alone (n), napping (n);
+            std::vector<double> normalCosts, tinyCosts;
+            std::vector<bool> same (n, true);
+            std::vector<double> allocations (n, 0.0);
+            for (const auto& lines : trials)
             {
-                if (mode.workers < 0)
-                    renderers.push_back (std::make_unique<JuceRenderer> (topology, blockSize));
-                else
-                    renderers.push_back (std::make_unique<EngineRenderer> (topology, blockSize, mode.workers));
-                order.push_back (renderers.back().get());
+                for (const auto& line : lines)
+                {
+                    if (line[0] == "realtime")
+                    {
+                        realtime = line[1] == "1";
+                        continue;
+                    }
+                    const auto m = (size_t) line[0].getIntValue();
+                    if (m >= n || line.size() < 9)
+                        continue;
+                    napping[m].push_back (line[8].getDoubleValue());
+                    medians[m].push_back (line[1].getDoubleValue());
+                    p99s[m].push_back (line[2].getDoubleValue());
+                    allocations[m] = juce::jmax (allocations[m], line[3].getDoubleValue());
+                    same[m] = same[m] && line[4] == "1";
+                    alone[m].push_back (line[5].getDoubleValue());
+                    if (m == 0)
+                    {
+                        normalCosts.push_back (line[6].getDoubleValue());
+                        tinyCosts.push_back (line[7].getDoubleValue());
+                    }
+                }
+                const auto& last = medians;
+                for (size_t m = 0; m < n; ++m)
+                {
+                    if (last[m].size() != last[0].size() || last[m].empty())
+                        continue;
+                    vsJuce[m].push_back (last[m].back() / last[0].back());
+                    if (last[1].size() == last[m].size())
+                        vsSingle[m].push_back (last[m].back() / last[1].back());
+                }
             }
 
-            double normalCost = 0, tinyCost = 0;
-            const auto results = measureInBursts (order, blockSize, measured, 25, 3, normalCost, tinyCost);
-            std::vector<double> aloneShares;
-            for (auto& r : renderers)
-                aloneShares.push_back (r->shareRenderedAlone());
-            renderers.clear();
-
+            const double normalCost = percentile (normalCosts, 0.5), tinyCost = percentile (tinyCosts, 0.5);
             const auto [work, critical] = workAndCriticalPath (topology, normalCost, tinyCost);
-            const double juceMedian = results[0].percentile (0.5);
-            const double singleMedian = results[1].percentile (0.5);
+            const auto where = topologyName + ", " + juce::String (blockSize) + " frames";
 
-            for (size_t m = 0; m < modes.size(); ++m)
+            for (size_t m = 0; m < n; ++m)
             {
                 const auto& mode = modes[m];
-                const auto& run = results[m];
-                const double median = run.percentile (0.5);
+                const double median = percentile (medians[m], 0.5);
                 const int renderersOfMode = mode.workers > 0 ? mode.workers + 1 : 1;
                 const double ideal = std::max (work / renderersOfMode, critical);
-                const bool matches = run.fingerprints == results[0].fingerprints;
+                const auto ratioJuce = medianWithInterval (vsJuce[m]);
+                const auto ratioSingle = medianWithInterval (vsSingle[m]);
+                const double shareAlone = percentile (alone[m], 0.5);
 
-                const double alone = aloneShares[m];
-                std::printf ("%-14s %5d  %-13s %9.1f %9.1f %8.3f %9.3f %8.2f %8.2f %7s %6s\n",
-                             name, blockSize, mode.name.toRawUTF8(), median, run.percentile (0.99),
-                             median / juceMedian, median / singleMedian, median / ideal,
-                             (double) run.allocations / (double) run.times.size(),
-                             m == 0 ? "ref" : (matches ? "same" : "DIFFERS"),
-                             alone < 0 ? "" : (juce::String (juce::roundToInt (100.0 * alone)) + "%").toRawUTF8());
+                const double shareNapping = percentile (napping[m], 0.5);
+                std::printf ("%-14s %5d  %-13s %9.1f %9.1f %8.3f %9.3f %8.2f %8.2f %7s %6s %7s\n",
+                             name, blockSize, mode.name.toRawUTF8(), median, percentile (p99s[m], 0.5),
+                             ratioJuce.median, ratioSingle.median, median / ideal, allocations[m],
+                             m == 0 ? "ref" : (same[m] ? "same" : "DIFFERS"),
+                             shareAlone < 0 ? "" : (juce::String (juce::roundToInt (100.0 * shareAlone)) + "%").toRawUTF8(),
+                             shareNapping < 0 ? "" : (juce::String (juce::roundToInt (100.0 * shareNapping)) + "%").toRawUTF8());
 
-                allMatch = allMatch && matches;
-                noAllocations = noAllocations && run.allocations == 0;
+                allMatch = allMatch && same[m];
+                noAllocations = noAllocations && allocations[m] == 0.0;
 
-                const auto where = topologyName + ", " + juce::String (blockSize) + " frames";
                 if (mode.control)
-                    verdicts.add ("control: single-queue against itself (" + where + "): "
-                                  + juce::String (median / singleMedian, 3) + " x");
+                    goals.note ("control: single-queue against a second single-queue graph (" + where + "): median "
+                                + ratioSingle.describe());
                 if (mode.workers == 0 && ! mode.control)
-                    verdict ("single-queue <= 1.05 x JUCE's time (" + where + ")", median / juceMedian,
-                             median <= 1.05 * juceMedian);
+                    goals.ratioAtMost ("single-queue's time / JUCE's (" + where + ")", ratioJuce, 1.05);
                 if (mode.workers == 4 && topologyName == "16 lanes x 4")
                 {
                     const double goal = blockSize == 64 ? 4.0 : 3.0;
-                    verdict ("4 workers >= " + juce::String (goal, 1) + " x faster than single-queue (" + where + ")",
-                             singleMedian / median, singleMedian >= goal * median);
+                    std::vector<double> speedups;
+                    for (double r : vsSingle[m])
+                        speedups.push_back (1.0 / r);
+                    goals.ratioAtLeast ("4 workers' speed-up on single-queue (" + where + ")", medianWithInterval (speedups),
+                                        goal);
                 }
                 // Workers must never cost time: many light nodes are no
-                // slower with any number of them (to two decimals).
+                // slower with any number of them.
                 if (mode.workers > 0 && topologyName == "256 tiny")
-                    verdict (mode.name + " <= 1.00 x single-queue's time (" + where + ")", median / singleMedian,
-                             median / singleMedian < 1.005);
+                    goals.ratioAtMost (mode.name + "' time / single-queue's (" + where + ")", ratioSingle, neverSlower);
                 if (mode.workers == 4 && topologyName == "fan 1-32-1")
-                    verdict ("4 workers >= 2.5 x faster than single-queue (" + where + ")", singleMedian / median,
-                             singleMedian >= 2.5 * median);
+                {
+                    std::vector<double> speedups;
+                    for (double r : vsSingle[m])
+                        speedups.push_back (1.0 / r);
+                    goals.ratioAtLeast ("4 workers' speed-up on single-queue (" + where + ")", medianWithInterval (speedups),
+                                        2.5);
+                }
                 if (mode.workers > 0 && topologyName == "serial 16")
-                    verdict (mode.name + " <= 1.05 x single-queue's time (" + where + ")", median / singleMedian,
-                             median <= 1.05 * singleMedian);
+                    goals.ratioAtMost (mode.name + "' time / single-queue's (" + where + ")", ratioSingle, 1.05);
             }
 
             std::printf ("%-14s %5d  a lone node %.2f us (%.1f ns per sample and channel; tiny %.2f us), total work %.1f us,\n"
@@ -725,20 +877,19 @@ int main (int argc, char** argv)
     }
 
     std::printf ("\n\"alone\": the share of blocks with workers that the audio thread rendered on its own, as the\n"
-                 "measured times chose\n");
-    std::printf ("\nrender thread: %s; each renderer played in bursts of 25 blocks at the pace of a 48 kHz device (the\n"
-                 "first 3 of each burst not measured), bursts rotating over the renderers; ideal bound: max (total work /\n"
-                 "renderers, critical path), the renderers of a mode with workers being the workers and the audio thread\n",
-                 realtimeRenderThread ? "real-time (SCHED_FIFO)" : "normal priority");
+                 "measured times chose; \"napping\": the share of the blocks rendered with the workers in which one was\n"
+                 "still in its nap when the block opened (medians over the trials)\n");
+    std::printf ("\nrender thread: %s; in each trial every renderer played in bursts of 25 blocks at the pace of a 48 kHz\n"
+                 "device (the first 3 of each burst not measured), in rounds of shuffled order; ratios: median of\n"
+                 "the trials with its 95 %% interval (order statistics), a goal met when the whole interval is within it;\n"
+                 "ideal bound: max (total work / renderers, critical path), the renderers of a mode with workers being the\n"
+                 "workers and the audio thread\n",
+                 realtime ? "real-time (SCHED_FIFO)" : "normal priority");
     if (cores < 5)
         std::printf ("fewer than 5 cores: the 4-worker targets cannot be met here\n");
-    for (const auto& line : verdicts)
-        std::printf ("%s\n", line.toRawUTF8());
-    std::printf ("target zero heap allocations per block on the rendering threads (render thread and workers): %s\n",
-                 noAllocations ? "met" : "MISSED");
-    std::printf ("every mode gave JUCE's output sample for sample: %s\n", allMatch ? "yes" : "NO");
+    goals.check ("zero heap allocations per block on the rendering threads (render thread and workers)", noAllocations);
+    goals.check ("every mode gives JUCE's output sample for sample", allMatch);
 
-    ProgramSettings::close();
     home.deleteRecursively();
-    return allMatch ? 0 : 1;
+    return goals.report ("graph_bench");
 }

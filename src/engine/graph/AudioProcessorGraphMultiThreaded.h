@@ -262,6 +262,9 @@ public:
         // Touched by the renderer that owns the queue during a block.
         alignas (64) int cursor = 0;
         juce::uint32 cursorBlock = 0; // the block the cursor belongs to
+        /** The worker's own: how late its timed sleeps end, a running 95th
+            percentile (the lead of its naps before a block follows it). */
+        juce::int64 sleepLateNs = 0;
         /** Time spent running jobs in the open block: set to 0 by the audio
             thread before it opens one, added to before each job counts as
             done, so the audio thread reads it whole once no job is left. */
@@ -462,8 +465,10 @@ private:
     /** A block of a graph with workers that the audio thread renders on
         its own, from the solo queue; the workers stay out.  keepPace: the
         workers keep to the device's pace meanwhile (a block with them may
-        follow), else they sleep until woken. */
-    void renderAlone (juce::uint32 block, juce::int64 periodNs, bool keepPace) noexcept;
+        follow), else they sleep until woken, or until the first block of
+        the chooser's next try when one is due in blocksUntilTry blocks (0:
+        none in sight), so that they are awake when it opens. */
+    void renderAlone (juce::uint32 block, juce::int64 periodNs, bool keepPace, int blocksUntilTry) noexcept;
     void probeWhileIdle (BlockWaits& waits) const noexcept;
     void wakeAndMeasure (int readyJobs, BlockWaits& waits) noexcept;
     /** Workers may still be on their way out of a finished block: the next
@@ -501,7 +506,8 @@ private:
     /** Sleeps until woken or until the time (CLOCK_MONOTONIC); napping: a
         sleep that ends before the next block is due, which the audio thread
         never cuts short. */
-    void sleepAsWorker (juce::uint32 finishedBlock, juce::uint32 wakeCount, juce::int64 untilNs, bool napping) noexcept;
+    void sleepAsWorker (WorkerThread& worker, juce::uint32 finishedBlock, juce::uint32 wakeCount, juce::int64 untilNs,
+                        bool napping) noexcept;
     juce::uint32 getWakeCount() const noexcept;
     /** Wakes every worker, to end them or to have them follow a change. */
     void wakeAllWorkers() noexcept;
@@ -591,6 +597,8 @@ private:
     std::atomic<juce::int64> nextBlockDueNs { 0 }; // 0: not known, or no block for the workers in sight
     std::atomic<juce::int64> deviceDueNs { 0 };    // the device's pace, also while the audio thread renders alone
     juce::int64 lastDueNs = 0; // when the open or last block was due (audio thread)
+    juce::int64 earlyOpenNs = 0; // how early blocks open against when they were due, a running 95th percentile (audio thread)
+    std::atomic<juce::int64> earlyOpenSeenNs { 0 }; // the same, for the workers
     std::atomic<juce::int64> blockPeriodNs { 0 };
     std::atomic<int> audioThreadPolicy { 0 };
     std::atomic<int> audioThreadPriority { 0 };

@@ -1,5 +1,6 @@
 #include "engine/graph/AudioProcessorGraphMultiThreaded.h"
 #include "engine/graph/WorkerThread.h"
+#include <cerrno>
 #include <climits>
 #include <ctime>
 #include <linux/futex.h>
@@ -43,6 +44,17 @@
 //   block that has not come by then (the device thread woke late, or has
 //   stopped) is looked for a period later, for a while; after that, and
 //   while the audio thread renders alone, the worker sleeps until woken.
+// - How long before the block a nap ends follows what is measured: each
+//   worker follows how late its own timed sleeps end, and the audio thread
+//   how early blocks open against when they were due (both as running 95th
+//   percentiles); the lead is their sum and a margin, never less than a
+//   share of the period and never more than half of it.  On a machine
+//   whose idle processors take long to wake (a virtual machine), a fixed
+//   lead would leave workers napping when the block opens.
+// - While the solo/workers chooser has settled on the audio thread alone,
+//   the workers sleep until woken or until the first block of its next
+//   scheduled try is due (less the lead), so that they are awake when the
+//   try opens and its first block measures them, not their waking.
 // - Workers sleep on one futex word, napping and sleeping until woken
 //   under different bits.  Counts of both spare the system call when
 //   nobody sleeps, and a count of spinning workers spares waking anyone for
@@ -117,6 +129,28 @@ constexpr juce::int64 idleShareInBlock = 16;
 constexpr juce::int64 leadShare = 8;
 constexpr juce::int64 maxLeadNs = 250000;
 constexpr juce::int64 lateShare = 4;
+
+/** The measured lead (see the top of this file) has this margin, and is
+    at most this share of the period. */
+constexpr juce::int64 leadMarginNs = 20000;
+constexpr juce::int64 maxLeadShare = 2;
+
+/** A running 95th percentile moves up by 19 of these steps when a
+    measurement lies above it and down by one when below. */
+constexpr juce::int64 percentileStepNs = 1000;
+
+void followHighPercentile (juce::int64& estimate, juce::int64 measured) noexcept
+{
+    estimate = measured > estimate ? estimate + 19 * percentileStepNs
+                                   : juce::jmax ((juce::int64) 0, estimate - percentileStepNs);
+}
+
+/** How long before a block is due a worker's nap ends. */
+juce::int64 leadBeforeBlock (juce::int64 period, juce::int64 sleepLate, juce::int64 earlyOpen) noexcept
+{
+    const auto least = juce::jmin (maxLeadNs, period / leadShare);
+    return juce::jlimit (least, juce::jmax (least, period / maxLeadShare), sleepLate + earlyOpen + leadMarginNs);
+}
 
 /** Sleep without a block in sight: the worker looks again after this. */
 constexpr juce::int64 idleWaitNs = 5000000000LL;
@@ -215,7 +249,7 @@ void AudioProcessorGraphMultiThreaded::renderBlock (juce::AudioBuffer<float>& au
 
         if (! parallelWork.load (std::memory_order_relaxed))
         {
-            renderAlone (block, period, false);
+            renderAlone (block, period, false, 0);
         }
         else
         {
@@ -226,7 +260,7 @@ void AudioProcessorGraphMultiThreaded::renderBlock (juce::AudioBuffer<float>& au
             // keep to the pace: the blocks after the try may be theirs.
             const bool alone = soloChooser.shouldRenderAlone (period);
             if (alone)
-                renderAlone (block, period, ! soloChooser.isSettled());
+                renderAlone (block, period, ! soloChooser.isSettled(), soloChooser.blocksUntilScheduledTry());
             else
                 renderWithWorkers (block, period);
 
@@ -248,7 +282,8 @@ void AudioProcessorGraphMultiThreaded::renderBlock (juce::AudioBuffer<float>& au
     currentMidiInput = nullptr;
 }
 
-void AudioProcessorGraphMultiThreaded::renderAlone (juce::uint32 block, juce::int64 period, bool keepPace) noexcept
+void AudioProcessorGraphMultiThreaded::renderAlone (juce::uint32 block, juce::int64 period, bool keepPace,
+                                                     int blocksUntilTry) noexcept
 {
     // The workers follow the audio thread's scheduling even while they
     // sleep, so that they wake with it.
@@ -265,7 +300,8 @@ void AudioProcessorGraphMultiThreaded::renderAlone (juce::uint32 block, juce::in
     deviceDueNs.store (due, std::memory_order_relaxed);
     blockPeriodNs.store (period, std::memory_order_relaxed);
     lastDueNs = keepPace ? due : 0;
-    nextBlockDueNs.store (lastDueNs, std::memory_order_relaxed);
+    nextBlockDueNs.store (keepPace ? due : (blocksUntilTry > 0 ? due + (blocksUntilTry - 1) * period : 0),
+                          std::memory_order_relaxed);
     renderingAlone.store (true, std::memory_order_relaxed);
 
     blockNumber.store (block, std::memory_order_relaxed);
@@ -300,6 +336,11 @@ void AudioProcessorGraphMultiThreaded::renderWithWorkers (juce::uint32 block, ju
     auto due = start + period;
     if (lastDueNs != 0 && start >= lastDueNs && start - lastDueNs < juce::jmin (maxLeadNs, period / leadShare))
         due = lastDueNs + period;
+    if (lastDueNs != 0 && start - lastDueNs < period)
+    {
+        followHighPercentile (earlyOpenNs, lastDueNs - start);
+        earlyOpenSeenNs.store (earlyOpenNs, std::memory_order_relaxed);
+    }
     lastDueNs = parallel ? due : 0;
 
     blockPeriodNs.store (period, std::memory_order_relaxed);
@@ -697,7 +738,7 @@ void AudioProcessorGraphMultiThreaded::idleBetweenBlocks (WorkerThread& worker, 
 
     if (due == 0 || period <= 0)
     {
-        sleepAsWorker (finishedBlock, wakeCount, now + idleWaitNs, false);
+        sleepAsWorker (worker, finishedBlock, wakeCount, now + idleWaitNs, false);
         return;
     }
 
@@ -710,19 +751,22 @@ void AudioProcessorGraphMultiThreaded::idleBetweenBlocks (WorkerThread& worker, 
     {
         if (now - due > keepPaceNs)
         {
-            sleepAsWorker (finishedBlock, wakeCount, now + idleWaitNs, false);
+            sleepAsWorker (worker, finishedBlock, wakeCount, now + idleWaitNs, false);
             return;
         }
 
         nextDue += ((now - due) / period + 1) * period;
     }
 
-    const auto spinFrom = nextDue - juce::jmin (maxLeadNs, period / leadShare);
+    const auto spinFrom = nextDue - leadBeforeBlock (period, worker.sleepLateNs,
+                                                     earlyOpenSeenNs.load (std::memory_order_relaxed));
     const auto spinUntil = nextDue + period / lateShare;
 
     if (now < spinFrom)
     {
-        sleepAsWorker (finishedBlock, wakeCount, spinFrom, true);
+        // A block further off than a period (the chooser's next try) may
+        // come sooner: the audio thread can wake a worker asleep until then.
+        sleepAsWorker (worker, finishedBlock, wakeCount, spinFrom, spinFrom - now <= period);
         return;
     }
 
@@ -748,8 +792,8 @@ void AudioProcessorGraphMultiThreaded::idleBetweenBlocks (WorkerThread& worker, 
     spinningWorkers.fetch_sub (1, std::memory_order_relaxed);
 }
 
-void AudioProcessorGraphMultiThreaded::sleepAsWorker (juce::uint32 finishedBlock, juce::uint32 wakeCount,
-                                                      juce::int64 untilNs, bool napping) noexcept
+void AudioProcessorGraphMultiThreaded::sleepAsWorker (WorkerThread& worker, juce::uint32 finishedBlock,
+                                                      juce::uint32 wakeCount, juce::int64 untilNs, bool napping) noexcept
 {
     auto& count = napping ? nappingWorkers : sleepingWorkers;
     count.fetch_add (1, std::memory_order_relaxed);
@@ -761,8 +805,13 @@ void AudioProcessorGraphMultiThreaded::sleepAsWorker (juce::uint32 finishedBlock
         timespec until {};
         until.tv_sec = (time_t) (untilNs / 1000000000);
         until.tv_nsec = (long) (untilNs % 1000000000);
-        syscall (SYS_futex, reinterpret_cast<juce::uint32*> (&workerWakeCount), FUTEX_WAIT_BITSET_PRIVATE, wakeCount,
-                 &until, nullptr, napping ? nappingBit : untilWokenBit);
+        const auto result = syscall (SYS_futex, reinterpret_cast<juce::uint32*> (&workerWakeCount),
+                                     FUTEX_WAIT_BITSET_PRIVATE, wakeCount, &until, nullptr,
+                                     napping ? nappingBit : untilWokenBit);
+
+        // A sleep that ran to its time: how late it ended.
+        if (result != 0 && errno == ETIMEDOUT)
+            followHighPercentile (worker.sleepLateNs, nowNs() - untilNs);
     }
 
     count.fetch_sub (1, std::memory_order_relaxed);

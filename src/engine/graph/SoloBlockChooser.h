@@ -71,6 +71,18 @@ public:
 
     bool isSettled() const noexcept { return phase == Phase::settled; }
 
+    /** Settled on the audio thread alone: in how many blocks from the
+        coming one the next cycle's first try block comes, as the cycle
+        interval schedules it (1: the block after the coming one); 0 when
+        no try is scheduled.  A cycle that a slow block or the recheck
+        starts is not foreseen. */
+    int blocksUntilScheduledTry() const noexcept
+    {
+        if (phase != Phase::settled || ! settledAlone)
+            return 0;
+        return juce::jmax (1, (firstCycle ? firstCycleInterval : cycleInterval) - blocksInPhase);
+    }
+
 private:
     enum class Phase
     {

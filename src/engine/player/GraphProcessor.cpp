@@ -168,20 +168,20 @@ GraphProcessor::Transport GraphProcessor::takeBlockTransport() noexcept
 {
     Transport transport;
 
+    // The setters count their writes (odd while one is under way): a block
+    // that overlaps one keeps the last block's values and takes only the
+    // position.  No lock: taking even an uncontended one costs every block.
+    const auto before = liveWrites.load (std::memory_order_acquire);
+    if ((before & 1) == 0)
     {
-        const juce::GenericScopedTryLock<juce::CriticalSection> tryLock (playHeadLock);
+        transport = readLiveTransport();
+        std::atomic_thread_fence (std::memory_order_acquire);
+    }
 
-        if (tryLock.isLocked())
-        {
-            transport = readLiveTransport();
-        }
-        else
-        {
-            // A setter is changing the transport right now: this block keeps
-            // the last block's values and takes only the position.
-            transport = lastBlockTransport;
-            transport.position = position.load();
-        }
+    if ((before & 1) != 0 || liveWrites.load (std::memory_order_relaxed) != before)
+    {
+        transport = lastBlockTransport;
+        transport.position = position.load();
     }
 
     lastBlockTransport = transport;
@@ -305,7 +305,7 @@ double GraphProcessor::getPositionInSeconds() const
 void GraphProcessor::play()
 {
     {
-        const juce::ScopedLock sl (playHeadLock);
+        const LiveTransportWrite write (*this);
         playing.store (true);
     }
     sendChangeMessage();
@@ -314,7 +314,7 @@ void GraphProcessor::play()
 void GraphProcessor::stop()
 {
     {
-        const juce::ScopedLock sl (playHeadLock);
+        const LiveTransportWrite write (*this);
         playing.store (false);
     }
     sendChangeMessage();
@@ -323,7 +323,7 @@ void GraphProcessor::stop()
 void GraphProcessor::resetPosition()
 {
     {
-        const juce::ScopedLock sl (playHeadLock);
+        const LiveTransportWrite write (*this);
         position.store (midiClockSync.load() ? (juce::int64) midiClockOffset.load() : 0);
     }
     sendChangeMessage();
@@ -333,7 +333,7 @@ void GraphProcessor::setTempo (double bpm)
 {
     if (isUsableRate (bpm))
     {
-        const juce::ScopedLock sl (playHeadLock);
+        const LiveTransportWrite write (*this);
         tempo.store (bpm);
     }
     sendChangeMessage();
@@ -343,7 +343,7 @@ void GraphProcessor::setTempoAndTimeSignature (int numerator, int denominator, d
 {
     if (isUsableRate (bpm))
     {
-        const juce::ScopedLock sl (playHeadLock);
+        const LiveTransportWrite write (*this);
         tempo.store (bpm);
         if (numerator > 0)
             timeSigNumerator.store (numerator);
@@ -357,7 +357,7 @@ void GraphProcessor::setTimeSigNumerator (int numerator)
 {
     if (numerator > 0)
     {
-        const juce::ScopedLock sl (playHeadLock);
+        const LiveTransportWrite write (*this);
         timeSigNumerator.store (numerator);
     }
     sendChangeMessage();
@@ -367,7 +367,7 @@ void GraphProcessor::setTimeSigDenominator (int denominator)
 {
     if (denominator > 0)
     {
-        const juce::ScopedLock sl (playHeadLock);
+        const LiveTransportWrite write (*this);
         timeSigDenominator.store (denominator);
     }
     sendChangeMessage();
@@ -378,7 +378,7 @@ void GraphProcessor::setMidiClockSync (bool shouldFollow)
     clockFollower.resetForSync();
 
     {
-        const juce::ScopedLock sl (playHeadLock);
+        const LiveTransportWrite write (*this);
         midiClockSync.store (shouldFollow);
         if (shouldFollow)
             position.store (midiClockOffset.load());
@@ -399,7 +399,7 @@ void GraphProcessor::tapTempoAt (double nowMs)
 
     if (average > 0.0)
     {
-        const juce::ScopedLock sl (playHeadLock);
+        const LiveTransportWrite write (*this);
         tempo.store (average);
     }
 }
@@ -409,7 +409,7 @@ void GraphProcessor::setSampleRate (double newSampleRate)
     if (! isUsableRate (newSampleRate))
         return;
 
-    const juce::ScopedLock sl (playHeadLock);
+    const LiveTransportWrite write (*this);
     sampleRate.store (newSampleRate);
 }
 

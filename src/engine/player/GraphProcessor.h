@@ -205,10 +205,28 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void handleAsyncUpdate() override;
 
+    /** A setter's change of the live transport: under the play-head lock,
+        counted twice in liveWrites (odd while it lasts), so that the audio
+        thread reads the transport without the lock and knows when it read
+        across a change. */
+    struct LiveTransportWrite
+    {
+        explicit LiveTransportWrite (GraphProcessor& p) : lock (p.playHeadLock), writes (p.liveWrites)
+        {
+            writes.fetch_add (1, std::memory_order_acq_rel);
+        }
+
+        ~LiveTransportWrite() { writes.fetch_add (1, std::memory_order_release); }
+
+        const juce::ScopedLock lock;
+        std::atomic<juce::uint32>& writes;
+    };
+
     // The live transport: written under the play-head lock (apart from the
     // position's advance by the audio thread and the clock tempo), read by
     // anyone.
     mutable juce::CriticalSection playHeadLock;
+    std::atomic<juce::uint32> liveWrites { 0 };
     std::atomic<juce::int64> position { 0 };
     std::atomic<double> sampleRate { 44100.0 };
     std::atomic<bool> playing { false };

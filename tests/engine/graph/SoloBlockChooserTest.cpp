@@ -179,3 +179,40 @@ TEST (SoloBlockChooser, TypicalBlocksDecideNotALuckyOneAndAChoiceTheLoadTurnedAr
         EXPECT_EQ (playTimes (chooser, 10 * window, { 90000 }, { 50000, 50000, 95000, 50000 }), repeat ('W', 10 * window));
     }
 }
+
+TEST (SoloBlockChooser, SettledAloneItForeseesTheScheduledTrySoTheWorkersCanBeAwake)
+{
+    constexpr int n = SoloBlockChooser::probeBlocks;
+    SoloBlockChooser chooser;
+    chooser.reset (5);
+
+    // Trying either way, and settled on the workers, no try is foreseen.
+    for (int b = 0; b < 2 * n; ++b)
+    {
+        EXPECT_EQ (chooser.blocksUntilScheduledTry(), 0) << "block " << b;
+        const bool alone = chooser.shouldRenderAlone (period);
+        chooser.blockRendered (alone ? 70000 : 120000, alone ? 70000 : -1);
+    }
+
+    // Settled alone: the count falls block by block, and the block it
+    // points at is the first of the workers' next try.
+    ASSERT_TRUE (chooser.isSettled());
+    const int first = chooser.blocksUntilScheduledTry();
+    EXPECT_EQ (first, SoloBlockChooser::firstCycleInterval);
+    for (int b = 0; b < first; ++b)
+    {
+        EXPECT_EQ (chooser.blocksUntilScheduledTry(), first - b);
+        ASSERT_TRUE (chooser.shouldRenderAlone (period)) << "block " << b;
+        chooser.blockRendered (70000, 70000);
+    }
+    EXPECT_FALSE (chooser.shouldRenderAlone (period)) << "the try with the workers";
+    EXPECT_EQ (chooser.blocksUntilScheduledTry(), 0);
+
+    // Settled on the workers: nothing to foresee.
+    SoloBlockChooser workers;
+    workers.reset (3);
+    play (workers, 2 * n + 5, 200000, 100000);
+    ASSERT_TRUE (workers.isSettled());
+    EXPECT_FALSE (workers.shouldRenderAlone (period));
+    EXPECT_EQ (workers.blocksUntilScheduledTry(), 0);
+}
