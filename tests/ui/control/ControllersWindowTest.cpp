@@ -382,6 +382,20 @@ TEST_F (ControllersWindowTest, AControllerAddedAndAControlLearnedHereMarkTheProj
     window->setVisible (true);
     settle();
     EXPECT_FALSE (project.hasChanged());
+
+    // The control's editors write into it in place: its transform, its
+    // message (CC 7 becomes CC 8).
+    startClean();
+    editor().getControlEditor().getTransformEditor().getOutputSlider().setMinValue (0.25, juce::sendNotificationSync);
+    EXPECT_EQ (knob->getTransform().minOpValue, 0.25f);
+    EXPECT_TRUE (project.hasChanged()) << "a transform edited";
+    startClean();
+    auto* shown = dynamic_cast<MidiControllerInputEditor*> (editor().getInputEditor());
+    ASSERT_NE (shown, nullptr);
+    shown->getMessageEditor().getNumberSlider().setValue (8.0, juce::sendNotificationSync);
+    settle();
+    EXPECT_TRUE (knob->getLearnedMessage().isControllerOfType (8));
+    EXPECT_TRUE (project.hasChanged()) << "a learned message edited";
 }
 
 TEST_F (ControllersWindowTest, TheProgramsShortcutsWorkWhileTheWindowHasTheFocus)
