@@ -45,7 +45,8 @@ int openRegularFile (const juce::File& file, juce::Result& result, Problem* prob
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
             result = refuseWith (Problem::missing, "The file does not exist.", problem);
-        else if (error == ELOOP && ! followLinks)
+        // ENXIO: a socket, or a device without its hardware.
+        else if (error == ENXIO || (error == ELOOP && ! followLinks))
             result = refuseWith (Problem::notRegular, "It is not a regular file.", problem);
         else
             result = refuseWith (Problem::cannotOpen, "It cannot be opened: " + describeSystemError (error), problem);

@@ -8,6 +8,10 @@
 #include "support/FifoTrap.h"
 #include "support/TemporaryAppDataFolder.h"
 #include <gtest/gtest.h>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 TEST (RegularFileReader, EveryReaderRefusesAFifoWithoutWaiting)
 {
@@ -60,6 +64,19 @@ TEST (RegularFileReader, ReadsARegularFileAndSaysWhyItRefusesAnythingElse)
     const auto link = folder.getChildFile ("link.txt");
     ASSERT_TRUE (text.createSymbolicLink (link, true));
 
+    // A socket bound to a path: opening it fails rather than opening
+    // something that is not a file.
+    const auto socketFile = folder.getChildFile ("control.sock");
+    struct UnixSocket
+    {
+        int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ~UnixSocket() { ::close (fd); }
+    } unixSocket;
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy (address.sun_path, socketFile.getFullPathName().toRawUTF8(), sizeof (address.sun_path) - 1);
+    ASSERT_EQ (::bind (unixSocket.fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)), 0);
+
     using Problem = RegularFileReader::Problem;
     using Links = RegularFileReader::Links;
     struct Case
@@ -79,6 +96,7 @@ TEST (RegularFileReader, ReadsARegularFileAndSaysWhyItRefusesAnythingElse)
         { "missing", folder.getChildFile ("gone.txt"), 10, Links::follow, Problem::missing, "The file does not exist." },
         { "folder", folder, 10, Links::follow, Problem::notRegular, "It is not a regular file." },
         { "device", juce::File ("/dev/null"), 10, Links::follow, Problem::notRegular, "It is not a regular file." },
+        { "socket", socketFile, 10, Links::follow, Problem::notRegular, "It is not a regular file." },
     };
     for (const auto& c : cases)
     {

@@ -28,9 +28,9 @@
     per turn of its loop at most maxPacketsPerDelivery of them, and no
     more once maxBytesPerDelivery bytes are delivered (one large packet is
     a turn of its own), so a flood of packets never piles up unbounded work
-    and the program goes on answering.  The port asks the system for a receive buffer of
-    receiveBufferBytes, so that a burst waits there while the thread is
-    not running.
+    and the program goes on answering.  The port asks the system for a
+    receive buffer of receiveBufferBytes, so that a burst waits there while
+    the thread is not running.
 
     The port is bound without address reuse: a port that another socket
     (of this program or another) already holds is refused, not shared.

@@ -5,6 +5,7 @@
 #include "AudioCueEditorRig.h"
 #include "ui/cues/AudioCueSourceEditor.h"
 #include "look/ColourPalette.h"
+#include "support/FifoTrap.h"
 
 namespace
 {
@@ -90,6 +91,21 @@ TEST_F (AudioCueSourceEditor_, TheFileChooserAsksForAudioFilesAndARefusedOrCance
     EXPECT_TRUE (prompts.getAsked()[3].message.contains (notAudio.getFullPathName()));
     EXPECT_EQ (cue->getAudioFileName(), tone.getFullPathName());
     EXPECT_EQ (cue->getCueName(), "tone35");
+
+    // A FIFO is no audio file either, and is found so without waiting for
+    // a writer.
+    const FifoTrap fifo (folder.getChildFile ("live.wav"));
+    ASSERT_TRUE (fifo.isMade());
+    prompts.replyFile (fifo.getFile());
+    prompts.replyAlert (1);
+    const auto chosen = fifo.read ([&] {
+        return click (editor->getFileButton(), [&] { return asked() == 6; }) ? juce::Result::ok()
+                                                                              : juce::Result::fail ("no message");
+    });
+    ASSERT_TRUE (chosen.has_value()) << "the choice waited on the FIFO";
+    EXPECT_TRUE (chosen->wasOk());
+    EXPECT_EQ (prompts.getAsked().back().title, "Cannot Read Audio File");
+    EXPECT_EQ (cue->getAudioFileName(), tone.getFullPathName());
 }
 
 TEST_F (AudioCueSourceEditor_, TheGridMarksEveryWholeSecondAndTheWaveformFillsInFromTheCache)
@@ -174,12 +190,22 @@ TEST_F (AudioCueSourceEditor_, ACueWithoutAReadableFileDrawsNothingAndTakesNoMar
     const auto notAudio = folder.getChildFile ("notes.wav");
     ASSERT_TRUE (notAudio.replaceWithText ("this is not a sound"));
 
-    for (const auto& file : { folder.getChildFile ("missing.wav"), notAudio })
+    // A FIFO as the stored file: the editor opens without waiting for a
+    // writer.
+    const FifoTrap fifo (folder.getChildFile ("live.wav"));
+    ASSERT_TRUE (fifo.isMade());
+
+    for (const auto& file : { folder.getChildFile ("missing.wav"), notAudio, fifo.getFile() })
     {
         SCOPED_TRACE (file.getFileName());
         auto* cue = addAudioCue (file);
         cue->setInPoint (0.5);
-        auto editor = openEditor (*cue);
+        std::unique_ptr<AudioCueSourceEditor> editor;
+        const auto opened = fifo.read ([&] {
+            editor = openEditor (*cue);
+            return juce::Result::ok();
+        });
+        ASSERT_TRUE (opened.has_value()) << "the editor waited on the file";
         auto& thumbnail = editor->getThumbnail();
         EXPECT_EQ (editor->getPathLabel().getText(), file.existsAsFile() ? file.getFullPathName() : "No Audio File Selected");
         EXPECT_EQ (thumbnail.getTotalLength(), 0.0);
