@@ -206,7 +206,20 @@ int ModalPromptService::showMenu (const juce::PopupMenu& menu)
 {
     endEditsOfLabels();
     auto copy = menu;
-    return copy.show();
+
+    // A menu opened by a press takes that button's release, once the menu
+    // is a quarter of a second old, as a pick of the item under the
+    // pointer, and at the pointer opens its first item right there: a
+    // right click held a moment would pick it.  Such a menu opens a little
+    // to the right of and below the pointer instead, clear of it.
+    auto options = juce::PopupMenu::Options();
+    if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+    {
+        const auto pointer = juce::Desktop::getMousePosition();
+        options = options.withTargetScreenArea ({ pointer.x + menuGapFromPressPointer, pointer.y, 1,
+                                                  menuGapFromPressPointer });
+    }
+    return copy.showMenu (options);
 }
 
 int ModalPromptService::showDialog (const juce::String& name, juce::Component& content)

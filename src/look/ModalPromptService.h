@@ -9,6 +9,10 @@
 class ModalPromptService : public PromptService
 {
 public:
+    /** How far right of and below the pointer a menu opened while a mouse
+        button is down keeps its first item (see showMenu). */
+    static constexpr int menuGapFromPressPointer = 6;
+
     /** The window the boxes open over; held weakly, null for none. */
     void setMainWindow (juce::Component* window);
 

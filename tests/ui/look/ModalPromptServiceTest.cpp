@@ -512,3 +512,53 @@ TEST_F (ModalPromptServiceTest, AWholePathTypedAndReturnPicksTheFileAtOnce)
     }
     folder.deleteRecursively();
 }
+
+// A menu opened by a press opens clear of the pointer, so that the press's
+// release can never land on its first item; one opened otherwise opens at
+// the pointer.
+TEST_F (ModalPromptServiceTest, AMenuOpenedByAPressOpensClearOfThePointer)
+{
+    juce::PopupMenu menu;
+    menu.addItem (1, "Rename plugin");
+    menu.addItem (2, "Remove plugin");
+
+    for (const bool pressed : { true, false })
+    {
+        SCOPED_TRACE (pressed ? "pressed" : "not pressed");
+        const auto saved = juce::ModifierKeys::currentModifiers;
+        juce::ModifierKeys::currentModifiers =
+            pressed ? juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier) : juce::ModifierKeys();
+        juce::Rectangle<int> menuBounds;
+        juce::Point<int> pointer;
+        bool seen = false;
+        struct Watcher : juce::Timer
+        {
+            std::function<void()> tick;
+            void timerCallback() override { tick(); }
+        } watcher;
+        watcher.tick = [&] {
+            if (auto* window = juce::Component::getCurrentlyModalComponent(); window != nullptr && window->isShowing())
+            {
+                seen = true;
+                menuBounds = window->getScreenBounds();
+                pointer = juce::Desktop::getMousePosition();
+                watcher.stopTimer();
+                juce::PopupMenu::dismissAllActiveMenus();
+            }
+        };
+        watcher.startTimer (20);
+        EXPECT_EQ (service.showMenu (menu), 0);
+        juce::ModifierKeys::currentModifiers = saved;
+
+        ASSERT_TRUE (seen);
+        if (! pressed)
+            EXPECT_TRUE (menuBounds.expanded (3).contains (pointer)) << menuBounds.toString() << " " << pointer.toString();
+        else
+        {
+            const bool rightOf = menuBounds.getX() - pointer.x >= ModalPromptService::menuGapFromPressPointer;
+            const bool clearVertically = menuBounds.getY() - pointer.y >= ModalPromptService::menuGapFromPressPointer
+                                         || pointer.y - menuBounds.getBottom() >= 0;
+            EXPECT_TRUE (rightOf && clearVertically) << menuBounds.toString() << " " << pointer.toString();
+        }
+    }
+}

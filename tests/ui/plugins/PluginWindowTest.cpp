@@ -510,6 +510,27 @@ TEST_F (PluginWindowTest, EditorsOfBothFormatsOpenMoveCloseAndReopen)
     }
 }
 
+// Two instances of one VST3 plug-in, their editors opened and closed: the
+// test program's end fails if the leak detector reports anything left
+// behind (a host context of one of them).
+TEST_F (PluginWindowTest, TwoInstancesOfOneVst3PluginWithEditorsLeaveNothingBehind)
+{
+    ADD_OR_SKIP (first, "VelarionTestGain")
+    ADD_OR_SKIP (second, "VelarionTestGain")
+    auto* set = windows.getActiveViewSet();
+    for (auto* plugin : { first, second })
+    {
+        set->setPluginWindowVisible (plugin, true);
+        ASSERT_NE (windowOf (plugin), nullptr);
+        ASSERT_NE (windowOf (plugin)->getEditor(), nullptr);
+    }
+    // Long enough for the editors' pictures to be taken.
+    TestHelpers::runMessageLoopFor (ThumbnailTimer::delayMs + 1000);
+    for (auto* plugin : { first, second })
+        set->setPluginWindowVisible (plugin, false);
+    TestHelpers::runMessageLoopFor (100);
+}
+
 TEST_F (PluginWindowTest, RestoredPositionsArePulledOntoTheScreen)
 {
     juce::Rectangle<int> screen;
