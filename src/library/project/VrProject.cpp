@@ -778,6 +778,13 @@ void VrProject::keepMissingPlugins (const juce::ValueTree& chains, const juce::V
 
 }
 
+bool VrProject::isMissingPlugin (int processorId) const
+{
+    return processorId != 0
+        && std::any_of (missingPlugins.begin(), missingPlugins.end(),
+                        [processorId] (const MissingPlugin& m) { return storedPluginId (m.tree) == processorId; });
+}
+
 void VrProject::tellAboutMissingPlugins() const
 {
     if (missingPlugins.empty())

@@ -240,6 +240,8 @@ public:
         juce::String name;     // as the user knows it
     };
     const std::vector<MissingPlugin>& getMissingPlugins() const noexcept { return missingPlugins; }
+    /** Whether a plug-in of the loaded file with that id is missing here. */
+    bool isMissingPlugin (int processorId) const;
 
     //==========================================================================
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
