@@ -695,6 +695,7 @@ TEST_F (VrProjectTest, AMissingPluginKeepsItsPlaceInItsChainAndWhatReferredToIt)
     ASSERT_EQ (rig->numChains(), 1);
     EXPECT_EQ (rig->core->getChainManager().getChain (0)->getNumPlugins(), 1);
     rig->core->getChainManager().getChain (0)->setManualDelayMs (3.0f); // an edit of the gig's
+    ASSERT_NE (rig->snapshots->addNewSnapshot ("Gig"), nullptr);          // and a snapshot
     ASSERT_TRUE (project->saveProject());
     project->newProject();
 
@@ -705,6 +706,16 @@ TEST_F (VrProjectTest, AMissingPluginKeepsItsPlaceInItsChainAndWhatReferredToIt)
     ASSERT_EQ (rig->numChains(), 1);
     auto* loaded = rig->core->getChainManager().getChain (0);
     EXPECT_EQ (ids (*loaded), order) << "the chain plays in its old order";
+
+    // The snapshot taken at the gig holds the missing plug-in at its place.
+    auto* gig = rig->snapshots->getSnapshot (1);
+    ASSERT_NE (gig, nullptr);
+    ASSERT_NE (gig->findChainEntry (loaded->getProcessorId()), nullptr);
+    juce::StringArray gigOrder;
+    for (const auto& entry : gig->findChainEntry (loaded->getProcessorId())->settings.processorOrder)
+        gigOrder.add (juce::String (entry.processorId));
+    EXPECT_EQ (gigOrder.joinIntoString (" "), order);
+    rig->snapshots->removeSnapshot (gig);
     loaded->setManualDelayMs (0.0f);
     EXPECT_EQ (ProjectTestRig::firstDifference (before, rig->rigTree()), juce::String());
 }
