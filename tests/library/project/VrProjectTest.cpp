@@ -824,6 +824,7 @@ TEST_F (VrProjectTest, PluginsThatResetWhenPreparedKeepTheirStoredState)
     ASSERT_TRUE (project->closeProject (false, file, false));
     EXPECT_EQ (prompts.getNumPending(), 0);
     EXPECT_EQ (gains(), std::vector<float> ({ 0.37f, 0.37f })) << "a project";
+    EXPECT_FALSE (project->hasChanged()) << "the state written again is no edit of the user's";
 }
 
 // A path that is not a regular file (a FIFO, a device) is refused with a
