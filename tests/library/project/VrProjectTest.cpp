@@ -772,6 +772,39 @@ TEST_F (VrProjectTest, AMissingPluginIsToldOnceWithWhyItDidNotLoad)
     }
 }
 
+// A chain's plug-in stored without an id (a file written by hand or by
+// another program) cannot be kept when it is missing: it is still named.
+TEST_F (VrProjectTest, AMissingChainPluginStoredWithoutAnIdIsStillNamed)
+{
+    auto* chain = rig->core->getChainManager().createChain ("Bass", {}, false, {}, false);
+    ASSERT_NE (chain, nullptr);
+    auto* slot = rig->addGain (chain);
+    ASSERT_NE (slot, nullptr);
+    slot->setProcessorName ("Sub", false);
+    const auto file = saveAs ("Bass");
+    project->newProject();
+
+    juce::ValueTree root;
+    ASSERT_TRUE (VrProject::readProjectFile (file, root).wasOk());
+    auto stored = root.getChildWithName (ProjectIds::Chains).getChild (0).getChildWithName (ProjectIds::ChainPlugins).getChild (0);
+    ASSERT_TRUE (stored.hasProperty (ProjectIds::pluginUid));
+    stored.removeProperty (ProjectIds::pluginUid, nullptr);
+    juce::MemoryOutputStream bytes;
+    root.writeToStream (bytes);
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getDataSize()));
+
+    rig->dataModule->getPluginManager().getKnownList().removeType (*rig->gainType());
+    const auto asked = prompts.getAsked().size();
+    prompts.replyAlert (1);
+    ASSERT_TRUE (project->closeProject (false, file, false));
+    EXPECT_EQ (prompts.getNumPending(), 0);
+    ASSERT_EQ (prompts.getAsked().size(), asked + 1);
+    const auto& told = prompts.getAsked().back();
+    EXPECT_EQ (told.title, "Plugins missing");
+    EXPECT_TRUE (told.message.contains ("left out of the project")) << told.message;
+    EXPECT_TRUE (told.message.contains ("Sub (VelarionTestGain): can not be found on this system")) << told.message;
+}
+
 // Some plug-ins set themselves back to their defaults when they are
 // prepared.  Their stored state still comes back however they are loaded:
 // from a chain file, and in a project on their own and inside a chain.
