@@ -15,6 +15,7 @@ void MidiMessageFilter::removeEntry (int index)
 
     std::vector<std::unique_ptr<MidiFilterEntry>> removed;
     removed.emplace_back (entries.removeAndReturn (index));
+    ++removals;
     owner.publishRules (std::move (removed));
 }
 
@@ -26,6 +27,7 @@ void MidiMessageFilter::setEntries (const juce::OwnedArray<MidiFilterEntry>& new
 
     for (auto* entry : newEntries)
         entries.add (new MidiFilterEntry (*entry));
+    ++removals;
 
     owner.publishRules (std::move (removed));
 }

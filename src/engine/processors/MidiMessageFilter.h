@@ -32,11 +32,18 @@ public:
     MidiFilterEntry* getEntry (int index) const noexcept { return entries[index]; }
     const juce::OwnedArray<MidiFilterEntry>& getEntries() const noexcept { return entries; }
 
+    /** Counts the removals and replacements of entries (an added entry
+        moves no other): an entry found at an index stays the one at that
+        index while the count stays the same.  A freed entry's address may
+        be taken by a new one, so the count, not the address, tells. */
+    juce::uint32 getRemovalCount() const noexcept { return removals; }
+
     VrProcessorBase::MidiProperties& owner;
     std::atomic<bool> filterEnabled { false };
 
 private:
     juce::OwnedArray<MidiFilterEntry> entries;
+    juce::uint32 removals = 0;
 
     JUCE_DECLARE_NON_COPYABLE (MidiMessageFilter)
 };

@@ -247,13 +247,19 @@ PluginContainer* PluginSlots::loadPluginFromValueTree (const juce::ValueTree& tr
                 PromptService::get().showMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("Plugin missing"),
                                                   TRANS ("The plugin") + " " + shownName + " (" + typeName + ") "
                                                       + TRANS ("can not be found on this system and will not be loaded"));
+            else
+                treesNotLoaded.push_back (tree);
             return nullptr;
         }
     }
 
     auto* slot = loadPlugin (*description, uid, addToGraph, chain);
     if (slot == nullptr)
+    {
+        if (! askAboutMissingPlugins)
+            treesNotLoaded.push_back (tree);
         return nullptr;
+    }
 
     PluginSettingsContainer settings;
     if (const auto result = settings.readPluginTree (tree); result.wasOk())

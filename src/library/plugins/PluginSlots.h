@@ -1,8 +1,11 @@
 #pragma once
 
+#include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class DataModule;
 class PluginContainer;
@@ -13,7 +16,6 @@ class VrProcessorBase;
 namespace juce
 {
 class PluginDescription;
-class ValueTree;
 } // namespace juce
 
 /** The one place where plug-ins are loaded, added with default routing,
@@ -69,6 +71,11 @@ public:
         is only logged.  On by default. */
     void setAskingAboutMissingPlugins (bool shouldAsk) noexcept { askAboutMissingPlugins = shouldAsk; }
     bool isAskingAboutMissingPlugins() const noexcept { return askAboutMissingPlugins; }
+
+    /** The stored "Plugin" trees that loadPluginFromValueTree could not
+        load while it was not asking, in order; taking them empties the
+        list. */
+    std::vector<juce::ValueTree> takeTreesNotLoaded() { return std::exchange (treesNotLoaded, {}); }
 
     /** Why the plug-in of a stored "Plugin" tree did not load here, for the
         user: its known type's file is missing, or it is not among the known
@@ -131,6 +138,7 @@ private:
                                                               const juce::String& typeName) const;
     ProcessorIdAllocator& getProcessorIds();
     bool askAboutMissingPlugins = true;
+    std::vector<juce::ValueTree> treesNotLoaded;
     void applyDefaultRouting (PluginContainer& slot);
 
     DataModule& owner;

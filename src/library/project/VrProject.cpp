@@ -663,8 +663,17 @@ void VrProject::loadProjectTree (const juce::ValueTree& root, const juce::File& 
     if (core != nullptr)
         core->getChainManager().readFromValueTree (child (ProjectIds::Chains));
 
+    const auto notLoaded = slots.takeTreesNotLoaded();
     slots.setAskingAboutMissingPlugins (wasAsking);
     keepMissingPlugins (child (ProjectIds::Chains), child (ProjectIds::GlobalSnapshot));
+
+    // One that cannot be kept (a chain's plug-in stored without an id) is
+    // named all the same.
+    std::vector<juce::ValueTree> notKept;
+    for (const auto& tree : notLoaded)
+        if (std::none_of (missingPlugins.begin(), missingPlugins.end(),
+                          [&tree] (const MissingPlugin& m) { return m.tree.isEquivalentTo (tree); }))
+            notKept.push_back (tree);
 
     readUserInterfaceChild (root, ProjectIds::WindowManager);
     readUserInterfaceChild (root, ProjectIds::Workspaces);
@@ -706,7 +715,7 @@ void VrProject::loadProjectTree (const juce::ValueTree& root, const juce::File& 
     readUserInterfaceChild (root, ProjectIds::uiComp);
 
     autoSave.resume();
-    tellAboutMissingPlugins();
+    tellAboutMissingPlugins (notKept);
     juce::Logger::writeToLog ("loadProject - done");
 }
 
@@ -785,23 +794,46 @@ void VrProject::keepMissingPlugins (const juce::ValueTree& chains, const juce::V
 
 }
 
-void VrProject::tellAboutMissingPlugins() const
+bool VrProject::isMissingPlugin (int processorId) const
 {
-    if (missingPlugins.empty())
+    return processorId != 0
+        && std::any_of (missingPlugins.begin(), missingPlugins.end(),
+                        [processorId] (const MissingPlugin& m) { return storedPluginId (m.tree) == processorId; });
+}
+
+void VrProject::tellAboutMissingPlugins (const std::vector<juce::ValueTree>& notKept) const
+{
+    if (missingPlugins.empty() && notKept.empty())
         return;
 
+    auto& slots = dataModule.getPluginSlots();
     juce::StringArray names, lines;
     for (const auto& missing : missingPlugins)
     {
         names.add (missing.name);
-        lines.add (missing.name + ": " + dataModule.getPluginSlots().describeWhyNotLoaded (missing.tree));
+        lines.add (missing.name + ": " + slots.describeWhyNotLoaded (missing.tree));
     }
     juce::Logger::writeToLog ("Missing plug-ins kept: " + names.joinIntoString (", "));
-    PromptService::get().showMessage (
-        juce::MessageBoxIconType::WarningIcon, TRANS ("Plugins missing"),
-        TRANS ("These plugins could not be loaded on this system:") + "\n  " + lines.joinIntoString ("\n  ") + "\n"
-            + TRANS ("They stay in the project with their settings, snapshots and routing, and are saved with it, "
-                     "so that it opens whole where they are installed."));
+
+    juce::String message;
+    if (! lines.isEmpty())
+        message << TRANS ("These plugins could not be loaded on this system:") << "\n  " << lines.joinIntoString ("\n  ")
+                << "\n"
+                << TRANS ("They stay in the project with their settings, snapshots and routing, and are saved with it, "
+                          "so that it opens whole where they are installed.");
+
+    if (! notKept.empty())
+    {
+        juce::StringArray left;
+        for (const auto& tree : notKept)
+            left.add (missingPluginName (tree) + ": " + slots.describeWhyNotLoaded (tree));
+        juce::Logger::writeToLog ("Missing plug-ins left out: " + left.joinIntoString (", "));
+        message << (message.isEmpty() ? "" : "\n\n")
+                << TRANS ("These plugins could not be loaded and are left out of the project (stored without an id):")
+                << "\n  " << left.joinIntoString ("\n  ");
+    }
+
+    PromptService::get().showMessage (juce::MessageBoxIconType::WarningIcon, TRANS ("Plugins missing"), message);
 }
 
 void VrProject::writeMissingPlugins (juce::ValueTree& plugins, juce::ValueTree& chains, juce::ValueTree& liveState) const

@@ -240,6 +240,8 @@ public:
         juce::String name;     // as the user knows it
     };
     const std::vector<MissingPlugin>& getMissingPlugins() const noexcept { return missingPlugins; }
+    /** Whether a plug-in of the loaded file with that id is missing here. */
+    bool isMissingPlugin (int processorId) const;
 
     //==========================================================================
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
@@ -301,8 +303,9 @@ private:
         what the stored live state holds for every missing plug-in, reserves
         their ids and tells the user. */
     void keepMissingPlugins (const juce::ValueTree& chains, const juce::ValueTree& liveState);
-    /** After a load: one message naming every missing plug-in. */
-    void tellAboutMissingPlugins() const;
+    /** After a load: one message naming every missing plug-in, and those
+        that did not load and could not be kept either. */
+    void tellAboutMissingPlugins (const std::vector<juce::ValueTree>& notKept) const;
     /** Puts the missing plug-ins back into a project tree being written. */
     void writeMissingPlugins (juce::ValueTree& plugins, juce::ValueTree& chains, juce::ValueTree& liveState) const;
 

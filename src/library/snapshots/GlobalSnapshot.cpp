@@ -11,9 +11,11 @@
 #include "engine/routing/Router.h"
 #include "library/DataModule.h"
 #include "library/plugins/PluginManager.h"
+#include "library/project/VrProject.h"
 #include "library/snapshots/GlobalSnapshotList.h"
 #include "library/snapshots/SnapshotUiHost.h"
 #include "library/snapshots/SnapshotWorkspace.h"
+#include <algorithm>
 
 namespace
 {
@@ -82,6 +84,25 @@ GlobalSnapshot::PluginEntry* GlobalSnapshot::findPluginEntry (int processorId) c
 }
 
 //==============================================================================
+void GlobalSnapshot::addMissingPluginsToOrder (int chainId, juce::Array<ChainSettingsContainer::OrderEntry>& order) const
+{
+    // In order of their places, so that each lands where it stood.
+    auto missing = dataModule->getProject().getMissingPlugins();
+    std::stable_sort (missing.begin(), missing.end(),
+                      [] (const VrProject::MissingPlugin& a, const VrProject::MissingPlugin& b)
+                      { return a.position < b.position; });
+
+    for (const auto& plugin : missing)
+    {
+        const ChainSettingsContainer::OrderEntry entry {
+            (int) plugin.tree[ProjectIds::pluginUid].toString().getLargeIntValue(),
+            plugin.tree[ProjectIds::pluginTypeId].toString()
+        };
+        if (plugin.chainId == chainId && ! order.contains (entry))
+            order.insert (juce::jmin (plugin.position, order.size()), entry);
+    }
+}
+
 void GlobalSnapshot::captureCurrentState()
 {
     updateTime = juce::Time::currentTimeMillis();
@@ -115,6 +136,7 @@ void GlobalSnapshot::captureCurrentState()
                     entry->processorId = chain->getProcessorId();
                 }
                 entry->settings.captureFrom (chain);
+                addMissingPluginsToOrder (chain->getProcessorId(), entry->settings.processorOrder);
             }
 
             auto& router = core->getRouter();

@@ -73,7 +73,9 @@ public:
     /** Takes the live state: update time, workspace layout, every loaded
         plug-in (found by id or appended), every chain, both routings, the
         active controller map's id and the transport; then a change message.
-        Entries of processors that are gone keep their last data. */
+        Entries of processors that are gone keep their last data, and the
+        plug-ins that the project keeps as missing keep their places in
+        their chains' order. */
     void captureCurrentState();
 
     void writeToValueTree (juce::ValueTree& node) const;
@@ -145,6 +147,9 @@ private:
     /** The loaded plug-in with this id that the morph may move (loaded, not
         isolated), or null.  Call with the message-thread lock held. */
     PluginContainer* findMorphTarget (const PluginEntry& entry) const;
+    /** Puts the plug-ins of the chain that the project keeps as missing
+        into its captured order, at their places. */
+    void addMissingPluginsToOrder (int chainId, juce::Array<ChainSettingsContainer::OrderEntry>& order) const;
 
     DataModule* dataModule;
     SnapshotUiHost* uiHost;

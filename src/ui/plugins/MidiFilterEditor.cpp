@@ -121,7 +121,7 @@ MidiFilterEditor::~MidiFilterEditor()
 void MidiFilterEditor::setFilter (MidiMessageFilter* newFilter)
 {
     properties = newFilter != nullptr ? &newFilter->owner : nullptr;
-    selectedEntry = nullptr;
+    selectEntry (-1);
     updateControls();
     updateList();
 }
@@ -132,12 +132,20 @@ MidiMessageFilter* MidiFilterEditor::getFilter() const noexcept
     return owner != nullptr ? &owner->filter : nullptr;
 }
 
+void MidiFilterEditor::selectEntry (int index)
+{
+    auto* filter = getFilter();
+    const bool valid = filter != nullptr && juce::isPositiveAndBelow (index, filter->getNumEntries());
+    selectedIndex = valid ? index : -1;
+    selectedAtRemovals = valid ? filter->getRemovalCount() : 0;
+}
+
 MidiFilterEntry* MidiFilterEditor::getSelectedEntry() const noexcept
 {
     auto* filter = getFilter();
-    if (filter == nullptr || selectedEntry == nullptr)
+    if (filter == nullptr || selectedIndex < 0 || filter->getRemovalCount() != selectedAtRemovals)
         return nullptr;
-    return filter->getEntries().contains (selectedEntry) ? selectedEntry : nullptr;
+    return filter->getEntry (selectedIndex);
 }
 
 void MidiFilterEditor::updateList()
@@ -272,8 +280,7 @@ void MidiFilterEditor::paintListBoxItem (int rowNumber, juce::Graphics& g, int w
 
 void MidiFilterEditor::selectedRowsChanged (int lastRowSelected)
 {
-    auto* filter = getFilter();
-    selectedEntry = filter != nullptr ? filter->getEntry (lastRowSelected) : nullptr;
+    selectEntry (lastRowSelected);
     updateControls();
 }
 
@@ -285,7 +292,8 @@ void MidiFilterEditor::buttonClicked (juce::Button* button)
     {
         if (filter != nullptr)
         {
-            selectedEntry = filter->addEntry ({ MidiFilterType::noteOn, MidiFilterMode::single, 0, 127, 0 });
+            filter->addEntry ({ MidiFilterType::noteOn, MidiFilterMode::single, 0, 127, 0 });
+            selectEntry (filter->getNumEntries() - 1);
             listBox.updateContent();
             updateControls();
             listBox.selectRow (filter->getNumEntries() - 1);
@@ -299,7 +307,7 @@ void MidiFilterEditor::buttonClicked (juce::Button* button)
         if (filter != nullptr && juce::isPositiveAndBelow (row, filter->getNumEntries()))
         {
             // Nothing here may point at the entry once it is handed back.
-            selectedEntry = nullptr;
+            selectEntry (-1);
             filter->removeEntry (row);
             sendChangeMessage();
         }

@@ -15,7 +15,9 @@
     written whole).
 
     The filter's MIDI properties are held weakly and the selected entry is
-    looked for in the filter again before each use: a cue or the user may
+    looked for in the filter again before each use, by its index while no
+    entry was removed or replaced since it was selected (a new entry may
+    take a freed one's address): a cue or the user may
     delete the processor or cue they belong to, or replace the entries,
     while the editor is open (a modal dialog).  It then shows nothing and
     edits nothing.  Message thread only. */
@@ -77,7 +79,11 @@ private:
     void updateList();
 
     juce::WeakReference<VrProcessorBase::MidiProperties> properties; // the filter's owner
-    MidiFilterEntry* selectedEntry = nullptr; // only compared until found in the filter again
+    /** The selected entry: its index, valid while the filter's removal
+        count is the one it was selected at (-1: none). */
+    int selectedIndex = -1;
+    juce::uint32 selectedAtRemovals = 0;
+    void selectEntry (int index);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiFilterEditor)
 };

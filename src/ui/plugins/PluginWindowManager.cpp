@@ -200,7 +200,7 @@ void PluginWindowManager::recallNow (int index)
     }
 
     activeViewSet = next;
-    if (auto* remembered = activeViewSet->rememberedPlugin)
+    if (auto* remembered = activeViewSet->rememberedPlugin.get())
         select (remembered);
 
     activeViewSet->showAllWindows();

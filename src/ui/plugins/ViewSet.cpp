@@ -1,6 +1,8 @@
 #include "ui/plugins/ViewSet.h"
 #include "engine/hosting/PluginContainer.h"
 #include "engine/ids/ProjectIds.h"
+#include "library/DataModule.h"
+#include "library/project/VrProject.h"
 #include "ui/plugins/PluginWindow.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/shell/UiComponent.h"
@@ -161,6 +163,9 @@ juce::Point<int> ViewSet::clampToScreen (juce::Point<int> position, juce::Point<
 //==============================================================================
 ViewSet::ViewSetItem* ViewSet::findItem (const PluginContainer* plugin) const
 {
+    if (plugin == nullptr)
+        return nullptr;
+
     for (int i = items.size(); --i >= 0;)
         if (items.getUnchecked (i)->plugin.get() == plugin)
             return items.getUnchecked (i);
@@ -201,7 +206,7 @@ void ViewSet::setPluginWindowVisible (PluginContainer* plugin, bool visible)
 
 void ViewSet::removePlugin (PluginContainer* plugin)
 {
-    if (rememberedPlugin == plugin)
+    if (rememberedPlugin.get() == plugin)
         rememberedPlugin = nullptr;
     if (auto* item = findItem (plugin))
     {
@@ -239,14 +244,32 @@ void ViewSet::forEachItemStillHere (const std::function<void (ViewSetItem&)>& ac
     }
 }
 
+void ViewSet::dropItemsOfGonePlugins()
+{
+    for (int i = items.size(); --i >= 0;)
+        if (items.getUnchecked (i)->plugin == nullptr)
+        {
+            // Out of the list before its window goes (see removePlugin).
+            std::unique_ptr<ViewSetItem> gone (items.removeAndReturn (i));
+        }
+}
+
+bool ViewSet::isMissingPlugin (int processorId) const
+{
+    auto* dataModule = owner.getDataModule();
+    return dataModule != nullptr && dataModule->getProject().isMissingPlugin (processorId);
+}
+
 void ViewSet::showAllWindows()
 {
+    dropItemsOfGonePlugins();
     shown = true;
     forEachItemStillHere ([] (ViewSetItem& item) { item.showWindow(); });
 }
 
 void ViewSet::hideAllWindows()
 {
+    dropItemsOfGonePlugins();
     shown = false;
     forEachItemStillHere ([] (ViewSetItem& item) { item.hideWindow(); });
 }
@@ -273,6 +296,7 @@ void ViewSet::sendAllToBack()
 
 void ViewSet::takeOverWindows (ViewSet& previous)
 {
+    dropItemsOfGonePlugins();
     for (auto* item : items)
         if (auto* old = previous.findItem (item->plugin); old != nullptr && item->plugin != nullptr)
             item->takeWindowFrom (*old);
@@ -288,18 +312,24 @@ void ViewSet::writeToValueTree (juce::ValueTree& tree) const
     juce::ValueTree storedItems (ProjectIds::storedViewSetItems);
     for (auto* item : items)
     {
+        if (item->plugin == nullptr)
+            continue;
+
         juce::ValueTree stored (ProjectIds::storedViewSetItem);
-        if (item->plugin != nullptr)
-        {
-            stored.setProperty (ProjectIds::storedViewSetItemPluginId, (juce::int64) item->plugin->getProcessorId(), nullptr);
-            stored.setProperty (ProjectIds::storedViewSetItemPosX, item->x, nullptr);
-            stored.setProperty (ProjectIds::storedViewSetItemPosY, item->y, nullptr);
-            stored.setProperty (ProjectIds::storedViewSetItemWidth, item->width, nullptr);
-            stored.setProperty (ProjectIds::storedViewSetItemHeight, item->height, nullptr);
-            stored.setProperty (ProjectIds::storedViewSetItemWindowHidden, item->hidden, nullptr);
-        }
+        stored.setProperty (ProjectIds::storedViewSetItemPluginId, (juce::int64) item->plugin->getProcessorId(), nullptr);
+        stored.setProperty (ProjectIds::storedViewSetItemPosX, item->x, nullptr);
+        stored.setProperty (ProjectIds::storedViewSetItemPosY, item->y, nullptr);
+        stored.setProperty (ProjectIds::storedViewSetItemWidth, item->width, nullptr);
+        stored.setProperty (ProjectIds::storedViewSetItemHeight, item->height, nullptr);
+        stored.setProperty (ProjectIds::storedViewSetItemWindowHidden, item->hidden, nullptr);
         storedItems.appendChild (stored, nullptr);
     }
+
+    // In order of their places, so that each lands where it stood.
+    for (const auto& [place, stored] : keptItems)
+        if (isMissingPlugin ((int) (juce::int64) stored[ProjectIds::storedViewSetItemPluginId]))
+            storedItems.addChild (stored.createCopy(), juce::jmin (place, storedItems.getNumChildren()), nullptr);
+
     tree.appendChild (storedItems, nullptr);
 }
 
@@ -309,18 +339,29 @@ void ViewSet::restoreFromValueTree (const juce::ValueTree& tree, bool showWindow
     if (restoreId)
         ViewSetId = (int) (juce::int64) tree.getProperty (ProjectIds::storedViewSetId, ViewSetId);
 
+    // The set's items take the stored ones in order (keeping their
+    // windows); a stored item of a plug-in that is not loaded is skipped,
+    // or kept as it is when the plug-in is missing here.
+    keptItems.clear();
     const auto storedItems = tree.getChildWithName (ProjectIds::storedViewSetItems);
+    int used = 0;
     for (int i = 0; i < storedItems.getNumChildren(); ++i)
     {
         const auto stored = storedItems.getChild (i);
-        if (i < items.size())
+        const int id = (int) (juce::int64) stored.getProperty (ProjectIds::storedViewSetItemPluginId, 0);
+        auto* plugin = owner.findLoadedPlugin (id);
+        if (plugin == nullptr)
         {
-            items.getUnchecked (i)->restoreFromValueTree (stored);
+            if (isMissingPlugin (id))
+                keptItems.emplace_back (i, stored.createCopy());
             continue;
         }
-        const int id = (int) stored.getProperty (ProjectIds::storedViewSetItemPluginId, 0);
-        if (auto* plugin = owner.findLoadedPlugin (id))
+
+        if (used < items.size())
+            items.getUnchecked (used)->restoreFromValueTree (stored);
+        else
             addItem (plugin)->restoreFromValueTree (stored);
+        ++used;
     }
 
     if (showWindows)

@@ -3,6 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class PluginContainer;
 class PluginWindow;
@@ -19,7 +21,12 @@ class PluginWindowManager;
     storedViewSetItems with one storedViewSetItem per item in order
     (storedViewSetItemPluginId as 64-bit, only for an item with a plug-in;
     storedViewSetItemPosX/PosY/Width/Height as 32-bit; and
-    storedViewSetItemWindowHidden).
+    storedViewSetItemWindowHidden).  An item whose plug-in has gone is
+    dropped (before the set shows, hides or hands over its windows) and
+    never written.  A stored item of a plug-in that is missing on this
+    system (kept by the project) is kept as it was read and written back
+    at its place while the plug-in stays missing, so the set has it again
+    where the plug-in is installed.
 
     Closing a window can reach listeners and plug-in code that change the
     set: loops over the items work on a copy and check each item again
@@ -78,11 +85,13 @@ public:
 
     juce::String name;
     int ViewSetId = 0;
-    PluginContainer* rememberedPlugin = nullptr;
+    /** The plug-in selected when the set was left, selected again when it
+        is recalled; weak, so one deleted meanwhile is not. */
+    juce::WeakReference<PluginContainer> rememberedPlugin;
 
     int getNumItems() const noexcept { return items.size(); }
     ViewSetItem* getItem (int index) const noexcept { return items[index]; }
-    /** The last item of the plug-in, or null. */
+    /** The last item of the plug-in, or null (always for a null plug-in). */
     ViewSetItem* findItem (const PluginContainer* plugin) const;
     ViewSetItem* addItem (PluginContainer* plugin);
 
@@ -111,9 +120,16 @@ public:
 
 private:
     void forEachItemStillHere (const std::function<void (ViewSetItem&)>& action);
+    /** Deletes the items whose plug-in has gone (their windows with them). */
+    void dropItemsOfGonePlugins();
+    /** Whether the project keeps a plug-in of that id that is missing here. */
+    bool isMissingPlugin (int processorId) const;
 
     PluginWindowManager& owner;
     juce::OwnedArray<ViewSetItem> items;
+    /** Stored items of missing plug-ins, with their place among the stored
+        items. */
+    std::vector<std::pair<int, juce::ValueTree>> keptItems;
     bool shown = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ViewSet)

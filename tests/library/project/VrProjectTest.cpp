@@ -695,6 +695,7 @@ TEST_F (VrProjectTest, AMissingPluginKeepsItsPlaceInItsChainAndWhatReferredToIt)
     ASSERT_EQ (rig->numChains(), 1);
     EXPECT_EQ (rig->core->getChainManager().getChain (0)->getNumPlugins(), 1);
     rig->core->getChainManager().getChain (0)->setManualDelayMs (3.0f); // an edit of the gig's
+    ASSERT_NE (rig->snapshots->addNewSnapshot ("Gig"), nullptr);          // and a snapshot
     ASSERT_TRUE (project->saveProject());
     project->newProject();
 
@@ -705,6 +706,16 @@ TEST_F (VrProjectTest, AMissingPluginKeepsItsPlaceInItsChainAndWhatReferredToIt)
     ASSERT_EQ (rig->numChains(), 1);
     auto* loaded = rig->core->getChainManager().getChain (0);
     EXPECT_EQ (ids (*loaded), order) << "the chain plays in its old order";
+
+    // The snapshot taken at the gig holds the missing plug-in at its place.
+    auto* gig = rig->snapshots->getSnapshot (1);
+    ASSERT_NE (gig, nullptr);
+    ASSERT_NE (gig->findChainEntry (loaded->getProcessorId()), nullptr);
+    juce::StringArray gigOrder;
+    for (const auto& entry : gig->findChainEntry (loaded->getProcessorId())->settings.processorOrder)
+        gigOrder.add (juce::String (entry.processorId));
+    EXPECT_EQ (gigOrder.joinIntoString (" "), order);
+    rig->snapshots->removeSnapshot (gig);
     loaded->setManualDelayMs (0.0f);
     EXPECT_EQ (ProjectTestRig::firstDifference (before, rig->rigTree()), juce::String());
 }
@@ -761,6 +772,39 @@ TEST_F (VrProjectTest, AMissingPluginIsToldOnceWithWhyItDidNotLoad)
     }
 }
 
+// A chain's plug-in stored without an id (a file written by hand or by
+// another program) cannot be kept when it is missing: it is still named.
+TEST_F (VrProjectTest, AMissingChainPluginStoredWithoutAnIdIsStillNamed)
+{
+    auto* chain = rig->core->getChainManager().createChain ("Bass", {}, false, {}, false);
+    ASSERT_NE (chain, nullptr);
+    auto* slot = rig->addGain (chain);
+    ASSERT_NE (slot, nullptr);
+    slot->setProcessorName ("Sub", false);
+    const auto file = saveAs ("Bass");
+    project->newProject();
+
+    juce::ValueTree root;
+    ASSERT_TRUE (VrProject::readProjectFile (file, root).wasOk());
+    auto stored = root.getChildWithName (ProjectIds::Chains).getChild (0).getChildWithName (ProjectIds::ChainPlugins).getChild (0);
+    ASSERT_TRUE (stored.hasProperty (ProjectIds::pluginUid));
+    stored.removeProperty (ProjectIds::pluginUid, nullptr);
+    juce::MemoryOutputStream bytes;
+    root.writeToStream (bytes);
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getDataSize()));
+
+    rig->dataModule->getPluginManager().getKnownList().removeType (*rig->gainType());
+    const auto asked = prompts.getAsked().size();
+    prompts.replyAlert (1);
+    ASSERT_TRUE (project->closeProject (false, file, false));
+    EXPECT_EQ (prompts.getNumPending(), 0);
+    ASSERT_EQ (prompts.getAsked().size(), asked + 1);
+    const auto& told = prompts.getAsked().back();
+    EXPECT_EQ (told.title, "Plugins missing");
+    EXPECT_TRUE (told.message.contains ("left out of the project")) << told.message;
+    EXPECT_TRUE (told.message.contains ("Sub (VelarionTestGain): can not be found on this system")) << told.message;
+}
+
 // Some plug-ins set themselves back to their defaults when they are
 // prepared.  Their stored state still comes back however they are loaded:
 // from a chain file, and in a project on their own and inside a chain.
@@ -813,6 +857,7 @@ TEST_F (VrProjectTest, PluginsThatResetWhenPreparedKeepTheirStoredState)
     ASSERT_TRUE (project->closeProject (false, file, false));
     EXPECT_EQ (prompts.getNumPending(), 0);
     EXPECT_EQ (gains(), std::vector<float> ({ 0.37f, 0.37f })) << "a project";
+    EXPECT_FALSE (project->hasChanged()) << "the state written again is no edit of the user's";
 }
 
 // A path that is not a regular file (a FIFO, a device) is refused with a

@@ -262,6 +262,41 @@ TEST_F (MidiFilterEditorTest, EntriesReplacedOrPropertiesDeletedUnderTheEditorAr
     });
 }
 
+// An entry freed while the editor is open (a recall emptied the list) may
+// give its address to an entry added after it: the editor never takes that
+// one for the entry it had selected, and edits nothing.
+TEST_F (MidiFilterEditorTest, ANewEntryAtAFreedEntrysAddressIsNotTakenForTheSelectedOne)
+{
+    click (editor.addButton);
+    const auto* freed = editor.getSelectedEntry();
+    ASSERT_NE (freed, nullptr);
+    properties.filter.clearEntries();
+
+    MidiFilterEntry* reused = nullptr;
+    for (int i = 0; i < 64 && reused == nullptr; ++i)
+        if (auto* added = properties.filter.addEntry ({ MidiFilterType::controlChange, MidiFilterMode::all, 0, 127, 7 });
+            added == freed)
+            reused = added;
+    if (reused == nullptr)
+        GTEST_SKIP() << "no new entry took the freed one's address";
+
+    EXPECT_EQ (editor.getSelectedEntry(), nullptr);
+    editor.sliderMessageNr.setValue (61.0, juce::sendNotificationSync);
+    editor.modeCombo.setSelectedItemIndex (1, juce::sendNotificationSync);
+    editor.toggleProgram.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_EQ (reused->messageType.load(), MidiFilterType::controlChange);
+    EXPECT_EQ (reused->filterMode.load(), MidiFilterMode::all);
+    EXPECT_EQ (reused->msgNumber.load(), 7);
+
+    // Chosen again in the list, it is edited.
+    editor.listBox.updateContent();
+    editor.listBox.deselectAllRows();
+    editor.listBox.selectRow (properties.filter.getEntries().indexOf (reused));
+    EXPECT_EQ (editor.getSelectedEntry(), reused);
+    editor.sliderMessageNr.setValue (62.0, juce::sendNotificationSync);
+    EXPECT_EQ (reused->msgNumber.load(), 62);
+}
+
 TEST (MidiFilterTab, SummaryAndTheEditorDialog)
 {
     ScriptedPrompts prompts;

@@ -4,6 +4,7 @@
 #include "engine/hosting/PluginContainer.h"
 #include "engine/ids/ProjectIds.h"
 #include "library/DataModule.h"
+#include "library/project/VrProject.h"
 #include "library/plugins/PluginSlots.h"
 #include "library/plugins/PluginManager.h"
 #include "plugins/TestPlugins.h"
@@ -182,6 +183,99 @@ TEST_F (PluginWindowManagerTest, AViewSetTravelsAsATreeAndARemovedPluginLeavesEv
     EXPECT_EQ (set->getNumItems(), 0);
     EXPECT_EQ (copy->getNumItems(), 0);
     dataModule->removeProcessorAddRemoveListener (&windows);
+}
+
+// A plug-in deleted without the manager hearing of it (nothing removes it
+// from the sets): the set it was selected in does not select it again when
+// recalled, its item goes, and the set is never stored with an empty item.
+TEST_F (PluginWindowManagerTest, APluginThatWentUnheardLeavesNoItemAndIsNotSelectedAgain)
+{
+    auto& plugins = dataModule->getPluginManager();
+    auto type = TestPlugins::describe (plugins.getFormatManager(), PluginFormatList::vst3Index, "VelarionTestGain");
+    if (type == nullptr)
+        GTEST_SKIP() << "the test plug-ins are not built";
+    auto* gain = dataModule->getPluginSlots().addPlugin (*type, true, nullptr);
+    ASSERT_NE (gain, nullptr);
+    juce::WeakReference<PluginContainer> alive (gain);
+
+    auto* first = windows.getActiveViewSet();
+    first->addItem (gain)->hidden = true;
+    windows.pluginSelection.selectOnly (gain);
+    windows.addNewViewSet (true);
+    ASSERT_TRUE (first->rememberedPlugin == gain);
+
+    dataModule->getPluginSlots().removePlugin (gain, false);
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return alive == nullptr; }, 5000));
+    EXPECT_EQ (first->findItem (nullptr), nullptr);
+
+    juce::ValueTree stored (ProjectIds::storedViewSet);
+    first->writeToValueTree (stored);
+    EXPECT_EQ (stored.getChildWithName (ProjectIds::storedViewSetItems).getNumChildren(), 0);
+
+    windows.recallViewSet (0);
+    EXPECT_EQ (windows.getActiveViewSet(), first);
+    EXPECT_EQ (windows.pluginSelection.getNumSelected(), 0);
+    EXPECT_EQ (first->getNumItems(), 0);
+}
+
+// A project opened where one of its plug-ins is missing keeps that
+// plug-in's place in every view set (written back where it stood), so the
+// set has it again where the plug-in is installed; an item of a plug-in
+// that is neither loaded nor missing is dropped.
+TEST_F (PluginWindowManagerTest, AViewSetKeepsTheItemOfAMissingPluginAtItsPlace)
+{
+    auto& plugins = dataModule->getPluginManager();
+    auto type = TestPlugins::describe (plugins.getFormatManager(), PluginFormatList::vst3Index, "VelarionTestGain");
+    if (type == nullptr)
+        GTEST_SKIP() << "the test plug-ins are not built";
+
+    constexpr int missingId = 424242;
+    juce::ValueTree project (ProjectIds::VelarionProjectFile);
+    juce::ValueTree stand (ProjectIds::Plugins);
+    juce::ValueTree gone (ProjectIds::Plugin);
+    gone.setProperty (ProjectIds::pluginTypeId, "VST3-Gone-1234abcd-77", nullptr);
+    gone.setProperty (ProjectIds::pluginTypeName, "Gone", nullptr);
+    gone.setProperty (ProjectIds::pluginUid, juce::String (missingId), nullptr);
+    gone.setProperty (ProjectIds::pluginName, "Gone", nullptr);
+    stand.appendChild (gone, nullptr);
+    project.appendChild (stand, nullptr);
+    juce::MemoryOutputStream bytes;
+    project.writeToStream (bytes);
+    const auto file = folder.getHome().getChildFile ("Gone.rack2");
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getDataSize()));
+    prompts.replyAlert (1); // "Plugins missing"
+    ASSERT_TRUE (dataModule->getProject().closeProject (false, file, false));
+    ASSERT_TRUE (dataModule->getProject().isMissingPlugin (missingId));
+
+    auto* gain = dataModule->getPluginSlots().addPlugin (*type, true, nullptr);
+    ASSERT_NE (gain, nullptr);
+    const auto item = [] (juce::int64 id, int x)
+    {
+        juce::ValueTree stored (ProjectIds::storedViewSetItem);
+        stored.setProperty (ProjectIds::storedViewSetItemPluginId, id, nullptr);
+        stored.setProperty (ProjectIds::storedViewSetItemPosX, x, nullptr);
+        stored.setProperty (ProjectIds::storedViewSetItemPosY, 40, nullptr);
+        stored.setProperty (ProjectIds::storedViewSetItemWidth, 300, nullptr);
+        stored.setProperty (ProjectIds::storedViewSetItemHeight, 200, nullptr);
+        stored.setProperty (ProjectIds::storedViewSetItemWindowHidden, true, nullptr);
+        return stored;
+    };
+    juce::ValueTree manager (ProjectIds::WindowManager), set (ProjectIds::ViewSet), items (ProjectIds::storedViewSetItems);
+    items.appendChild (item (missingId, 10), nullptr);
+    items.appendChild (item (987654, 20), nullptr);
+    items.appendChild (item (gain->getProcessorId(), 30), nullptr);
+    set.appendChild (items, nullptr);
+    manager.appendChild (set, nullptr);
+    windows.loadViewSets (manager);
+    EXPECT_EQ (windows.getViewSet (0)->getNumItems(), 1);
+
+    juce::ValueTree saved (ProjectIds::WindowManager);
+    windows.saveViewSets (saved);
+    const auto savedItems = saved.getChild (0).getChildWithName (ProjectIds::storedViewSetItems);
+    ASSERT_EQ (savedItems.getNumChildren(), 2);
+    EXPECT_TRUE (savedItems.getChild (0).isEquivalentTo (item (missingId, 10)));
+    EXPECT_EQ ((int) savedItems.getChild (1)[ProjectIds::storedViewSetItemPluginId], gain->getProcessorId());
+    EXPECT_EQ ((int) savedItems.getChild (1)[ProjectIds::storedViewSetItemPosX], 30);
 }
 
 TEST_F (PluginWindowManagerTest, TheViewSetBarHasOneNumberedButtonPerSetAndLightsTheActiveOne)
