@@ -530,7 +530,7 @@ void runSideBySideTrial (GainPluginSource& source, bool quick, int cores, int nu
     for (auto& r : renderers)
         order.push_back (r.get());
 
-    const auto results = measureInBursts (order, numChains, blockSize, quick ? 66 : (blockSize == 64 ? 132 : 66), 25, 3, trial);
+    const auto results = measureInBursts (order, numChains, blockSize, quick ? 66 : (blockSize == 64 ? 198 : 66), 25, 3, trial);
 
     for (size_t r = 0; r < n; ++r)
     {
@@ -1018,7 +1018,7 @@ int main (int argc, char** argv)
             trial = juce::String (argv[++i]).getIntValue();
     }
     if (numTrials == 0)
-        numTrials = quick ? 7 : 15;
+        numTrials = quick ? 7 : 21;
 
     // The settings file of a temporary home, not the user's.
     auto home = juce::File::createTempFile ("engine-bench-home");
