@@ -203,10 +203,14 @@ public:
         alone; negative where that does not apply. */
     virtual double shareRenderedAlone() const { return -1.0; }
 
-    /** The share of blocks with workers in which a worker was still in its
-        nap, or asleep until woken, when the block opened; negative where
-        that does not apply. */
+    /** The share of measured blocks with workers in which a worker was
+        still in its nap, or asleep until woken, when the block opened;
+        negative where that does not apply. */
     virtual double shareWithNapperAtOpen() const { return -1.0; }
+
+    /** False for the blocks that settle a burst (a burst's first block
+        wakes workers that slept through the other renderers' bursts). */
+    bool measuring = true;
 };
 
 class JuceRenderer : public Renderer
@@ -283,7 +287,7 @@ public:
         const auto aloneBefore = graph.getNumBlocksRenderedAlone();
         graph.processBlock (buffer, midi);
         ++blocksRendered;
-        if (! graph.isSingleQueueMode() && graph.getNumBlocksRenderedAlone() == aloneBefore)
+        if (measuring && ! graph.isSingleQueueMode() && graph.getNumBlocksRenderedAlone() == aloneBefore)
         {
             ++blocksWithWorkers;
             const auto& waits = graph.getLastBlockWaits();
@@ -413,6 +417,7 @@ std::vector<Measured> measureInBursts (const std::vector<Renderer*>& renderers, 
                     fillInput (buffer, blocksRendered[r]++);
                     midi.clear();
 
+                    renderers[r]->measuring = b >= settleBlocks;
                     const auto allocationsBefore = BenchAllocations::get();
                     const auto start = std::chrono::steady_clock::now();
                     {
