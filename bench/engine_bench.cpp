@@ -530,7 +530,7 @@ void runSideBySideTrial (GainPluginSource& source, bool quick, int cores, int nu
     for (auto& r : renderers)
         order.push_back (r.get());
 
-    const auto results = measureInBursts (order, numChains, blockSize, quick ? 66 : (blockSize == 64 ? 132 : 66), 25, 3, trial);
+    const auto results = measureInBursts (order, numChains, blockSize, quick ? 66 : (blockSize == 64 ? 198 : 66), 25, 3, trial);
 
     for (size_t r = 0; r < n; ++r)
     {
@@ -592,7 +592,7 @@ void runSideBySide (const juce::String& pluginPath, bool quick, int cores, int n
         const auto trials = runTrials (arguments, numTrials);
 
         std::vector<std::vector<double>> medians (n), p99s (n), vsJuce (n), vsSingle (n);
-        std::vector<std::vector<std::vector<double>>> details (n, std::vector<std::vector<double>> (10));
+        std::vector<std::vector<std::vector<double>>> details (n, std::vector<std::vector<double>> (9));
         std::vector<double> hostAllocations (n, 0.0), pluginAllocations (n, 0.0);
         std::vector<bool> correct (n, true);
         juce::StringArray names;
@@ -609,16 +609,16 @@ void runSideBySide (const juce::String& pluginPath, bool quick, int cores, int n
                     continue;
                 }
                 const auto r = (size_t) line[0].getIntValue();
-                if (r >= n || line.size() < 17)
+                if (r >= n || line.size() < 16)
                     continue;
                 medians[r].push_back (line[1].getDoubleValue());
                 p99s[r].push_back (line[2].getDoubleValue());
                 hostAllocations[r] = juce::jmax (hostAllocations[r], line[3].getDoubleValue());
                 pluginAllocations[r] = juce::jmax (pluginAllocations[r], line[4].getDoubleValue());
                 correct[r] = correct[r] && line[5] == "1";
-                for (int d = 0; d < 10; ++d)
+                for (int d = 0; d < 9; ++d)
                     details[r][(size_t) d].push_back (line[6 + d].getDoubleValue());
-                auto name = line.joinIntoString (" ", 16);
+                auto name = line.joinIntoString (" ", 15);
                 if (names[(int) r].isNotEmpty() && names[(int) r] != name)
                     name += " (mode changed)";
                 names.set ((int) r, name);
@@ -1018,7 +1018,7 @@ int main (int argc, char** argv)
             trial = juce::String (argv[++i]).getIntValue();
     }
     if (numTrials == 0)
-        numTrials = quick ? 7 : 15;
+        numTrials = quick ? 7 : 21;
 
     // The settings file of a temporary home, not the user's.
     auto home = juce::File::createTempFile ("engine-bench-home");

@@ -203,9 +203,14 @@ public:
         alone; negative where that does not apply. */
     virtual double shareRenderedAlone() const { return -1.0; }
 
-    /** The share of blocks with workers in which a worker was still in its
-        nap when the block opened; negative where that does not apply. */
+    /** The share of measured blocks with workers in which a worker was
+        still in its nap, or asleep until woken, when the block opened;
+        negative where that does not apply. */
     virtual double shareWithNapperAtOpen() const { return -1.0; }
+
+    /** False for the blocks that settle a burst (a burst's first block
+        wakes workers that slept through the other renderers' bursts). */
+    bool measuring = true;
 };
 
 class JuceRenderer : public Renderer
@@ -282,10 +287,11 @@ public:
         const auto aloneBefore = graph.getNumBlocksRenderedAlone();
         graph.processBlock (buffer, midi);
         ++blocksRendered;
-        if (! graph.isSingleQueueMode() && graph.getNumBlocksRenderedAlone() == aloneBefore)
+        if (measuring && ! graph.isSingleQueueMode() && graph.getNumBlocksRenderedAlone() == aloneBefore)
         {
             ++blocksWithWorkers;
-            blocksWithNapper += graph.getLastBlockWaits().workersNappingAtOpen > 0 ? 1 : 0;
+            const auto& waits = graph.getLastBlockWaits();
+            blocksWithNapper += waits.workersNappingAtOpen + waits.workersAsleepAtOpen > 0 ? 1 : 0;
         }
     }
 
@@ -411,6 +417,7 @@ std::vector<Measured> measureInBursts (const std::vector<Renderer*>& renderers, 
                     fillInput (buffer, blocksRendered[r]++);
                     midi.clear();
 
+                    renderers[r]->measuring = b >= settleBlocks;
                     const auto allocationsBefore = BenchAllocations::get();
                     const auto start = std::chrono::steady_clock::now();
                     {
@@ -745,7 +752,7 @@ int main (int argc, char** argv)
                      numTrials);
         std::printf ("%-14s %5s  %-13s %9s %9s %8s %9s %8s %8s %7s %6s %7s\n",
                      "topology", "block", "mode", "median us", "p99 us", "vs JUCE", "vs single", "vs ideal", "allocs", "output",
-                     "alone", "napping");
+                     "alone", "asleep");
         ProgramSettings::close();
     }
 
@@ -877,8 +884,8 @@ int main (int argc, char** argv)
     }
 
     std::printf ("\n\"alone\": the share of blocks with workers that the audio thread rendered on its own, as the\n"
-                 "measured times chose; \"napping\": the share of the blocks rendered with the workers in which one was\n"
-                 "still in its nap when the block opened (medians over the trials)\n");
+                 "measured times chose; \"asleep\": the share of the blocks rendered with the workers in which one was\n"
+                 "still in its nap, or asleep until woken, when the block opened (medians over the trials)\n");
     std::printf ("\nrender thread: %s; in each trial every renderer played in bursts of 25 blocks at the pace of a 48 kHz\n"
                  "device (the first 3 of each burst not measured), in rounds of shuffled order; ratios: median of\n"
                  "the trials with its 95 %% interval (order statistics), a goal met when the whole interval is within it;\n"

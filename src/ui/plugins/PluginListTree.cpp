@@ -23,10 +23,14 @@ PluginListTree::~PluginListTree()
         pluginManager->getKnownList().removeChangeListener (this);
 
     setRootItem (nullptr);
+    rootFolder.reset(); // the rows go before the types they show
 }
 
 void PluginListTree::readKnownTypes()
 {
+    // The rows refer to the types they show: none may outlive them.
+    rootFolder->clearSubItems();
+    folderTree.reset();
     knownTypes.clearQuick();
     if (pluginManager != nullptr)
         knownTypes = pluginManager->getKnownList().getTypes();
@@ -52,28 +56,44 @@ void PluginListTree::readKnownTypes()
         searchKeys.push_back (type.descriptiveName.toUpperCase().toStdString());
         excluded.push_back (PluginManager::isExcludedPluginType (type));
     }
+    hiddenFlagsValid = false;
 }
 
-bool PluginListTree::isOffered (int index, const std::string& upperSearch,
-                                const std::set<juce::String>& hiddenIds) const
+void PluginListTree::followHiddenTypes (const std::set<juce::String>& hiddenIds)
+{
+    // Looked up in the set once per change of either list, not for every
+    // type at every keystroke.
+    if (hiddenFlagsValid && hiddenIds == hiddenSeen)
+        return;
+
+    hiddenSeen = hiddenIds;
+    hidden.assign ((size_t) knownTypes.size(), false);
+    if (! hiddenIds.empty())
+        for (int i = 0; i < knownTypes.size(); ++i)
+            hidden[(size_t) i] = hiddenIds.count (knownTypes.getReference (i).fileOrIdentifier) > 0;
+    hiddenFlagsValid = true;
+}
+
+bool PluginListTree::isOffered (int index, const std::string& upperSearch) const
 {
     // Characters equal when upper-cased are what String::indexOfIgnoreCase
     // matches; UTF-8 bytes match where the characters do.
     if (! upperSearch.empty() && searchKeys[(size_t) index].find (upperSearch) == std::string::npos)
         return false;
 
-    return ! excluded[(size_t) index]
-           && (hiddenIds.empty() || hiddenIds.count (knownTypes.getReference (index).fileOrIdentifier) == 0);
+    return ! excluded[(size_t) index] && ! hidden[(size_t) index];
 }
 
 void PluginListTree::rebuild (const juce::String& searchText)
 {
     rootFolder->clearSubItems();
+    folderTree.reset();
 
     // The hidden types as the plug-in manager keeps them in memory: a
     // keystroke reads no file.
     static const std::set<juce::String> noneHidden;
     const auto& hiddenIds = pluginManager != nullptr ? pluginManager->getHiddenPluginIds() : noneHidden;
+    followHiddenTypes (hiddenIds);
 
     if (searchText.isNotEmpty() || sortMethod == sortByName)
     {
@@ -81,7 +101,7 @@ void PluginListTree::rebuild (const juce::String& searchText)
         const auto upperSearch = searchText.toUpperCase().toStdString();
         juce::Array<const juce::PluginDescription*> offered;
         for (const int index : byName)
-            if (isOffered (index, upperSearch, hiddenIds))
+            if (isOffered (index, upperSearch))
                 offered.add (&knownTypes.getReference (index));
         addPlugins (*rootFolder, offered);
     }
@@ -90,8 +110,9 @@ void PluginListTree::rebuild (const juce::String& searchText)
         const auto method = sortMethod == sortByFolder   ? juce::KnownPluginList::sortByFileSystemLocation
                             : sortMethod == sortByVendor ? juce::KnownPluginList::sortByManufacturer
                                                          : juce::KnownPluginList::sortByCategory;
-        const auto tree = juce::KnownPluginList::createTree (knownTypes, method);
-        fillFolder (*rootFolder, *tree, hiddenIds);
+        // Kept while its rows show its types.
+        folderTree = juce::KnownPluginList::createTree (knownTypes, method);
+        fillFolder (*rootFolder, *folderTree, hiddenIds);
     }
 
     rootFolder->treeHasChanged();

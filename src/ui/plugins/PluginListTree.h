@@ -106,7 +106,10 @@ private:
     void addPlugins (FolderItem& folder, const juce::Array<const juce::PluginDescription*>& types);
     /** Not excluded, not hidden and (for a search) with the search key in
         its name; upperSearch is the search text upper-cased as UTF-8. */
-    bool isOffered (int index, const std::string& upperSearch, const std::set<juce::String>& hiddenIds) const;
+    bool isOffered (int index, const std::string& upperSearch) const;
+    /** Marks the known types that are hidden, when the hidden list or the
+        known list changed since the last time. */
+    void followHiddenTypes (const std::set<juce::String>& hiddenIds);
 
     PluginManager* pluginManager;
     SortMethod sortMethod = sortByFolder;
@@ -124,6 +127,13 @@ private:
         case does), and whether the type is excluded. */
     std::vector<std::string> searchKeys;
     std::vector<bool> excluded;
+    /** Per type in knownTypes: hidden, as of the hidden list hiddenSeen. */
+    std::vector<bool> hidden;
+    std::set<juce::String> hiddenSeen;
+    bool hiddenFlagsValid = false;
+    /** The groups of a folder, vendor or category sort, whose types the
+        rows show. */
+    std::unique_ptr<juce::KnownPluginList::PluginTree> folderTree;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginListTree)
 };
@@ -133,6 +143,8 @@ private:
 class PluginListTree::PluginListItem : public FolderTreeItem
 {
 public:
+    /** The type stays the tree's (in its known list or its groups) for
+        as long as the row shows it. */
     explicit PluginListItem (const juce::PluginDescription& type) : description (type) {}
 
     const juce::PluginDescription& getDescription() const noexcept { return description; }
@@ -156,7 +168,7 @@ public:
     static constexpr int formatColumnWidth = 44;
 
 private:
-    juce::PluginDescription description;
+    const juce::PluginDescription& description;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginListItem)
 };
