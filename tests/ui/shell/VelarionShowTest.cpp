@@ -145,7 +145,12 @@ protected:
         if (attempt == 0)
             return;
         repeatedClicks.add ("in the step \"" + step + "\": " + what + " (" + juce::String (attempt) + ")");
-        std::cerr << "[ show note ] " << what << ": clicked again (" << attempt << ")" << windowList() << "\n";
+        // (The screen as the click left it: what the button or row shows.)
+        const auto picture = UiTestSupport::saveArtefact (
+            UiTestSupport::grabScreen ({ 0, 0, 1920, 1080 }),
+            "VelarionShow-clicked-again-" + juce::String (repeatedClicks.size()) + ".png");
+        std::cerr << "[ show note ] " << what << ": clicked again (" << attempt << "), the screen before: "
+                  << picture.getFullPathName() << windowList() << "\n";
     }
 
     /** Names the step in every failure that follows. */
