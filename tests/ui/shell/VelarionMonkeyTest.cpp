@@ -777,7 +777,11 @@ protected:
             velarion.signal (SIGTERM);
             VelarionProcess::waitUntil ([&] { return ! velarion.process().isRunning(); }, 3000 * slowness);
             if (velarion.process().isRunning() && velarion.windows ("Save project").empty())
+            {
+                if (! velarion.windows ("Save Project?").empty())
+                    std::cout << "[ monkey    ] the quit asked \"Save Project?\"" << std::endl;
                 XWindows::sendKey (0, XK_Return);
+            }
             if (velarion.process().isRunning())
                 answerSaveChooser (3000 * slowness);
             ended = VelarionProcess::waitUntil ([&] { return ! velarion.process().isRunning(); }, 8000 * slowness);
