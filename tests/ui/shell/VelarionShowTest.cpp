@@ -626,8 +626,8 @@ protected:
         // that lands on a grid about to be replaced and is lost.  The
         // program takes every key and lays the list out first: two round
         // trips through its event loop.
-        ASSERT_TRUE (XWindows::answers (chooser->id, 20000) && XWindows::answers (chooser->id, 20000))
-            << where() << ": the chooser does not answer";
+        const auto answers = [&] { return XWindows::answers (chooser->id, 20000 * slowness); };
+        ASSERT_TRUE (answers() && answers()) << where() << ": the chooser does not answer";
         const auto tile = at (*chooser, 80, 95);
         // (Again while the box stays: a click that did not land fails the
         // show.)
