@@ -625,13 +625,14 @@ protected:
 
     /** The untitled project's "Save project" chooser, if it shows within
         the time, given a new file in the project's folder: the name typed
-        into its file field, then "Save". */
-    void answerSaveChooser (int timeoutMs)
+        into its file field, then "Save".  False when it showed and saved
+        nothing. */
+    bool answerSaveChooser (int timeoutMs)
     {
         std::vector<XWindows::Window> chooser;
         VelarionProcess::waitUntil ([&] { return ! (chooser = velarion.windows ("Save project")).empty(); }, timeoutMs);
         if (chooser.empty())
-            return;
+            return true;
         const auto& w = chooser.back();
         const auto file = project.getParentDirectory().getNonexistentChildFile ("Untitled", ".rack2", false);
         hands.moveTo (w.x + 320, w.y + w.height - 63); // "file:"
@@ -647,14 +648,15 @@ protected:
         const bool saved = VelarionProcess::waitUntil ([&] { return file.existsAsFile(); }, 5000 * slowness);
         std::cout << "[ monkey    ] the untitled project's file chooser " << (saved ? "saved " : "did not save ")
                   << file.getFullPathName() << std::endl;
+        return saved;
     }
 
     /** The run: events from the seed (or the log to replay) for the time
         given; a failure says what happened, the seed and the event log.
         The program starts with the project, or one start in four with no
-        project (an empty untitled one); the log records each start, and a
-        replay starts as the log says ("restart" in older logs: with the
-        project). */
+        project (an empty untitled one, to which a chain is added first);
+        the log records each start, and a replay starts as the log says
+        ("restart" in older logs: with the project). */
     void run (unsigned int seed, int seconds, const juce::File& replay = {})
     {
         std::vector<MonkeyEvent> replayed;
@@ -690,6 +692,35 @@ protected:
         std::mt19937 random (seed);
         int events = 0, restarts = 0, probes = 0, emptyStarts = 0;
         size_t starts = 0;
+        // (Events that the monkey's random ones seldom make: on an empty
+        // project a chain is added, so that its quit asks "Save Project?"
+        // and then for a file.  Written to the log as events of their own,
+        // so a replay plays them as they were.)
+        const auto changeTheEmptyProject = [&] {
+            MonkeyEvent addChain; // "Add New Chain"
+            addChain.kind = "key";
+            addChain.pauseMs = 300;
+            addChain.keysym = XK_c;
+            addChain.modifier = XK_Control_L;
+            addChain.toMainWindow = true;
+            log << juce::String (events) << ": " << addChain.toLine() << "\n";
+            log.flush();
+            perform (addChain);
+            ++events;
+            std::vector<XWindows::Window> settings;
+            if (! VelarionProcess::waitUntil ([&] { return ! (settings = velarion.windows ("Chain Settings")).empty(); },
+                                              10000 * slowness))
+                return;
+            MonkeyEvent ok; // its "OK"
+            ok.kind = "click";
+            ok.pauseMs = 500;
+            ok.x = settings.back().x + 345;
+            ok.y = settings.back().y + 438;
+            log << juce::String (events) << ": " << ok.toLine() << "\n";
+            log.flush();
+            perform (ok);
+            ++events;
+        };
         const auto start = [&] {
             bool withProject = true;
             if (replay != juce::File())
@@ -700,7 +731,10 @@ protected:
             emptyStarts += withProject ? 0 : 1;
             log << juce::String (events) << ": start " << (withProject ? "project" : "empty") << "\n";
             log.flush();
-            return startProgram (withProject);
+            auto started = startProgram (withProject);
+            if (started && ! withProject && replay == juce::File())
+                changeTheEmptyProject();
+            return started;
         };
         const auto debugLog = velarion.dataFile ("CrashLogs/debuglog.txt");
         const auto readAssertions = [&] { assertions.read (velarion.process().getStdErr(), debugLog, events); };
@@ -763,23 +797,50 @@ protected:
         }
         hands.releaseAll();
 
-        // The end: menus, editors and dialogs closed, and a quit that
-        // saves the project when asked ("Save Project?" takes Return; an
-        // untitled project then asks for a file, which is given).
+        // The end: menus, editors and dialogs closed (a file chooser the
+        // monkey left open too), and a quit that saves the project when
+        // asked ("Save Project?" takes Return; an untitled project then
+        // asks for a file, which is given).  A chooser that takes no file
+        // is cancelled after a few tries, and "Save Project?" then answered
+        // "No" (its middle button), so that the quit is still seen.
         bool ended = false;
         for (int attempt = 0; attempt < 10 && ! ended; ++attempt)
         {
-            for (int i = 0; i < 3 && velarion.process().isRunning() && velarion.windows ("Save project").empty(); ++i)
+            for (int i = 0; i < 3 && velarion.process().isRunning(); ++i)
             {
                 XWindows::sendKey (0, XK_Escape);
                 juce::Thread::sleep (150);
             }
             velarion.signal (SIGTERM);
             VelarionProcess::waitUntil ([&] { return ! velarion.process().isRunning(); }, 3000 * slowness);
-            if (velarion.process().isRunning() && velarion.windows ("Save project").empty())
-                XWindows::sendKey (0, XK_Return);
+            const bool giveUpSaving = attempt >= 3;
             if (velarion.process().isRunning())
-                answerSaveChooser (3000 * slowness);
+            {
+                const auto question = velarion.windows ("Save Project?");
+                if (! question.empty())
+                    std::cout << "[ monkey    ] the quit asked \"Save Project?\"" << std::endl;
+                if (giveUpSaving && ! question.empty())
+                {
+                    const auto& q = question.back();
+                    hands.moveTo (q.x + q.width / 2, q.y + q.height - 22); // "No"
+                    hands.setButton (1, true);
+                    hands.setButton (1, false);
+                }
+                else
+                {
+                    XWindows::sendKey (0, XK_Return);
+                }
+            }
+            if (velarion.process().isRunning() && ! answerSaveChooser (3000 * slowness) && giveUpSaving)
+                if (const auto chooser = velarion.windows ("Save project"); ! chooser.empty())
+                {
+                    const auto& c = chooser.back();
+                    hands.moveTo (c.x + c.width - 127, c.y + c.height - 24); // "Cancel"
+                    hands.setButton (1, true);
+                    hands.setButton (1, false);
+                    juce::Thread::sleep (300);
+                    XWindows::sendKey (c.id, XK_Escape);
+                }
             ended = VelarionProcess::waitUntil ([&] { return ! velarion.process().isRunning(); }, 8000 * slowness);
         }
         readAssertions();

@@ -145,7 +145,12 @@ protected:
         if (attempt == 0)
             return;
         repeatedClicks.add ("in the step \"" + step + "\": " + what + " (" + juce::String (attempt) + ")");
-        std::cerr << "[ show note ] " << what << ": clicked again (" << attempt << ")" << windowList() << "\n";
+        // (The screen as the click left it: what the button or row shows.)
+        const auto picture = UiTestSupport::saveArtefact (
+            UiTestSupport::grabScreen ({ 0, 0, 1920, 1080 }),
+            "VelarionShow-clicked-again-" + juce::String (repeatedClicks.size()) + ".png");
+        std::cerr << "[ show note ] " << what << ": clicked again (" << attempt << "), the screen before: "
+                  << picture.getFullPathName() << windowList() << "\n";
     }
 
     /** Names the step in every failure that follows. */
@@ -614,9 +619,18 @@ protected:
             found = waitUntil (oneLeft, 15000);
         }
         ASSERT_TRUE (found) << where() << ": the search did not leave one plug-in";
+        // One plug-in is left once the name typed so far is unique, while
+        // the rest of it is still on its way: each key rebuilds the list,
+        // and the tree builds its rows (the grid of thumbnails) again
+        // afterwards, from the message loop.  A click that comes before
+        // that lands on a grid about to be replaced and is lost.  The
+        // program takes every key and lays the list out first: two round
+        // trips through its event loop.
+        const auto answers = [&] { return XWindows::answers (chooser->id, 20000 * slowness); };
+        ASSERT_TRUE (answers() && answers()) << where() << ": the chooser does not answer";
         const auto tile = at (*chooser, 80, 95);
-        // (Clicked again while the box stays: the first click can go to
-        // focusing its window.)
+        // (Again while the box stays: a click that did not land fails the
+        // show.)
         for (int attempt = 0; attempt < 3; ++attempt)
         {
             clickedAgain ("the chooser's plug-in", attempt);
