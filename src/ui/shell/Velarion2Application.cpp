@@ -301,6 +301,21 @@ void Velarion2Application::systemRequestedQuit()
     }
     if (quitInProgress)
         return;
+    // A quit that comes while a modal loop runs (a signal while a file
+    // chooser or an alert is open) closes those first, as cancelled, and
+    // comes back once their loops have unwound: asked from inside,
+    // "Save Project?" would open nested under the chooser, out of reach,
+    // and the program would never end.  (After two seconds of modal
+    // components that will not go, it goes on from where it is.)
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    if (modal.getNumModalComponents() > 0 && quitWaitsForModalLoops < maxQuitWaitsForModalLoops)
+    {
+        ++quitWaitsForModalLoops;
+        modal.cancelAllModalComponents();
+        juce::Timer::callAfterDelay (50, [this] { systemRequestedQuit(); });
+        return;
+    }
+    quitWaitsForModalLoops = 0;
     quitInProgress = true;
 
     logToDebugFile ("systemRequestedQuit");

@@ -104,6 +104,9 @@ private:
     bool startupComplete = false;  // initialise finished
     bool quitRequestedDuringStartup = false;
     bool quitInProgress = false;
+    // How many times a quit has waited for open modal loops to unwind.
+    int quitWaitsForModalLoops = 0;
+    static constexpr int maxQuitWaitsForModalLoops = 40; // of 50 ms each
     juce::StringArray commandLinesDuringStartup;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Velarion2Application)

@@ -8,6 +8,7 @@
 #include "library/project/ProjectTestRig.h"
 #include "library/project/VrProject.h"
 #include "support/TemporaryAppDataFolder.h"
+#include "ui/FakeMouse.h"
 #include "ui/shell/VelarionProcessTest.h"
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
@@ -233,4 +234,36 @@ TEST_F (VelarionFirstMinutes, ARigOfSixteenChainsQuitsQuickly)
     juce::Thread::sleep (1000);
 
     EXPECT_TRUE (quitTimed (velarion, "16 chains of two test plug-ins"));
+}
+
+// A quit asked while a file chooser is open (a signal during the first Save
+// of an untitled project) closes the chooser as cancelled and asks "Save
+// Project?" in the open.  Asked from inside the chooser's loop, the
+// question stayed hidden under the chooser, which took no input, and the
+// program never ended.
+TEST_F (VelarionFirstMinutes, AQuitWhileTheSaveChooserIsOpenClosesItAndAsksInTheOpen)
+{
+    const XWindows::KeyboardLock keyboard; // this test types
+    VelarionProcess velarion;
+    ASSERT_TRUE (startAndSettle (velarion));
+
+    // A chain added makes the project one to save.
+    std::vector<XWindows::Window> settings;
+    ASSERT_TRUE (keyUntil (velarion, XK_c, XK_Control_L,
+                           [&] { return ! (settings = velarion.windows ("Chain Settings")).empty(); }))
+        << velarion.describe();
+    FakeMouse mouse;
+    mouse.click ({ settings.back().x + 345, settings.back().y + 438 }); // its "OK"
+    ASSERT_TRUE (VelarionProcess::waitUntil ([&] { return velarion.windows ("Chain Settings").empty(); }, 20000))
+        << "the chain settings stayed open";
+
+    ASSERT_TRUE (keyUntil (velarion, XK_s, XK_Control_L, [&] { return ! velarion.windows ("Save project").empty(); }))
+        << velarion.describe();
+    velarion.signal (SIGTERM);
+    EXPECT_TRUE (VelarionProcess::waitUntil (
+        [&] { return velarion.windows ("Save project").empty() && ! velarion.windows ("Save Project?").empty(); },
+        20000))
+        << "the chooser: " << velarion.windows ("Save project").size()
+        << ", the question: " << velarion.windows ("Save Project?").size();
+    EXPECT_TRUE (velarion.process().isRunning()) << "the changed project was closed without asking";
 }
