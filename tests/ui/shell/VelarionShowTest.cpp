@@ -528,8 +528,15 @@ protected:
             return knownPlugins().contains ("VelarionTestGain") && knownPlugins().contains ("VelarionTestWideEditor");
         }, 30000)) << where() << ": the scan found " << knownPlugins();
 
-        ASSERT_TRUE (waitUntil ([&] { return samePicture (screen (okButton), okEnabled); }, 30000))
-            << where() << ": \"OK\" stayed disabled after the scan";
+        const bool okLooksEnabled = waitUntil ([&] { return samePicture (screen (okButton), okEnabled); }, 30000);
+        // (Under valgrind the button's picture was once seen never to come
+        // back to the one taken before the scan, with the button enabled on
+        // the screen: there it is clicked anyway, and the loop below tells
+        // whether the manager closed.)
+        if (slowness == 1)
+            ASSERT_TRUE (okLooksEnabled) << where() << ": \"OK\" stayed disabled after the scan";
+        else if (! okLooksEnabled)
+            std::cerr << "[ show note ] \"OK\" does not look as before the scan; clicked anyway\n";
         bool closed = false;
         for (int attempt = 0; attempt < 10 && ! closed; ++attempt)
         {
