@@ -319,7 +319,7 @@ play_show_until() {
         [ $(($(date +%s) + wait_ms / 1000 + 1)) -lt "$1" ] || break
         sleep "$((wait_ms / 1000)).$(printf '%03d' $((wait_ms % 1000)))"
         [ "$cues" -gt 0 ] || continue
-        date +%s.%N >>"$home/cue-times.txt"
+        echo "$(date +%s.%N) $((fired % cues))" >>"$home/cue-times.txt"
         if [ $((fired % 2)) -eq 0 ]; then
             oscsend localhost "$osc_in" /Command/CueLists/FireNextCue && by_osc=$((by_osc + 1))
         else
@@ -441,11 +441,19 @@ echo "$late $work_late" | awk -v s="$seconds" -v c="$velarion_client" -v w="$wor
     printf "target Velarion late no more often than the equal-work client: %s\n", ($1 <= $5 ? "met" : "MISSED") }'
 if [ "$cues" -gt 0 ]; then
     # Cues come 2 s apart at least, so the seconds after them do not overlap.
-    awk -v s="$seconds" 'FNR == NR { cue[++n] = $1; next }
-        { late = $1; near = 0; for (i = 1; i <= n; i++) if (late >= cue[i] && late < cue[i] + 1) near = 1
-          if (near) after++; else other++ }
+    # Each cue's kind by its place in the list (see bench/show_project.cpp).
+    awk -v s="$seconds" '
+        function kind(k) { if (k == 0 || k == 3 || k == 6 || k == 9 || k == 12 || k == 15 || k == 16) return "gain"
+                           if (k == 1 || k == 7 || k == 13) return "plug-in snapshot"
+                           if (k == 4 || k == 10) return "global snapshot"
+                           if (k == 5 || k == 11) return "MIDI mute"
+                           return "plug-in state" }
+        FNR == NR { cue[++n] = $1; what[n] = kind($2); count[what[n]]++; next }
+        { late = $1; near = 0; for (i = 1; i <= n; i++) if (late >= cue[i] && late < cue[i] + 1) near = i
+          if (near) { after++; lateAfter[what[near]]++ } else other++ }
         END { printf "  of Velarion'"'"'s, in the second after a cue was fired: %d, %.3f a second (%d s); the rest: %d, %.3f a second\n",
-                  after, (n > 0 ? after / n : 0), n, other, (s > n ? other / (s - n) : 0) }' \
+                  after, (n > 0 ? after / n : 0), n, other, (s > n ? other / (s - n) : 0)
+              for (k in count) printf "    after %s cues: %d in %d s\n", k, lateAfter[k], count[k] }' \
         "$home/cue-times.txt" "$home/late-times.txt"
 fi
 echo "Velarion's audio thread ($audio_thread): $work_us us of processor time a cycle over the first $measure_seconds s of the show," \
