@@ -7,9 +7,16 @@
 // how often a client doing that much work per cycle is late on this
 // machine, whatever the work is.
 //
-//     jack_work_client <microseconds of work per cycle> [client name]
+// The time is a number of microseconds, or a file that holds one: the
+// client reads it again every second, so that a script can keep it at the
+// program's latest measure.
+//
+//     jack_work_client <microseconds of work per cycle | file> [client name]
 #include <jack/jack.h>
+#include <atomic>
 #include <csignal>
+#include <fstream>
+#include <string>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +27,7 @@ namespace
 {
 jack_port_t* inputs[2] {};
 jack_port_t* outputs[2] {};
-long long workNs = 0;
+std::atomic<long long> workNs { 0 };
 volatile std::sig_atomic_t stopped = 0;
 volatile double sink = 0.0;
 
@@ -40,7 +47,7 @@ int process (jack_nframes_t frames, void*)
         std::memcpy (out, in, frames * sizeof (float));
     }
 
-    const long long until = threadCpuNs() + workNs;
+    const long long until = threadCpuNs() + workNs.load (std::memory_order_relaxed);
     double x = sink;
     while (threadCpuNs() < until)
         for (int i = 0; i < 64; ++i)
@@ -54,10 +61,21 @@ int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf (stderr, "usage: jack_work_client <microseconds of work per cycle> [client name]\n");
+        std::fprintf (stderr, "usage: jack_work_client <microseconds of work per cycle | file> [client name]\n");
         return 2;
     }
-    workNs = (long long) (std::atof (argv[1]) * 1000.0);
+    const std::string source = argv[1];
+    const bool fromFile = source.find_first_not_of ("0123456789.") != std::string::npos;
+    const auto readWork = [&] {
+        double us = 0.0;
+        if (! fromFile)
+            us = std::atof (source.c_str());
+        else if (std::ifstream file (source); ! (file >> us))
+            return;
+        if (us >= 0.0 && us < 1.0e6)
+            workNs.store ((long long) (us * 1000.0));
+    };
+    readWork();
     const char* name = argc > 2 ? argv[2] : "jack_work_client";
 
     auto* client = jack_client_open (name, JackNoStartServer, nullptr);
@@ -81,7 +99,10 @@ int main (int argc, char** argv)
     std::signal (SIGTERM, [] (int) { stopped = 1; });
     std::signal (SIGINT, [] (int) { stopped = 1; });
     while (stopped == 0)
-        pause();
+    {
+        sleep (1);
+        readWork();
+    }
 
     jack_client_close (client);
     return 0;

@@ -13,8 +13,8 @@
 # copies of the input (the dry signal).  The soak stops at once when no
 # signal passes from the inputs to the outputs.
 #
-# The equal-work client: Velarion's audio thread is measured for 20 s
-# before the soak (its processor time per cycle), and bench/jack_work_client
+# The equal-work client: Velarion's audio thread is measured over the first
+# 30 s of the show (its processor time per cycle), and bench/jack_work_client
 # burns that much processor time per cycle on a server of its own with the
 # same settings, over the same time: how often a plain client doing that
 # much work is late on this machine.
@@ -195,6 +195,9 @@ late_since() {
         { flush() }
         END { flush(); printf "%d %d %d %d\n", vLate, fLate, vAlone, fAlone }'
 }
+# A thread's switches out: "<voluntary> <involuntary>" (it went to sleep or
+# waited for a lock; the scheduler took the processor from it).
+switches_of() { awk '/^voluntary_ctxt/ { v = $2 } /^nonvoluntary_ctxt/ { n = $2 } END { print v + 0, n + 0 }' "$1" 2>/dev/null; }
 rss_kb() { awk '/^VmRSS/ { print $2 }' /proc/"$1"/status 2>/dev/null; }
 # Connections of a process to the X server: its unix sockets whose peer is
 # one of the server's (bound to a path with ".X11-unix").
@@ -204,7 +207,13 @@ x_connections() {
         index($0, me) { peer[$8] = 1 }
         END { n = 0; for (p in peer) if (p in server) n++; print n }'
 }
-assertions() { grep -c "JUCE Assertion failure in" "$log" 2>/dev/null || true; }
+# JUCE's assertions of the run under way: in the debug log, or on the
+# standard error where the log has not been written out yet (the larger).
+assertions() {
+    in_log=$(grep -c "JUCE Assertion failure in" "$log" 2>/dev/null || true)
+    in_stderr=$(grep -c "JUCE Assertion failure in" "$home/stderr-$run.txt" 2>/dev/null || true)
+    echo $((${in_log:-0} > ${in_stderr:-0} ? ${in_log:-0} : ${in_stderr:-0}))
+}
 # The probe's last line of totals:
 # "probe <s> blocks <n> sound <n> silent <n> nan <n> dry <n> sound1 <n> sound2 <n>" (16 fields).
 probe_totals() { grep '^probe ' "$1" 2>/dev/null | tail -1; }
@@ -270,23 +279,83 @@ for n in 1 2; do
 done
 start_probe "$home/probe.txt"
 
+# The show: cue n of the list (counted from 0, going round) fired by OSC
+# when the count of cues fired is even, by its trigger note (40 + n on
+# channel 1, then its note-off) when it is odd; the list has an even number
+# of cues, so its first cue, which "Fire Next Cue" fires after the last, is
+# always fired by OSC.  One cue every 2 to 5 s until the time $1; memory and
+# X connections every 30 s (from next_sample on).
+: >"$home/cue-times.txt"
+: >"$home/samples.txt"
+exec 9<>"$pedal"
+fired=0
+by_osc=0
+by_midi=0
+next_sample=0
+# Each sample also gives the equal-work client Velarion's audio thread's
+# processor time per cycle over the last 30 s (from audio_thread on).
+audio_thread=
+last_ns=
+sample() {
+    now=$(date +%s)
+    [ "$now" -ge "$next_sample" ] || return 0
+    printf '%s %s %s\n' $((now - start)) "$(rss_kb "$velarion_pid")" "$(x_connections "$velarion_pid")" >>"$home/samples.txt"
+    next_sample=$((next_sample + 30))
+    [ -n "$audio_thread" ] || return 0
+    ns=$(cut -d' ' -f1 "/proc/$velarion_pid/task/$audio_thread/schedstat" 2>/dev/null)
+    at=$(date +%s%N)
+    if [ -n "$last_ns" ] && [ -n "$ns" ]; then
+        awk -v a="$last_ns" -v b="$ns" -v t0="$last_at" -v t1="$at" -v c="$cycles_per_second" \
+            'BEGIN { printf "%.1f\n", (b - a) / 1000 / ((t1 - t0) / 1e9) / c }' >"$home/work-us.new" \
+            && mv "$home/work-us.new" "$home/work-us" && cat "$home/work-us" >>"$home/work-us-history"
+    fi
+    last_ns=$ns
+    last_at=$at
+}
+play_show_until() {
+    while :; do
+        [ "$next_sample" -gt 0 ] && sample
+        wait_ms=$(shuf -i 2000-5000 -n 1)
+        [ $(($(date +%s) + wait_ms / 1000 + 1)) -lt "$1" ] || break
+        sleep "$((wait_ms / 1000)).$(printf '%03d' $((wait_ms % 1000)))"
+        [ "$cues" -gt 0 ] || continue
+        echo "$(date +%s.%N) $((fired % cues))" >>"$home/cue-times.txt"
+        if [ $((fired % 2)) -eq 0 ]; then
+            oscsend localhost "$osc_in" /Command/CueLists/FireNextCue && by_osc=$((by_osc + 1))
+        else
+            note=$(printf '%03o' $((40 + fired % cues)))
+            printf "\\220\\$note\\144\\200\\$note\\000" >&9 && by_midi=$((by_midi + 1))
+        fi
+        fired=$((fired + 1))
+    done
+    left=$(($1 - $(date +%s)))
+    [ "$left" -gt 0 ] && sleep "$left"
+    return 0
+}
+
 # Velarion's audio thread (the busiest of its threads other than the main
 # one and the graph's workers) and its processor time per cycle, measured
-# over 20 s; the equal-work client burns that much on its own server.
+# over the first 30 s of the show, cues and all; the equal-work client burns
+# that much on its own server.
 cycles_per_second=375 # 48 kHz / 128
+measure_seconds=30
 thread_times "$velarion_pid" >"$home/times-before"
-sleep 20
+play_show_until $(($(date +%s) + measure_seconds))
 thread_times "$velarion_pid" >"$home/times-after"
 audio_thread=$(join "$home/times-before" "$home/times-after" | awk -v main="$velarion_pid" '
     $1 != main && $3 !~ /^AudioProcessing/ { d = $4 - $2; if (d > best) { best = d; tid = $1 } }
     END { print tid }')
-work_us=$(join "$home/times-before" "$home/times-after" | awk -v t="$audio_thread" -v c="$cycles_per_second" '
-    $1 == t { printf "%.1f", ($4 - $2) / 1000 / 20 / c }')
-workers_us=$(join "$home/times-before" "$home/times-after" | awk -v c="$cycles_per_second" '
-    $3 ~ /^AudioProcessing/ { d += $4 - $2 } END { printf "%.1f", d / 1000 / 20 / c }')
-JACK_DEFAULT_SERVER="$work_server" "$work_client" "$work_us" &
+work_us=$(join "$home/times-before" "$home/times-after" | awk -v t="$audio_thread" -v c="$cycles_per_second" -v s="$measure_seconds" '
+    $1 == t { printf "%.1f", ($4 - $2) / 1000 / s / c }')
+workers_us=$(join "$home/times-before" "$home/times-after" | awk -v c="$cycles_per_second" -v s="$measure_seconds" '
+    $3 ~ /^AudioProcessing/ { d += $4 - $2 } END { printf "%.1f", d / 1000 / s / c }')
+echo "$work_us" >"$home/work-us"
+echo "$work_us" >"$home/work-us-history"
+JACK_DEFAULT_SERVER="$work_server" "$work_client" "$home/work-us" &
 work_pid=$!
-sleep 5
+play_show_until $(($(date +%s) + 5))
+# The work client's process thread: its busiest.
+work_thread=$(snapshot "$work_pid" | sort -k2 -n | tail -1 | cut -d' ' -f1)
 
 seconds=$((minutes * 60))
 log_start=$(wc -l <"$home/jackd.txt")
@@ -294,51 +363,27 @@ work_log_start=$(wc -l <"$home/jackd-work.txt")
 snapshot "$velarion_pid" >"$home/velarion-before"
 snapshot "$floor_pid" >"$home/floor-before"
 thread_times "$velarion_pid" >"$home/times-before"
+audio_switches_start=$(switches_of "/proc/$velarion_pid/task/$audio_thread/status")
+work_switches_start=$(switches_of "/proc/$work_pid/task/$work_thread/status")
 feedback_start=$(wc -l <"$home/feedback.txt")
 probe_start=$(probe_totals "$home/probe.txt")
 assertions_start=$(assertions)
 
-# The show: cue n of the list (counted from 0, going round) fired by OSC
-# when the count of cues fired is even, by its trigger note (40 + n on
-# channel 1, then its note-off) when it is odd; the list has an even number
-# of cues, so its first cue, which "Fire Next Cue" fires after the last, is
-# always fired by OSC.  Memory and X connections every 30 s.
 # When Velarion's late cycles come, against the times the cues were fired.
 tail --pid="$velarion_pid" -n 0 -f "$home/jackd.txt" | while IFS= read -r line; do
     case $line in *"client = $velarion_client was not finished"*) date +%s.%N ;; esac
 done >"$home/late-times.txt" &
+cues_before=$fired
+osc_before=$by_osc
+midi_before=$by_midi
 : >"$home/cue-times.txt"
-exec 9<>"$pedal"
-fired=0
-by_osc=0
-by_midi=0
 start=$(date +%s)
 next_sample=$start
-: >"$home/samples.txt"
-sample() {
-    now=$(date +%s)
-    [ "$now" -ge "$next_sample" ] || return 0
-    printf '%s %s %s\n' $((now - start)) "$(rss_kb "$velarion_pid")" "$(x_connections "$velarion_pid")" >>"$home/samples.txt"
-    next_sample=$((next_sample + 30))
-}
-while :; do
-    sample
-    wait_ms=$(shuf -i 2000-5000 -n 1)
-    [ $(($(date +%s) + wait_ms / 1000 + 1)) -lt $((start + seconds)) ] || break
-    sleep "$((wait_ms / 1000)).$(printf '%03d' $((wait_ms % 1000)))"
-    [ "$cues" -gt 0 ] || continue
-    date +%s.%N >>"$home/cue-times.txt"
-    if [ $((fired % 2)) -eq 0 ]; then
-        oscsend localhost "$osc_in" /Command/CueLists/FireNextCue && by_osc=$((by_osc + 1))
-    else
-        note=$(printf '%03o' $((40 + fired % cues)))
-        printf "\\220\\$note\\144\\200\\$note\\000" >&9 && by_midi=$((by_midi + 1))
-    fi
-    fired=$((fired + 1))
-done
-left=$((start + seconds - $(date +%s)))
-[ "$left" -gt 0 ] && sleep "$left"
+play_show_until $((start + seconds))
 exec 9>&-
+fired=$((fired - cues_before))
+by_osc=$((by_osc - osc_before))
+by_midi=$((by_midi - midi_before))
 
 kill -0 "$velarion_pid" 2>/dev/null || { echo "Velarion ended during the soak" >&2; exit 1; }
 next_sample=0
@@ -346,10 +391,10 @@ sample
 snapshot "$velarion_pid" >"$home/velarion-after"
 snapshot "$floor_pid" >"$home/floor-after"
 thread_times "$velarion_pid" >"$home/times-after"
+audio_switches_end=$(switches_of "/proc/$velarion_pid/task/$audio_thread/status")
+work_switches_end=$(switches_of "/proc/$work_pid/task/$work_thread/status")
 late=$(late_since "$log_start")
 work_late=$(tail -n +"$((work_log_start + 1))" "$home/jackd-work.txt" | grep -c "client = jack_work_client was not finished" || true)
-stop_process "$probe_pid"
-probe_pid=
 probe_end=$(probe_totals "$home/probe.txt")
 assertions_end=$(assertions)
 soak_us=$(join "$home/times-before" "$home/times-after" | awk -v t="$audio_thread" -v c="$cycles_per_second" -v s="$seconds" '
@@ -366,7 +411,7 @@ if [ "$cues" -gt 0 ]; then
     # The gain cues among the cues fired, and the feedback values that tell
     # of them (chain 1's output gain x 0.25, see bench/show_project.cpp),
     # each counted when it differs from the value before it.
-    gain_cues=$(awk -v n="$fired" -v c="$cues" 'BEGIN { for (i = 0; i < n; i++) { k = i % c
+    gain_cues=$(awk -v f="$cues_before" -v n="$fired" -v c="$cues" 'BEGIN { for (i = f; i < f + n; i++) { k = i % c
                     if (k == 0 || k == 3 || k == 6 || k == 9 || k == 12 || k == 15 || k == 16) g++ }
                 print g + 0 }')
     heard=$(tail -n +"$((feedback_start + 1))" "$home/feedback.txt" | awk '
@@ -387,22 +432,38 @@ echo "$probe_start $probe_end" | awk '{
     printf "  (a cycle in which Velarion is late is heard as silence on both channels)\n"
     printf "target no NaN and no dry block: %s\n", (($26 - $10) + ($28 - $12) == 0 ? "met" : "MISSED") }'
 echo "late cycles jackd named (JackEngine::XRun ... was not finished):"
-echo "$late $work_late" | awk -v s="$seconds" -v c="$velarion_client" -v w="$work_us" '{
+work_range=$(sort -n "$home/work-us-history" | awk 'NR == 1 { lo = $1 } { hi = $1; sum += $1; n++ }
+    END { printf "%.0f on average, %.0f to %.0f", sum / n, lo, hi }')
+echo "$late $work_late" | awk -v s="$seconds" -v c="$velarion_client" -v w="$work_range" '{
     printf "  Velarion (client %s): %d, %.3f a second; %d cycles in which only Velarion was named\n", c, $1, $1 / s, $3
     printf "  the bare client on the same server: %d, %.3f a second; %d cycles in which only it was named\n", $2, $2 / s, $4
     printf "  the equal-work client (%s us of work a cycle) on a server of its own: %d, %.3f a second\n", w, $5, $5 / s
     printf "target Velarion late no more often than the equal-work client: %s\n", ($1 <= $5 ? "met" : "MISSED") }'
 if [ "$cues" -gt 0 ]; then
     # Cues come 2 s apart at least, so the seconds after them do not overlap.
-    awk -v s="$seconds" 'FNR == NR { cue[++n] = $1; next }
-        { late = $1; near = 0; for (i = 1; i <= n; i++) if (late >= cue[i] && late < cue[i] + 1) near = 1
-          if (near) after++; else other++ }
+    # Each cue's kind by its place in the list (see bench/show_project.cpp).
+    awk -v s="$seconds" '
+        function kind(k) { if (k == 0 || k == 3 || k == 6 || k == 9 || k == 12 || k == 15 || k == 16) return "gain"
+                           if (k == 1 || k == 7 || k == 13) return "plug-in snapshot"
+                           if (k == 4 || k == 10) return "global snapshot"
+                           if (k == 5 || k == 11) return "MIDI mute"
+                           return "plug-in state" }
+        FNR == NR { cue[++n] = $1; what[n] = kind($2); count[what[n]]++; next }
+        { late = $1; near = 0; for (i = 1; i <= n; i++) if (late >= cue[i] && late < cue[i] + 1) near = i
+          if (near) { after++; lateAfter[what[near]]++ } else other++ }
         END { printf "  of Velarion'"'"'s, in the second after a cue was fired: %d, %.3f a second (%d s); the rest: %d, %.3f a second\n",
-                  after, (n > 0 ? after / n : 0), n, other, (s > n ? other / (s - n) : 0) }' \
+                  after, (n > 0 ? after / n : 0), n, other, (s > n ? other / (s - n) : 0)
+              for (k in count) printf "    after %s cues: %d in %d s\n", k, lateAfter[k], count[k] }' \
         "$home/cue-times.txt" "$home/late-times.txt"
 fi
-echo "Velarion's audio thread ($audio_thread): $work_us us of processor time a cycle before the soak, $soak_us during it;" \
-     "the graph's workers together $workers_us us a cycle before it"
+echo "Velarion's audio thread ($audio_thread): $work_us us of processor time a cycle over the first $measure_seconds s of the show," \
+     "$soak_us over the soak; the graph's workers together $workers_us us a cycle over the first $measure_seconds s"
+# One voluntary switch a cycle is the wait for the next one; more are waits
+# inside the cycle (a lock, a sleep).  Involuntary ones are preemptions.
+echo "$audio_switches_start $audio_switches_end $work_switches_start $work_switches_end" | awk -v s="$seconds" -v c="$cycles_per_second" '{
+    n = s * c
+    printf "switches a cycle (voluntary, involuntary): Velarion'"'"'s audio thread %.3f, %.4f; the equal-work client'"'"'s %.3f, %.4f\n",
+        ($3 - $1) / n, ($4 - $2) / n, ($7 - $5) / n, ($8 - $6) / n }'
 echo "busiest threads of Velarion (share of one core):"
 busiest velarion
 echo "busiest threads of the bare client:"
@@ -414,11 +475,14 @@ awk '{ if (NR == 1) { t0 = $1; m0 = $2 } if ($2 > peak) peak = $2; if (NR == 1 |
            printf "  memory %.1f MB at the start, %.1f MB at the end, %.1f MB at most; growth %.1f MB an hour\n",
                m0 / 1024, m / 1024, peak / 1024, (t > t0 ? (m - m0) / 1024 * 3600 / (t - t0) : 0)
            printf "  X connections %d at the start, %d at the end, %d at most\n", x0, x, xmax }' "$home/samples.txt"
-echo "JUCE assertions in the debug log: $((assertions_end - assertions_start)) during the soak, $assertions_end since the start; where:"
-grep -o "JUCE Assertion failure in [^ ]*" "$log" 2>/dev/null | sort | uniq -c | sort -rn | head -10 | sed 's/^/    /'
+echo "JUCE assertions: $((assertions_end - assertions_start)) during the soak, $assertions_end since the start; where (debug log and standard error):"
+cat "$log" "$home/stderr-$run.txt" 2>/dev/null | grep -o "JUCE Assertion failure in [^ ]*" | sort | uniq -c | sort -rn \
+    | head -10 | sed 's/^/    /'
 
-# The show saved and opened again: it loads, and the signal passes as
-# before.  A project of one's own is not saved, only opened again.
+# The show saved (while the probe feeds its inputs, as on stage: the
+# device's channels are the connected ports), quit with the probe still
+# there, and opened again: it loads, and the signal passes as before.  A
+# project of one's own is not saved, only opened again.
 if [ "$cues" -gt 0 ]; then
     before=$(stat -c %Y "$project")
     sleep 1
@@ -433,34 +497,35 @@ else
 fi
 
 # The cues changed the project: unless it was saved the program may ask
-# whether to save it, so it is given a while to end and then ended.
+# whether to save it, so it is given 30 s to end and then ended.
 quit_velarion() {
     kill -TERM "$velarion_pid"
-    for _ in $(seq 1 100); do
-        kill -0 "$velarion_pid" 2>/dev/null || break
+    tenths=0
+    while [ "$tenths" -lt 300 ] && kill -0 "$velarion_pid" 2>/dev/null; do
         sleep 0.1
+        tenths=$((tenths + 1))
     done
     if kill -0 "$velarion_pid" 2>/dev/null; then
-        quit="did not end within 10 s of SIGTERM"
+        quit="did not end within 30 s of SIGTERM"
         kill -KILL "$velarion_pid" 2>/dev/null || true
     else
-        quit="ended on SIGTERM"
+        quit="ended $((tenths / 10)).$((tenths % 10)) s after SIGTERM"
     fi
     wait "$velarion_pid" || true
     velarion_pid=
 }
 quit_velarion
 first_quit=$quit
+stop_process "$probe_pid"
+probe_pid=
 
 # The debug log of the first run is kept aside; the second run writes its own.
 [ -f "$log" ] && mv "$log" "$home/debuglog-first.txt"
-assertions_start=$(assertions)
+assertions_start=0
 start_velarion reopened
 start_probe "$home/probe-reopened.txt"
 reopened_start=$(probe_totals "$home/probe-reopened.txt")
-sleep 20
-stop_process "$probe_pid"
-probe_pid=
+sleep 21
 reopened_end=$(probe_totals "$home/probe-reopened.txt")
 errors=$(grep -ci "error\|could not\|missing" "$home/stderr-reopened.txt" || true)
 echo "the show, $saved, quit ($first_quit), opened again: loaded, $errors lines of errors or missing plug-ins on its standard error;" \
@@ -471,3 +536,5 @@ echo "$reopened_start $reopened_end" | awk '{
     printf "target the reopened show plays on both channels (99 %% of the blocks at least): %s\n", (b > 0 && $30 - $14 >= 0.99 * b / 2 && $32 - $16 >= 0.99 * b / 2 ? "met" : "MISSED") }'
 quit_velarion
 echo "  then quit: $quit"
+stop_process "$probe_pid"
+probe_pid=

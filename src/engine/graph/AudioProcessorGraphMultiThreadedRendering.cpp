@@ -166,6 +166,10 @@ constexpr juce::uint32 nappingBit = 1, untilWokenBit = 2;
 //==============================================================================
 void AudioProcessorGraphMultiThreaded::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
 {
+    // Every renderer flushes denormal numbers to zero: a decaying filter or
+    // envelope in a plug-in that does not do so itself would otherwise make
+    // a block many times slower than the one before.
+    const juce::ScopedNoDenormals noDenormals;
     const juce::ScopedLock cl (getCallbackLock());
 
     if (isSuspended())
@@ -660,6 +664,8 @@ bool AudioProcessorGraphMultiThreaded::findBlockToJoin (juce::uint32 finishedBlo
 
 void AudioProcessorGraphMultiThreaded::renderAsWorker (WorkerThread& worker, juce::uint32 block, bool woken) noexcept
 {
+    const juce::ScopedNoDenormals noDenormals;
+
     // Enter, then make sure the block is still open and has jobs left: the
     // audio thread closes a block, and opens the next, only when nobody is
     // inside, so while this worker is inside the block cannot change.

@@ -15,6 +15,7 @@ using namespace GraphTesting;
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <limits>
 #include <map>
 #include <pthread.h>
 #include <sched.h>
@@ -713,6 +714,65 @@ TEST_F (GraphThreads, LightNodesAreRenderedAloneHeavyOnesWithTheWorkersAndBothSo
             ASSERT_EQ (samplesOf (rig.render (rig.constant (1.0f)), 0), std::vector<float> (64, 8.0f)) << block;
 
         EXPECT_EQ (rig.graph.getNumBlocksRenderedAlone(), 0u);
+    }
+}
+
+namespace
+{
+/** A heavy node that makes a denormal number each block and counts the
+    blocks in which it was not flushed to zero, and those it ran on a
+    thread other than the one that renders the graph. */
+class DenormalProbe : public HeavyNode
+{
+public:
+    explicit DenormalProbe (void* audioThreadToUse) : HeavyNode (300), audioThread (audioThreadToUse) {}
+
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
+    {
+        HeavyNode::processBlock (buffer, midi);
+        volatile float smallest = std::numeric_limits<float>::min();
+        volatile float half = smallest * 0.5f; // a denormal, unless flushed
+        if (half != 0.0f)
+            ++denormalBlocks;
+        if (juce::Thread::getCurrentThreadId() != audioThread)
+            ++workerBlocks;
+    }
+
+    void* const audioThread;
+    std::atomic<int> denormalBlocks { 0 }, workerBlocks { 0 };
+};
+} // namespace
+
+TEST_F (GraphThreads, EveryRendererFlushesDenormalNumbersToZero)
+{
+    for (const int workerCount : { 0, 2 })
+    {
+        SCOPED_TRACE (workerCount);
+        useWorkers (workerCount);
+        GraphRig rig;
+        std::vector<DenormalProbe*> probes;
+        for (juce::uint32 id = 42000; id < 42004; ++id)
+        {
+            probes.push_back (new DenormalProbe (juce::Thread::getCurrentThreadId()));
+            rig.graph.addNode (probes.back(), id);
+            rig.connectAll (1, id, 2);
+            rig.connectAll (id, 2, 2);
+        }
+        rig.graph.rebuildRenderingOrder();
+
+        for (int block = 0; block < 20; ++block)
+            rig.render (rig.constant (1.0f));
+
+        int onWorkers = 0;
+        for (auto* probe : probes)
+        {
+            EXPECT_EQ (probe->denormalBlocks.load(), 0);
+            onWorkers += probe->workerBlocks.load();
+        }
+        if (workerCount > 0)
+        {
+            EXPECT_GT (onWorkers, 0);
+        }
     }
 }
 
