@@ -83,6 +83,13 @@ struct OutputCase
     bool withWorkers;
 };
 
+// (By its name: the test framework would otherwise print the case's raw
+// bytes, padding included, which valgrind reports as uninitialised.)
+void PrintTo (const OutputCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class GraphProcessorOutputsJack : public ::testing::TestWithParam<OutputCase>
 {
 };
