@@ -23,3 +23,9 @@ set_tests_properties(VrProjectFuzzTest.CopiesCutShortAnywhereAreRefused
                      VrProjectFuzzTest.CopiesWithCountsAndLengthsThatLieAreRefusedWholeOrLoad
                      VrProjectFuzzTest.CopiesWithFlippedBytesAreRefusedWholeOrLoad
                      PROPERTIES TIMEOUT 900 COST 300)
+
+# Cases that run a test program of their own under valgrind find faults of
+# the program too: a failure of theirs is not run again.
+set_tests_properties(TestPluginMemory.HostedVst2PluginRunsCleanUnderValgrind
+                     RePreparedSlotMemory.ChainAndGraphCasesRunCleanUnderValgrind
+                     PROPERTIES LABELS "engine;fault-finder")
