@@ -206,7 +206,7 @@ TEST (OSCInputGate, DeeplyNestedBundlesDoNotHoldUpTheNextMessage)
 
     for (const int burst : { 1, 20 })
     {
-        const int bundlesBefore = target.bundles;
+        const int bundlesBefore = target.bundles, droppedBefore = gate.getNumDropped();
         const auto last = (float) burst;
         for (int i = 0; i < burst; ++i)
         {
@@ -222,8 +222,12 @@ TEST (OSCInputGate, DeeplyNestedBundlesDoNotHoldUpTheNextMessage)
         const auto tookMs = juce::Time::getMillisecondCounterHiRes() - sent;
         EXPECT_LT (tookMs, boundMs) << "burst of " << burst;
 
-        // The bundles came through as bundles, to the depth that is read.
-        EXPECT_EQ (target.bundles - bundlesBefore, burst);
+        // The bundles came through as bundles, to the depth that is read,
+        // but for the oldest packets dropped when a slow message thread let
+        // the queue fill up (twenty of them are more than its bytes).
+        const int dropped = gate.getNumDropped() - droppedBefore;
+        EXPECT_LE (target.bundles - bundlesBefore, burst);
+        EXPECT_GE (target.bundles - bundlesBefore, burst - dropped) << dropped << " dropped";
     }
 
     EXPECT_TRUE (std::is_sorted (target.values.begin(), target.values.end()));
