@@ -12,7 +12,7 @@
 // program's latest measure.
 //
 //     jack_work_client <microseconds of work per cycle | file> [client name]
-#include <jack/jack.h>
+#include "StereoJackClient.h"
 #include <atomic>
 #include <csignal>
 #include <fstream>
@@ -28,7 +28,6 @@ namespace
 jack_port_t* inputs[2] {};
 jack_port_t* outputs[2] {};
 std::atomic<long long> workNs { 0 };
-volatile std::sig_atomic_t stopped = 0;
 volatile double sink = 0.0;
 
 long long threadCpuNs()
@@ -78,27 +77,11 @@ int main (int argc, char** argv)
     readWork();
     const char* name = argc > 2 ? argv[2] : "jack_work_client";
 
-    auto* client = jack_client_open (name, JackNoStartServer, nullptr);
+    auto* client = StereoJackClient::open (name, process, inputs, outputs);
     if (client == nullptr)
-    {
-        std::fprintf (stderr, "no JACK server\n");
-        return 1;
-    }
-
-    const char* inNames[] = { "in_1", "in_2" };
-    const char* outNames[] = { "out_1", "out_2" };
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        inputs[channel] = jack_port_register (client, inNames[channel], JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-        outputs[channel] = jack_port_register (client, outNames[channel], JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-    }
-    jack_set_process_callback (client, process, nullptr);
-    if (jack_activate (client) != 0)
         return 1;
 
-    std::signal (SIGTERM, [] (int) { stopped = 1; });
-    std::signal (SIGINT, [] (int) { stopped = 1; });
-    while (stopped == 0)
+    while (StereoJackClient::stopped == 0)
     {
         sleep (1);
         readWork();
