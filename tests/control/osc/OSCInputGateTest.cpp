@@ -267,9 +267,27 @@ TEST (OSCInputGate, ABurstOfLargePacketsLeavesBoundedWork)
     }
     ASSERT_TRUE (sender.send ("/fader", 1.0f));
 
+    // The receiving thread has taken the whole burst (on a busy machine it
+    // can still be reading while the message thread would start to deliver,
+    // and the packets it reads then would add to those delivered).
+    const int mostQueued = OSCInputGate::maxPendingBytes / (int) large.getDataSize();
+    // (Or has read all it will: the system may drop datagrams of a burst its
+    // buffer cannot hold, which leaves the count still for good.)
+    const auto now = [] { return juce::Time::getMillisecondCounterHiRes(); };
+    const auto deadline = now() + 10000.0;
+    auto lastChange = now();
+    for (int seen = gate.getNumDropped(); seen < burst - mostQueued && now() < deadline && now() - lastChange < 500.0;)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        if (gate.getNumDropped() != seen)
+        {
+            seen = gate.getNumDropped();
+            lastChange = now();
+        }
+    }
+
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ! target.values.empty() && target.values.back() == 1.0f; },
                                                    10000));
-    const int mostQueued = OSCInputGate::maxPendingBytes / (int) large.getDataSize();
     EXPECT_LE (target.bundles, mostQueued) << "of " << burst << " packets of " << large.getDataSize() << " bytes";
     EXPECT_EQ (gate.getNumMalformed(), 0);
     gate.close();
