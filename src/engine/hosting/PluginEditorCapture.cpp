@@ -34,9 +34,9 @@ juce::uint8 channel (unsigned long pixel, int shift, int bits)
 }
 } // namespace
 
-juce::Image PluginEditorCapture::capture (juce::AudioProcessorEditor& editor)
+juce::Image PluginEditorCapture::capture (juce::AudioProcessorEditor& editor, const juce::String& formatName)
 {
-    if (! isForeignEditor (editor))
+    if (! isForeignEditor (formatName))
         return editor.getWidth() > 0 && editor.getHeight() > 0 ? editor.createComponentSnapshot (editor.getLocalBounds())
                                                                 : juce::Image();
 
@@ -50,10 +50,9 @@ juce::Image PluginEditorCapture::capture (juce::AudioProcessorEditor& editor)
     return grabScreenArea ((editor.getScreenBounds().toDouble() * scale).getSmallestIntegerContainer());
 }
 
-bool PluginEditorCapture::isForeignEditor (juce::AudioProcessorEditor& editor)
+bool PluginEditorCapture::isForeignEditor (const juce::String& formatName)
 {
-    const auto* plugin = dynamic_cast<juce::AudioPluginInstance*> (editor.getAudioProcessor());
-    return plugin != nullptr && PluginFormatList::getIndexOfFormat (plugin->getPluginDescription().pluginFormatName) >= 0;
+    return PluginFormatList::getIndexOfFormat (formatName) >= 0;
 }
 
 juce::Image PluginEditorCapture::grabScreenArea (juce::Rectangle<int> area)

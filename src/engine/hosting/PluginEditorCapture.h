@@ -18,12 +18,23 @@ class PluginEditorCapture
 public:
     /** The picture, in the editor's physical pixels; an invalid image when
         the editor cannot be captured (a hosted editor that is not showing,
-        no display, an area outside the screen). */
-    static juce::Image capture (juce::AudioProcessorEditor& editor);
+        no display, an area outside the screen).
 
-    /** Whether the editor is drawn by a plug-in's own window (a hosted
-        plug-in of one of the program's formats). */
-    static bool isForeignEditor (juce::AudioProcessorEditor& editor);
+        formatName is the format of the plug-in whose editor this is, from
+        the description the host keeps of it (empty for a processor that is
+        not a hosted plug-in).  The hosted instance itself is never asked
+        for its description: JUCE answers that for a VST3 plug-in by handing
+        the plug-in's factory, which every instance of that plug-in shares,
+        this instance's host context (IPluginFactory3::setHostContext).
+        Some plug-ins give the factory's context to every instance they
+        create afterwards and never let go of it, so a second instance of
+        the same plug-in made after a capture kept the first one's host
+        context alive past the end of the program. */
+    static juce::Image capture (juce::AudioProcessorEditor& editor, const juce::String& formatName);
+
+    /** Whether editors of plug-ins of this format are drawn by the
+        plug-in's own window (a plug-in of one of the program's formats). */
+    static bool isForeignEditor (const juce::String& formatName);
 
     /** The pixels of an area of the X display (physical pixels), cut to the
         screen; invalid when there is no display or nothing is left. */

@@ -273,7 +273,7 @@ void PluginManager::captureThumbnail (PluginContainer* slot)
 
     if (! thumbnail.exists())
     {
-        const auto picture = PluginEditorCapture::capture (*editor);
+        const auto picture = PluginEditorCapture::capture (*editor, description.pluginFormatName);
         if (const auto written = ThumbnailFile::writeImage (thumbnail, picture); written.failed())
             juce::Logger::writeToLog ("No thumbnail of " + description.descriptiveName + ": " + written.getErrorMessage());
     }

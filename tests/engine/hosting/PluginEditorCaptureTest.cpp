@@ -36,16 +36,17 @@ TEST (PluginEditorCapture, AnEditorThatJuceDrawsIsDrawnIntoThePictureUnshown)
 {
     PaintedProcessor processor;
     PaintedEditor editor (processor);
-    EXPECT_FALSE (PluginEditorCapture::isForeignEditor (editor));
+    EXPECT_FALSE (PluginEditorCapture::isForeignEditor ("Internal"));
+    EXPECT_FALSE (PluginEditorCapture::isForeignEditor ({}));
 
-    const auto picture = PluginEditorCapture::capture (editor);
+    const auto picture = PluginEditorCapture::capture (editor, {});
     ASSERT_TRUE (picture.isValid());
     EXPECT_EQ (picture.getBounds(), juce::Rectangle<int> (0, 0, 50, 40));
     EXPECT_EQ (picture.getPixelAt (5, 5).withAlpha (1.0f), juce::Colours::yellow);
     EXPECT_EQ (picture.getPixelAt (30, 30).withAlpha (1.0f), juce::Colours::darkgreen);
 
     editor.setSize (0, 0);
-    EXPECT_FALSE (PluginEditorCapture::capture (editor).isValid());
+    EXPECT_FALSE (PluginEditorCapture::capture (editor, {}).isValid());
 }
 
 TEST (PluginEditorCapture, TheScreenReaderKeepsToTheScreen)

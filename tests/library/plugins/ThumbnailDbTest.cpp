@@ -2,6 +2,7 @@
 // test's own, and the thumbnail files it and the editor capture write.
 #include "base/ProgramSettings.h"
 #include "engine/hosting/PluginContainer.h"
+#include "engine/graph/PlainAudioProcessor.h"
 #include "engine/hosting/PluginEditorCapture.h"
 #include "engine/ids/SettingsKeys.h"
 #include "library/plugins/PluginDbRequest.h"
@@ -585,7 +586,7 @@ TEST_P (EditorThumbnail, TheGainPluginsEditorIsPhotographedAndOffered)
         // A hosted editor is a window of the plug-in's own: mapped and
         // painted by the display server in its own time.
         ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] {
-            const auto shown = PluginEditorCapture::capture (*editor);
+            const auto shown = PluginEditorCapture::capture (*editor, slot.getPluginDescription().pluginFormatName);
             return shown.isValid() && near (shown.getPixelAt (4, 4), juce::Colour (0xff2a6f97))
                    && near (shown.getPixelAt (315, 60), juce::Colour (0xff2a6f97));
         }, 700)) << "waited for the editor to show its own background on the screen";
@@ -628,6 +629,79 @@ TEST_P (EditorThumbnail, TheGainPluginsEditorIsPhotographedAndOffered)
     juce::MemoryBlock onDisk;
     thumbnail.loadFileAsData (onDisk);
     EXPECT_EQ (sent->data, onDisk);
+}
+
+namespace
+{
+/** A hosted plug-in of the VST3 format that counts the times it is asked
+    for its description, with an editor that paints one colour. */
+class DescribedPlugin : public PlainAudioProcessor<juce::AudioPluginInstance>
+{
+public:
+    const juce::String getName() const override { return "Described"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override { return new Editor (*this); }
+
+    void fillInPluginDescription (juce::PluginDescription& description) const override
+    {
+        ++timesDescribed;
+        description = describe();
+    }
+
+    static juce::PluginDescription describe() { return typeNamed ("Described", "VST3", 77); }
+
+    mutable int timesDescribed = 0;
+
+private:
+    struct Editor : public juce::AudioProcessorEditor
+    {
+        explicit Editor (juce::AudioProcessor& p) : AudioProcessorEditor (p) { setSize (120, 80); }
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkcyan); }
+    };
+};
+} // namespace
+
+// The picture of a hosted editor is taken knowing the plug-in by the
+// description it was created from: the instance is not asked for one.  For
+// a VST3 plug-in JUCE answers that question by giving the plug-in's factory,
+// shared by all its instances, that instance's host context; a plug-in that
+// passes the factory's context on to each instance it creates afterwards
+// never let go of it, so two instances of one plug-in, the second added
+// after the first one's editor had been photographed, left a host context
+// behind at quit.
+TEST_F (ImageServiceTest, AHostedEditorIsPhotographedWithoutAskingThePluginForItsDescription)
+{
+    if (! TestHelpers::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+    server.setHandler ([] (const Request&) { return Response::text ("{}"); });
+
+    PluginManager manager ({}, {});
+    auto instance = std::make_unique<DescribedPlugin>();
+    auto& plugin = *instance;
+    PluginContainer slot (std::move (instance), nullptr, DescribedPlugin::describe());
+    ASSERT_EQ (plugin.timesDescribed, 0);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    juce::DocumentWindow window ("Described", juce::Colours::black, 0, false);
+    window.setUsingNativeTitleBar (true);
+    window.setContentNonOwned (editor.get(), true);
+    window.setTopLeftPosition (100, 100);
+    window.addToDesktop();
+    window.setVisible (true);
+    TestHelpers::runMessageLoopFor (200);
+
+    manager.captureThumbnail (&slot);
+    EXPECT_TRUE (ThumbnailFile::forDescription (DescribedPlugin::describe()).existsAsFile())
+        << "a hosted editor is read back from the screen";
+    EXPECT_EQ (plugin.timesDescribed, 0);
+    EXPECT_TRUE (manager.getThumbnailThread().waitForThreadToExit (20000));
+    window.clearContentComponent();
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, EditorThumbnail,

@@ -513,22 +513,52 @@ TEST_F (PluginWindowTest, EditorsOfBothFormatsOpenMoveCloseAndReopen)
 // Two instances of one VST3 plug-in, their editors opened and closed: the
 // test program's end fails if the leak detector reports anything left
 // behind (a host context of one of them).
+// Both orders a musician meets: two instances added before either editor is
+// photographed (a project opened with both windows open), and the second
+// instance added after the first one's editor has been photographed.  The
+// second order is the one where a plug-in can be handed another instance's
+// host context (see the editor thumbnail tests): JUCE's own VST3 wrapper,
+// which the test plug-ins are built with, lets go of it when the module is
+// unloaded, so at quit these plug-ins leave nothing behind either way, and the
+// photograph's part is checked with a plug-in that counts what it is asked.
 TEST_F (PluginWindowTest, TwoInstancesOfOneVst3PluginWithEditorsLeaveNothingBehind)
 {
-    ADD_OR_SKIP (first, "VelarionTestGain")
-    ADD_OR_SKIP (second, "VelarionTestGain")
+    const auto picture = [this] (PluginContainer* plugin) {
+        return ThumbnailFile::forDescription (plugin->getPluginDescription());
+    };
     auto* set = windows.getActiveViewSet();
-    for (auto* plugin : { first, second })
+    const auto showAndPhotograph = [&] (std::initializer_list<PluginContainer*> plugins) {
+        for (auto* plugin : plugins)
+        {
+            set->setPluginWindowVisible (plugin, true);
+            ASSERT_NE (windowOf (plugin), nullptr);
+            ASSERT_NE (windowOf (plugin)->getEditor(), nullptr);
+        }
+        // Long enough for the editors' pictures to be taken.
+        TestHelpers::runMessageLoopFor (ThumbnailTimer::delayMs + 1000);
+        EXPECT_TRUE (picture (*plugins.begin()).existsAsFile());
+    };
+
     {
-        set->setPluginWindowVisible (plugin, true);
-        ASSERT_NE (windowOf (plugin), nullptr);
-        ASSERT_NE (windowOf (plugin)->getEditor(), nullptr);
+        SCOPED_TRACE ("both added, then both shown");
+        ADD_OR_SKIP (first, "VelarionTestGain")
+        ADD_OR_SKIP (second, "VelarionTestGain")
+        showAndPhotograph ({ first, second });
+        for (auto* plugin : { first, second })
+            set->setPluginWindowVisible (plugin, false);
+        TestHelpers::runMessageLoopFor (100);
+        ASSERT_TRUE (picture (first).deleteFile());
     }
-    // Long enough for the editors' pictures to be taken.
-    TestHelpers::runMessageLoopFor (ThumbnailTimer::delayMs + 1000);
-    for (auto* plugin : { first, second })
-        set->setPluginWindowVisible (plugin, false);
-    TestHelpers::runMessageLoopFor (100);
+    {
+        SCOPED_TRACE ("the second added after the first one's editor was photographed");
+        ADD_OR_SKIP (first, "VelarionTestGain")
+        showAndPhotograph ({ first });
+        ADD_OR_SKIP (second, "VelarionTestGain")
+        showAndPhotograph ({ second });
+        for (auto* plugin : { first, second })
+            set->setPluginWindowVisible (plugin, false);
+        TestHelpers::runMessageLoopFor (100);
+    }
 }
 
 TEST_F (PluginWindowTest, RestoredPositionsArePulledOntoTheScreen)
