@@ -661,6 +661,7 @@ private:
     struct Editor : public juce::AudioProcessorEditor
     {
         explicit Editor (juce::AudioProcessor& p) : AudioProcessorEditor (p) { setSize (120, 80); }
+        ~Editor() override { processor.editorBeingDeleted (this); }
         void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkcyan); }
     };
 };

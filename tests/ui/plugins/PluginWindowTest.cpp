@@ -534,9 +534,11 @@ TEST_F (PluginWindowTest, TwoInstancesOfOneVst3PluginWithEditorsLeaveNothingBehi
             ASSERT_NE (windowOf (plugin), nullptr);
             ASSERT_NE (windowOf (plugin)->getEditor(), nullptr);
         }
-        // Long enough for the editors' pictures to be taken.
-        TestHelpers::runMessageLoopFor (ThumbnailTimer::delayMs + 1000);
-        EXPECT_TRUE (picture (*plugins.begin()).existsAsFile());
+        // Until the editors' pictures have been taken.
+        TestHelpers::runMessageLoopFor (ThumbnailTimer::delayMs);
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return picture (*plugins.begin()).existsAsFile(); }))
+            << "no picture of the editor was taken";
+        TestHelpers::runMessageLoopFor (200);
     };
 
     {
