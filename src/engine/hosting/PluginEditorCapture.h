@@ -20,16 +20,12 @@ public:
         the editor cannot be captured (a hosted editor that is not showing,
         no display, an area outside the screen).
 
-        formatName is the format of the plug-in whose editor this is, from
-        the description the host keeps of it (empty for a processor that is
-        not a hosted plug-in).  The hosted instance itself is never asked
-        for its description: JUCE answers that for a VST3 plug-in by handing
-        the plug-in's factory, which every instance of that plug-in shares,
-        this instance's host context (IPluginFactory3::setHostContext).
-        Some plug-ins give the factory's context to every instance they
-        create afterwards and never let go of it, so a second instance of
-        the same plug-in made after a capture kept the first one's host
-        context alive past the end of the program. */
+        formatName is the plug-in's format from the description the host
+        keeps of it (empty for a processor that is not a hosted plug-in).
+        The live instance is not asked: a VST3 instance asked for its
+        description hands its host context to the plug-in's factory, which
+        some plug-ins pass on to every instance they create afterwards and
+        never release (see PluginContainer). */
     static juce::Image capture (juce::AudioProcessorEditor& editor, const juce::String& formatName);
 
     /** Whether editors of plug-ins of this format are drawn by the
