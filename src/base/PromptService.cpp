@@ -56,6 +56,26 @@ private:
 };
 } // namespace
 
+namespace
+{
+int runningLoops = 0; // message thread only
+} // namespace
+
+PromptService::RunningLoop::RunningLoop()
+{
+    ++runningLoops;
+}
+
+PromptService::RunningLoop::~RunningLoop()
+{
+    --runningLoops;
+}
+
+int PromptService::getNumRunningLoops()
+{
+    return runningLoops;
+}
+
 int PromptService::showCallOut (const juce::String& name, juce::Component& content, juce::Rectangle<int> screenArea)
 {
     // Without an anchor the box points at the middle of the main display.
@@ -65,6 +85,7 @@ int PromptService::showCallOut (const juce::String& name, juce::Component& conte
 
     juce::CallOutBox box (content, screenArea, nullptr);
     box.setName (name);
+    const RunningLoop running;
     const int result = box.runModalLoop();
     box.removeChildComponent (&content);
     return result;

@@ -94,4 +94,21 @@ public:
     /** Installs a service (nullptr puts the fallback back).  The caller keeps
         ownership and removes it before deleting it. */
     static void install (PromptService* service);
+
+    /** How many prompts' modal loops are running: those open now and those
+        already closed whose loop has not yet handed its answer back to its
+        caller.  A caller that must act from the top of the message loop
+        (the quit) waits while this is above zero. */
+    static int getNumRunningLoops();
+
+protected:
+    /** Counts a prompt's modal loop for as long as the object lives; made
+        around every modal loop a service runs. */
+    struct RunningLoop
+    {
+        RunningLoop();
+        ~RunningLoop();
+        RunningLoop (const RunningLoop&) = delete;
+        RunningLoop& operator= (const RunningLoop&) = delete;
+    };
 };

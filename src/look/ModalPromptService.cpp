@@ -100,6 +100,7 @@ int ModalPromptService::showAlert (const Alert& alert)
     juce::AlertWindow window (alert.title, alert.message, alert.icon, getCentreTarget());
     for (auto& button : alert.buttons)
         window.addButton (button.text, button.result, button.shortcut);
+    const RunningLoop running;
     return window.runModalLoop();
 }
 
@@ -123,6 +124,7 @@ bool ModalPromptService::askForName (const juce::String& title, const juce::Stri
     editor.grabKeyboardFocus();
     const CaretWhenShown caret (editor);
 
+    const RunningLoop running;
     if (window.runModalLoop() == 0)
         return false;
 
@@ -168,6 +170,7 @@ std::optional<juce::File> ModalPromptService::chooseFile (const juce::String& ti
     // centred on the main window, in the program's look.
     juce::FileChooserDialogBox box (title, {}, browser, save, colourDarkGrey);
     box.centreWithDefaultSize (getCentreTarget());
+    const RunningLoop running;
     const bool chosen = box.runModalLoop() != 0;
     box.setVisible (false);
 
@@ -219,6 +222,7 @@ int ModalPromptService::showMenu (const juce::PopupMenu& menu)
         options = options.withTargetScreenArea ({ pointer.x + menuGapFromPressPointer, pointer.y, 1,
                                                   menuGapFromPressPointer });
     }
+    const RunningLoop running;
     return copy.showMenu (options);
 }
 
@@ -241,5 +245,6 @@ int ModalPromptService::showDialog (const juce::String& name, juce::Component& c
         dialog->setResizeLimits (dialog->getWidth(), dialog->getHeight(), std::numeric_limits<int>::max(),
                                  std::numeric_limits<int>::max());
     dialog->enterModalState (true, nullptr, true);
+    const RunningLoop running;
     return dialog->runModalLoop();
 }

@@ -305,10 +305,16 @@ void Velarion2Application::systemRequestedQuit()
     // chooser or an alert is open) closes those first, as cancelled, and
     // comes back once their loops have unwound: asked from inside,
     // "Save Project?" would open nested under the chooser, out of reach,
-    // and the program would never end.  (After two seconds of modal
-    // components that will not go, it goes on from where it is.)
+    // and the program would never end.  A loop whose box has already
+    // closed but has not yet returned to its caller counts too: on a busy
+    // machine the quit can come back before it has, and would then close
+    // the project under that caller (which goes on afterwards, as an "Add
+    // New Chain" whose dialog was closed), with the closed box still
+    // waiting to be deleted.  (After two seconds of loops that will not
+    // end, it goes on from where it is.)
     auto& modal = *juce::ModalComponentManager::getInstance();
-    if (modal.getNumModalComponents() > 0 && quitWaitsForModalLoops < maxQuitWaitsForModalLoops)
+    if ((modal.getNumModalComponents() > 0 || PromptService::getNumRunningLoops() > 0)
+        && quitWaitsForModalLoops < maxQuitWaitsForModalLoops)
     {
         ++quitWaitsForModalLoops;
         modal.cancelAllModalComponents();

@@ -459,6 +459,30 @@ TEST_F (ModalPromptServiceTest, OnlyDialogsThatAskForItCanBeResizedAndNeverBelow
     }
 }
 
+// A box counts as a running loop from the moment it opens until its answer
+// is back with the caller, closed but not yet returned included: the quit
+// waits for that, so it never runs nested under a caller that goes on
+// afterwards.
+TEST_F (ModalPromptServiceTest, ABoxCountsAsARunningLoopUntilItsAnswerIsBack)
+{
+    ASSERT_EQ (PromptService::getNumRunningLoops(), 0);
+    juce::Component content;
+    content.setSize (300, 200);
+    int whileOpen = -1, whenClosed = -1;
+    ModalDialogDriver driver ([&] (juce::DialogWindow& dialog) {
+        whileOpen = PromptService::getNumRunningLoops();
+        dialog.exitModalState (1);
+        // No component is modal any more, yet the loop has not returned.
+        if (juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0)
+            whenClosed = PromptService::getNumRunningLoops();
+    });
+    EXPECT_EQ (service.showDialog ("Chain Settings", content), 1);
+    ASSERT_TRUE (driver.hasActed());
+    EXPECT_EQ (whileOpen, 1);
+    EXPECT_EQ (whenClosed, 1);
+    EXPECT_EQ (PromptService::getNumRunningLoops(), 0);
+}
+
 // A whole path typed into the save chooser's name box and Return saves at
 // once, into that folder; in the open chooser, an existing file the same.
 TEST_F (ModalPromptServiceTest, AWholePathTypedAndReturnPicksTheFileAtOnce)
