@@ -426,7 +426,7 @@ int PluginListTree::ThumbnailListItem::heightFor (int gridWidth, int cellWidth, 
 int PluginListTree::ThumbnailListItem::getItemHeight() const
 {
     if (auto* view = grid.get())
-        return heightFor (view->getWidth(), view->cellWidth, view->cellHeight, view->getNumChildComponents());
+        return heightFor (view->getWidth(), view->cellWidth, view->cellHeight, view->getNumCells());
     return rememberedHeight;
 }
 
@@ -437,11 +437,9 @@ std::unique_ptr<juce::Component> PluginListTree::ThumbnailListItem::createItemCo
                      thumbnailCellSize);
     view->cellWidth = thumbnailCellSize;
     view->cellHeight = thumbnailCellSize;
-    view->resized();
 
     for (const auto& type : plugins)
         view->addPlugin (type);
-    view->resized(); // the cells take their places now, not only at the tree view's next layout
     view->setHighlightedCell (highlighted);
 
     view->addComponentListener (this);

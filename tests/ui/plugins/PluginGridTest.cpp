@@ -24,8 +24,8 @@ struct OneCell
         grid.resized();
     }
 
-    PluginGrid::PluginGridCell& cell() { return dynamic_cast<PluginGrid::PluginGridCell&> (*grid.getChildComponent (0)); }
-    juce::Image paint() { return cell().createComponentSnapshot (cell().getLocalBounds()); }
+    const PluginGrid::PluginGridCell& cell() { return grid.getCell (0); }
+    juce::Image paint() { return grid.createComponentSnapshot (grid.getCellBounds (0)); }
 
     PluginGrid grid;
 };
@@ -126,13 +126,14 @@ TEST_F (PluginGridTest, CaptionsOfVariantsWithLongNamesCanBeToldApart)
     juce::Array<juce::Image> captions;
     for (int i = 0; i < names.size(); ++i)
     {
-        auto& cell = dynamic_cast<PluginGrid::PluginGridCell&> (*grid.getChildComponent (i));
-        const auto area = cell.getCaptionArea();
+        const auto cell = grid.getCellBounds (i);
+        const auto area = PluginGrid::PluginGridCell::getCaptionArea (cell);
         EXPECT_TRUE (UiTestSupport::textFits (juce::Font (PluginGrid::PluginGridCell::captionFontHeight), names[i],
                                               area.toFloat()))
             << names[i];
-        EXPECT_LE (cell.getBadgeArea().getBottom(), (float) area.getY()) << "the badge covers the caption";
-        captions.add (cell.createComponentSnapshot (area));
+        EXPECT_LE (PluginGrid::PluginGridCell::getBadgeArea (cell).getBottom(), (float) area.getY())
+            << "the badge covers the caption";
+        captions.add (grid.createComponentSnapshot (area));
     }
 
     auto same = [] (const juce::Image& a, const juce::Image& b) {
@@ -162,7 +163,7 @@ TEST_F (PluginGridTest, BadgesOnlyForTheThreeKnownFormats)
     {
         OneCell one (makeType ("Comp", "/x/Comp", {}, {}, c.format));
         EXPECT_EQ (one.cell().getBadge() != nullptr, c.textColour != 0) << c.format;
-        EXPECT_EQ (one.cell().getBadgeArea(), juce::Rectangle<float> (87, 73, 30, 15));
+        EXPECT_EQ (PluginGrid::PluginGridCell::getBadgeArea ({ 0, 0, 120, 120 }), juce::Rectangle<float> (87, 73, 30, 15));
 
         // Painted in the picture's lower right corner, above the caption:
         // the dark box and its text.
@@ -289,12 +290,12 @@ TEST_F (PluginGridTest, AClickOnACellChoosesItsTypeAndTellsTheListeners)
     EXPECT_EQ (counter.changes, 0);
 
     // The badge and the caption belong to the cell.
-    auto& beta = dynamic_cast<PluginGrid::PluginGridCell&> (*grid.getChildComponent (1));
-    ASSERT_NE (beta.getBadge(), nullptr);
-    EXPECT_EQ (beta.getComponentAt (beta.getBadgeArea().getCentre().toInt()), &beta);
-    EXPECT_EQ (beta.getComponentAt (60, 110), &beta);
+    const auto beta = grid.getCellBounds (1);
+    ASSERT_NE (grid.getCell (1).getBadge(), nullptr);
+    EXPECT_EQ (grid.getCellAt (PluginGrid::PluginGridCell::getBadgeArea (beta).getCentre().toInt()), 1);
+    EXPECT_EQ (grid.getCellAt (beta.getPosition() + juce::Point<int> (60, 110)), 1);
 
-    grid.mouseUp (UiTestSupport::mouseEventAt (beta, { 100.0f, 100.0f }));
+    grid.mouseUp (UiTestSupport::mouseEventAt (grid, beta.getPosition().toFloat() + juce::Point<float> (100.0f, 100.0f)));
     grid.dispatchPendingMessages();
     ASSERT_NE (grid.getChosenPlugin(), nullptr);
     EXPECT_EQ (grid.getChosenPlugin()->name, "Beta");
@@ -319,11 +320,11 @@ TEST_F (PluginGridTest, TheRecentColumnStacksFiveRowsInItsHeight)
     EXPECT_EQ (grid.getBounds(), juce::Rectangle<int> (1, 22, 118, 351));
     EXPECT_EQ (grid.cellHeight, 68); // (374 - 30) / 5
     EXPECT_EQ (grid.cellWidth, 116);
-    ASSERT_EQ (grid.getNumChildComponents(), 3);
-    EXPECT_EQ (grid.getChildComponent (0)->getBounds(), juce::Rectangle<int> (1, 0, 116, 68));
-    EXPECT_EQ (grid.getChildComponent (2)->getBounds(), juce::Rectangle<int> (1, 136, 116, 68));
+    ASSERT_EQ (grid.getNumCells(), 3);
+    EXPECT_EQ (grid.getCellBounds (0), juce::Rectangle<int> (1, 0, 116, 68));
+    EXPECT_EQ (grid.getCellBounds (2), juce::Rectangle<int> (1, 136, 116, 68));
     // Newest first.
-    EXPECT_EQ (dynamic_cast<PluginGrid::PluginGridCell&> (*grid.getChildComponent (0)).getDescription().name, "Three");
+    EXPECT_EQ (grid.getCell (0).getDescription().name, "Three");
 
     auto* label = dynamic_cast<juce::Label*> (recent.findChildWithID ("recentLabel"));
     ASSERT_NE (label, nullptr);

@@ -240,9 +240,9 @@ TEST_F (PluginListTreeTest, HiddenAndExcludedTypesNeverAppearButStayRecent)
     manager.addRecentPlugin (excluded.createIdentifierString());
     RecentPluginsComp recent (&manager);
     auto& grid = recent.getGrid();
-    ASSERT_EQ (grid.getNumChildComponents(), 2);
-    EXPECT_EQ (dynamic_cast<PluginGrid::PluginGridCell&> (*grid.getChildComponent (0)).getDescription().name, "Soft");
-    EXPECT_EQ (dynamic_cast<PluginGrid::PluginGridCell&> (*grid.getChildComponent (1)).getDescription().name, "Beta");
+    ASSERT_EQ (grid.getNumCells(), 2);
+    EXPECT_EQ (grid.getCell (0).getDescription().name, "Soft");
+    EXPECT_EQ (grid.getCell (1).getDescription().name, "Beta");
 }
 
 // The hidden list lives in the plug-in manager's memory: a type hidden or
@@ -373,12 +373,12 @@ TEST_F (PluginListTreeTest, ThumbnailRowsAreAsHighAsTheirCellsNeed)
     auto& row = dynamic_cast<PluginListTree::ThumbnailListItem&> (*tree.getRootFolder().getSubItem (0));
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return row.getGrid() != nullptr; }));
     auto* grid = row.getGrid();
-    EXPECT_EQ (grid->getNumChildComponents(), 9);
+    EXPECT_EQ (grid->getNumCells(), 9);
     EXPECT_EQ (grid->cellWidth, 120);
     EXPECT_EQ (row.getItemHeight(),
                PluginListTree::ThumbnailListItem::heightFor (grid->getWidth(), 120, 120, 9));
     EXPECT_EQ (row.getItemHeight(), 360); // 4 cells a row in under 500 pixels
-    EXPECT_EQ (grid->getChildComponent (4)->getBounds(), juce::Rectangle<int> (1, 120, 120, 120));
+    EXPECT_EQ (grid->getCellBounds (4), juce::Rectangle<int> (1, 120, 120, 120));
 }
 
 TEST_F (PluginListTreeTest, InThumbnailViewReturnPicksTheHighlightedThumbnailAndAClickItsCell)
@@ -386,15 +386,13 @@ TEST_F (PluginListTreeTest, InThumbnailViewReturnPicksTheHighlightedThumbnailAnd
     addFourTypes();
     manager.addRecentPlugin (makeType ("Gamma", "/p/solo/Gamma.so").createIdentifierString());
     const auto clickFirstCell = [] (PluginGrid& grid) {
-        auto* cell = grid.getChildComponent (0);
-        grid.mouseUp (UiTestSupport::mouseEventAt (*cell, { 10.0f, 10.0f }));
+        grid.mouseUp (UiTestSupport::mouseEventAt (grid, grid.getCellBounds (0).getPosition().toFloat() + juce::Point<float> (10.0f, 10.0f)));
         grid.dispatchPendingMessages();
     };
     const auto highlightedCells = [] (PluginGrid& grid) {
         juce::StringArray names;
-        for (auto* child : grid.getChildren())
-            if (auto* cell = dynamic_cast<PluginGrid::PluginGridCell*> (child); cell != nullptr && cell->isHighlighted())
-                names.add (cell->getDescription().name);
+        if (grid.getHighlightedCell() >= 0)
+            names.add (grid.getCell (grid.getHighlightedCell()).getDescription().name);
         return names;
     };
 
