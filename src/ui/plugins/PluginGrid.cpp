@@ -54,7 +54,13 @@ PluginGrid::~PluginGrid() = default;
 
 void PluginGrid::addPlugin (const juce::PluginDescription& description)
 {
-    cells.emplace_back (description, badges->find (description.pluginFormatName), *this);
+    cells.emplace_back (copies.emplace_back (description), *this);
+}
+
+void PluginGrid::addPlugins (const juce::Array<const juce::PluginDescription*>& types)
+{
+    for (const auto* type : types)
+        cells.emplace_back (*type, *this);
 }
 
 int PluginGrid::getCellAt (juce::Point<int> position) const
@@ -168,12 +174,17 @@ void PluginGrid::resized()
 }
 
 //==============================================================================
-PluginGrid::PluginGridCell::PluginGridCell (const juce::PluginDescription& type, const juce::Drawable* formatBadge,
-                                            const juce::Component& owner)
+PluginGrid::PluginGridCell::PluginGridCell (const juce::PluginDescription& type, const PluginGrid& owner)
     : description (type),
-      badge (formatBadge),
       grid (owner)
 {
+}
+
+const juce::Drawable* PluginGrid::PluginGridCell::getBadge() const
+{
+    if (! badge.has_value())
+        badge = grid.badges->find (description.pluginFormatName);
+    return *badge;
 }
 
 const juce::String& PluginGrid::PluginGridCell::getShortName() const
@@ -241,6 +252,6 @@ void PluginGrid::PluginGridCell::paint (juce::Graphics& g, juce::Rectangle<int> 
     g.setFont (captionFontHeight);
     g.drawFittedText (description.descriptiveName, getCaptionArea (area), juce::Justification::centredBottom, 2, 1.0f);
 
-    if (badge != nullptr)
-        badge->drawWithin (g, getBadgeArea (area), juce::RectanglePlacement::fillDestination, 1.0f);
+    if (auto* formatBadge = getBadge())
+        formatBadge->drawWithin (g, getBadgeArea (area), juce::RectanglePlacement::fillDestination, 1.0f);
 }

@@ -11,22 +11,24 @@
     the first letters of the name; below it the name, and in its lower right
     corner a badge of the format.  The cell under the mouse, and the one
     marked for Return, are drawn brighter.  A click on a cell (the badge and
-    the caption included) records its type and broadcasts a change
-    (asynchronously); a click between or after the cells chooses nothing.
+    the caption included) records a copy of its type and broadcasts a
+    change (asynchronously); a click between or after the cells chooses
+    nothing.
 
     The cells are no components: the grid paints those that its clip region
     touches and finds the cell under the mouse by its place.  A search over
     a long list may fill one grid with thousands of cells while only a
-    screenful is ever seen, so a keystroke must cost little per cell: what a
-    cell shows beyond its type (short name, accent colour, thumbnail file)
-    is worked out when it is first painted, and the format badges are parsed
-    once and shared by all cells.
+    screenful is ever seen, so a keystroke must cost little per cell: the
+    chooser's rows hand their types over without copies (addPlugins), and
+    what a cell shows beyond its type (short name, accent colour, badge,
+    thumbnail file) is worked out when it is first painted; the format
+    badges are parsed once and shared by all cells.
 
     The cells sit where GridLayout places cell places (row by row, or column
-    by column); the owner sizes the grid to show them all.  Every cell keeps
-    its own copy of its description, so a grid never refers into the
-    known-plug-in list, which hands out copies that change with it.  Cells
-    cannot be dragged.  Message thread only. */
+    by column); the owner sizes the grid to show them all.  A grid never
+    refers into the known-plug-in list, which hands out copies that change
+    with it: addPlugin keeps a copy, addPlugins refers to types that its
+    caller keeps.  Cells cannot be dragged.  Message thread only. */
 class PluginGrid : public GridLayout,
                    public juce::ChangeBroadcaster
 {
@@ -39,9 +41,13 @@ public:
     PluginGrid();
     ~PluginGrid() override;
 
-    /** Appends a cell for the type (the badge chosen by its format name:
-        "VST", "VST3" or "AudioUnit"; none for others). */
+    /** Appends a cell for a copy of the type (the badge chosen by its
+        format name: "VST", "VST3" or "AudioUnit"; none for others). */
     void addPlugin (const juce::PluginDescription& description);
+
+    /** Appends a cell for each of the types, without copying them: the
+        caller keeps them, unchanged, for as long as the grid lives. */
+    void addPlugins (const juce::Array<const juce::PluginDescription*>& types);
 
     int getNumCells() const noexcept { return (int) cells.size(); }
     /** Cell index (0 to getNumCells() - 1), in the order added. */
@@ -83,15 +89,15 @@ public:
     class PluginGridCell
     {
     public:
-        /** With the badge of its format (null for none), which its grid
-            keeps; the grid's look-and-feel gives the accent colour. */
-        PluginGridCell (const juce::PluginDescription& description, const juce::Drawable* badge,
-                        const juce::Component& grid);
+        /** For a type that outlives the cell; its grid keeps the badges,
+            and its look-and-feel gives the accent colour. */
+        PluginGridCell (const juce::PluginDescription& description, const PluginGrid& grid);
 
         const juce::PluginDescription& getDescription() const noexcept { return description; }
         const juce::String& getShortName() const;
         juce::Colour getAccentColour() const;
-        const juce::Drawable* getBadge() const noexcept { return badge; }
+        /** The badge of the format; null for none. */
+        const juce::Drawable* getBadge() const;
 
         /** In a cell occupying the area (in the same coordinates): the
             thumbnail or placeholder above, the name in two lines below, and
@@ -108,17 +114,17 @@ public:
         void paint (juce::Graphics& g, juce::Rectangle<int> area, bool lit) const;
 
     private:
-        juce::PluginDescription description;
-        const juce::Drawable* badge;
-        const juce::Component& grid;
+        const juce::PluginDescription& description;
+        const PluginGrid& grid;
         /** Worked out at the first paint or question, not for cells never
-            seen.  The picture's file is looked up once (three names in the
+            seen.  The badge is the grid's.  The picture's file is looked up once (three names in the
             thumbnails folder) rather than at every paint; empty when there
             is none.  A grid lives while its row is on screen, so a new
             search or the next opening of the chooser looks again. */
         mutable std::optional<juce::String> shortName;
         mutable std::optional<juce::Colour> accentColour;
         mutable std::optional<juce::File> thumbnail;
+        mutable std::optional<const juce::Drawable*> badge;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginGridCell)
     };
@@ -131,6 +137,8 @@ private:
     void setHoveredCell (int index);
 
     std::deque<PluginGridCell> cells; // no allocation per cell, none moves
+    /** The types given to addPlugin, which the cells refer to. */
+    std::deque<juce::PluginDescription> copies;
     std::optional<juce::PluginDescription> chosenPlugin;
     int highlightedCell = -1;
     int hoveredCell = -1;

@@ -97,6 +97,8 @@ public:
     void textEditorTextChanged (juce::TextEditor& editor) override;
 
 private:
+    class ThumbnailsEnd;
+
     void readKnownTypes();
     /** Fills the folder from a group of the known list's tree (without a
         search: a search gives one flat list). */
@@ -193,8 +195,11 @@ private:
 
 //==============================================================================
 /** One row that shows a group's own plug-ins as a thumbnail grid.  The
-    tree view owns the grid, which exists only while the row is on screen;
-    the row remembers the grid's last height for the time between. */
+    tree view owns the grid, which exists only while the row is on screen
+    and goes when the row goes; the row remembers the grid's last height
+    for the time between.  The types stay the tree's (in its known list or
+    its groups) for as long as the row shows them: neither the row nor its
+    grid copies them. */
 class PluginListTree::ThumbnailListItem : public FolderTreeItem,
                                           public juce::ComponentListener
 {
@@ -202,8 +207,8 @@ public:
     ThumbnailListItem() = default;
     ~ThumbnailListItem() override;
 
-    void addPlugin (const juce::PluginDescription& type) { plugins.add (type); }
-    const juce::Array<juce::PluginDescription>& getPlugins() const noexcept { return plugins; }
+    void addPlugin (const juce::PluginDescription& type) { plugins.add (&type); }
+    const juce::Array<const juce::PluginDescription*>& getPlugins() const noexcept { return plugins; }
     PluginGrid* getGrid() const;
 
     /** The index of the highlighted type in getPlugins(), -1 for none;
@@ -223,7 +228,7 @@ public:
     void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
 
 private:
-    juce::Array<juce::PluginDescription> plugins;
+    juce::Array<const juce::PluginDescription*> plugins;
     juce::WeakReference<PluginGrid> grid;
     int rememberedHeight = 200;
     int highlighted = -1;

@@ -303,6 +303,69 @@ TEST_F (PluginGridTest, AClickOnACellChoosesItsTypeAndTellsTheListeners)
     grid.removeChangeListener (&counter);
 }
 
+// The grid paints only the cells its clip region touches: any part of it,
+// row by row or column by column, looks as in a picture of the whole grid,
+// and the cell under the mouse or marked for Return is the brighter one.
+TEST_F (PluginGridTest, AnyPaintedPartLooksAsTheWholeGridAndTheLitCellIsBrighter)
+{
+    const juce::Colour background (PluginGrid::backgroundColour);
+    for (const int vertical : { 0, 1 })
+    {
+        SCOPED_TRACE (vertical == 0 ? "row by row" : "column by column");
+        // 14 cells, three to a row (or column): five rows, the last with two.
+        const auto flip = [vertical] (juce::Rectangle<int> r) {
+            return vertical == 0 ? r : juce::Rectangle<int> (r.getY(), r.getX(), r.getHeight(), r.getWidth());
+        };
+        PluginGrid grid;
+        grid.cellWidth = grid.cellHeight = 120;
+        grid.vertical = vertical;
+        grid.setBounds (flip ({ 0, 0, 370, 600 }));
+        for (int i = 0; i < 14; ++i)
+            grid.addPlugin (makeType ("Type " + juce::String (i), "/x/" + juce::String (i) + ".so", {}, {},
+                                      i % 2 == 0 ? "VST" : "VST3"));
+        grid.resized();
+        const auto whole = grid.createComponentSnapshot (grid.getLocalBounds());
+
+        // Across rows, the first lines of a row, the last lines of a row,
+        // a corner of the last row with a missing cell, the whole grid.
+        // (Text is drawn where its box meets the clip, so no area ends in
+        // the pixels a caption's descenders spill below its box; the edges
+        // of glyphs and badges may differ by a shade.)
+        for (const auto area : { juce::Rectangle<int> (50, 130, 200, 240), juce::Rectangle<int> (0, 240, 370, 2),
+                                 juce::Rectangle<int> (0, 110, 370, 10), juce::Rectangle<int> (230, 490, 140, 110),
+                                 juce::Rectangle<int> (0, 0, 370, 600) })
+        {
+            const auto part = grid.createComponentSnapshot (flip (area));
+            const auto expected = whole.getClippedImage (flip (area));
+            int differing = 0;
+            for (int y = 0; y < part.getHeight(); ++y)
+                for (int x = 0; x < part.getWidth(); ++x)
+                    differing += near (part.getPixelAt (x, y), expected.getPixelAt (x, y), 16) ? 0 : 1;
+            EXPECT_EQ (differing, 0) << flip (area).toString();
+        }
+
+        // Cell 4 under the mouse, then cell 5 marked for Return; a cell's
+        // corner shows its background.
+        const auto corner = [&grid] (int i) {
+            const auto at = grid.getCellBounds (i).getPosition();
+            return grid.createComponentSnapshot ({ at.x, at.y, 1, 1 }).getPixelAt (0, 0);
+        };
+        grid.mouseMove (UiTestSupport::mouseEventAt (grid, grid.getCellBounds (4).getCentre().toFloat()));
+        EXPECT_EQ (grid.getHoveredCell(), 4);
+        EXPECT_TRUE (near (corner (4), background.brighter (0.4f), 1)) << UiTestSupport::hex (corner (4));
+        EXPECT_TRUE (near (corner (3), background, 1));
+        grid.mouseExit (UiTestSupport::mouseEventAt (grid, { -5.0f, -5.0f }));
+        EXPECT_EQ (grid.getHoveredCell(), -1);
+        EXPECT_TRUE (near (corner (4), background, 1));
+
+        grid.setHighlightedCell (5);
+        EXPECT_TRUE (near (corner (5), background.brighter (0.4f), 1));
+        grid.setHighlightedCell (14); // no such cell
+        EXPECT_EQ (grid.getHighlightedCell(), -1);
+        EXPECT_TRUE (near (corner (5), background, 1));
+    }
+}
+
 TEST_F (PluginGridTest, TheRecentColumnStacksFiveRowsInItsHeight)
 {
     PluginManager manager { juce::File(), juce::File() };

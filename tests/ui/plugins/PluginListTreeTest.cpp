@@ -468,6 +468,65 @@ TEST_F (PluginListTreeTest, InThumbnailViewReturnPicksTheHighlightedThumbnailAnd
     }
 }
 
+// Far down a long thumbnail list: the highlight moved there by Down is
+// scrolled into view and painted lit where it shows, Return picks it, and
+// a click picks the type of the cell clicked.
+TEST_F (PluginListTreeTest, FarDownALongThumbnailListReturnAndClicksPickTheTypesShownThere)
+{
+    for (int i = 0; i < 300; ++i)
+    {
+        const auto name = "Type " + juce::String (i).paddedLeft ('0', 3);
+        add (makeType (name, "/p/many/" + name + ".so", "Acme", "Delay"));
+    }
+    PluginMenuComponent chooser (&manager);
+    chooser.setSize (1000, 700);
+    auto& tree = chooser.getTree();
+    // The stored view and sort arrive as messages, each rebuilding the tree:
+    // all before the search.
+    bool settled = false;
+    juce::MessageManager::callAsync ([&settled] { settled = true; });
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return settled; }));
+    ASSERT_TRUE (tree.isShowingThumbnails() && tree.getSortType() == PluginListTree::sortByName);
+    chooser.getSearchField().setText ("type", false);
+    tree.textEditorTextChanged (chooser.getSearchField());
+    // The keys come after the tree has laid the new row out, as typed.
+    auto& row = dynamic_cast<PluginListTree::ThumbnailListItem&> (*tree.getRootFolder().getSubItem (0));
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return row.getGrid() != nullptr; }));
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil (
+        [&] { return tree.getViewport()->getViewedComponent()->getHeight() >= row.getItemHeight(); }));
+    for (int i = 0; i < 200; ++i)
+        tree.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+
+    // The row's grid stays while any of it is in view.
+    ASSERT_NE (row.getGrid(), nullptr);
+    auto& grid = *row.getGrid();
+    ASSERT_EQ (grid.getHighlightedCell(), 200);
+    EXPECT_GT (tree.getViewport()->getViewPositionY(), 0);
+
+    const auto visible = chooser.getLocalArea (tree.getViewport(), tree.getViewport()->getViewArea()
+                                                                         .withPosition (0, 0));
+    const auto lit = chooser.getLocalArea (&grid, grid.getCellBounds (200));
+    const auto before = chooser.getLocalArea (&grid, grid.getCellBounds (199));
+    ASSERT_TRUE (visible.contains (lit)) << lit.toString() << " outside " << visible.toString();
+    ASSERT_TRUE (visible.contains (before)) << before.toString() << " outside " << visible.toString();
+    const auto image = chooser.createComponentSnapshot (chooser.getLocalBounds());
+    UiTestSupport::saveArtefact (image, "PluginChooserFarDown.png");
+    const juce::Colour background (PluginGrid::backgroundColour);
+    EXPECT_TRUE (UiTestSupport::near (image.getPixelAt (lit.getX(), lit.getY()), background.brighter (0.4f), 1));
+    EXPECT_TRUE (UiTestSupport::near (image.getPixelAt (before.getX(), before.getY()), background, 1));
+    EXPECT_GT (UiTestSupport::countPixels (image, PluginGrid::PluginGridCell::getCaptionArea (lit), juce::Colours::white, 40),
+               20);
+
+    chooser.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_NE (chooser.getChosenPlugin(), nullptr);
+    EXPECT_EQ (chooser.getChosenPlugin()->name, "Type 200");
+
+    grid.mouseUp (UiTestSupport::mouseEventAt (grid, grid.getCellBounds (199).getCentre().toFloat()));
+    grid.dispatchPendingMessages();
+    ASSERT_NE (chooser.getChosenPlugin(), nullptr);
+    EXPECT_EQ (chooser.getChosenPlugin()->name, "Type 199");
+}
+
 TEST_F (PluginListTreeTest, TheChooserLaysOutItsNamedControlsByItsSize)
 {
     PluginMenuComponent chooser (&manager);
