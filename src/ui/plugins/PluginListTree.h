@@ -22,8 +22,10 @@ class PluginManager;
     level; in the folder sort a folder with a single plug-in and no
     sub-folder is not shown, its plug-in stands in the parent instead.
 
-    Every item holds its own copy of its description: the known list hands
-    out copies that change with it.  The tree follows the known list and
+    The rows and thumbnail grids refer to the tree's own copy of the known
+    types (or of its groups), made once per change of the known list, which
+    hands out copies that change with it; every row goes before the copy it
+    refers to.  The tree follows the known list and
     rebuilds (without a search text) when it changes.  Picking a type
     (a click on a row, Return on the selected row or on the highlighted
     thumbnail, a click on a thumbnail) records it and ends
