@@ -5,25 +5,48 @@ GridLayout::GridLayout() = default;
 
 void GridLayout::itemMoved (int, int) {}
 
-void GridLayout::resized()
+juce::Rectangle<int> GridLayout::getCellBounds (int index) const
 {
     // The cell sizes are public and divide the grid's size: never by zero.
     const int w = juce::jmax (1, cellWidth);
     const int h = juce::jmax (1, cellHeight);
-    const int n = getNumChildComponents();
 
     if (vertical == 0)
     {
         const int perRow = juce::jmax (1, getWidth() / w);
-        for (int i = 0; i < n; ++i)
-            getChildComponent (i)->setBounds ((i % perRow) * w + 1, (i / perRow) * h, w, h);
+        return { (index % perRow) * w + 1, (index / perRow) * h, w, h };
     }
-    else
+
+    const int perColumn = juce::jmax (1, getHeight() / h);
+    return { (index / perColumn) * w, (index % perColumn) * h + 1, w, h };
+}
+
+int GridLayout::getCellIndexAt (juce::Point<int> position) const
+{
+    const int w = juce::jmax (1, cellWidth);
+    const int h = juce::jmax (1, cellHeight);
+
+    if (vertical == 0)
     {
-        const int perColumn = juce::jmax (1, getHeight() / h);
-        for (int i = 0; i < n; ++i)
-            getChildComponent (i)->setBounds ((i / perColumn) * w, (i % perColumn) * h + 1, w, h);
+        const int perRow = juce::jmax (1, getWidth() / w);
+        const int x = position.x - 1, y = position.y;
+        if (x < 0 || y < 0 || x / w >= perRow)
+            return -1;
+        return (y / h) * perRow + x / w;
     }
+
+    const int perColumn = juce::jmax (1, getHeight() / h);
+    const int x = position.x, y = position.y - 1;
+    if (x < 0 || y < 0 || y / h >= perColumn)
+        return -1;
+    return (x / w) * perColumn + y / h;
+}
+
+void GridLayout::resized()
+{
+    const int n = getNumChildComponents();
+    for (int i = 0; i < n; ++i)
+        getChildComponent (i)->setBounds (getCellBounds (i));
 }
 
 bool GridLayout::isInterestedInDragSource (const SourceDetails& details)

@@ -36,6 +36,16 @@ public:
         and the index of the cell it was dropped on. */
     virtual void itemMoved (int oldIndex, int newIndex);
 
+    /** Where cell i sits by the rule above, at the grid's present size,
+        whether or not there is a child for it. */
+    juce::Rectangle<int> getCellBounds (int index) const;
+
+    /** The index of the cell place holding the point (which may be past
+        the last cell), or -1 when the point is in no cell place: left of
+        or above the grid, or beyond its last whole column (row by row) or
+        row (column by column). */
+    int getCellIndexAt (juce::Point<int> position) const;
+
     void paint (juce::Graphics&) override {}
     void resized() override;
     bool isInterestedInDragSource (const SourceDetails& details) override;

@@ -50,13 +50,23 @@ PluginGrid::PluginGrid()
     setOpaque (true);
 }
 
-PluginGrid::~PluginGrid() { deleteAllChildren(); }
+PluginGrid::~PluginGrid() = default;
 
 void PluginGrid::addPlugin (const juce::PluginDescription& description)
 {
-    auto* cell = new PluginGridCell (description, badges->find (description.pluginFormatName));
-    addAndMakeVisible (cell);
-    cell->addMouseListener (this, false);
+    cells.emplace_back (copies.emplace_back (description), *this);
+}
+
+void PluginGrid::addPlugins (const juce::Array<const juce::PluginDescription*>& types)
+{
+    for (const auto* type : types)
+        cells.emplace_back (*type, *this);
+}
+
+int PluginGrid::getCellAt (juce::Point<int> position) const
+{
+    const int index = getCellIndexAt (position);
+    return index < getNumCells() ? index : -1;
 }
 
 juce::File PluginGrid::findThumbnail (const juce::PluginDescription& description)
@@ -84,75 +94,140 @@ juce::String PluginGrid::shortNameOf (const juce::String& descriptiveName)
     return descriptiveName.length() >= 6 ? descriptiveName.substring (0, 5) : descriptiveName;
 }
 
+void PluginGrid::repaintCell (int index)
+{
+    if (juce::isPositiveAndBelow (index, getNumCells()))
+        repaint (getCellBounds (index));
+}
+
 void PluginGrid::setHighlightedCell (int index)
 {
-    if (auto* old = dynamic_cast<PluginGridCell*> (getChildComponent (highlightedCell)))
-        old->setHighlighted (false);
-
-    highlightedCell = juce::isPositiveAndBelow (index, getNumChildComponents()) ? index : -1;
-
-    if (auto* cell = dynamic_cast<PluginGridCell*> (getChildComponent (highlightedCell)))
-        cell->setHighlighted (true);
+    const int old = highlightedCell;
+    highlightedCell = juce::isPositiveAndBelow (index, getNumCells()) ? index : -1;
+    if (highlightedCell != old)
+    {
+        repaintCell (old);
+        repaintCell (highlightedCell);
+    }
 }
+
+void PluginGrid::setHoveredCell (int index)
+{
+    if (index != hoveredCell)
+    {
+        repaintCell (hoveredCell);
+        hoveredCell = index;
+        repaintCell (hoveredCell);
+    }
+}
+
+void PluginGrid::mouseEnter (const juce::MouseEvent& event) { setHoveredCell (getCellAt (event.getPosition())); }
+void PluginGrid::mouseMove (const juce::MouseEvent& event) { setHoveredCell (getCellAt (event.getPosition())); }
+void PluginGrid::mouseExit (const juce::MouseEvent&) { setHoveredCell (-1); }
 
 void PluginGrid::mouseUp (const juce::MouseEvent& event)
 {
-    if (auto* cell = dynamic_cast<PluginGridCell*> (event.eventComponent))
+    const int index = getCellAt (event.getEventRelativeTo (this).getMouseDownPosition());
+    if (index >= 0)
     {
-        chosenPlugin = cell->getDescription();
+        chosenPlugin = getCell (index).getDescription();
         sendChangeMessage();
     }
 }
 
-void PluginGrid::paint (juce::Graphics& g) { g.fillAll (juce::Colour (backgroundColour)); }
-
-//==============================================================================
-PluginGrid::PluginGridCell::PluginGridCell (const juce::PluginDescription& type, const juce::Drawable* formatBadge)
-    : description (type),
-      shortName (shortNameOf (type.descriptiveName)),
-      badge (formatBadge)
+void PluginGrid::paint (juce::Graphics& g)
 {
-    setOpaque (true);
+    g.fillAll (juce::Colour (backgroundColour));
 
-    // Not yet in a grid: the default look-and-feel decides.
-    accentColour = HalvendorLookAndFeel::findAccentColour (*this, shortName.hashCode())
-                       .value_or (juce::Colour (placeholderColour));
-}
-
-juce::Rectangle<int> PluginGrid::PluginGridCell::getPictureArea() const
-{
-    return { 1, 2, getWidth() - 2, getHeight() - 3 - captionHeight };
-}
-
-juce::Rectangle<int> PluginGrid::PluginGridCell::getCaptionArea() const
-{
-    return { 1, getHeight() - 1 - captionHeight, getWidth() - 2, captionHeight };
-}
-
-juce::Rectangle<float> PluginGrid::PluginGridCell::getBadgeArea() const
-{
-    // In the picture's lower right corner.
-    return { (float) getWidth() - 33.0f, (float) (getPictureArea().getBottom() - 16), 30.0f, 15.0f };
-}
-
-void PluginGrid::PluginGridCell::setHighlighted (bool shouldBeHighlighted)
-{
-    if (highlighted != shouldBeHighlighted)
+    // Only the cells in the clip region: the grid is as large as all its
+    // cells, the screen shows a few of them.
+    const auto clip = g.getClipBounds();
+    const int n = getNumCells();
+    int first = 0, last = n;
+    if (vertical == 0)
     {
-        highlighted = shouldBeHighlighted;
-        repaint();
+        const int perRow = juce::jmax (1, getWidth() / juce::jmax (1, cellWidth));
+        const int h = juce::jmax (1, cellHeight);
+        first = juce::jmax (0, clip.getY() / h) * perRow;
+        last = (juce::jmax (0, clip.getBottom() - 1) / h + 1) * perRow;
+    }
+    else
+    {
+        const int perColumn = juce::jmax (1, getHeight() / juce::jmax (1, cellHeight));
+        const int w = juce::jmax (1, cellWidth);
+        first = juce::jmax (0, clip.getX() / w) * perColumn;
+        last = (juce::jmax (0, clip.getRight() - 1) / w + 1) * perColumn;
+    }
+
+    for (int i = first; i < juce::jmin (last, n); ++i)
+    {
+        const auto area = getCellBounds (i);
+        if (area.intersects (clip))
+            getCell (i).paint (g, area, i == hoveredCell || i == highlightedCell);
     }
 }
 
-void PluginGrid::PluginGridCell::paint (juce::Graphics& g)
+void PluginGrid::resized()
 {
-    const int h = getHeight();
-    const bool hovered = highlighted || isMouseOver (true);
+    GridLayout::resized();
+    repaint();
+}
+
+//==============================================================================
+PluginGrid::PluginGridCell::PluginGridCell (const juce::PluginDescription& type, const PluginGrid& owner)
+    : description (type),
+      grid (owner)
+{
+}
+
+const juce::Drawable* PluginGrid::PluginGridCell::getBadge() const
+{
+    if (! badge.has_value())
+        badge = grid.badges->find (description.pluginFormatName);
+    return *badge;
+}
+
+const juce::String& PluginGrid::PluginGridCell::getShortName() const
+{
+    if (! shortName.has_value())
+        shortName = shortNameOf (description.descriptiveName);
+    return *shortName;
+}
+
+juce::Colour PluginGrid::PluginGridCell::getAccentColour() const
+{
+    if (! accentColour.has_value())
+        accentColour = HalvendorLookAndFeel::findAccentColour (grid, getShortName().hashCode())
+                           .value_or (juce::Colour (placeholderColour));
+    return *accentColour;
+}
+
+juce::Rectangle<int> PluginGrid::PluginGridCell::getPictureArea (juce::Rectangle<int> cell)
+{
+    return { cell.getX() + 1, cell.getY() + 2, cell.getWidth() - 2, cell.getHeight() - 3 - captionHeight };
+}
+
+juce::Rectangle<int> PluginGrid::PluginGridCell::getCaptionArea (juce::Rectangle<int> cell)
+{
+    return { cell.getX() + 1, cell.getBottom() - 1 - captionHeight, cell.getWidth() - 2, captionHeight };
+}
+
+juce::Rectangle<float> PluginGrid::PluginGridCell::getBadgeArea (juce::Rectangle<int> cell)
+{
+    // In the picture's lower right corner.
+    return { (float) cell.getRight() - 33.0f, (float) (getPictureArea (cell).getBottom() - 16), 30.0f, 15.0f };
+}
+
+void PluginGrid::PluginGridCell::paint (juce::Graphics& g, juce::Rectangle<int> area, bool lit) const
+{
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (area);
 
     const juce::Colour background (backgroundColour);
-    g.fillAll (hovered ? background.brighter (0.4f) : background);
+    g.setColour (lit ? background.brighter (0.4f) : background);
+    g.fillRect (area);
 
-    const auto pictureArea = getPictureArea();
+    const auto pictureArea = getPictureArea (area);
     if (! thumbnail.has_value())
         thumbnail = findThumbnail (description);
     const auto image = *thumbnail != juce::File() ? juce::ImageCache::getFromFile (*thumbnail) : juce::Image();
@@ -163,19 +238,20 @@ void PluginGrid::PluginGridCell::paint (juce::Graphics& g)
     }
     else
     {
-        g.setColour (hovered ? accentColour.brighter (0.4f) : accentColour);
+        const auto accent = getAccentColour();
+        g.setColour (lit ? accent.brighter (0.4f) : accent);
         g.fillRect (pictureArea);
         g.setColour (juce::Colours::black);
-        g.setFont ((float) (h / 4));
-        g.drawFittedText (shortName, pictureArea, juce::Justification::centred, 1);
+        g.setFont ((float) (area.getHeight() / 4));
+        g.drawFittedText (getShortName(), pictureArea, juce::Justification::centred, 1);
     }
 
     // Two lines, so that the ends of long names that differ only there
     // (the variants of one plug-in) can be told apart.
     g.setColour (juce::Colours::white);
     g.setFont (captionFontHeight);
-    g.drawFittedText (description.descriptiveName, getCaptionArea(), juce::Justification::centredBottom, 2, 1.0f);
+    g.drawFittedText (description.descriptiveName, getCaptionArea (area), juce::Justification::centredBottom, 2, 1.0f);
 
-    if (badge != nullptr)
-        badge->drawWithin (g, getBadgeArea(), juce::RectanglePlacement::fillDestination, 1.0f);
+    if (auto* formatBadge = getBadge())
+        formatBadge->drawWithin (g, getBadgeArea (area), juce::RectanglePlacement::fillDestination, 1.0f);
 }

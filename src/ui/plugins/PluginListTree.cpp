@@ -4,6 +4,22 @@
 #include "ui/plugins/PluginGrid.h"
 #include <algorithm>
 
+/** The last row of the thumbnail view, of no height.  The tree view keeps
+    components only for the rows from the first one whose top is in view,
+    and the two before it: a thumbnail row taller than the view (a search
+    over many types), scrolled past its top, would lose its grid, and show
+    nothing, were it the last row. */
+class PluginListTree::ThumbnailsEnd : public FolderTreeItem
+{
+public:
+    bool mightContainSubItems() override { return false; }
+    int getItemHeight() const override { return 0; }
+    bool canBeSelected() const override { return false; }
+    void paintItem (juce::Graphics&, int, int) override {}
+    void renameItem() override {}
+};
+
+//==============================================================================
 PluginListTree::PluginListTree (PluginManager* manager)
     : pluginManager (manager)
 {
@@ -115,6 +131,9 @@ void PluginListTree::rebuild (const juce::String& searchText)
         fillFolder (*rootFolder, *folderTree, hiddenIds);
     }
 
+    if (showThumbnails)
+        rootFolder->addSubItem (new ThumbnailsEnd());
+
     rootFolder->treeHasChanged();
 }
 
@@ -204,7 +223,7 @@ bool PluginListTree::pickSelectedPlugin()
     if (auto* row = getHighlightedRow())
     {
         // A copy: picking ends the box, whose end may rebuild the tree.
-        const auto type = row->getPlugins()[row->getHighlighted()];
+        const auto type = *row->getPlugins()[row->getHighlighted()];
         pickPlugin (type);
         return true;
     }
@@ -426,7 +445,7 @@ int PluginListTree::ThumbnailListItem::heightFor (int gridWidth, int cellWidth, 
 int PluginListTree::ThumbnailListItem::getItemHeight() const
 {
     if (auto* view = grid.get())
-        return heightFor (view->getWidth(), view->cellWidth, view->cellHeight, view->getNumChildComponents());
+        return heightFor (view->getWidth(), view->cellWidth, view->cellHeight, view->getNumCells());
     return rememberedHeight;
 }
 
@@ -437,11 +456,8 @@ std::unique_ptr<juce::Component> PluginListTree::ThumbnailListItem::createItemCo
                      thumbnailCellSize);
     view->cellWidth = thumbnailCellSize;
     view->cellHeight = thumbnailCellSize;
-    view->resized();
 
-    for (const auto& type : plugins)
-        view->addPlugin (type);
-    view->resized(); // the cells take their places now, not only at the tree view's next layout
+    view->addPlugins (plugins);
     view->setHighlightedCell (highlighted);
 
     view->addComponentListener (this);

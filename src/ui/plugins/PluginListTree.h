@@ -22,8 +22,10 @@ class PluginManager;
     level; in the folder sort a folder with a single plug-in and no
     sub-folder is not shown, its plug-in stands in the parent instead.
 
-    Every item holds its own copy of its description: the known list hands
-    out copies that change with it.  The tree follows the known list and
+    The rows and thumbnail grids refer to the tree's own copy of the known
+    types (or of its groups), made once per change of the known list, which
+    hands out copies that change with it; every row goes before the copy it
+    refers to.  The tree follows the known list and
     rebuilds (without a search text) when it changes.  Picking a type
     (a click on a row, Return on the selected row or on the highlighted
     thumbnail, a click on a thumbnail) records it and ends
@@ -97,6 +99,8 @@ public:
     void textEditorTextChanged (juce::TextEditor& editor) override;
 
 private:
+    class ThumbnailsEnd;
+
     void readKnownTypes();
     /** Fills the folder from a group of the known list's tree (without a
         search: a search gives one flat list). */
@@ -193,8 +197,11 @@ private:
 
 //==============================================================================
 /** One row that shows a group's own plug-ins as a thumbnail grid.  The
-    tree view owns the grid, which exists only while the row is on screen;
-    the row remembers the grid's last height for the time between. */
+    tree view owns the grid, which exists only while the row is on screen
+    and goes when the row goes; the row remembers the grid's last height
+    for the time between.  The types stay the tree's (in its known list or
+    its groups) for as long as the row shows them: neither the row nor its
+    grid copies them. */
 class PluginListTree::ThumbnailListItem : public FolderTreeItem,
                                           public juce::ComponentListener
 {
@@ -202,8 +209,8 @@ public:
     ThumbnailListItem() = default;
     ~ThumbnailListItem() override;
 
-    void addPlugin (const juce::PluginDescription& type) { plugins.add (type); }
-    const juce::Array<juce::PluginDescription>& getPlugins() const noexcept { return plugins; }
+    void addPlugin (const juce::PluginDescription& type) { plugins.add (&type); }
+    const juce::Array<const juce::PluginDescription*>& getPlugins() const noexcept { return plugins; }
     PluginGrid* getGrid() const;
 
     /** The index of the highlighted type in getPlugins(), -1 for none;
@@ -223,7 +230,7 @@ public:
     void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
 
 private:
-    juce::Array<juce::PluginDescription> plugins;
+    juce::Array<const juce::PluginDescription*> plugins;
     juce::WeakReference<PluginGrid> grid;
     int rememberedHeight = 200;
     int highlighted = -1;

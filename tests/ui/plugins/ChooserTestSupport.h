@@ -47,8 +47,8 @@ inline juce::StringArray dump (juce::TreeViewItem& parent, const juce::String& i
         else if (auto* thumbnails = dynamic_cast<PluginListTree::ThumbnailListItem*> (item))
         {
             juce::StringArray names;
-            for (const auto& type : thumbnails->getPlugins())
-                names.add (type.descriptiveName);
+            for (const auto* type : thumbnails->getPlugins())
+                names.add (type->descriptiveName);
             lines.add (indent + "{" + names.joinIntoString (", ") + "}");
         }
     }

@@ -138,7 +138,7 @@ StepsInTheBox::Step waitForTheSelected (const juce::String& name)
     return [name] (juce::CallOutBox&, PluginMenuComponent& chooser) {
         auto& tree = chooser.getTree();
         if (auto* thumbnails = tree.getHighlightedRow())
-            return thumbnails->getPlugins()[thumbnails->getHighlighted()].name == name;
+            return thumbnails->getPlugins()[thumbnails->getHighlighted()]->name == name;
         auto* row = dynamic_cast<PluginListTree::PluginListItem*> (tree.getSelectedItem (0));
         return row != nullptr && row->getDescription().name == name;
     };

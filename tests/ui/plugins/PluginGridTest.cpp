@@ -24,8 +24,8 @@ struct OneCell
         grid.resized();
     }
 
-    PluginGrid::PluginGridCell& cell() { return dynamic_cast<PluginGrid::PluginGridCell&> (*grid.getChildComponent (0)); }
-    juce::Image paint() { return cell().createComponentSnapshot (cell().getLocalBounds()); }
+    const PluginGrid::PluginGridCell& cell() { return grid.getCell (0); }
+    juce::Image paint() { return grid.createComponentSnapshot (grid.getCellBounds (0)); }
 
     PluginGrid grid;
 };
@@ -126,13 +126,14 @@ TEST_F (PluginGridTest, CaptionsOfVariantsWithLongNamesCanBeToldApart)
     juce::Array<juce::Image> captions;
     for (int i = 0; i < names.size(); ++i)
     {
-        auto& cell = dynamic_cast<PluginGrid::PluginGridCell&> (*grid.getChildComponent (i));
-        const auto area = cell.getCaptionArea();
+        const auto cell = grid.getCellBounds (i);
+        const auto area = PluginGrid::PluginGridCell::getCaptionArea (cell);
         EXPECT_TRUE (UiTestSupport::textFits (juce::Font (PluginGrid::PluginGridCell::captionFontHeight), names[i],
                                               area.toFloat()))
             << names[i];
-        EXPECT_LE (cell.getBadgeArea().getBottom(), (float) area.getY()) << "the badge covers the caption";
-        captions.add (cell.createComponentSnapshot (area));
+        EXPECT_LE (PluginGrid::PluginGridCell::getBadgeArea (cell).getBottom(), (float) area.getY())
+            << "the badge covers the caption";
+        captions.add (grid.createComponentSnapshot (area));
     }
 
     auto same = [] (const juce::Image& a, const juce::Image& b) {
@@ -162,7 +163,7 @@ TEST_F (PluginGridTest, BadgesOnlyForTheThreeKnownFormats)
     {
         OneCell one (makeType ("Comp", "/x/Comp", {}, {}, c.format));
         EXPECT_EQ (one.cell().getBadge() != nullptr, c.textColour != 0) << c.format;
-        EXPECT_EQ (one.cell().getBadgeArea(), juce::Rectangle<float> (87, 73, 30, 15));
+        EXPECT_EQ (PluginGrid::PluginGridCell::getBadgeArea ({ 0, 0, 120, 120 }), juce::Rectangle<float> (87, 73, 30, 15));
 
         // Painted in the picture's lower right corner, above the caption:
         // the dark box and its text.
@@ -289,17 +290,80 @@ TEST_F (PluginGridTest, AClickOnACellChoosesItsTypeAndTellsTheListeners)
     EXPECT_EQ (counter.changes, 0);
 
     // The badge and the caption belong to the cell.
-    auto& beta = dynamic_cast<PluginGrid::PluginGridCell&> (*grid.getChildComponent (1));
-    ASSERT_NE (beta.getBadge(), nullptr);
-    EXPECT_EQ (beta.getComponentAt (beta.getBadgeArea().getCentre().toInt()), &beta);
-    EXPECT_EQ (beta.getComponentAt (60, 110), &beta);
+    const auto beta = grid.getCellBounds (1);
+    ASSERT_NE (grid.getCell (1).getBadge(), nullptr);
+    EXPECT_EQ (grid.getCellAt (PluginGrid::PluginGridCell::getBadgeArea (beta).getCentre().toInt()), 1);
+    EXPECT_EQ (grid.getCellAt (beta.getPosition() + juce::Point<int> (60, 110)), 1);
 
-    grid.mouseUp (UiTestSupport::mouseEventAt (beta, { 100.0f, 100.0f }));
+    grid.mouseUp (UiTestSupport::mouseEventAt (grid, beta.getPosition().toFloat() + juce::Point<float> (100.0f, 100.0f)));
     grid.dispatchPendingMessages();
     ASSERT_NE (grid.getChosenPlugin(), nullptr);
     EXPECT_EQ (grid.getChosenPlugin()->name, "Beta");
     EXPECT_EQ (counter.changes, 1);
     grid.removeChangeListener (&counter);
+}
+
+// The grid paints only the cells its clip region touches: any part of it,
+// row by row or column by column, looks as in a picture of the whole grid,
+// and the cell under the mouse or marked for Return is the brighter one.
+TEST_F (PluginGridTest, AnyPaintedPartLooksAsTheWholeGridAndTheLitCellIsBrighter)
+{
+    const juce::Colour background (PluginGrid::backgroundColour);
+    for (const int vertical : { 0, 1 })
+    {
+        SCOPED_TRACE (vertical == 0 ? "row by row" : "column by column");
+        // 14 cells, three to a row (or column): five rows, the last with two.
+        const auto flip = [vertical] (juce::Rectangle<int> r) {
+            return vertical == 0 ? r : juce::Rectangle<int> (r.getY(), r.getX(), r.getHeight(), r.getWidth());
+        };
+        PluginGrid grid;
+        grid.cellWidth = grid.cellHeight = 120;
+        grid.vertical = vertical;
+        grid.setBounds (flip ({ 0, 0, 370, 600 }));
+        for (int i = 0; i < 14; ++i)
+            grid.addPlugin (makeType ("Type " + juce::String (i), "/x/" + juce::String (i) + ".so", {}, {},
+                                      i % 2 == 0 ? "VST" : "VST3"));
+        grid.resized();
+        const auto whole = grid.createComponentSnapshot (grid.getLocalBounds());
+
+        // Across rows, the first lines of a row, the last lines of a row,
+        // a corner of the last row with a missing cell, the whole grid.
+        // (Text is drawn where its box meets the clip, so no area ends in
+        // the pixels a caption's descenders spill below its box; the edges
+        // of glyphs and badges may differ by a shade.)
+        for (const auto area : { juce::Rectangle<int> (50, 130, 200, 240), juce::Rectangle<int> (0, 240, 370, 2),
+                                 juce::Rectangle<int> (0, 110, 370, 10), juce::Rectangle<int> (230, 490, 140, 110),
+                                 juce::Rectangle<int> (0, 0, 370, 600) })
+        {
+            const auto part = grid.createComponentSnapshot (flip (area));
+            const auto expected = whole.getClippedImage (flip (area));
+            int differing = 0;
+            for (int y = 0; y < part.getHeight(); ++y)
+                for (int x = 0; x < part.getWidth(); ++x)
+                    differing += near (part.getPixelAt (x, y), expected.getPixelAt (x, y), 16) ? 0 : 1;
+            EXPECT_EQ (differing, 0) << flip (area).toString();
+        }
+
+        // Cell 4 under the mouse, then cell 5 marked for Return; a cell's
+        // corner shows its background.
+        const auto corner = [&grid] (int i) {
+            const auto at = grid.getCellBounds (i).getPosition();
+            return grid.createComponentSnapshot ({ at.x, at.y, 1, 1 }).getPixelAt (0, 0);
+        };
+        grid.mouseMove (UiTestSupport::mouseEventAt (grid, grid.getCellBounds (4).getCentre().toFloat()));
+        EXPECT_EQ (grid.getHoveredCell(), 4);
+        EXPECT_TRUE (near (corner (4), background.brighter (0.4f), 1)) << UiTestSupport::hex (corner (4));
+        EXPECT_TRUE (near (corner (3), background, 1));
+        grid.mouseExit (UiTestSupport::mouseEventAt (grid, { -5.0f, -5.0f }));
+        EXPECT_EQ (grid.getHoveredCell(), -1);
+        EXPECT_TRUE (near (corner (4), background, 1));
+
+        grid.setHighlightedCell (5);
+        EXPECT_TRUE (near (corner (5), background.brighter (0.4f), 1));
+        grid.setHighlightedCell (14); // no such cell
+        EXPECT_EQ (grid.getHighlightedCell(), -1);
+        EXPECT_TRUE (near (corner (5), background, 1));
+    }
 }
 
 TEST_F (PluginGridTest, TheRecentColumnStacksFiveRowsInItsHeight)
@@ -319,11 +383,11 @@ TEST_F (PluginGridTest, TheRecentColumnStacksFiveRowsInItsHeight)
     EXPECT_EQ (grid.getBounds(), juce::Rectangle<int> (1, 22, 118, 351));
     EXPECT_EQ (grid.cellHeight, 68); // (374 - 30) / 5
     EXPECT_EQ (grid.cellWidth, 116);
-    ASSERT_EQ (grid.getNumChildComponents(), 3);
-    EXPECT_EQ (grid.getChildComponent (0)->getBounds(), juce::Rectangle<int> (1, 0, 116, 68));
-    EXPECT_EQ (grid.getChildComponent (2)->getBounds(), juce::Rectangle<int> (1, 136, 116, 68));
+    ASSERT_EQ (grid.getNumCells(), 3);
+    EXPECT_EQ (grid.getCellBounds (0), juce::Rectangle<int> (1, 0, 116, 68));
+    EXPECT_EQ (grid.getCellBounds (2), juce::Rectangle<int> (1, 136, 116, 68));
     // Newest first.
-    EXPECT_EQ (dynamic_cast<PluginGrid::PluginGridCell&> (*grid.getChildComponent (0)).getDescription().name, "Three");
+    EXPECT_EQ (grid.getCell (0).getDescription().name, "Three");
 
     auto* label = dynamic_cast<juce::Label*> (recent.findChildWithID ("recentLabel"));
     ASSERT_NE (label, nullptr);

@@ -240,9 +240,9 @@ TEST_F (PluginListTreeTest, HiddenAndExcludedTypesNeverAppearButStayRecent)
     manager.addRecentPlugin (excluded.createIdentifierString());
     RecentPluginsComp recent (&manager);
     auto& grid = recent.getGrid();
-    ASSERT_EQ (grid.getNumChildComponents(), 2);
-    EXPECT_EQ (dynamic_cast<PluginGrid::PluginGridCell&> (*grid.getChildComponent (0)).getDescription().name, "Soft");
-    EXPECT_EQ (dynamic_cast<PluginGrid::PluginGridCell&> (*grid.getChildComponent (1)).getDescription().name, "Beta");
+    ASSERT_EQ (grid.getNumCells(), 2);
+    EXPECT_EQ (grid.getCell (0).getDescription().name, "Soft");
+    EXPECT_EQ (grid.getCell (1).getDescription().name, "Beta");
 }
 
 // The hidden list lives in the plug-in manager's memory: a type hidden or
@@ -373,12 +373,12 @@ TEST_F (PluginListTreeTest, ThumbnailRowsAreAsHighAsTheirCellsNeed)
     auto& row = dynamic_cast<PluginListTree::ThumbnailListItem&> (*tree.getRootFolder().getSubItem (0));
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return row.getGrid() != nullptr; }));
     auto* grid = row.getGrid();
-    EXPECT_EQ (grid->getNumChildComponents(), 9);
+    EXPECT_EQ (grid->getNumCells(), 9);
     EXPECT_EQ (grid->cellWidth, 120);
     EXPECT_EQ (row.getItemHeight(),
                PluginListTree::ThumbnailListItem::heightFor (grid->getWidth(), 120, 120, 9));
     EXPECT_EQ (row.getItemHeight(), 360); // 4 cells a row in under 500 pixels
-    EXPECT_EQ (grid->getChildComponent (4)->getBounds(), juce::Rectangle<int> (1, 120, 120, 120));
+    EXPECT_EQ (grid->getCellBounds (4), juce::Rectangle<int> (1, 120, 120, 120));
 }
 
 TEST_F (PluginListTreeTest, InThumbnailViewReturnPicksTheHighlightedThumbnailAndAClickItsCell)
@@ -386,15 +386,13 @@ TEST_F (PluginListTreeTest, InThumbnailViewReturnPicksTheHighlightedThumbnailAnd
     addFourTypes();
     manager.addRecentPlugin (makeType ("Gamma", "/p/solo/Gamma.so").createIdentifierString());
     const auto clickFirstCell = [] (PluginGrid& grid) {
-        auto* cell = grid.getChildComponent (0);
-        grid.mouseUp (UiTestSupport::mouseEventAt (*cell, { 10.0f, 10.0f }));
+        grid.mouseUp (UiTestSupport::mouseEventAt (grid, grid.getCellBounds (0).getPosition().toFloat() + juce::Point<float> (10.0f, 10.0f)));
         grid.dispatchPendingMessages();
     };
     const auto highlightedCells = [] (PluginGrid& grid) {
         juce::StringArray names;
-        for (auto* child : grid.getChildren())
-            if (auto* cell = dynamic_cast<PluginGrid::PluginGridCell*> (child); cell != nullptr && cell->isHighlighted())
-                names.add (cell->getDescription().name);
+        if (grid.getHighlightedCell() >= 0)
+            names.add (grid.getCell (grid.getHighlightedCell()).getDescription().name);
         return names;
     };
 
@@ -468,6 +466,65 @@ TEST_F (PluginListTreeTest, InThumbnailViewReturnPicksTheHighlightedThumbnailAnd
         ASSERT_NE (chooser.getChosenPlugin(), nullptr);
         EXPECT_EQ (chooser.getChosenPlugin()->name, "Gamma");
     }
+}
+
+// Far down a long thumbnail list: the highlight moved there by Down is
+// scrolled into view and painted lit where it shows, Return picks it, and
+// a click picks the type of the cell clicked.
+TEST_F (PluginListTreeTest, FarDownALongThumbnailListReturnAndClicksPickTheTypesShownThere)
+{
+    for (int i = 0; i < 300; ++i)
+    {
+        const auto name = "Type " + juce::String (i).paddedLeft ('0', 3);
+        add (makeType (name, "/p/many/" + name + ".so", "Acme", "Delay"));
+    }
+    PluginMenuComponent chooser (&manager);
+    chooser.setSize (1000, 700);
+    auto& tree = chooser.getTree();
+    // The stored view and sort arrive as messages, each rebuilding the tree:
+    // all before the search.
+    bool settled = false;
+    juce::MessageManager::callAsync ([&settled] { settled = true; });
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return settled; }));
+    ASSERT_TRUE (tree.isShowingThumbnails() && tree.getSortType() == PluginListTree::sortByName);
+    chooser.getSearchField().setText ("type", false);
+    tree.textEditorTextChanged (chooser.getSearchField());
+    // The keys come after the tree has laid the new row out, as typed.
+    auto& row = dynamic_cast<PluginListTree::ThumbnailListItem&> (*tree.getRootFolder().getSubItem (0));
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return row.getGrid() != nullptr; }));
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil (
+        [&] { return tree.getViewport()->getViewedComponent()->getHeight() >= row.getItemHeight(); }));
+    for (int i = 0; i < 200; ++i)
+        tree.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+
+    // The row's grid stays while any of it is in view.
+    ASSERT_NE (row.getGrid(), nullptr);
+    auto& grid = *row.getGrid();
+    ASSERT_EQ (grid.getHighlightedCell(), 200);
+    EXPECT_GT (tree.getViewport()->getViewPositionY(), 0);
+
+    const auto visible = chooser.getLocalArea (tree.getViewport(), tree.getViewport()->getViewArea()
+                                                                         .withPosition (0, 0));
+    const auto lit = chooser.getLocalArea (&grid, grid.getCellBounds (200));
+    const auto before = chooser.getLocalArea (&grid, grid.getCellBounds (199));
+    ASSERT_TRUE (visible.contains (lit)) << lit.toString() << " outside " << visible.toString();
+    ASSERT_TRUE (visible.contains (before)) << before.toString() << " outside " << visible.toString();
+    const auto image = chooser.createComponentSnapshot (chooser.getLocalBounds());
+    UiTestSupport::saveArtefact (image, "PluginChooserFarDown.png");
+    const juce::Colour background (PluginGrid::backgroundColour);
+    EXPECT_TRUE (UiTestSupport::near (image.getPixelAt (lit.getX(), lit.getY()), background.brighter (0.4f), 1));
+    EXPECT_TRUE (UiTestSupport::near (image.getPixelAt (before.getX(), before.getY()), background, 1));
+    EXPECT_GT (UiTestSupport::countPixels (image, PluginGrid::PluginGridCell::getCaptionArea (lit), juce::Colours::white, 40),
+               20);
+
+    chooser.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_NE (chooser.getChosenPlugin(), nullptr);
+    EXPECT_EQ (chooser.getChosenPlugin()->name, "Type 200");
+
+    grid.mouseUp (UiTestSupport::mouseEventAt (grid, grid.getCellBounds (199).getCentre().toFloat()));
+    grid.dispatchPendingMessages();
+    ASSERT_NE (chooser.getChosenPlugin(), nullptr);
+    EXPECT_EQ (chooser.getChosenPlugin()->name, "Type 199");
 }
 
 TEST_F (PluginListTreeTest, TheChooserLaysOutItsNamedControlsByItsSize)
