@@ -32,7 +32,8 @@
 # before each cue and 1 s after it).  Cues do not touch the equal-work
 # client: its late cycles after a cue are what the cue's load on the
 # machine alone costs.  A last "summary:" line gives the run's figures on
-# one line, for a table of runs.
+# one line, for a table of runs.  What a recall costs the plug-ins' own
+# processing, apart from any host: bench/plugin_recall_bench.
 #
 # The cues are fired as on stage: one every 2 to 5 seconds (at random),
 # in turn by OSC ("/Command/CueLists/FireNextCue" sent with oscsend to the
