@@ -32,8 +32,9 @@
 # before each cue and 1 s after it).  Cues do not touch the equal-work
 # client: its late cycles after a cue are what the cue's load on the
 # machine alone costs.  A last "summary:" line gives the run's figures on
-# one line, for a table of runs.  What a recall costs the plug-ins' own
-# processing, apart from any host: bench/plugin_recall_bench.
+# one line, for a table of runs (bench/show-soak-table.sh puts runs side by
+# side).  What a recall costs the plug-ins' own processing, apart from any
+# host: bench/plugin_recall_bench.
 #
 # The cues are fired as on stage: one every 2 to 5 seconds (at random),
 # in turn by OSC ("/Command/CueLists/FireNextCue" sent with oscsend to the
@@ -541,11 +542,12 @@ echo "$audio_switches_start $audio_switches_end $work_switches_start $work_switc
     printf "switches a cycle (voluntary, involuntary): Velarion'"'"'s audio thread %.3f, %.4f; the equal-work client'"'"'s %.3f, %.4f\n",
         ($3 - $1) / n, ($4 - $2) / n, ($7 - $5) / n, ($8 - $6) / n }'
 # One line for a table of runs.
-echo "$late $work_late $audio_switches_start $audio_switches_end $work_switches_start $work_switches_end" | awk \
+echo "$late $work_late $audio_switches_start $audio_switches_end $work_switches_start $work_switches_end $work_floor_late" | awk \
     -v s="$seconds" -v c="$cycles_per_second" -v load="$load" -v w="$soak_us" '{
     n = s * c
     printf "summary: load %s | late a second: Velarion %.3f, equal-work %.3f | audio thread %s us a cycle |", load, $1 / s, $5 / s, w
-    printf " switches a cycle (vol, invol): Velarion %.3f %.4f, equal-work %.3f %.4f\n", ($8 - $6) / n, ($9 - $7) / n, ($12 - $10) / n, ($13 - $11) / n }'
+    printf " switches a cycle (vol, invol): Velarion %.3f %.4f, equal-work %.3f %.4f |", ($8 - $6) / n, ($9 - $7) / n, ($12 - $10) / n, ($13 - $11) / n
+    printf " bare clients late a second: beside Velarion %.3f, beside the equal-work client %.3f\n", $2 / s, $14 / s }'
 echo "busiest threads of Velarion (share of one core):"
 busiest velarion
 echo "busiest threads of the bare client:"
