@@ -591,6 +591,11 @@ quit_velarion() {
     done
     if kill -0 "$velarion_pid" 2>/dev/null; then
         quit="did not end within 30 s of SIGTERM"
+        # Where it hangs: every thread's stack (with gdb, where installed).
+        if command -v gdb >/dev/null; then
+            timeout 60 gdb -p "$velarion_pid" -batch -ex "thread apply all bt 30" >"$home/hang-$run.txt" 2>&1 || true
+            quit="$quit (the threads' stacks: $home/hang-$run.txt)"
+        fi
         kill -KILL "$velarion_pid" 2>/dev/null || true
     else
         quit="ended $((tenths / 10)).$((tenths % 10)) s after SIGTERM"
