@@ -108,6 +108,11 @@ work_floor_pid=
 work_probe_pid=
 dump_pid=
 stop_process() { [ -n "$1" ] && kill "$1" 2>/dev/null && wait "$1" 2>/dev/null || true; }
+stop_tails() {
+    [ -f "$home/tail-pids" ] || return 0
+    while read -r pid; do kill "$pid" 2>/dev/null || true; done <"$home/tail-pids"
+    rm -f "$home/tail-pids"
+}
 cleanup() {
     # Velarion may wait for an answer to "save the changes?": it gets 10 s.
     if [ -n "$velarion_pid" ] && kill "$velarion_pid" 2>/dev/null; then
@@ -117,6 +122,7 @@ cleanup() {
         done
         kill -KILL "$velarion_pid" 2>/dev/null || true
     fi
+    stop_tails
     for pid in "$dump_pid" "$probe_pid" "$floor_pid" "$work_probe_pid" "$work_floor_pid" "$work_pid" "$jack_pid" "$work_jack_pid"; do
         stop_process "$pid"
     done
@@ -424,13 +430,17 @@ probe_start=$(probe_totals "$home/probe.txt")
 assertions_start=$(assertions)
 
 # When Velarion's late cycles come, against the times the cues were fired.
-tail --pid="$velarion_pid" -n 0 -f "$home/jackd.txt" | while IFS= read -r line; do
+# The tails are ended by their process ids once the soak is over (a tail
+# told to follow Velarion's process id may outlive it when the id is
+# taken again by another process), and the loops then end.
+: >"$home/tail-pids"
+{ tail -n 0 -f "$home/jackd.txt" 2>/dev/null & echo $! >>"$home/tail-pids"; wait; } | while IFS= read -r line; do
     case $line in *"client = $velarion_client was not finished"*) date +%s.%N ;; esac
 done >"$home/late-times.txt" &
 # And the equal-work client's, on its own server: cues do not touch it, so
 # its late cycles after cues tell how much of Velarion's come from the load
 # that a cue puts on the machine (its message thread's work) alone.
-tail --pid="$velarion_pid" -n 0 -f "$home/jackd-work.txt" | while IFS= read -r line; do
+{ tail -n 0 -f "$home/jackd-work.txt" 2>/dev/null & echo $! >>"$home/tail-pids"; wait; } | while IFS= read -r line; do
     case $line in *"client = jack_work_client was not finished"*) date +%s.%N ;; esac
 done >"$home/work-late-times.txt" &
 cues_before=$fired
@@ -442,6 +452,7 @@ start=$(date +%s)
 next_sample=$start
 play_show_until $((start + seconds))
 exec 9>&-
+stop_tails
 fired=$((fired - cues_before))
 by_osc=$((by_osc - osc_before))
 by_midi=$((by_midi - midi_before))
