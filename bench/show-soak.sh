@@ -17,7 +17,24 @@
 # 30 s of the show (its processor time per cycle), and bench/jack_work_client
 # burns that much processor time per cycle on a server of its own with the
 # same settings, over the same time: how often a plain client doing that
-# much work is late on this machine.
+# much work is late on this machine.  Its server has the company
+# Velarion's has (a second bare client, and a probe that feeds it and reads
+# it), so that every cycle of either server wakes the same chain of
+# clients: on a loaded machine the bare client, doing nothing, is late
+# almost as often as a busy one, and a lone client would be spared the
+# wake-up of the probe before it.
+#
+# Where the late cycles lie: the soak ends with a table of Velarion's and
+# the equal-work client's late cycles in the second after each kind of cue
+# and in the rest of the soak, and of the audio thread's voluntary
+# (blocked: a lock, a sleep, a system call that waits) and involuntary
+# (preempted, or a yield) switches per cycle over those seconds (read right
+# before each cue and 1 s after it).  Cues do not touch the equal-work
+# client: its late cycles after a cue are what the cue's load on the
+# machine alone costs.  A last "summary:" line gives the run's figures on
+# one line, for a table of runs (bench/show-soak-table.sh puts runs side by
+# side).  What a recall costs the plug-ins' own processing, apart from any
+# host: bench/plugin_recall_bench.
 #
 # The cues are fired as on stage: one every 2 to 5 seconds (at random),
 # in turn by OSC ("/Command/CueLists/FireNextCue" sent with oscsend to the
@@ -87,8 +104,15 @@ velarion_pid=
 floor_pid=
 probe_pid=
 work_pid=
+work_floor_pid=
+work_probe_pid=
 dump_pid=
 stop_process() { [ -n "$1" ] && kill "$1" 2>/dev/null && wait "$1" 2>/dev/null || true; }
+stop_tails() {
+    [ -f "$home/tail-pids" ] || return 0
+    while read -r pid; do kill "$pid" 2>/dev/null || true; done <"$home/tail-pids"
+    rm -f "$home/tail-pids"
+}
 cleanup() {
     # Velarion may wait for an answer to "save the changes?": it gets 10 s.
     if [ -n "$velarion_pid" ] && kill "$velarion_pid" 2>/dev/null; then
@@ -98,7 +122,8 @@ cleanup() {
         done
         kill -KILL "$velarion_pid" 2>/dev/null || true
     fi
-    for pid in "$dump_pid" "$probe_pid" "$floor_pid" "$work_pid" "$jack_pid" "$work_jack_pid"; do
+    stop_tails
+    for pid in "$dump_pid" "$probe_pid" "$floor_pid" "$work_probe_pid" "$work_floor_pid" "$work_pid" "$jack_pid" "$work_jack_pid"; do
         stop_process "$pid"
     done
     if [ "${SOAK_KEEP:-0}" = 1 ]; then
@@ -312,19 +337,35 @@ sample() {
     last_ns=$ns
     last_at=$at
 }
+# While the audio thread is known (from the soak on), its switches are read
+# right before each cue is fired and 1 s after it (the next cue waits that
+# second less): "<cue's place> <voluntary> <involuntary> before, the same
+# after, and the second's length in ns" go to cue-switches.txt.
+slept_ms=0
 play_show_until() {
     while :; do
         [ "$next_sample" -gt 0 ] && sample
-        wait_ms=$(shuf -i 2000-5000 -n 1)
+        wait_ms=$(($(shuf -i 2000-5000 -n 1) - slept_ms))
+        slept_ms=0
         [ $(($(date +%s) + wait_ms / 1000 + 1)) -lt "$1" ] || break
         sleep "$((wait_ms / 1000)).$(printf '%03d' $((wait_ms % 1000)))"
         [ "$cues" -gt 0 ] || continue
+        switches_before=
+        if [ -n "$audio_thread" ] && [ "$next_sample" -gt 0 ]; then
+            switches_before="$(switches_of "/proc/$velarion_pid/task/$audio_thread/status") $(date +%s%N)"
+        fi
         echo "$(date +%s.%N) $((fired % cues))" >>"$home/cue-times.txt"
         if [ $((fired % 2)) -eq 0 ]; then
             oscsend localhost "$osc_in" /Command/CueLists/FireNextCue && by_osc=$((by_osc + 1))
         else
             note=$(printf '%03o' $((40 + fired % cues)))
             printf "\\220\\$note\\144\\200\\$note\\000" >&9 && by_midi=$((by_midi + 1))
+        fi
+        if [ -n "$switches_before" ]; then
+            sleep 1
+            slept_ms=1000
+            echo "$((fired % cues)) $switches_before $(switches_of "/proc/$velarion_pid/task/$audio_thread/status") $(date +%s%N)" \
+                | awk '{ printf "%s %s %s %s %s %d\n", $1, $2, $3, $5, $6, $7 - $4 }' >>"$home/cue-switches.txt"
         fi
         fired=$((fired + 1))
     done
@@ -353,6 +394,25 @@ echo "$work_us" >"$home/work-us"
 echo "$work_us" >"$home/work-us-history"
 JACK_DEFAULT_SERVER="$work_server" "$work_client" "$home/work-us" &
 work_pid=$!
+# Its server has the company Velarion's has: the bare client between the
+# capture and playback ports, and a probe playing into its inputs and
+# reading its outputs (which also go to the playback ports).  JACK runs
+# the probe before the client it feeds, so each cycle of either server
+# wakes the same chain of clients.
+JACK_DEFAULT_SERVER="$work_server" "$floor_client" &
+work_floor_pid=$!
+for _ in $(seq 1 100); do
+    jack_lsp -s "$work_server" 2>/dev/null | grep -q '^jack_work_client:out_2$' \
+        && jack_lsp -s "$work_server" 2>/dev/null | grep -q '^jack_idle_client:out_2$' && break
+    sleep 0.1
+done
+for n in 1 2; do
+    jack_connect -s "$work_server" "system:capture_$n" "jack_idle_client:in_$n" >/dev/null 2>&1 || true
+    jack_connect -s "$work_server" "jack_idle_client:out_$n" "system:playback_$n" >/dev/null 2>&1 || true
+    jack_connect -s "$work_server" "jack_work_client:out_$n" "system:playback_$n" >/dev/null 2>&1 || true
+done
+JACK_DEFAULT_SERVER="$work_server" "$probe_client" jack_work_client >"$home/probe-work.txt" 2>&1 &
+work_probe_pid=$!
 play_show_until $(($(date +%s) + 5))
 # The work client's process thread: its busiest.
 work_thread=$(snapshot "$work_pid" | sort -k2 -n | tail -1 | cut -d' ' -f1)
@@ -370,17 +430,29 @@ probe_start=$(probe_totals "$home/probe.txt")
 assertions_start=$(assertions)
 
 # When Velarion's late cycles come, against the times the cues were fired.
-tail --pid="$velarion_pid" -n 0 -f "$home/jackd.txt" | while IFS= read -r line; do
+# The tails are ended by their process ids once the soak is over (a tail
+# told to follow Velarion's process id may outlive it when the id is
+# taken again by another process), and the loops then end.
+: >"$home/tail-pids"
+{ tail -n 0 -f "$home/jackd.txt" 2>/dev/null & echo $! >>"$home/tail-pids"; wait; } | while IFS= read -r line; do
     case $line in *"client = $velarion_client was not finished"*) date +%s.%N ;; esac
 done >"$home/late-times.txt" &
+# And the equal-work client's, on its own server: cues do not touch it, so
+# its late cycles after cues tell how much of Velarion's come from the load
+# that a cue puts on the machine (its message thread's work) alone.
+{ tail -n 0 -f "$home/jackd-work.txt" 2>/dev/null & echo $! >>"$home/tail-pids"; wait; } | while IFS= read -r line; do
+    case $line in *"client = jack_work_client was not finished"*) date +%s.%N ;; esac
+done >"$home/work-late-times.txt" &
 cues_before=$fired
 osc_before=$by_osc
 midi_before=$by_midi
 : >"$home/cue-times.txt"
+: >"$home/cue-switches.txt"
 start=$(date +%s)
 next_sample=$start
 play_show_until $((start + seconds))
 exec 9>&-
+stop_tails
 fired=$((fired - cues_before))
 by_osc=$((by_osc - osc_before))
 by_midi=$((by_midi - midi_before))
@@ -395,6 +467,7 @@ audio_switches_end=$(switches_of "/proc/$velarion_pid/task/$audio_thread/status"
 work_switches_end=$(switches_of "/proc/$work_pid/task/$work_thread/status")
 late=$(late_since "$log_start")
 work_late=$(tail -n +"$((work_log_start + 1))" "$home/jackd-work.txt" | grep -c "client = jack_work_client was not finished" || true)
+work_floor_late=$(tail -n +"$((work_log_start + 1))" "$home/jackd-work.txt" | grep -c "client = jack_idle_client was not finished" || true)
 probe_end=$(probe_totals "$home/probe.txt")
 assertions_end=$(assertions)
 soak_us=$(join "$home/times-before" "$home/times-after" | awk -v t="$audio_thread" -v c="$cycles_per_second" -v s="$seconds" '
@@ -434,27 +507,42 @@ echo "$probe_start $probe_end" | awk '{
 echo "late cycles jackd named (JackEngine::XRun ... was not finished):"
 work_range=$(sort -n "$home/work-us-history" | awk 'NR == 1 { lo = $1 } { hi = $1; sum += $1; n++ }
     END { printf "%.0f on average, %.0f to %.0f", sum / n, lo, hi }')
-echo "$late $work_late" | awk -v s="$seconds" -v c="$velarion_client" -v w="$work_range" '{
+echo "$late $work_late $work_floor_late" | awk -v s="$seconds" -v c="$velarion_client" -v w="$work_range" '{
     printf "  Velarion (client %s): %d, %.3f a second; %d cycles in which only Velarion was named\n", c, $1, $1 / s, $3
     printf "  the bare client on the same server: %d, %.3f a second; %d cycles in which only it was named\n", $2, $2 / s, $4
     printf "  the equal-work client (%s us of work a cycle) on a server of its own: %d, %.3f a second\n", w, $5, $5 / s
+    printf "  the bare client on the equal-work client'"'"'s server: %d, %.3f a second\n", $6, $6 / s
     printf "target Velarion late no more often than the equal-work client: %s\n", ($1 <= $5 ? "met" : "MISSED") }'
 if [ "$cues" -gt 0 ]; then
     # Cues come 2 s apart at least, so the seconds after them do not overlap.
     # Each cue's kind by its place in the list (see bench/show_project.cpp).
-    awk -v s="$seconds" '
+    # Per kind: the late cycles of Velarion and of the equal-work client in
+    # the second after each cue, and the audio thread's switches a cycle
+    # over that second; the rest is the soak outside those seconds.
+    echo "late cycles and the audio thread's switches, in the second after a cue by its kind, and in the rest of the soak:"
+    echo "$audio_switches_start $audio_switches_end" | awk -v s="$seconds" -v c="$cycles_per_second" \
+        -v cues="$home/cue-times.txt" -v vlate="$home/late-times.txt" -v wlate="$home/work-late-times.txt" \
+        -v sw="$home/cue-switches.txt" '
         function kind(k) { if (k == 0 || k == 3 || k == 6 || k == 9 || k == 12 || k == 15 || k == 16) return "gain"
                            if (k == 1 || k == 7 || k == 13) return "plug-in snapshot"
                            if (k == 4 || k == 10) return "global snapshot"
                            if (k == 5 || k == 11) return "MIDI mute"
                            return "plug-in state" }
-        FNR == NR { cue[++n] = $1; what[n] = kind($2); count[what[n]]++; next }
-        { late = $1; near = 0; for (i = 1; i <= n; i++) if (late >= cue[i] && late < cue[i] + 1) near = i
-          if (near) { after++; lateAfter[what[near]]++ } else other++ }
-        END { printf "  of Velarion'"'"'s, in the second after a cue was fired: %d, %.3f a second (%d s); the rest: %d, %.3f a second\n",
-                  after, (n > 0 ? after / n : 0), n, other, (s > n ? other / (s - n) : 0)
-              for (k in count) printf "    after %s cues: %d in %d s\n", k, lateAfter[k], count[k] }' \
-        "$home/cue-times.txt" "$home/late-times.txt"
+        function near(t,   i) { for (i = 1; i <= n; i++) if (t >= cue[i] && t < cue[i] + 1) return i; return 0 }
+        { totalV = $3 - $1; totalN = $4 - $2 }
+        END {
+            while ((getline line < cues) > 0) { split(line, f, " "); cue[++n] = f[1]; what[n] = kind(f[2]); count[what[n]]++ }
+            while ((getline line < vlate) > 0) { i = near(line + 0); if (i) va[what[i]]++; else vr++ }
+            while ((getline line < wlate) > 0) { i = near(line + 0); if (i) wa[what[i]]++; else wr++ }
+            while ((getline line < sw) > 0) { split(line, f, " "); k = kind(f[1]); sv[k] += f[4] - f[2]; sn[k] += f[5] - f[3]
+                                              sc[k] += f[6] / 1e9 * c; allV += f[4] - f[2]; allN += f[5] - f[3]; allC += f[6] / 1e9 * c }
+            printf "  %-24s %5s %9s %8s %9s %8s %10s %10s\n", "", "s", "Velarion", "a s", "equal-wk", "a s", "vol/cyc", "invol/cyc"
+            for (k in count) {
+                printf "  %-24s %5d %9d %8.3f %9d %8.3f", "after " k, count[k], va[k], va[k] / count[k], wa[k], wa[k] / count[k]
+                if (sc[k] > 0) printf " %10.3f %10.4f\n", sv[k] / sc[k], sn[k] / sc[k]; else printf "\n" }
+            rest = s - n; restC = s * c - allC
+            printf "  %-24s %5d %9d %8.3f %9d %8.3f", "rest of the soak", rest, vr, (rest > 0 ? vr / rest : 0), wr, (rest > 0 ? wr / rest : 0)
+            if (restC > 0) printf " %10.3f %10.4f\n", (totalV - allV) / restC, (totalN - allN) / restC; else printf "\n" }'
 fi
 echo "Velarion's audio thread ($audio_thread): $work_us us of processor time a cycle over the first $measure_seconds s of the show," \
      "$soak_us over the soak; the graph's workers together $workers_us us a cycle over the first $measure_seconds s"
@@ -464,6 +552,13 @@ echo "$audio_switches_start $audio_switches_end $work_switches_start $work_switc
     n = s * c
     printf "switches a cycle (voluntary, involuntary): Velarion'"'"'s audio thread %.3f, %.4f; the equal-work client'"'"'s %.3f, %.4f\n",
         ($3 - $1) / n, ($4 - $2) / n, ($7 - $5) / n, ($8 - $6) / n }'
+# One line for a table of runs.
+echo "$late $work_late $audio_switches_start $audio_switches_end $work_switches_start $work_switches_end $work_floor_late" | awk \
+    -v s="$seconds" -v c="$cycles_per_second" -v load="$load" -v w="$soak_us" '{
+    n = s * c
+    printf "summary: load %s | late a second: Velarion %.3f, equal-work %.3f | audio thread %s us a cycle |", load, $1 / s, $5 / s, w
+    printf " switches a cycle (vol, invol): Velarion %.3f %.4f, equal-work %.3f %.4f |", ($8 - $6) / n, ($9 - $7) / n, ($12 - $10) / n, ($13 - $11) / n
+    printf " bare clients late a second: beside Velarion %.3f, beside the equal-work client %.3f\n", $2 / s, $14 / s }'
 echo "busiest threads of Velarion (share of one core):"
 busiest velarion
 echo "busiest threads of the bare client:"
@@ -507,6 +602,11 @@ quit_velarion() {
     done
     if kill -0 "$velarion_pid" 2>/dev/null; then
         quit="did not end within 30 s of SIGTERM"
+        # Where it hangs: every thread's stack (with gdb, where installed).
+        if command -v gdb >/dev/null; then
+            timeout 60 gdb -p "$velarion_pid" -batch -ex "thread apply all bt 30" >"$home/hang-$run.txt" 2>&1 || true
+            quit="$quit (the threads' stacks: $home/hang-$run.txt)"
+        fi
         kill -KILL "$velarion_pid" 2>/dev/null || true
     else
         quit="ended $((tenths / 10)).$((tenths % 10)) s after SIGTERM"
