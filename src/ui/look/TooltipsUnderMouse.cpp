@@ -4,75 +4,24 @@ TooltipsUnderMouse::TooltipsUnderMouse (int millisecondsBeforeTipAppears) : dela
 
 TooltipsUnderMouse::~TooltipsUnderMouse()
 {
-    followFramesOf (nullptr);
     stopTimer();
     listenTo (nullptr);
-}
-
-void TooltipsUnderMouse::followFramesOf (juce::Component* component)
-{
-    if (component == framesOf)
-        return;
-
-    frames.reset();
-    if (framesOf != nullptr)
-        framesOf->removeComponentListener (this);
-    framesOf = component;
-    if (framesOf != nullptr)
-    {
-        framesOf->addComponentListener (this);
-        frames = std::make_unique<juce::VBlankAttachment> (framesOf, [this] { frame(); });
-    }
-    runTimerAsNeeded();
-}
-
-bool TooltipsUnderMouse::isFollowingFrames() const
-{
-    return framesOf != nullptr && framesOf->getPeer() != nullptr;
-}
-
-void TooltipsUnderMouse::runTimerAsNeeded()
-{
-    if (enabled && ! isFollowingFrames())
-    {
-        if (! isTimerRunning())
-            startTimer (checkIntervalMs);
-    }
-    else
-    {
-        stopTimer();
-    }
-}
-
-void TooltipsUnderMouse::frame()
-{
-    const auto now = juce::Time::getMillisecondCounterHiRes();
-    const auto framePeriod = juce::jlimit (1.0, 1000.0, now - lastFrameMs);
-    lastFrameMs = now;
-
-    if (enabled && now + framePeriod / 2 >= lastCheckMs + checkIntervalMs)
-        check();
-}
-
-void TooltipsUnderMouse::check()
-{
-    lastCheckMs = juce::Time::getMillisecondCounterHiRes();
-    followMouse();
 }
 
 void TooltipsUnderMouse::setEnabled (bool shouldBeEnabled)
 {
     enabled = shouldBeEnabled;
-    runTimerAsNeeded();
     if (! enabled)
     {
+        stopTimer();
         listenTo (nullptr);
         window.reset();
         return;
     }
 
     lastActiveMs = juce::Time::getMillisecondCounter();
-    check();
+    startTimer (checkIntervalMs);
+    followMouse();
 }
 
 void TooltipsUnderMouse::followMouse()

@@ -18,17 +18,9 @@
     first after a rest, and deleted again (a rest) once the mouse has stayed
     still longer than a tip takes to appear (restAfterMs) and no tip shows.
     A tip then appears after the usual delay, counted from the check or the
-    move that made the window.
-
-    While it follows the frames of a component's window (followFramesOf:
-    the program's windows paint from a frame timer of their own, which runs
-    anyway), the check runs on the frame nearest to the end of each
-    interval, and its own timer, which would wake the program between
-    frames, does not run; without such a window (or while the component is
-    on none) the timer checks.  Message thread only. */
+    move that made the window.  Message thread only. */
 class TooltipsUnderMouse : private juce::Timer,
-                           private juce::MouseListener,
-                           private juce::ComponentListener
+                           private juce::MouseListener
 {
 public:
     static constexpr int checkIntervalMs = 250;
@@ -52,24 +44,8 @@ public:
     /** Makes or deletes the window as the mouse's place asks (each check). */
     void followMouse();
 
-    /** Checks on the frames of the window that component is on from now on
-        (null: on the timer again).  The component may be deleted first; the
-        timer then takes over. */
-    void followFramesOf (juce::Component* component);
-    /** True while the checks come with the frames of a followed window. */
-    bool isFollowingFrames() const;
-
 private:
-    void timerCallback() override { check(); }
-    /** One check; the next is due an interval later. */
-    void check();
-    /** A frame of the followed window: a check when this frame is nearer
-        the end of the interval than the next one will be. */
-    void frame();
-    /** The timer runs while tooltips are on and no frames are followed. */
-    void runTimerAsNeeded();
-    void componentBeingDeleted (juce::Component&) override { followFramesOf (nullptr); }
-    void componentParentHierarchyChanged (juce::Component&) override { runTimerAsNeeded(); }
+    void timerCallback() override { followMouse(); }
 
     void mouseMove (const juce::MouseEvent&) override { mouseActive(); }
     void mouseEnter (const juce::MouseEvent&) override { mouseActive(); }
@@ -91,11 +67,6 @@ private:
     std::unique_ptr<juce::TooltipWindow> window;
     juce::Component::SafePointer<juce::Component> listenedWindow;
     juce::uint32 lastActiveMs = 0;
-
-    juce::Component* framesOf = nullptr;
-    std::unique_ptr<juce::VBlankAttachment> frames;
-    double lastFrameMs = 0.0;
-    double lastCheckMs = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (TooltipsUnderMouse)
 };

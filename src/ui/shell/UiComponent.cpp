@@ -135,8 +135,6 @@ UiComponent::UiComponent (DataModule::Ptr module)
     programActions = std::make_unique<ProgramActionControl> (CommandManager::get(), pluginWindowManager.get(),
                                                              data.getControllerManager());
 
-    // The checks for tooltips come with the main window's frames.
-    tooltips.followFramesOf (this);
     setTooltipsEnabled (ProgramSettings::get().getBoolValue (SettingsKeys::EnableToolTips, true));
 
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())

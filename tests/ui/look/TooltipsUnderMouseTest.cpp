@@ -20,8 +20,6 @@ struct TippedWindow : juce::Component, juce::SettableTooltipClient
 };
 } // namespace
 
-// Both ways of checking: the own timer, and the frames of a window of the
-// program (the main window's, in the program).
 TEST (TooltipsUnderMouse, TheWindowIsThereOnlyWhileTheMouseIsOverTheProgram)
 {
     if (! TestHelpers::hasDisplay())
@@ -38,71 +36,27 @@ TEST (TooltipsUnderMouse, TheWindowIsThereOnlyWhileTheMouseIsOverTheProgram)
     window.setVisible (true);
     TestHelpers::runMessageLoopFor (200);
 
-    for (const bool onFrames : { false, true })
-    {
-        SCOPED_TRACE (onFrames ? "checks on the window's frames" : "checks on the own timer");
-        TooltipsUnderMouse tooltips (100);
-        if (onFrames)
-            tooltips.followFramesOf (&window);
-        EXPECT_EQ (tooltips.isFollowingFrames(), onFrames);
-        mouse.moveTo ({ 5, 1075 }); // a corner no test window covers
-        tooltips.setEnabled (true);
-        EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return tooltips.getWindow() == nullptr; }, 3000));
-
-        // Over the window: the tooltip window comes.
-        mouse.moveTo ({ 1780, 750 });
-        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return tooltips.getWindow() != nullptr; }, 3000));
-
-        // Away: the window goes.
-        mouse.moveTo ({ 5, 1075 });
-        EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return tooltips.getWindow() == nullptr; }, 3000));
-
-        // Off: no window even with the mouse over the program.
-        mouse.moveTo ({ 1780, 750 });
-        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return tooltips.getWindow() != nullptr; }, 3000));
-        tooltips.setEnabled (false);
-        EXPECT_EQ (tooltips.getWindow(), nullptr);
-        TestHelpers::runMessageLoopFor (2 * TooltipsUnderMouse::checkIntervalMs);
-        EXPECT_EQ (tooltips.getWindow(), nullptr);
-        mouse.moveTo ({ 5, 1075 });
-    }
-}
-
-// A followed window taken away: the own timer checks again.
-TEST (TooltipsUnderMouse, TheTimerChecksWhenTheFollowedWindowGoes)
-{
-    if (! TestHelpers::hasDisplay())
-        GTEST_SKIP() << "needs a display";
-    FakeMouse mouse;
-    if (! mouse.isAvailable())
-        GTEST_SKIP() << "needs the XTest extension";
-    const XWindows::KeyboardLock inputLock; // the pointer is shared
-
-    TippedWindow tipped;
-    tipped.setBounds (1700, 700, 160, 100);
-    tipped.addToDesktop (0);
-    tipped.setAlwaysOnTop (true);
-    tipped.setVisible (true);
-    TestHelpers::runMessageLoopFor (200);
-
     TooltipsUnderMouse tooltips (100);
-    {
-        TippedWindow followed;
-        followed.setBounds (1500, 700, 160, 100);
-        followed.addToDesktop (0);
-        followed.setVisible (true);
-        tooltips.followFramesOf (&followed);
-        EXPECT_TRUE (tooltips.isFollowingFrames());
-        mouse.moveTo ({ 5, 1075 });
-        tooltips.setEnabled (true);
-    }
-    EXPECT_FALSE (tooltips.isFollowingFrames());
+    mouse.moveTo ({ 5, 1075 }); // a corner no test window covers
+    tooltips.setEnabled (true);
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return tooltips.getWindow() == nullptr; }, 3000));
 
+    // Over the window: the tooltip window comes.
     mouse.moveTo ({ 1780, 750 });
-    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return tooltips.getWindow() != nullptr; }, 3000))
-        << "waited for the tooltip window with no frames to follow";
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return tooltips.getWindow() != nullptr; }, 3000));
+
+    // Away: the window goes.
     mouse.moveTo ({ 5, 1075 });
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return tooltips.getWindow() == nullptr; }, 3000));
+
+    // Off: no window even with the mouse over the program.
+    mouse.moveTo ({ 1780, 750 });
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return tooltips.getWindow() != nullptr; }, 3000));
+    tooltips.setEnabled (false);
+    EXPECT_EQ (tooltips.getWindow(), nullptr);
+    TestHelpers::runMessageLoopFor (2 * TooltipsUnderMouse::checkIntervalMs);
+    EXPECT_EQ (tooltips.getWindow(), nullptr);
+    mouse.moveTo ({ 5, 1075 });
 }
 
 TEST (TooltipsUnderMouse, TheWindowRestsWhileTheMouseStaysStillWhereNoTipShows)
