@@ -3,12 +3,17 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "ui/shell/UncoveredAreaRepainter.h"
 #include <X11/Xlib.h>
+#include <algorithm>
+#include <iterator>
 
 UncoveredAreaRepainter::UncoveredAreaRepainter()
 {
     wakeConnection = XOpenDisplay (nullptr);
     if (wakeConnection != nullptr)
+    {
         wakeAtom = XInternAtom (wakeConnection, "VELARION_WAKE", False);
+        stateAtom = XInternAtom (wakeConnection, "WM_STATE", False);
+    }
 
     lastShown = findShownWindows();
     juce::Desktop::getInstance().addFocusChangeListener (this);
@@ -88,17 +93,70 @@ void UncoveredAreaRepainter::followSomeWindow()
 
 std::vector<UncoveredAreaRepainter::Shown> UncoveredAreaRepainter::findShownWindows()
 {
+    readStateChanges();
+
     std::vector<Shown> shown;
+    std::vector<KnownState> stillThere;
     for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
     {
         auto* peer = juce::ComponentPeer::getPeer (i);
-        // A window's isShowing asks the server whether it is minimised, as
-        // isMinimised does: one question a window and frame is enough.
         auto& window = peer->getComponent();
-        if (window.isVisible() && ! peer->isMinimised())
+        if (window.isVisible() && ! isMinimised (*peer))
             shown.push_back ({ peer, window.getScreenBounds() });
+
+        const auto id = (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle();
+        for (const auto& known : knownStates)
+            if (known.window == id)
+                stillThere.push_back (known);
     }
+    // A window that went is forgotten (its id may come again for another).
+    knownStates = std::move (stillThere);
     return shown;
+}
+
+bool UncoveredAreaRepainter::isMinimised (juce::ComponentPeer& peer)
+{
+    // A window's isShowing asks the server whether it is minimised, as
+    // isMinimised does: without an own connection to hear of changes, one
+    // question a window and frame.
+    if (wakeConnection == nullptr || stateAtom == 0)
+        return peer.isMinimised();
+
+    const auto id = (unsigned long) (juce::pointer_sized_uint) peer.getNativeHandle();
+    auto known = std::find_if (knownStates.begin(), knownStates.end(),
+                               [id] (const KnownState& state) { return state.window == id; });
+    if (known == knownStates.end())
+    {
+        // Listening first: a change after the answer is then heard.
+        XSelectInput (wakeConnection, (::Window) id, PropertyChangeMask);
+        XSync (wakeConnection, False);
+        knownStates.push_back ({ id });
+        known = std::prev (knownStates.end());
+    }
+
+    if (! known->asked)
+    {
+        known->minimised = peer.isMinimised();
+        known->asked = true;
+    }
+    return known->minimised;
+}
+
+void UncoveredAreaRepainter::readStateChanges()
+{
+    if (wakeConnection == nullptr)
+        return;
+
+    while (XPending (wakeConnection) > 0)
+    {
+        XEvent event {};
+        XNextEvent (wakeConnection, &event);
+        if (event.type != PropertyNotify || event.xproperty.atom != stateAtom)
+            continue;
+        for (auto& known : knownStates)
+            if (known.window == event.xproperty.window)
+                known.asked = false;
+    }
 }
 
 void UncoveredAreaRepainter::check()

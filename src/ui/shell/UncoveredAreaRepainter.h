@@ -37,6 +37,13 @@ struct _XDisplay;
     at all does a timer of its own look checksPerSecond times a second,
     until the first window comes.
 
+    Whether a window is minimised is a question to the server (its WM_STATE
+    property), and a round trip a frame would wake the program to wait for
+    each answer.  So the watcher asks once a window, and again only when
+    its own connection hears that the window's WM_STATE changed (it listens
+    to the property changes of the program's windows); the events are read
+    without waiting, at each look.
+
     Message thread only. */
 class UncoveredAreaRepainter : private juce::Timer,
                                private juce::ComponentPeer::VBlankListener,
@@ -81,7 +88,13 @@ private:
     };
 
     /** The showing windows and where they stand on the screen. */
-    static std::vector<Shown> findShownWindows();
+    std::vector<Shown> findShownWindows();
+    /** Whether a window is minimised: asked of the server for a window not
+        seen before, or whose WM_STATE changed since it was last asked. */
+    bool isMinimised (juce::ComponentPeer& peer);
+    /** Reads, without waiting, what the own connection heard: the windows
+        whose WM_STATE changed are asked again at their next look. */
+    void readStateChanges();
 
     /** Sends the followed window the wake-up event when the framework's
         connection holds events it has not handled (see the class note). */
@@ -91,6 +104,16 @@ private:
     std::vector<Shown> lastShown;
     _XDisplay* wakeConnection = nullptr;
     unsigned long wakeAtom = 0;
+    unsigned long stateAtom = 0;
+    /** The program's windows whose property changes the own connection
+        hears, and what the server last said about each (by X window id). */
+    struct KnownState
+    {
+        unsigned long window = 0;
+        bool minimised = false;
+        bool asked = false;
+    };
+    std::vector<KnownState> knownStates;
     juce::uint32 lastWakeMs = 0;
     int wakesSent = 0;
     juce::ComponentPeer* followedPeer = nullptr; // whose frames call check()

@@ -170,6 +170,11 @@ TEST (UncoveredAreaRepainter, AClickLeftInTheFrameworksQueueIsHandledWithoutAMou
 
     for (int round = 0; round < 3; ++round)
     {
+        // What the last round's click brought (the button's repaint and
+        // its answers) has come and gone: only the question below leaves
+        // anything waiting.
+        frames = 0;
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return frames >= 3; }, 5000)) << "waited for 3 frames";
         const int before = window.clicks;
         const int wakesBefore = repainter.getNumWakesSent();
         mouse.setButton (true);
