@@ -20,6 +20,7 @@ public:
     juce::BorderSize<int> getBorderThickness() override { return {}; }
     void focusGained (FocusChangeType) override;
     void moved() override;
+    void visibilityChanged() override;
 
 private:
     PluginWindow& owner;
