@@ -408,6 +408,10 @@ void Velarion2Application::shutdown()
     ProgramSettings::close();
     CommandManager::release();
 
+    // A pop-up menu still up (one opened as the quit went on: the menu bar's,
+    // a combo box's) holds the look it was opened with, and is deleted only
+    // after the looks below: it lets go of its look and closes now.
+    juce::PopupMenu::dismissAllActiveMenus();
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     delete specialLooks;
     specialLooks = nullptr;
