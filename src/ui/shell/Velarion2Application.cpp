@@ -412,6 +412,17 @@ void Velarion2Application::shutdown()
     // a combo box's) holds the look it was opened with, and is deleted only
     // after the looks below: it lets go of its look and closes now.
     juce::PopupMenu::dismissAllActiveMenus();
+    // Anything else still on the desktop lets go of a look of its own too.
+    std::function<void (juce::Component&)> releaseLooks = [&releaseLooks] (juce::Component& component)
+    {
+        component.setLookAndFeel (nullptr);
+        for (auto* child : component.getChildren())
+            releaseLooks (*child);
+    };
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* component = desktop.getComponent (i))
+            releaseLooks (*component);
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     delete specialLooks;
     specialLooks = nullptr;
