@@ -42,6 +42,21 @@ int GridLayout::getCellIndexAt (juce::Point<int> position) const
     return (x / w) * perColumn + y / h;
 }
 
+juce::Range<int> GridLayout::getCellRangeIn (juce::Rectangle<int> area) const
+{
+    const int w = juce::jmax (1, cellWidth);
+    const int h = juce::jmax (1, cellHeight);
+
+    if (vertical == 0)
+    {
+        const int perRow = juce::jmax (1, getWidth() / w);
+        return { juce::jmax (0, area.getY() / h) * perRow, (juce::jmax (0, area.getBottom() - 1) / h + 1) * perRow };
+    }
+
+    const int perColumn = juce::jmax (1, getHeight() / h);
+    return { juce::jmax (0, area.getX() / w) * perColumn, (juce::jmax (0, area.getRight() - 1) / w + 1) * perColumn };
+}
+
 void GridLayout::resized()
 {
     const int n = getNumChildComponents();

@@ -46,6 +46,11 @@ public:
         row (column by column). */
     int getCellIndexAt (juce::Point<int> position) const;
 
+    /** The indices of the cell places whose rows (row by row) or columns
+        (column by column) the area crosses, which may run past the last
+        cell; a cell in the range may still lie beside the area. */
+    juce::Range<int> getCellRangeIn (juce::Rectangle<int> area) const;
+
     void paint (juce::Graphics&) override {}
     void resized() override;
     bool isInterestedInDragSource (const SourceDetails& details) override;

@@ -142,24 +142,8 @@ void PluginGrid::paint (juce::Graphics& g)
     // Only the cells in the clip region: the grid is as large as all its
     // cells, the screen shows a few of them.
     const auto clip = g.getClipBounds();
-    const int n = getNumCells();
-    int first = 0, last = n;
-    if (vertical == 0)
-    {
-        const int perRow = juce::jmax (1, getWidth() / juce::jmax (1, cellWidth));
-        const int h = juce::jmax (1, cellHeight);
-        first = juce::jmax (0, clip.getY() / h) * perRow;
-        last = (juce::jmax (0, clip.getBottom() - 1) / h + 1) * perRow;
-    }
-    else
-    {
-        const int perColumn = juce::jmax (1, getHeight() / juce::jmax (1, cellHeight));
-        const int w = juce::jmax (1, cellWidth);
-        first = juce::jmax (0, clip.getX() / w) * perColumn;
-        last = (juce::jmax (0, clip.getRight() - 1) / w + 1) * perColumn;
-    }
-
-    for (int i = first; i < juce::jmin (last, n); ++i)
+    const auto range = getCellRangeIn (clip);
+    for (int i = range.getStart(); i < juce::jmin (range.getEnd(), getNumCells()); ++i)
     {
         const auto area = getCellBounds (i);
         if (area.intersects (clip))
