@@ -6,6 +6,19 @@ ticks=$(getconf CLK_TCK)
 # in clock ticks.
 cpu_of() { sed 's/.*) //' "$1" 2>/dev/null | awk '{ print $12 + $13 }'; }
 
+# Nanoseconds on a processor so far of the thread folder $1
+# (/proc/<pid>/task/<tid>), or of every live thread of the process folder
+# $1 (/proc/<pid>), from the scheduler's own account: clock ticks are a
+# hundredth of a second, too coarse for shares of a few tenths of a per
+# cent over seconds.
+run_ns_of() {
+    if [ -d "$1/task" ]; then
+        cat "$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%.0f", n }'
+    else
+        awk '{ printf "%.0f", $1 }' "$1/schedstat" 2>/dev/null
+    fi
+}
+
 # The times a thread was switched out, by itself (it went to sleep) or by
 # the scheduler, from its /proc status file: how often it was woken.
 wakes_of() { awk '/^(non)?voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }' "$1" 2>/dev/null; }

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Idle load of Velarion with an empty project: the CPU time the process
-# uses over a stretch of seconds (default 10), as a percentage of one core,
+# uses over a stretch of seconds (default 20), as a percentage of one core,
 # with the busiest threads.  Measure a Release build:
 #
 #   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELARION_BUILD_TESTS=OFF
@@ -14,10 +14,12 @@
 # bench/juce_idle_window, one empty JUCE window on the same display at the
 # program's frame rate: what the framework's window costs by itself here.
 # The goal: Velarion's share of a core less the bare client's at most the
-# empty window's share plus 0.3 (percentage points).  Every share is the
-# CPU time over the real time elapsed between the two readings of that
-# process (not the nominal seconds), and each is printed with the wake-ups
-# a second of its threads (voluntary and involuntary context switches);
+# empty window's share plus 0.3 (percentage points).  Shares are read from
+# the scheduler's nanosecond account once a second, over the real time
+# elapsed between readings (not the nominal second); the goal is decided
+# by the median margin of the seconds, met when its whole 95 % interval is
+# within 0.3.  Whole-stretch shares are printed with the wake-ups a second
+# of each process's threads (voluntary and involuntary context switches);
 # the status fails when the goal is missed.  "nodevice" runs without any
 # audio device (and checks no goal).
 # Velarion runs with a home folder of its own, so the user's settings are
@@ -27,7 +29,7 @@ set -eu
 . "$(dirname "$0")/bench-common.sh"
 
 velarion=${1:-build-release/bin/Velarion}
-seconds=${2:-10}
+seconds=${2:-20}
 mode=${3:-jack}
 
 [ -x "$velarion" ] || { echo "no program at $velarion" >&2; exit 1; }
@@ -38,7 +40,9 @@ jack_pid=
 velarion_pid=
 floor_pid=
 window_pid=
+juce_audio_pid=
 cleanup() {
+    [ -n "$juce_audio_pid" ] && kill "$juce_audio_pid" 2>/dev/null && wait "$juce_audio_pid" 2>/dev/null || true
     [ -n "$window_pid" ] && kill "$window_pid" 2>/dev/null && wait "$window_pid" 2>/dev/null || true
     [ -n "$velarion_pid" ] && kill "$velarion_pid" 2>/dev/null && wait "$velarion_pid" 2>/dev/null || true
     [ -n "$floor_pid" ] && kill "$floor_pid" 2>/dev/null && wait "$floor_pid" 2>/dev/null || true
@@ -70,6 +74,10 @@ window_floor="$(dirname "$velarion")/../bench/juce_idle_window"
 if [ -x "$window_floor" ]; then
     HOME="$home" "$window_floor" >/dev/null 2>&1 &
     window_pid=$!
+    if [ "$mode" = jack ]; then
+        HOME="$home" "$window_floor" audio >/dev/null 2>&1 &
+        juce_audio_pid=$!
+    fi
 fi
 
 # Start-up is over when the debug log has its header; the splash screen
@@ -77,84 +85,118 @@ fi
 wait_for_log_header "$home" 300
 sleep 5
 
-# One line a thread: id, CPU ticks, name, wake-ups so far.
+# One line a thread: id, nanoseconds on a processor, name, wake-ups so far.
 snapshot() {
     for task in /proc/"$1"/task/*; do
-        printf '%s %s %s %s\n' "${task##*/}" "$(cpu_of "$task/stat")" "$(tr ' ' '_' <"$task/comm")" \
+        printf '%s %s %s %s\n' "${task##*/}" "$(run_ns_of "$task")" "$(tr ' ' '_' <"$task/comm")" \
             "$(wakes_of "$task/status")"
     done | sort
 }
 # The monotonic clock in seconds: the real time between two readings.
 now() { awk '{ print $1 }' /proc/uptime; }
-# CPU ticks from $1 to $2 over the real seconds from $3 to $4, in per cent
-# of one core.
-percent() { awk -v a="$2" -v b="$1" -v t="$ticks" -v s0="$3" -v s1="$4" 'BEGIN { printf "%.2f", 100 * (a - b) / t / (s1 - s0) }'; }
 # Wake-ups a second of all threads of $1 that lived over the whole stretch
 # of $2 to $3 real seconds.
 wakes_per_second() {
     join "$home/$1-before" "$home/$1-after" | awk -v s="$(awk -v a="$2" -v b="$3" 'BEGIN { print b - a }')" \
         '{ n += $7 - $4 } END { printf "%.1f", n / s }'
 }
+# One reading of the three processes, as close together as the shell
+# allows: real seconds, then each one's nanoseconds on a processor (0 for
+# one that does not run).
+reading() {
+    printf '%s %s %s %s %s\n' "$(now)" "$(run_ns_of /proc/"$velarion_pid")" \
+        "$( [ -n "$floor_pid" ] && run_ns_of /proc/"$floor_pid" || echo 0)" \
+        "$( [ -n "$window_pid" ] && run_ns_of /proc/"$window_pid" || echo 0)" \
+        "$( [ -n "$juce_audio_pid" ] && run_ns_of /proc/"$juce_audio_pid" || echo 0)"
+}
 
-v_start=$(now); before=$(cpu_of /proc/"$velarion_pid"/stat)
+# The stretch is read once a second: each second gives every process's
+# share of a core over that second's real time, and the goal is decided by
+# the median of the seconds' margins with its 95 % interval (order
+# statistics), so that one busy second on a shared machine does not decide.
+t_start=$(now)
 snapshot "$velarion_pid" >"$home/velarion-before"
-if [ -n "$floor_pid" ]; then
-    f_start=$(now); floor_before=$(cpu_of /proc/"$floor_pid"/stat)
-    snapshot "$floor_pid" >"$home/floor-before"
-fi
-if [ -n "$window_pid" ]; then
-    w_start=$(now); window_before=$(cpu_of /proc/"$window_pid"/stat)
-    snapshot "$window_pid" >"$home/window-before"
-fi
-sleep "$seconds"
-if [ -n "$window_pid" ]; then
-    window_after=$(cpu_of /proc/"$window_pid"/stat); w_end=$(now)
-    snapshot "$window_pid" >"$home/window-after"
-fi
-after=$(cpu_of /proc/"$velarion_pid"/stat); v_end=$(now)
+[ -n "$floor_pid" ] && snapshot "$floor_pid" >"$home/floor-before"
+[ -n "$window_pid" ] && snapshot "$window_pid" >"$home/window-before"
+[ -n "$juce_audio_pid" ] && snapshot "$juce_audio_pid" >"$home/juce-audio-before"
+reading >"$home/readings"
+i=0
+while [ "$i" -lt "$seconds" ]; do
+    sleep 1
+    reading >>"$home/readings"
+    i=$((i + 1))
+done
+t_end=$(now)
 snapshot "$velarion_pid" >"$home/velarion-after"
-if [ -n "$floor_pid" ]; then
-    floor_after=$(cpu_of /proc/"$floor_pid"/stat); f_end=$(now)
-    snapshot "$floor_pid" >"$home/floor-after"
+[ -n "$floor_pid" ] && snapshot "$floor_pid" >"$home/floor-after"
+[ -n "$window_pid" ] && snapshot "$window_pid" >"$home/window-after"
+[ -n "$juce_audio_pid" ] && snapshot "$juce_audio_pid" >"$home/juce-audio-after"
+
+# Per cent of one core over the whole stretch, for column $1 of the readings.
+whole() { awk -v c="$1" 'NR == 1 { t0 = $1; n0 = $c } { t1 = $1; n1 = $c } END { printf "%.2f", (n1 - n0) / 1e7 / (t1 - t0) }' "$home/readings"; }
+
+used=$(whole 2)
+echo "Velarion idle ($mode, empty project, $seconds s): $used% of one core," \
+    "$(wakes_per_second velarion "$t_start" "$t_end") wake-ups a second of its threads"
+# The busiest threads of the process whose snapshots are named $1, at
+# most $2 of them.
+busiest() {
+    join "$home/$1-before" "$home/$1-after" | awk -v s="$(awk -v a="$t_start" -v b="$t_end" 'BEGIN { print b - a }')" \
+        '{ used = ($5 - $2) / 1e7 / s; wakes = ($7 - $4) / s
+           if (used >= 0.005 || wakes >= 1) printf "  %6.2f %7.1f  %s (%s)\n", used, wakes, $3, $1 }' | sort -rn | head -"$2"
+}
+echo "busiest threads (% of one core, wake-ups a second):"
+busiest velarion 10
+
+if [ -n "$window_pid" ]; then
+    echo "an empty JUCE window on the same display at the same frame rate over the same seconds:" \
+        "$(whole 4)% of one core, $(wakes_per_second window "$t_start" "$t_end") wake-ups a second of its threads"
 fi
 
-used=$(percent "$before" "$after" "$v_start" "$v_end")
-echo "Velarion idle ($mode, empty project, $seconds s): $used% of one core," \
-    "$(wakes_per_second velarion "$v_start" "$v_end") wake-ups a second of its threads"
-echo "busiest threads (% of one core, wake-ups a second):"
-join "$home/velarion-before" "$home/velarion-after" | awk -v t="$ticks" -v s="$(awk -v a="$v_start" -v b="$v_end" 'BEGIN { print b - a }')" \
-    '{ used = 100 * ($5 - $2) / t / s; wakes = ($7 - $4) / s
-       if (used > 0 || wakes >= 1) printf "  %6.2f %7.1f  %s (%s)\n", used, wakes, $3, $1 }' | sort -rn | head -10
-
-window_used=
-if [ -n "$window_pid" ]; then
-    window_used=$(percent "$window_before" "$window_after" "$w_start" "$w_end")
-    echo "an empty JUCE window on the same display at the same frame rate over the same seconds:" \
-        "$window_used% of one core, $(wakes_per_second window "$w_start" "$w_end") wake-ups a second of its threads"
-    kill -TERM "$window_pid"
-    { wait "$window_pid"; } 2>/dev/null || true
-    window_pid=
+if [ -n "$juce_audio_pid" ]; then
+    echo "the same empty window also playing an empty graph through JUCE's own JACK device and player" \
+        "(not in the goal; what the framework's audio path costs): $(whole 5)% of one core," \
+        "$(wakes_per_second juce-audio "$t_start" "$t_end") wake-ups a second of its threads; busiest:"
+    busiest juce-audio 3
 fi
 
 status=0
 if [ -n "$floor_pid" ]; then
-    floor_used=$(percent "$floor_before" "$floor_after" "$f_start" "$f_end")
-    echo "a bare JACK client (2 in, 2 out) on the same server over the same seconds: $floor_used% of one core," \
-        "$(wakes_per_second floor "$f_start" "$f_end") wake-ups a second of its threads"
-    kill -TERM "$floor_pid"
-    wait "$floor_pid" || true
-    floor_pid=
-    if [ -n "$window_used" ]; then
-        awk -v v="$used" -v f="$floor_used" -v w="$window_used" 'BEGIN {
-            met = v - f <= w + 0.3
-            printf "goal: Velarion less the bare client at most the empty window plus 0.3 points of a core: " \
-                   "%.2f - %.2f = %.2f <= %.2f + 0.3: %s\n", v, f, v - f, w, met ? "met" : "MISSED"
-            exit met ? 0 : 1 }' || status=1
+    echo "a bare JACK client (2 in, 2 out) on the same server over the same seconds: $(whole 3)% of one core," \
+        "$(wakes_per_second floor "$t_start" "$t_end") wake-ups a second of its threads"
+    if [ -n "$window_pid" ]; then
+        # Margin of each second: Velarion less the bare client less the
+        # empty window, in points of a core.
+        awk 'NR > 1 { s = $1 - t; printf "%.4f\n", (($2 - v) - ($3 - f) - ($4 - w)) / 1e7 / s }
+             { t = $1; v = $2; f = $3; w = $4 }' "$home/readings" | sort -n >"$home/margins"
+        awk -v whole="$(whole 2) $(whole 3) $(whole 4)" '{ x[++n] = $1 }
+            END {
+                # Largest j with P(Binomial(n, 1/2) < j) <= 0.025: the
+                # interval [x(j), x(n + 1 - j)] holds the median with at
+                # least 95 % confidence.
+                p = 0.5 ^ n; cdf = p; j = 1
+                for (k = 1; k <= n; ++k) { p = p * (n - k + 1) / k; if (cdf + p > 0.025) break; cdf += p; j = k + 1 }
+                if (j < 1) j = 1
+                m = n % 2 ? x[(n + 1) / 2] : (x[n / 2] + x[n / 2 + 1]) / 2
+                split(whole, u, " ")
+                printf "whole stretch: Velarion less the bare client %.2f - %.2f = %.2f, the empty window %.2f: margin %.2f\n", \
+                       u[1], u[2], u[1] - u[2], u[3], u[1] - u[2] - u[3]
+                met = x[n + 1 - j] <= 0.3
+                printf "goal: Velarion less the bare client less the empty window at most 0.3 points of a core: " \
+                       "median of %d seconds %.2f (95 %% interval %.2f to %.2f): %s\n", n, m, x[j], x[n + 1 - j], met ? "met" : "MISSED"
+                exit met ? 0 : 1 }' "$home/margins" || status=1
     else
         echo "goal not checked: no empty JUCE window ran (build juce_idle_window)"
         status=1
     fi
 fi
+
+for pid in "$juce_audio_pid" "$window_pid" "$floor_pid"; do
+    [ -n "$pid" ] && kill -TERM "$pid" 2>/dev/null && { wait "$pid"; } 2>/dev/null || true
+done
+juce_audio_pid=
+window_pid=
+floor_pid=
 
 kill -TERM "$velarion_pid"
 wait "$velarion_pid" || true

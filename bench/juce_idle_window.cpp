@@ -4,15 +4,58 @@
 // that Velarion's idle load can be read against what the framework's window
 // pays by itself (its frame timer wakes the timer and message threads on
 // every frame).
+//
+// With the argument "audio" it also plays an empty AudioProcessorGraph (2
+// inputs wired to 2 outputs) through JUCE's own JACK device and
+// AudioProcessorPlayer: what the framework's audio path costs on its own
+// at every block, for reading Velarion's audio thread against.
 #include "ui/look/WindowFrameRate.h"
+#include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <X11/Xlib.h>
+#include <cstring>
+#include <iostream>
+#include <memory>
 
 // A bare X server answers some of the framework's requests with errors;
 // outside an application the framework does not catch them.
 static int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
 
-int main()
+namespace
+{
+struct EmptyGraphPlayer
+{
+    EmptyGraphPlayer()
+    {
+        using IO = juce::AudioProcessorGraph::AudioGraphIOProcessor;
+        const auto in = graph.addNode (std::make_unique<IO> (IO::audioInputNode));
+        const auto out = graph.addNode (std::make_unique<IO> (IO::audioOutputNode));
+        for (int ch = 0; ch < 2; ++ch)
+            graph.addConnection ({ { in->nodeID, ch }, { out->nodeID, ch } });
+
+        devices.setCurrentAudioDeviceType ("JACK", true);
+        const auto error = devices.initialiseWithDefaultDevices (2, 2);
+        if (error.isNotEmpty() || devices.getCurrentAudioDevice() == nullptr)
+            std::cerr << "juce_idle_window: no JACK device: " << error << std::endl;
+
+        player.setProcessor (&graph);
+        devices.addAudioCallback (&player);
+    }
+
+    ~EmptyGraphPlayer()
+    {
+        devices.removeAudioCallback (&player);
+        player.setProcessor (nullptr);
+        devices.closeAudioDevice();
+    }
+
+    juce::AudioProcessorGraph graph;
+    juce::AudioProcessorPlayer player;
+    juce::AudioDeviceManager devices;
+};
+} // namespace
+
+int main (int argc, char** argv)
 {
     XInitThreads();
     XSetErrorHandler (ignoreXErrors);
@@ -22,6 +65,11 @@ int main()
     window.setUsingNativeTitleBar (true);
     window.setSize (1200, 800);
     window.setVisible (true);
+
+    std::unique_ptr<EmptyGraphPlayer> audio;
+    if (argc > 1 && std::strcmp (argv[1], "audio") == 0)
+        audio = std::make_unique<EmptyGraphPlayer>();
+
     // SIGTERM ends the process; nothing here needs saving.
     juce::MessageManager::getInstance()->runDispatchLoop();
     return 0;
