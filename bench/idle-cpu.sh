@@ -41,7 +41,9 @@ velarion_pid=
 floor_pid=
 window_pid=
 juce_audio_pid=
+juce_device_pid=
 cleanup() {
+    [ -n "$juce_device_pid" ] && kill "$juce_device_pid" 2>/dev/null && wait "$juce_device_pid" 2>/dev/null || true
     [ -n "$juce_audio_pid" ] && kill "$juce_audio_pid" 2>/dev/null && wait "$juce_audio_pid" 2>/dev/null || true
     [ -n "$window_pid" ] && kill "$window_pid" 2>/dev/null && wait "$window_pid" 2>/dev/null || true
     [ -n "$velarion_pid" ] && kill "$velarion_pid" 2>/dev/null && wait "$velarion_pid" 2>/dev/null || true
@@ -77,6 +79,8 @@ if [ -x "$window_floor" ]; then
     if [ "$mode" = jack ]; then
         HOME="$home" "$window_floor" audio >/dev/null 2>&1 &
         juce_audio_pid=$!
+        HOME="$home" "$window_floor" device >/dev/null 2>&1 &
+        juce_device_pid=$!
     fi
 fi
 
@@ -104,10 +108,11 @@ wakes_per_second() {
 # allows: real seconds, then each one's nanoseconds on a processor (0 for
 # one that does not run).
 reading() {
-    printf '%s %s %s %s %s\n' "$(now)" "$(run_ns_of /proc/"$velarion_pid")" \
+    printf '%s %s %s %s %s %s\n' "$(now)" "$(run_ns_of /proc/"$velarion_pid")" \
         "$( [ -n "$floor_pid" ] && run_ns_of /proc/"$floor_pid" || echo 0)" \
         "$( [ -n "$window_pid" ] && run_ns_of /proc/"$window_pid" || echo 0)" \
-        "$( [ -n "$juce_audio_pid" ] && run_ns_of /proc/"$juce_audio_pid" || echo 0)"
+        "$( [ -n "$juce_audio_pid" ] && run_ns_of /proc/"$juce_audio_pid" || echo 0)" \
+        "$( [ -n "$juce_device_pid" ] && run_ns_of /proc/"$juce_device_pid" || echo 0)"
 }
 
 # The stretch is read once a second: each second gives every process's
@@ -119,6 +124,7 @@ snapshot "$velarion_pid" >"$home/velarion-before"
 [ -n "$floor_pid" ] && snapshot "$floor_pid" >"$home/floor-before"
 [ -n "$window_pid" ] && snapshot "$window_pid" >"$home/window-before"
 [ -n "$juce_audio_pid" ] && snapshot "$juce_audio_pid" >"$home/juce-audio-before"
+[ -n "$juce_device_pid" ] && snapshot "$juce_device_pid" >"$home/juce-device-before"
 reading >"$home/readings"
 i=0
 while [ "$i" -lt "$seconds" ]; do
@@ -131,6 +137,7 @@ snapshot "$velarion_pid" >"$home/velarion-after"
 [ -n "$floor_pid" ] && snapshot "$floor_pid" >"$home/floor-after"
 [ -n "$window_pid" ] && snapshot "$window_pid" >"$home/window-after"
 [ -n "$juce_audio_pid" ] && snapshot "$juce_audio_pid" >"$home/juce-audio-after"
+[ -n "$juce_device_pid" ] && snapshot "$juce_device_pid" >"$home/juce-device-after"
 
 # Per cent of one core over the whole stretch, for column $1 of the readings.
 whole() { awk -v c="$1" 'NR == 1 { t0 = $1; n0 = $c } { t1 = $1; n1 = $c } END { printf "%.2f", (n1 - n0) / 1e7 / (t1 - t0) }' "$home/readings"; }
@@ -158,6 +165,12 @@ if [ -n "$juce_audio_pid" ]; then
         "(not in the goal; what the framework's audio path costs): $(whole 5)% of one core," \
         "$(wakes_per_second juce-audio "$t_start" "$t_end") wake-ups a second of its threads; busiest:"
     busiest juce-audio 3
+fi
+if [ -n "$juce_device_pid" ]; then
+    echo "the same empty window with JUCE's JACK device alone, its callback only silencing the outputs" \
+        "(not in the goal; the device layer's cost): $(whole 6)% of one core," \
+        "$(wakes_per_second juce-device "$t_start" "$t_end") wake-ups a second of its threads; busiest:"
+    busiest juce-device 3
 fi
 
 status=0
@@ -191,9 +204,10 @@ if [ -n "$floor_pid" ]; then
     fi
 fi
 
-for pid in "$juce_audio_pid" "$window_pid" "$floor_pid"; do
+for pid in "$juce_device_pid" "$juce_audio_pid" "$window_pid" "$floor_pid"; do
     [ -n "$pid" ] && kill -TERM "$pid" 2>/dev/null && { wait "$pid"; } 2>/dev/null || true
 done
+juce_device_pid=
 juce_audio_pid=
 window_pid=
 floor_pid=

@@ -8,7 +8,9 @@
 // With the argument "audio" it also plays an empty AudioProcessorGraph (2
 // inputs wired to 2 outputs) through JUCE's own JACK device and
 // AudioProcessorPlayer: what the framework's audio path costs on its own
-// at every block, for reading Velarion's audio thread against.
+// at every block, for reading Velarion's audio thread against.  With
+// "device" it opens JUCE's JACK device alone (2 in, 2 out) with a callback
+// that only silences the outputs: the device layer's own cost.
 #include "ui/look/WindowFrameRate.h"
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -53,6 +55,47 @@ struct EmptyGraphPlayer
     juce::AudioProcessorPlayer player;
     juce::AudioDeviceManager devices;
 };
+struct SilentDevice : private juce::AudioIODeviceCallback
+{
+    SilentDevice()
+    {
+        std::unique_ptr<juce::AudioIODeviceType> type (juce::AudioIODeviceType::createAudioIODeviceType_JACK());
+        if (type != nullptr)
+        {
+            type->scanForDevices();
+            const auto names = type->getDeviceNames();
+            if (! names.isEmpty())
+                device.reset (type->createDevice (names[0], names[0]));
+        }
+
+        juce::BigInteger channels;
+        channels.setRange (0, 2, true);
+        const auto error = device != nullptr ? device->open (channels, channels, 0, 0) : juce::String ("no device");
+        if (error.isNotEmpty())
+            std::cerr << "juce_idle_window: no JACK device: " << error << std::endl;
+        else
+            device->start (this);
+    }
+
+    ~SilentDevice() override
+    {
+        if (device != nullptr)
+            device->close();
+    }
+
+    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs,
+                                           int numSamples, const juce::AudioIODeviceCallbackContext&) override
+    {
+        for (int ch = 0; ch < numOutputs; ++ch)
+            if (outputs[ch] != nullptr)
+                juce::FloatVectorOperations::clear (outputs[ch], numSamples);
+    }
+
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+    void audioDeviceStopped() override {}
+
+    std::unique_ptr<juce::AudioIODevice> device;
+};
 } // namespace
 
 int main (int argc, char** argv)
@@ -67,8 +110,11 @@ int main (int argc, char** argv)
     window.setVisible (true);
 
     std::unique_ptr<EmptyGraphPlayer> audio;
+    std::unique_ptr<SilentDevice> device;
     if (argc > 1 && std::strcmp (argv[1], "audio") == 0)
         audio = std::make_unique<EmptyGraphPlayer>();
+    else if (argc > 1 && std::strcmp (argv[1], "device") == 0)
+        device = std::make_unique<SilentDevice>();
 
     // SIGTERM ends the process; nothing here needs saving.
     juce::MessageManager::getInstance()->runDispatchLoop();

@@ -130,6 +130,8 @@ TEST_F (PluginWindowManagerTest, ViewSetsAreAddedRecalledByNumberOrIdAndTheLastI
 
 TEST_F (PluginWindowManagerTest, AViewSetTravelsAsATreeAndARemovedPluginLeavesEverySet)
 {
+    if (! TestHelpers::hasDisplay())
+        GTEST_SKIP() << "needs a display (the plug-in's window is shown)";
     auto& plugins = dataModule->getPluginManager();
     auto type = TestPlugins::describe (plugins.getFormatManager(), PluginFormatList::vst3Index, "VelarionTestGain");
     if (type == nullptr)
