@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -296,6 +297,45 @@ protected:
             return;
         ASSERT_TRUE (hands.isAvailable()) << "XTest is needed (scripts/install-packages installs libxtst6)";
         slowness = juce::jmax (1, environment ("VELARION_MONKEY_SLOWNESS", "1").getIntValue());
+        allowCoreFiles();
+    }
+
+    /** The programs this test starts may leave a core file when they
+        crash (up to the limit the system allows), so that a crash seen
+        once shows where it happened. */
+    static void allowCoreFiles()
+    {
+        rlimit limit {};
+        if (::getrlimit (RLIMIT_CORE, &limit) == 0 && limit.rlim_cur != limit.rlim_max)
+        {
+            limit.rlim_cur = limit.rlim_max;
+            ::setrlimit (RLIMIT_CORE, &limit);
+        }
+    }
+
+    /** The threads' stacks of a program that a signal ended, read by gdb
+        from the core file it left in the working folder ("core" or
+        "core.<pid>", as the system names them); the file is deleted after. */
+    juce::String crashStacks()
+    {
+        const auto signal = velarion.process().getTerminatingSignal();
+        if (signal != SIGSEGV && signal != SIGABRT && signal != SIGBUS && signal != SIGILL && signal != SIGFPE)
+            return {};
+        const auto folder = juce::File::getCurrentWorkingDirectory();
+        for (auto core : { folder.getChildFile ("core." + juce::String ((int) startedPid)), folder.getChildFile ("core") })
+        {
+            if (! core.existsAsFile() || core.getLastModificationTime() < startedAt)
+                continue;
+            juce::ChildProcess gdb;
+            juce::String text;
+            if (gdb.start (juce::StringArray { "gdb", "-batch", "-ex", "thread apply all bt 30",
+                                               VelarionProcess::executable().getFullPathName(), core.getFullPathName() }))
+                text = gdb.readAllProcessOutput();
+            core.deleteFile();
+            return "\n--- stacks (" + core.getFileName() + "):\n" + text.substring (0, 60000);
+        }
+        return "\n--- stacks: no core file in " + folder.getFullPathName() + " (the system's core pattern: "
+               + juce::File ("/proc/sys/kernel/core_pattern").loadFileAsString().trim() + ")";
     }
 
     void TearDown() override { hands.releaseAll(); }
@@ -554,9 +594,11 @@ protected:
         };
         const auto before = headers();
         assertions.processStarted();
+        startedAt = juce::Time::getCurrentTime() - juce::RelativeTime::seconds (2.0);
         if (! velarion.start (withProject ? juce::StringArray { project.getFullPathName() } : juce::StringArray(),
                               programEnvironment()))
             return ::testing::AssertionFailure() << "not started";
+        startedPid = velarion.process().getProcessId();
         const auto settled = [&] { return headers() > before; };
         bool done = false;
         for (int waited = 0; ! done && waited < 60 * slowness; waited += 5)
@@ -610,7 +652,7 @@ protected:
         return "exit " + juce::String (velarion.process().getExitCode()) + ", signal "
                + juce::String (velarion.process().getTerminatingSignal()) + "\n--- standard error ("
                + (report >= 0 ? "from the sanitizer's report" : "end") + "):\n" + shown.substring (0, 40000)
-               + "\n--- debug log (end):\n" + log.substring (juce::jmax (0, log.length() - 3000));
+               + "\n--- debug log (end):\n" + log.substring (juce::jmax (0, log.length() - 3000)) + crashStacks();
     }
 
     /** The threads' stacks of a program that stopped answering (gdb). */
@@ -871,6 +913,8 @@ protected:
     AssertionWatch assertions;
     juce::File project;
     int slowness = 1;
+    pid_t startedPid = -1;
+    juce::Time startedAt;
 };
 } // namespace
 
