@@ -29,7 +29,11 @@
 #include "ui/shell/UncoveredAreaRepainter.h"
 #include "ui/shell/UiComponent.h"
 #include "ui/shell/VrSplashScreen.h"
+#include <algorithm>
 #include <iostream>
+#include <poll.h>
+#include <vector>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 namespace
 {
@@ -39,6 +43,26 @@ constexpr double splashSeconds = 3.0;
 constexpr int debugLogMaxBytes = 128 * 1024;
 const juce::String debugLogPath { "CrashLogs/debuglog.txt" };
 const juce::String settingsFileName { "settings.xml" };
+
+/** Whether a descriptor the message loop watches, other than its own message
+    queue's (the first it opens), has input.  JUCE's Linux loop calls the
+    callbacks of every descriptor one poll found ready, in turn, from a
+    vector that every pass refills: a nested loop (the quit's questions and
+    removal pauses) refills it under the outer pass, and a descriptor
+    unregistered meanwhile (a plug-in editor's display connection, when
+    the close deletes the plug-in) leaves the outer pass calling a freed
+    callback.  A descriptor ready when the outer pass began is still ready
+    until its own callback reads it, so a quit that starts only when none
+    is ready has no such callback after it. */
+bool anotherEventSourceIsReady()
+{
+    auto fds = juce::LinuxEventLoopInternal::getRegisteredFds();
+    std::sort (fds.begin(), fds.end());
+    std::vector<pollfd> watched;
+    for (size_t i = 1; i < fds.size(); ++i)
+        watched.push_back ({ fds[i], POLLIN, 0 });
+    return ! watched.empty() && ::poll (watched.data(), (nfds_t) watched.size(), 0) > 0;
+}
 
 void logToDebugFile (const juce::String& message)
 {
@@ -311,9 +335,11 @@ void Velarion2Application::systemRequestedQuit()
     // the project under that caller (which goes on afterwards, as an "Add
     // New Chain" whose dialog was closed), with the closed box still
     // waiting to be deleted.  (After two seconds of loops that will not
-    // end, it goes on from where it is.)
+    // end, it goes on from where it is.)  It also waits while another
+    // event source has input (see anotherEventSourceIsReady).
     auto& modal = *juce::ModalComponentManager::getInstance();
-    if ((modal.getNumModalComponents() > 0 || PromptService::getNumRunningLoops() > 0)
+    if ((modal.getNumModalComponents() > 0 || PromptService::getNumRunningLoops() > 0
+         || anotherEventSourceIsReady())
         && quitWaitsForModalLoops < maxQuitWaitsForModalLoops)
     {
         ++quitWaitsForModalLoops;
