@@ -655,16 +655,6 @@ protected:
                + "\n--- debug log (end):\n" + log.substring (juce::jmax (0, log.length() - 3000)) + crashStacks();
     }
 
-    /** The threads' stacks of a program that stopped answering (gdb). */
-    juce::String stacks()
-    {
-        juce::ChildProcess gdb;
-        if (! gdb.start (juce::StringArray { "gdb", "-p", juce::String (velarion.process().getProcessId()), "-batch",
-                                             "-ex", "thread apply all bt 40" }))
-            return "(no gdb)";
-        return gdb.readAllProcessOutput();
-    }
-
     /** The untitled project's "Save project" chooser, if it shows within
         the time, given a new file in the project's folder: the name typed
         into its file field, then "Save".  False when it showed and saved
@@ -823,7 +813,7 @@ protected:
                     ++probes;
                     if (! XWindows::answers (main.id, 30000 * slowness) && velarion.process().isRunning())
                     {
-                        const auto where = stacks();
+                        const auto where = velarion.threadStacks();
                         velarion.signal (SIGKILL);
                         FAIL() << failed ("the program stopped answering its window for "
                                           + juce::String (30 * slowness) + " s") << "\n--- stacks:\n" << where;
@@ -888,7 +878,7 @@ protected:
         readAssertions();
         if (! ended)
         {
-            const auto where = stacks();
+            const auto where = velarion.threadStacks();
             velarion.signal (SIGKILL);
             FAIL() << failed ("the program did not quit") << "\n--- stacks:\n" << where;
         }

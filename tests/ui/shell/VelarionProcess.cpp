@@ -50,6 +50,7 @@ bool VelarionProcess::start (const juce::StringArray& arguments, const juce::Str
     env.set ("HOME", home.getFullPathName());
     if (replyFile != juce::File())
         env.set (ReplyFilePrompts::environmentVariable, replyFile.getFullPathName());
+    stacksBeforeKill = {};
     return child.start (all, env);
 }
 
@@ -59,7 +60,45 @@ void VelarionProcess::signal (int signalNumber)
         ::kill (child.getProcessId(), signalNumber);
 }
 
-bool VelarionProcess::waitForExit (int timeoutMs) { return child.waitForExit (timeoutMs); }
+bool VelarionProcess::waitForExit (int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (child.isRunning())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() >= deadline)
+        {
+            stacksBeforeKill = "--- stacks (the program did not end in time):\n" + threadStacks();
+            child.waitForExit (0); // killed, unless it ended while gdb read them
+            return false;
+        }
+        juce::Thread::sleep (5);
+    }
+    return true;
+}
+
+juce::String VelarionProcess::threadStacks (int timeoutMs)
+{
+    if (! child.isRunning())
+        return "(not running)\n";
+    const auto pid = juce::String ((int) child.getProcessId());
+    // Under valgrind, through its own debugger server (attached directly,
+    // gdb would see valgrind's threads); under another launcher, not at all.
+    const bool underValgrind = launcher[0].endsWith ("valgrind");
+    if (! launcher.isEmpty() && ! underValgrind)
+        return "(not read: the program runs under " + launcher[0] + ")\n";
+    juce::StringArray command { "/usr/bin/gdb", "-batch", "-nx", "-ex", "set pagination off" };
+    if (underValgrind)
+        command.addArray ({ "-ex", "target remote | /usr/bin/vgdb --pid=" + pid });
+    command.addArray ({ "-ex", "thread apply all bt 40" });
+    if (underValgrind)
+        command.addArray ({ "-ex", "detach", executable().getFullPathName() });
+    else
+        command.addArray ({ "-p", pid });
+    TimedProcess gdb;
+    if (! TimedProcess::run (gdb, command, timeoutMs))
+        return "(gdb did not finish: " + gdb.describe() + ")\n";
+    return gdb.getStdOut() + gdb.getStdErr();
+}
 
 void VelarionProcess::seedSettings (const juce::StringPairArray& values) const
 {

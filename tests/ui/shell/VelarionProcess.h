@@ -93,7 +93,15 @@ public:
     void setLauncher (const juce::StringArray& commandBefore) { launcher = commandBefore; }
     /** SIGTERM, SIGINT or SIGKILL. */
     void signal (int signalNumber);
+    /** Waits until the program ends; false when it still runs after the
+        time given: it is then killed, and describe() shows where each of
+        its threads stood (threadStacks) before that. */
     bool waitForExit (int timeoutMs);
+    /** Every thread's stack of the running program, read by gdb attached
+        to it for the moment (through valgrind's debugger server when it
+        runs under valgrind; gdb is killed after the time given); a note
+        saying why when they cannot be read. */
+    juce::String threadStacks (int timeoutMs = 120000);
     TimedProcess& process() { return child; }
 
     const juce::File& getHome() const { return home; }
@@ -121,7 +129,7 @@ public:
     bool hasMainWindow();
 
     /** What went wrong, for failure messages. */
-    juce::String describe() { return child.describe(); }
+    juce::String describe() { return child.describe() + stacksBeforeKill; }
 
 private:
     juce::File home;
@@ -129,4 +137,5 @@ private:
     TimedProcess child;
     juce::File replyFile;
     juce::StringArray launcher;
+    juce::String stacksBeforeKill;
 };

@@ -114,16 +114,7 @@ protected:
         // A program under valgrind that stopped answering: where each of its
         // threads stands, through valgrind's own debugger server.
         if (HasFailure() && slowness > 1 && velarion.process().isRunning())
-        {
-            TimedProcess gdb;
-            const auto pid = juce::String ((int) velarion.process().getProcessId());
-            TimedProcess::run (gdb, { "/usr/bin/gdb", "-batch", "-nx", "-ex", "set pagination off",
-                                      "-ex", "target remote | /usr/bin/vgdb --pid=" + pid,
-                                      "-ex", "thread apply all bt 40", "-ex", "detach",
-                                      VelarionProcess::executable().getFullPathName() },
-                               180000);
-            std::cout << "[ stacks    ] the program's threads:\n" << gdb.getStdOut() << gdb.getStdErr() << std::endl;
-        }
+            std::cout << "[ stacks    ] the program's threads:\n" << velarion.threadStacks (180000) << std::endl;
 
         if (slowness == 1)
             EXPECT_TRUE (repeatedClicks.isEmpty()) << "clicks that did not land the first time:\n"

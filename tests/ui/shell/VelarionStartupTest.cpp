@@ -74,7 +74,7 @@ TEST_F (VelarionStartup, KilledRunIsCountedAndTheCrashReportIsAnsweredByAKeyPres
     VelarionProcess velarion;
     ASSERT_TRUE (startAndSettle (velarion));
     velarion.signal (SIGKILL);
-    ASSERT_TRUE (velarion.waitForExit (quitLimitMs));
+    ASSERT_TRUE (velarion.waitForExit (quitLimitMs)) << velarion.describe();
     EXPECT_EQ (velarion.setting ("APPRUNNING"), "1");
     const auto oldLog = velarion.dataFile ("CrashLogs/debuglog.txt");
     ASSERT_TRUE (oldLog.existsAsFile());
@@ -281,7 +281,7 @@ TEST_F (VelarionStartup, ASecondStartHandsItsCommandLineToTheRunningOne)
 
     // Killed, it leaves its socket behind; the next start takes its place.
     first.signal (SIGKILL);
-    ASSERT_TRUE (first.waitForExit (quitLimitMs));
+    ASSERT_TRUE (first.waitForExit (quitLimitMs)) << first.describe();
     VelarionProcess third (first.getHome());
     third.writeReplies ("<PromptReplies><Reply result=\"0\"/></PromptReplies>"); // the crash report
     ASSERT_TRUE (startAndSettle (third));
@@ -298,7 +298,7 @@ TEST_F (VelarionStartup, AnInstanceThatCannotBeReachedIsReportedNotSilentlyLeft)
     ASSERT_EQ (::flock (fd, LOCK_EX | LOCK_NB), 0);
 
     ASSERT_TRUE (velarion.start());
-    ASSERT_TRUE (velarion.waitForExit (startLimitMs));
+    ASSERT_TRUE (velarion.waitForExit (startLimitMs)) << velarion.describe();
     ::close (fd);
     EXPECT_TRUE (velarion.process().exitedWith (1)) << velarion.describe();
     EXPECT_TRUE (velarion.process().getStdErr().contains ("AllowMulitpleInstances")) << velarion.describe();
