@@ -1,5 +1,6 @@
 #include "scanner/NewScannerApplication.h"
 #include "scanner/MainComponent.h"
+#include "base/MessageLoopWaker.h"
 #include "look/ReplyFilePrompts.h"
 #include "engine/hosting/ScannerCommandLine.h"
 #include <csignal>
@@ -62,8 +63,7 @@ void NewScannerApplication::quitBeforeTheEnd()
 
 void NewScannerApplication::initialise (const juce::String& commandLine)
 {
-    if (pipe2 (wakePipe, O_CLOEXEC) == 0)
-        juce::LinuxEventLoop::registerFdCallback (wakePipe[0], [] (int) {});
+    loopWaker = std::make_unique<MessageLoopWaker>();
 
     // Tests answer the folder dialog from a file named in the environment.
     scriptedPrompts = ReplyFilePrompts::createFromEnvironment();
@@ -148,11 +148,8 @@ void NewScannerApplication::quitWith (int status)
 {
     setApplicationReturnValue (status);
     quit();
-    if (wakePipe[1] >= 0)
-    {
-        const char wake = 1;
-        [[maybe_unused]] const auto written = write (wakePipe[1], &wake, 1);
-    }
+    if (loopWaker != nullptr)
+        loopWaker->wake();
 }
 
 void NewScannerApplication::shutdown()
@@ -161,13 +158,7 @@ void NewScannerApplication::shutdown()
     PromptService::install (nullptr);
     scriptedPrompts = nullptr;
 
-    if (wakePipe[0] >= 0)
-    {
-        juce::LinuxEventLoop::unregisterFdCallback (wakePipe[0]);
-        close (wakePipe[0]);
-        close (wakePipe[1]);
-        wakePipe[0] = wakePipe[1] = -1;
-    }
+    loopWaker.reset();
 }
 
 void NewScannerApplication::systemRequestedQuit() { quitBeforeTheEnd(); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 class MainComponent;
+class MessageLoopWaker;
 class ReplyFilePrompts;
 
 /** Tamblin, the plug-in scanner program.  Velarion starts it as a child
@@ -85,11 +86,8 @@ public:
 private:
     void endWithError (int status, const juce::String& message);
 
-    /** Quits with an exit status.  JUCE's Linux loop can miss a quit made
-        while a nested message loop has run inside the current callback (the
-        scan's ticks run one): it then sleeps until the next event, and after
-        a quit no message can be posted to wake it.  A pipe that is kept
-        readable from the quit on wakes it for good. */
+    /** Quits with an exit status, waking the loop (see MessageLoopWaker:
+        the scan's ticks run nested loops). */
     void quitWith (int status);
 
     /** Prepares what restartAfterTimeOut needs, so that it makes nothing
@@ -101,7 +99,7 @@ private:
         that fails. */
     [[noreturn]] void restartAfterTimeOut();
 
-    int wakePipe[2] = { -1, -1 };
+    std::unique_ptr<MessageLoopWaker> loopWaker;
     std::vector<std::string> restartArguments;
     std::vector<char*> restartArgv;
     std::string workingDirectory;

@@ -1,6 +1,7 @@
 #include "ui/shell/Velarion2Application.h"
 #include "base/AppData.h"
 #include "base/AppUndoManager.h"
+#include "base/MessageLoopWaker.h"
 #include "base/PendingCallPumps.h"
 #include "base/ProgramSettings.h"
 #include "base/PromptService.h"
@@ -29,7 +30,6 @@
 #include "ui/shell/UncoveredAreaRepainter.h"
 #include "ui/shell/UiComponent.h"
 #include "ui/shell/VrSplashScreen.h"
-#include <algorithm>
 #include <iostream>
 #include <poll.h>
 #include <vector>
@@ -44,23 +44,27 @@ constexpr int debugLogMaxBytes = 128 * 1024;
 const juce::String debugLogPath { "CrashLogs/debuglog.txt" };
 const juce::String settingsFileName { "settings.xml" };
 
-/** Whether a descriptor the message loop watches, other than its own message
-    queue's (the first it opens), has input.  JUCE's Linux loop calls the
-    callbacks of every descriptor one poll found ready, in turn, from a
-    vector that every pass refills: a nested loop (the quit's questions and
-    removal pauses) refills it under the outer pass, and a descriptor
-    unregistered meanwhile (a plug-in editor's display connection, when
-    the close deletes the plug-in) leaves the outer pass calling a freed
-    callback.  A descriptor ready when the outer pass began is still ready
-    until its own callback reads it, so a quit that starts only when none
-    is ready has no such callback after it. */
+// The read end of JUCE's message queue, the one descriptor its loop watches
+// when the application object is made (-1 when that could not be told).
+int messageQueueDescriptor = -1;
+
+/** Whether a descriptor the message loop watches, other than its message
+    queue's, has input.  JUCE's Linux loop calls the callbacks of every
+    descriptor one poll found ready, in turn, from a vector that every pass
+    refills: a nested loop (the quit's questions and removal pauses) refills
+    it under the outer pass, and a descriptor unregistered meanwhile (a
+    plug-in editor's display connection, when the close deletes the
+    plug-in) leaves the outer pass calling a freed callback.  A descriptor
+    ready when the outer pass began is still ready until its own callback
+    reads it, so a quit that starts only when none is ready has no such
+    callback after it.  (The message queue's callback takes every queued
+    message in one go, those that nested loops post included.) */
 bool anotherEventSourceIsReady()
 {
-    auto fds = juce::LinuxEventLoopInternal::getRegisteredFds();
-    std::sort (fds.begin(), fds.end());
     std::vector<pollfd> watched;
-    for (size_t i = 1; i < fds.size(); ++i)
-        watched.push_back ({ fds[i], POLLIN, 0 });
+    for (const auto fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+        if (fd != messageQueueDescriptor)
+            watched.push_back ({ fd, POLLIN, 0 });
     return ! watched.empty() && ::poll (watched.data(), (nfds_t) watched.size(), 0) > 0;
 }
 
@@ -77,7 +81,17 @@ ModalPromptService& getModalPrompts()
 }
 } // namespace
 
-Velarion2Application::Velarion2Application() = default;
+Velarion2Application::Velarion2Application()
+{
+    // JUCE has made its message loop and queue, and nothing else watches a
+    // descriptor yet (the display is opened later): the one registered is
+    // the queue's, whatever its number (descriptors a parent left open, or
+    // one closed and reused, can be lower).
+    const auto fds = juce::LinuxEventLoopInternal::getRegisteredFds();
+    jassert (fds.size() == 1);
+    messageQueueDescriptor = fds.size() == 1 ? fds.front() : -1;
+}
+
 Velarion2Application::~Velarion2Application() = default;
 
 const juce::String Velarion2Application::getApplicationVersion() { return SettingsKeys::appVersionText; }
@@ -93,6 +107,7 @@ void Velarion2Application::initialise (const juce::String& commandLine)
 {
     // The program's questions are asked in modal windows, from the start.
     PromptService::install (&getModalPrompts());
+    loopWaker = std::make_unique<MessageLoopWaker>();
 
     if (! claimInstance (commandLine))
     {
@@ -379,10 +394,10 @@ void Velarion2Application::systemRequestedQuit()
         meterUpdater->setUpdating (false);
 
     // The message loop delivers what is queued (so that pending asynchronous
-    // work finishes), then stops.  The quit comes from a message of its own:
-    // JUCE's Linux loop can miss a quit posted from a callback that ran a
-    // nested message loop (as a question about the project does), and then
-    // sleeps for ever, since nothing can be posted after a quit.
+    // work finishes), then stops.  This may run in a pass of the loop whose
+    // callbacks ran nested loops (the questions and pauses above), after
+    // which JUCE's Linux loop can miss the quit: it is woken after it (see
+    // MessageLoopWaker).
     quitAfterQueuedMessages (quitMessageRounds);
 }
 
@@ -391,8 +406,12 @@ void Velarion2Application::quitAfterQueuedMessages (int rounds)
     juce::MessageManager::callAsync ([rounds] {
         if (rounds > 1)
             return quitAfterQueuedMessages (rounds - 1);
-        if (auto* app = juce::JUCEApplicationBase::getInstance())
+        if (auto* app = dynamic_cast<Velarion2Application*> (juce::JUCEApplicationBase::getInstance()))
+        {
             app->quit();
+            if (app->loopWaker != nullptr)
+                app->loopWaker->wake();
+        }
     });
 }
 
@@ -401,6 +420,7 @@ void Velarion2Application::shutdown()
     if (! started)
     {
         instanceChannel.reset();
+        loopWaker.reset();
         return;
     }
 
@@ -461,6 +481,7 @@ void Velarion2Application::shutdown()
     instanceChannel.reset();
     PromptService::install (nullptr);
     scriptedPrompts.reset();
+    loopWaker.reset();
 }
 
 //==============================================================================

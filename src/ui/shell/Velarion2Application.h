@@ -9,6 +9,7 @@
 class ApplicationWindow;
 class CrashReportUploader;
 class InstanceChannel;
+class MessageLoopWaker;
 class PipeMidiPortSystem;
 class PromptService;
 class QuitSignalWatcher;
@@ -93,6 +94,7 @@ private:
     DataModule::Ptr dataModule;
     std::unique_ptr<InstanceChannel> instanceChannel;
     std::unique_ptr<QuitSignalWatcher> quitSignals;
+    std::unique_ptr<MessageLoopWaker> loopWaker; // woken after the quit
     std::unique_ptr<UncoveredAreaRepainter> uncoveredAreas; // what closed windows leave is painted again
     std::unique_ptr<juce::VBlankAttachment> restingPumpTicks; // the main window's frames tick resting pumps
     std::unique_ptr<CrashReportUploader> crashReportUploader;
