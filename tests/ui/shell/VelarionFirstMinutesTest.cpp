@@ -122,7 +122,7 @@ TEST_F (VelarionFirstMinutes, AProjectFromATemplateIsSavedUnderANewNameAndTheTem
                                              5000));
     EXPECT_FALSE (recentProjects (velarion).contains ("Tour.RACK2")) << recentProjects (velarion);
 
-    EXPECT_TRUE (quitTimed (velarion, "after saving a project made from a template"));
+    EXPECT_TRUE (quitTimed (velarion, "after saving a project made from a template")) << velarion.describe();
 }
 
 TEST_F (VelarionFirstMinutes, ARenamedProjectIsListedUnderItsNewNameOnly)
@@ -159,7 +159,7 @@ TEST_F (VelarionFirstMinutes, ARenamedProjectIsListedUnderItsNewNameOnly)
                && ! recentProjects (velarion).contains (show.getFullPathName());
     }, 5000)) << recentProjects (velarion);
 
-    EXPECT_TRUE (quitTimed (velarion, "after a rename"));
+    EXPECT_TRUE (quitTimed (velarion, "after a rename")) << velarion.describe();
 }
 
 TEST_F (VelarionFirstMinutes, QuitIsQuickAndStandardErrorCarriesNoXOrJackErrors)
@@ -233,7 +233,7 @@ TEST_F (VelarionFirstMinutes, ARigOfSixteenChainsQuitsQuickly)
     }, startLimitMs)) << velarion.describe();
     juce::Thread::sleep (1000);
 
-    EXPECT_TRUE (quitTimed (velarion, "16 chains of two test plug-ins"));
+    EXPECT_TRUE (quitTimed (velarion, "16 chains of two test plug-ins")) << velarion.describe();
 }
 
 // A quit asked while a file chooser is open (a signal during the first Save
