@@ -664,7 +664,6 @@ void AudioProcessorGraphMultiThreaded::swapInRenderState (juce::ReferenceCounted
         const auto block = blockNumber.load (std::memory_order_relaxed);
         node->readyInputs.store (0, std::memory_order_relaxed);
         node->claimedInBlock.store (block, std::memory_order_relaxed);
-        node->busy.store (false, std::memory_order_relaxed);
     }
 
     auto installJobs = [] (DSPjobQueue& queue)

@@ -190,12 +190,11 @@ public:
         alignas (64) std::atomic<int> readyInputs { 0 };
 
         // What the renderer of the node works with, kept together: set up by
-        // the rebuild, apart from the claim and busy, which renderers write.
+        // the rebuild, apart from the claim, which renderers write.
         /** The number of the block in which a renderer with workers last
             claimed the node: exchanged for the block's number in one step,
             so that only one renderer runs it. */
         alignas (64) std::atomic<juce::uint32> claimedInBlock { 0 };
-        std::atomic<bool> busy { false };
         std::atomic<bool> prepared { false };
         bool takesMidi = false;
         int numInputs = 0;
@@ -278,10 +277,14 @@ public:
 
         // Handed between the audio thread and the renderer.  A worker's
         // queue is active while the worker is in a block, and present while
-        // it is there looking for work (not running a job).
+        // it is there looking for work (not running a job).  The node it is
+        // running (0: none) changes with present, on the same line, so that
+        // the audio thread can see what keeps a block waiting without the
+        // renderers writing to the nodes' lines.
         alignas (64) std::atomic<bool> active { false };
         std::atomic<bool> paused { true };
         std::atomic<bool> present { false };
+        std::atomic<juce::uint32> runningNodeId { 0 };
     };
 
     //==============================================================================

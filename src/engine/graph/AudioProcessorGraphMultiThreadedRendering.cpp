@@ -444,10 +444,10 @@ void AudioProcessorGraphMultiThreaded::waitUntilNoRendererInBlock() const noexce
 void AudioProcessorGraphMultiThreaded::probeWhileIdle (BlockWaits& waits) const noexcept
 {
     waits.busyJobsWhenIdle = 0;
-    for (auto* node : renderList)
-        if (node->busy.load (std::memory_order_relaxed))
+    for (auto* worker : workers)
+        if (const auto nodeId = worker->runningNodeId.load (std::memory_order_relaxed); nodeId != 0)
             if (waits.busyJobsWhenIdle++ == 0)
-                waits.busyNodeWhenIdle = node->nodeId;
+                waits.busyNodeWhenIdle = nodeId;
 
     waits.workersInBlockWhenIdle = renderersInBlock.load (std::memory_order_relaxed);
 }
@@ -541,7 +541,6 @@ int AudioProcessorGraphMultiThreaded::runClaimedJob (Node& node, juce::uint32 bl
     // Every source has finished this block, so no more counts come before
     // the next one.
     node.readyInputs.store (0, std::memory_order_relaxed);
-    node.busy.store (true, std::memory_order_relaxed);
 
     if (node.prepared.load (std::memory_order_acquire))
         renderNode (node);
@@ -553,7 +552,6 @@ int AudioProcessorGraphMultiThreaded::runClaimedJob (Node& node, juce::uint32 bl
         if (destination->readyInputs.fetch_add (1, std::memory_order_acq_rel) + 1 == destination->numInputs)
             ++newlyReady;
 
-    node.busy.store (false, std::memory_order_relaxed);
     busyNs.store (busyNs.load (std::memory_order_relaxed) + nowNs() - start, std::memory_order_relaxed);
     jobsLeft.fetch_sub (1, std::memory_order_acq_rel);
     return newlyReady;
@@ -707,7 +705,9 @@ void AudioProcessorGraphMultiThreaded::renderAsWorker (WorkerThread& worker, juc
                 spinningWorkers.fetch_sub (1, std::memory_order_relaxed);
 
             worker.present.store (false, std::memory_order_relaxed);
+            worker.runningNodeId.store (node->nodeId, std::memory_order_relaxed);
             wakeForReadyJobs (runClaimedJob (*node, block, worker.busyNs) - 1, true); // and goes on with one of them
+            worker.runningNodeId.store (0, std::memory_order_relaxed);
             worker.present.store (true, std::memory_order_relaxed);
             wait.reset();
             idleSince = 0;
@@ -900,8 +900,12 @@ void AudioProcessorGraphMultiThreaded::renderNode (Node& node) noexcept
         juce::FloatVectorOperations::clear (channels[nextUntouched], numSamples);
 
     // MIDI: the sources' MIDI, then what was queued for the node, at sample 0.
+    // Cleared only when it holds events: clearing writes to the node even
+    // when there is nothing to clear, taking that line from the caches of
+    // the renderers on other cores that read the node's fields.
     auto& midi = node.midiBuffer;
-    midi.clear();
+    if (! midi.isEmpty())
+        midi.clear();
 
     if (node.takesMidi)
         for (auto* source : node.midiSources)
