@@ -159,6 +159,9 @@ constexpr juce::int64 idleWaitNs = 5000000000LL;
     was due, then sleeps until woken. */
 constexpr juce::int64 keepPaceNs = 100000000;
 
+/** Samples of a channel that one cache line holds (64 bytes). */
+constexpr int samplesPerCacheLine = 64 / (int) sizeof (float);
+
 /** The futex bits of a napping worker and of one asleep until woken. */
 constexpr juce::uint32 nappingBit = 1, untilWokenBit = 2;
 } // namespace
@@ -866,6 +869,15 @@ void AudioProcessorGraphMultiThreaded::renderNode (Node& node) noexcept
     // channels that no connection feeds are cleared.
     int nextUntouched = 0;
     int lastFed = -1;
+
+    // A node that sums several sources (a mix of chains) reads samples that
+    // other renderers have just written, each line a transfer between
+    // cores: ask for all of them first, so that the transfers overlap.
+    if (node.audioFeeds.size() > numChannels)
+        for (const auto& feed : node.audioFeeds)
+            if (feed.sourceChannel < feed.source->numChannels && feed.source->capacity >= numSamples)
+                for (int i = 0; i < numSamples; i += samplesPerCacheLine)
+                    __builtin_prefetch (feed.source->channels[feed.sourceChannel] + i);
 
     for (const auto& feed : node.audioFeeds)
     {
