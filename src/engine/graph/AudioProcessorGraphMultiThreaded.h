@@ -268,6 +268,9 @@ public:
             thread before it opens one, added to before each job counts as
             done, so the audio thread reads it whole once no job is left. */
         std::atomic<juce::int64> busyNs { 0 };
+        /** Jobs the worker has run in the open block (set to 0 with busyNs),
+            counted after its time is added; a queue walked in order alone
+            holds the number of its jobs once done. */
         std::atomic<int> doneCount { 0 };
         std::atomic<int> total { 0 };
         juce::Array<Node*> jobs;
@@ -483,9 +486,14 @@ private:
         firstQueue on.  Leaves the first ready job of a worker that is
         looking for work to it, unless impatient. */
     Node* claimReadyJob (DSPjobQueue* home, int& firstQueue, juce::uint32 block, bool impatient) noexcept;
-    /** Runs the node, adds its time to busyNs and counts it done for its
-        destinations; returns how many of them it made ready. */
-    int runClaimedJob (Node& node, juce::uint32 block, std::atomic<juce::int64>& busyNs) noexcept;
+    /** Runs the node, adds its time to busyNs, counts it done for its
+        destinations and then in doneCount (the renderer's own); returns how
+        many of its destinations it made ready. */
+    int runClaimedJob (Node& node, juce::uint32 block, std::atomic<juce::int64>& busyNs,
+                       std::atomic<int>& doneCount) noexcept;
+    /** Whether the renderers' counts of jobs done add up to the open
+        block's jobs. */
+    bool allJobsDone() const noexcept;
     /** Ready jobs not yet claimed, counted up to limit. */
     int countReadyJobs (juce::uint32 block, int limit) const noexcept;
     /** Wakes one sleeping worker when there are more ready jobs than
@@ -593,7 +601,10 @@ private:
     std::atomic<int> sleepingWorkers { 0 }; // until woken
     std::atomic<int> nappingWorkers { 0 };  // until shortly before the next block is due
     std::atomic<int> spinningWorkers { 0 };
-    alignas (64) std::atomic<int> jobsLeft { 0 };
+    // The jobs of the open block, and how many of them the audio thread has
+    // run (a worker counts its own in its queue's done count).
+    alignas (64) std::atomic<int> jobsInBlock { 0 };
+    alignas (64) std::atomic<int> jobsDoneByAudioThread { 0 };
     alignas (64) std::atomic<int> renderersInBlock { 0 };
     alignas (64) std::atomic<juce::uint32> blockNumber { 0 };
     std::atomic<bool> parallelWork { false };

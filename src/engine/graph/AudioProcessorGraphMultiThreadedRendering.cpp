@@ -28,7 +28,11 @@
 //   mark, so every node runs exactly once per block.  Only a node whose
 //   ready count has reached its number of inputs is claimed, so none runs
 //   before its sources have finished.
-// - The block is over when its count of jobs left reaches 0.  The audio
+// - Each renderer counts the jobs it has run on a line of its own (a
+//   worker in its queue), so that a job's end writes nothing the others
+//   read; the block is over when the counts add up to its jobs, which a
+//   renderer looks at only when it finds nothing ready (or has run a job
+//   that made nothing ready, as the graph's output does).  The audio
 //   thread then closes it and waits until every worker has left it, so that
 //   nothing touches a queue or a node once processBlock has returned.
 //
@@ -301,7 +305,7 @@ void AudioProcessorGraphMultiThreaded::renderAlone (juce::uint32 block, juce::in
     // unless they keep to the pace the workers sleep until a block with
     // workers (or a rebuild) wakes them.
     waitUntilNoRendererInBlock();
-    jobsLeft.store (0, std::memory_order_relaxed);
+    jobsInBlock.store (0, std::memory_order_relaxed);
 
     const auto due = nowNs() + period;
     deviceDueNs.store (due, std::memory_order_relaxed);
@@ -355,13 +359,17 @@ void AudioProcessorGraphMultiThreaded::renderWithWorkers (juce::uint32 block, ju
     deviceDueNs.store (due, std::memory_order_relaxed);
     renderingAlone.store (false, std::memory_order_relaxed);
     for (auto* worker : workers)
+    {
         worker->busyNs.store (0, std::memory_order_relaxed);
+        worker->doneCount.store (0, std::memory_order_relaxed);
+    }
+    jobsDoneByAudioThread.store (0, std::memory_order_relaxed);
 
     // The block waits only for the jobs that are in the queues now: after
     // the workers were stopped, and until a rebuild deals the nodes again,
     // there are none and the block is silence.  Nothing inside a block ever
     // waits for a rebuild, which waits for the block.
-    jobsLeft.store (countDealtJobs(), std::memory_order_relaxed);
+    jobsInBlock.store (countDealtJobs(), std::memory_order_relaxed);
 
     blockNumber.store (block, std::memory_order_relaxed);
     isProcessing.store (true, std::memory_order_seq_cst); // opens the block
@@ -377,7 +385,7 @@ void AudioProcessorGraphMultiThreaded::renderWithWorkers (juce::uint32 block, ju
     int firstQueue = 0;
     std::atomic<juce::int64> ownBusyNs { 0 };
 
-    while (jobsLeft.load (std::memory_order_acquire) > 0)
+    for (;;)
     {
         const bool impatient = idleSince != 0 && nowNs() - idleSince > patienceNs;
 
@@ -385,9 +393,10 @@ void AudioProcessorGraphMultiThreaded::renderWithWorkers (juce::uint32 block, ju
         {
             if (idleSince != 0)
                 waits.idleNs += nowNs() - idleSince;
+            idleSince = 0;
 
             const auto busyBefore = ownBusyNs.load (std::memory_order_relaxed);
-            const int newlyReady = runClaimedJob (*node, block, ownBusyNs);
+            const int newlyReady = runClaimedJob (*node, block, ownBusyNs, jobsDoneByAudioThread);
             ++waits.jobsRun;
 
             if (const auto jobNs = ownBusyNs.load (std::memory_order_relaxed) - busyBefore; jobNs > waits.longestJobNs)
@@ -396,12 +405,17 @@ void AudioProcessorGraphMultiThreaded::renderWithWorkers (juce::uint32 block, ju
                 waits.longestJobNodeId = node->nodeId;
             }
 
+            if (newlyReady == 0 && allJobsDone())
+                break;
+
             // This renderer goes on with one of the jobs made ready.
             wakeAndMeasure (newlyReady - 1, waits);
             wait.reset();
-            idleSince = 0;
             continue;
         }
+
+        if (allJobsDone())
+            break;
 
         if (idleSince == 0)
             idleSince = nowNs();
@@ -427,6 +441,14 @@ void AudioProcessorGraphMultiThreaded::renderWithWorkers (juce::uint32 block, ju
     // queues or the workers, waits for them to have left.
     isProcessing.store (false, std::memory_order_seq_cst);
     lastBlockWaits = waits;
+}
+
+bool AudioProcessorGraphMultiThreaded::allJobsDone() const noexcept
+{
+    int done = jobsDoneByAudioThread.load (std::memory_order_acquire);
+    for (auto* worker : workers)
+        done += worker->doneCount.load (std::memory_order_acquire);
+    return done >= jobsInBlock.load (std::memory_order_relaxed);
 }
 
 int AudioProcessorGraphMultiThreaded::countDealtJobs() const noexcept
@@ -537,7 +559,8 @@ void AudioProcessorGraphMultiThreaded::wakeAndMeasure (int readyJobs, BlockWaits
 }
 
 int AudioProcessorGraphMultiThreaded::runClaimedJob (Node& node, juce::uint32 block,
-                                                     std::atomic<juce::int64>& busyNs) noexcept
+                                                     std::atomic<juce::int64>& busyNs,
+                                                     std::atomic<int>& doneCount) noexcept
 {
     const auto start = nowNs();
 
@@ -556,7 +579,7 @@ int AudioProcessorGraphMultiThreaded::runClaimedJob (Node& node, juce::uint32 bl
             ++newlyReady;
 
     busyNs.store (busyNs.load (std::memory_order_relaxed) + nowNs() - start, std::memory_order_relaxed);
-    jobsLeft.fetch_sub (1, std::memory_order_acq_rel);
+    doneCount.store (doneCount.load (std::memory_order_relaxed) + 1, std::memory_order_release);
     return newlyReady;
 }
 
@@ -673,7 +696,7 @@ void AudioProcessorGraphMultiThreaded::renderAsWorker (WorkerThread& worker, juc
     renderersInBlock.fetch_add (1, std::memory_order_seq_cst);
 
     if (! isProcessing.load (std::memory_order_seq_cst) || blockNumber.load (std::memory_order_relaxed) != block
-        || jobsLeft.load (std::memory_order_acquire) <= 0)
+        || allJobsDone())
     {
         renderersInBlock.fetch_sub (1, std::memory_order_release);
         return;
@@ -698,7 +721,7 @@ void AudioProcessorGraphMultiThreaded::renderAsWorker (WorkerThread& worker, juc
 
     worker.present.store (true, std::memory_order_relaxed);
 
-    while (jobsLeft.load (std::memory_order_acquire) > 0 && ! worker.threadShouldExit())
+    while (! worker.threadShouldExit())
     {
         const bool impatient = idleSince != 0 && nowNs() - idleSince > patienceNs;
 
@@ -709,13 +732,16 @@ void AudioProcessorGraphMultiThreaded::renderAsWorker (WorkerThread& worker, juc
 
             worker.present.store (false, std::memory_order_relaxed);
             worker.runningNodeId.store (node->nodeId, std::memory_order_relaxed);
-            wakeForReadyJobs (runClaimedJob (*node, block, worker.busyNs) - 1, true); // and goes on with one of them
+            wakeForReadyJobs (runClaimedJob (*node, block, worker.busyNs, worker.doneCount) - 1, true); // and goes on with one of them
             worker.runningNodeId.store (0, std::memory_order_relaxed);
             worker.present.store (true, std::memory_order_relaxed);
             wait.reset();
             idleSince = 0;
             continue;
         }
+
+        if (allJobsDone())
+            break;
 
         if (idleSince == 0)
         {
