@@ -189,13 +189,17 @@ public:
         // by its own renderer once it has seen them all.
         alignas (64) std::atomic<int> readyInputs { 0 };
 
-        // What the renderer of the node works with, kept together: set up by
-        // the rebuild, apart from the claim, which renderers write.
         /** The number of the block in which a renderer with workers last
             claimed the node: exchanged for the block's number in one step,
-            so that only one renderer runs it. */
-        alignas (64) std::atomic<juce::uint32> claimedInBlock { 0 };
-        std::atomic<bool> prepared { false };
+            so that only one renderer runs it.  Beside the ready count: a
+            renderer looking for work reads both, and the claim brings the
+            line that the claimer then sets back to 0. */
+        std::atomic<juce::uint32> claimedInBlock { 0 };
+
+        // What the renderer of the node works with, kept together: set up by
+        // the rebuild, so that during blocks it stays in every renderer's
+        // cache.
+        alignas (64) std::atomic<bool> prepared { false };
         bool takesMidi = false;
         int numInputs = 0;
         int numChannels = 0; // of the node's own samples
