@@ -864,9 +864,22 @@ void AudioProcessorGraphMultiThreaded::renderInOrder (DSPjobQueue& queue) noexce
     {
         auto& node = *jobs[i];
 
-        // Fetch what the next node's renderer reads first while this one runs.
+        // While this node runs, fetch what the ones after it read: the set-up
+        // and channel lines of the node after next, and for the next node
+        // (whose lines the last turn asked for) what they point at.
+        if (i + 2 < numJobs)
+        {
+            const auto& later = *jobs[i + 2];
+            __builtin_prefetch (&later.prepared);
+            __builtin_prefetch (&later.channels);
+        }
         if (i + 1 < numJobs)
-            __builtin_prefetch (&jobs[i + 1]->claimedInBlock);
+        {
+            const auto& next = *jobs[i + 1];
+            __builtin_prefetch (next.channels.get());
+            __builtin_prefetch (next.audioFeeds.begin());
+            __builtin_prefetch (next.processor.get());
+        }
 
         if (node.prepared.load (std::memory_order_acquire))
             renderNode (node);
