@@ -29,6 +29,7 @@
 #include <atomic>
 #include <set>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -64,7 +65,7 @@ protected:
             return;
 
         pluginHome = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getNonexistentChildFile ("VelarionDataModuleTest", {}, false);
+                         .getNonexistentChildFile ("VelarionDataModuleTest-" + juce::String ((int) ::getpid()) + "-", {}, false);
         pluginHome.createDirectory();
         const auto folder = ScannerTestSupport::pluginFolder (pluginHome, PluginFormatList::vst3Index, false);
 

@@ -94,7 +94,7 @@ protected:
     }
 
     const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("velarion-midi-pipes", "");
+                                  .getNonexistentChildFile ("velarion-midi-pipes-" + juce::String ((int) ::getpid()) + "-", "", false);
     std::vector<int> writers;
 };
 } // namespace
@@ -244,7 +244,7 @@ TEST_F (PipeMidiPorts, CallbacksOfTwoPortsNeverRunAtOnce)
 
 TEST (PipeMidiPortSystemEnvironment, OnlyAnExistingFolderGivesAPortSystem)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velarion-pipes", "");
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velarion-pipes-" + juce::String ((int) ::getpid()) + "-", "", false);
     const auto file = folder.getSiblingFile (folder.getFileName() + ".txt");
     ASSERT_TRUE (folder.createDirectory());
     ASSERT_TRUE (file.replaceWithText ("x"));
