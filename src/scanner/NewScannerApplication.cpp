@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <pthread.h>
-#include <fcntl.h>
 #include <iostream>
 #include <unistd.h>
 #include <vector>

@@ -909,25 +909,32 @@ void AudioProcessorGraphMultiThreaded::renderNode (Node& node) noexcept
     int nextUntouched = 0;
     int lastFed = -1;
 
+    // A feed whose source has no such channel, or too few samples, is left out.
+    auto sourceSamples = [numSamples] (const Node::AudioFeed& feed) -> float*
+    {
+        const auto* source = feed.source;
+        return feed.sourceChannel < source->numChannels && source->capacity >= numSamples
+                 ? source->channels[feed.sourceChannel]
+                 : nullptr;
+    };
+
     // A node that sums several sources (a mix of chains) reads samples that
     // other renderers have just written, each line a transfer between
     // cores: ask for all of them first, so that the transfers overlap.
     if (node.audioFeeds.size() > numChannels)
         for (const auto& feed : node.audioFeeds)
-            if (feed.sourceChannel < feed.source->numChannels && feed.source->capacity >= numSamples)
+            if (const auto* samples = sourceSamples (feed))
                 for (int i = 0; i < numSamples; i += samplesPerCacheLine)
-                    __builtin_prefetch (feed.source->channels[feed.sourceChannel] + i);
+                    __builtin_prefetch (samples + i);
 
     for (const auto& feed : node.audioFeeds)
     {
         if (feed.destChannel >= numChannels)
             break;
 
-        const auto* source = feed.source;
-        if (feed.sourceChannel >= source->numChannels || source->capacity < numSamples)
+        float* const sourceData = sourceSamples (feed);
+        if (sourceData == nullptr)
             continue;
-
-        float* const sourceData = source->channels[feed.sourceChannel];
 
         if (feed.destChannel == lastFed)
         {
