@@ -29,7 +29,6 @@
 #include <atomic>
 #include <set>
 #include <thread>
-#include <unistd.h>
 
 namespace
 {
@@ -64,8 +63,7 @@ protected:
         if (! TestHelpers::hasDisplay())
             return;
 
-        pluginHome = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getNonexistentChildFile ("VelarionDataModuleTest-" + juce::String ((int) ::getpid()) + "-", {}, false);
+        pluginHome = TestHelpers::unusedTemporaryFile ("VelarionDataModuleTest");
         pluginHome.createDirectory();
         const auto folder = ScannerTestSupport::pluginFolder (pluginHome, PluginFormatList::vst3Index, false);
 

@@ -1,6 +1,7 @@
 #include "support/TemporaryAppDataFolder.h"
 #include "base/AppData.h"
 #include "base/ProgramSettings.h"
+#include "support/TestHelpers.h"
 #include <cstdlib>
 #include <unistd.h>
 
@@ -14,8 +15,7 @@ TemporaryAppDataFolder::TemporaryAppDataFolder()
         oldHome = value;
     }
 
-    home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-               .getNonexistentChildFile ("velarion-test-home-" + juce::String ((int) ::getpid()) + "-", {}, false);
+    home = TestHelpers::unusedTemporaryFile ("velarion-test-home");
     home.createDirectory();
     ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 }

@@ -107,4 +107,10 @@ juce::File artefactFolder()
     folder.createDirectory();
     return folder;
 }
+
+juce::File unusedTemporaryFile (const juce::String& stem, const juce::String& suffix)
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory)
+        .getNonexistentChildFile (stem + "-" + juce::String ((int) ::getpid()) + "-", suffix, false);
+}
 } // namespace TestHelpers

@@ -45,4 +45,10 @@ juce::File sourceFolder();
 
 /** A folder kept for test artefacts (screenshots), inside the build tree. */
 juce::File artefactFolder();
+
+/** A name in the temporary folder that no file has, made of the stem and
+    this process's id: test programs run side by side (ctest runs each case
+    as a process of its own, and two runs can share a machine), and two
+    taking the first free name of one stem at once would share the file. */
+juce::File unusedTemporaryFile (const juce::String& stem, const juce::String& suffix = {});
 } // namespace TestHelpers

@@ -1,4 +1,5 @@
 #include "support/TimedProcess.h"
+#include "support/TestHelpers.h"
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -11,13 +12,10 @@ extern char** environ;
 
 TimedProcess::TimedProcess()
 {
-    auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
-    // The process id keeps parallel test programs apart; creating the files at
-    // once keeps two runners of one program apart.
-    const juce::String tag (juce::String ((int) ::getpid()) + "-");
-    outFile = temp.getNonexistentChildFile ("velarion-test-stdout-" + tag, ".txt", false);
+    // Creating the files at once keeps two runners of one program apart.
+    outFile = TestHelpers::unusedTemporaryFile ("velarion-test-stdout", ".txt");
     outFile.create();
-    errFile = temp.getNonexistentChildFile ("velarion-test-stderr-" + tag, ".txt", false);
+    errFile = TestHelpers::unusedTemporaryFile ("velarion-test-stderr", ".txt");
     errFile.create();
 }
 

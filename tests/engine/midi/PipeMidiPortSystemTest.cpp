@@ -93,8 +93,7 @@ protected:
         return ::write (fd, data.data(), data.size()) == (ssize_t) data.size();
     }
 
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("velarion-midi-pipes-" + juce::String ((int) ::getpid()) + "-", "", false);
+    const juce::File folder = TestHelpers::unusedTemporaryFile ("velarion-midi-pipes");
     std::vector<int> writers;
 };
 } // namespace
@@ -244,7 +243,7 @@ TEST_F (PipeMidiPorts, CallbacksOfTwoPortsNeverRunAtOnce)
 
 TEST (PipeMidiPortSystemEnvironment, OnlyAnExistingFolderGivesAPortSystem)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velarion-pipes-" + juce::String ((int) ::getpid()) + "-", "", false);
+    const auto folder = TestHelpers::unusedTemporaryFile ("velarion-pipes");
     const auto file = folder.getSiblingFile (folder.getFileName() + ".txt");
     ASSERT_TRUE (folder.createDirectory());
     ASSERT_TRUE (file.replaceWithText ("x"));
