@@ -9,6 +9,7 @@
 #include "engine/processors/ControllerTransformOptions.h"
 #include "engine/chains/ChainSettingsContainer.h"
 #include "engine/ProcessorHost.h"
+#include <optional>
 
 ProcessorChain::ProcessorChain (ProcessorHost* owner)
     : VrProcessorBase (owner, BusesProperties()
@@ -25,7 +26,7 @@ ProcessorChain::~ProcessorChain()
     cancelPendingUpdate();
     masterReference.clear();
 
-    const juce::ScopedLock sl (listLock);
+    const ChainEditLock::ScopedLockType sl (listLock);
     for (int i = plugins.size(); --i >= 0;)
     {
         plugins.getUnchecked (i)->removeProcessorListener (this);
@@ -75,7 +76,7 @@ void ProcessorChain::DelayLine::process (juce::AudioBuffer<float>& workBuffer, i
 //==============================================================================
 void ProcessorChain::resizeBuffers()
 {
-    const juce::ScopedLock sl (listLock);
+    const ChainEditLock::ScopedLockType sl (listLock);
 
     maxChannels = juce::jmax (maxChannels, getTotalNumInputChannels(), getTotalNumOutputChannels());
     delayLine.initialise (delayLine.sampleRate, delayLine.delaySamples, delayLine.maximumSeconds, maxChannels);
@@ -87,7 +88,7 @@ void ProcessorChain::prepareToPlay (double sampleRate, int blockSize)
     VrProcessorBase::prepareToPlay (sampleRate, blockSize);
 
     {
-        const juce::ScopedLock sl (listLock);
+        const ChainEditLock::ScopedLockType sl (listLock);
         setRateAndBufferSizeDetails (sampleRate, blockSize);
         preparedBlockSize = juce::jmax (1, blockSize);
 
@@ -118,7 +119,7 @@ void ProcessorChain::prepareToPlay (double sampleRate, int blockSize)
 
 void ProcessorChain::releaseResources()
 {
-    const juce::ScopedLock sl (listLock);
+    const ChainEditLock::ScopedLockType sl (listLock);
     for (auto* slot : plugins)
         slot->releaseResources();
 }
@@ -177,17 +178,11 @@ void ProcessorChain::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         return;
     }
 
-    const juce::ScopedTryLock listTry (listLock);
-    if (! listTry.isLocked())
-    {
-        playSilence (buffer, midi);
-        return;
-    }
-
-    const juce::ScopedTryLock removalTry (removalLock);
-    // The work buffer was sized for the prepared block: a longer block is
-    // not worked on rather than allocated for.
-    if (! removalTry.isLocked() || numSamples > preparedBlockSize)
+    // The list lock and the removal lock, tried at once.  The work buffer
+    // was sized for the prepared block: a longer block is not worked on
+    // rather than allocated for.
+    const ChainEditLock::Gate::ScopedBlock edits (editGate);
+    if (! edits.hasEntered() || numSamples > preparedBlockSize)
     {
         playSilence (buffer, midi);
         return;
@@ -196,12 +191,15 @@ void ProcessorChain::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     const int numInputs = getTotalNumInputChannels();
     const int numOutputs = getTotalNumOutputChannels();
 
-    // A buffer as wide as the chain is worked on in place (a view of its
-    // first channels, which needs no allocation below 32); a narrower one
-    // is copied into the work buffer, whose channels past it are silent.
+    // A buffer as wide as the chain is worked on in place (a wider one
+    // through a view of its first channels, which needs no allocation below
+    // 32); a narrower one is copied into the work buffer, whose channels
+    // past it are silent.
     const bool inPlace = buffer.getNumChannels() >= maxChannels && maxChannels < 32;
-    juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), inPlace ? maxChannels : 0, numSamples);
-    auto& signal = inPlace ? view : work;
+    std::optional<juce::AudioBuffer<float>> view;
+    if (inPlace && buffer.getNumChannels() > maxChannels)
+        view.emplace (buffer.getArrayOfWritePointers(), maxChannels, numSamples);
+    auto& signal = ! inPlace ? work : (view.has_value() ? *view : buffer);
 
     if (! inPlace)
         copyIntoWork (buffer, numSamples);
@@ -283,7 +281,7 @@ void ProcessorChain::addPlugin (PluginContainer* slot, int index)
     slot->addProcessorListener (this);
 
     {
-        const juce::ScopedLock sl (listLock);
+        const ChainEditLock::ScopedLockType sl (listLock);
         maxChannels = juce::jmax (maxChannels, slot->getTotalNumInputChannels(), slot->getTotalNumOutputChannels());
         plugins.insert (juce::isPositiveAndBelow (index, plugins.size()) ? index : -1, slot);
         resizeBuffers();
@@ -304,8 +302,8 @@ void ProcessorChain::removePlugin (PluginContainer* slot)
         // Once the slot is off the list under both locks, no block can
         // reach it any more: it is released and deleted after the locks, so
         // the audio thread never waits (or plays silence) for that.
-        const juce::ScopedLock rl (removalLock);
-        const juce::ScopedLock sl (listLock);
+        const ChainEditLock::ScopedLockType rl (removalLock);
+        const ChainEditLock::ScopedLockType sl (listLock);
         const int index = plugins.indexOf (slot);
         if (index >= 0)
             removed.reset (plugins.removeAndReturn (index));
@@ -342,7 +340,7 @@ void ProcessorChain::removeAllPlugins()
 void ProcessorChain::movePlugin (int newIndex, PluginContainer* slot)
 {
     {
-        const juce::ScopedLock sl (listLock);
+        const ChainEditLock::ScopedLockType sl (listLock);
         const int current = plugins.indexOf (slot);
         newIndex = juce::jlimit (0, juce::jmax (0, plugins.size() - 1), newIndex);
 
@@ -360,8 +358,8 @@ void ProcessorChain::movePluginToChain (PluginContainer* slot, ProcessorChain* t
         return;
 
     {
-        const juce::ScopedLock rl (removalLock);
-        const juce::ScopedLock sl (listLock);
+        const ChainEditLock::ScopedLockType rl (removalLock);
+        const ChainEditLock::ScopedLockType sl (listLock);
 
         if (! plugins.contains (slot))
             return;
@@ -407,7 +405,7 @@ void ProcessorChain::getChainSettings (ChainSettingsData& out) const
 
 void ProcessorChain::applyChainSettings (const ChainSettingsData& settings, bool notify, bool onlyChanges)
 {
-    const juce::ScopedLock sl (listLock);
+    const ChainEditLock::ScopedLockType sl (listLock);
 
     if (! onlyChanges || settings.name != getName())
         setProcessorName (settings.name, notify);
@@ -458,7 +456,7 @@ void ProcessorChain::setBusesLayoutAndRebuild (const BusesLayout& requested)
         layout.outputBuses.add (ChainSettingsData::limited (set));
 
     ready.store (false, std::memory_order_release);
-    const juce::ScopedLock sl (listLock);
+    const ChainEditLock::ScopedLockType sl (listLock);
 
     while (getBusCount (true) < layout.inputBuses.size() && addBus (true)) {}
     while (getBusCount (true) > layout.inputBuses.size() && removeBus (true)) {}
@@ -581,7 +579,7 @@ void ProcessorChain::setManualDelayMs (float ms)
 
     if (delayMode == manualDelay)
     {
-        const juce::ScopedLock sl (listLock);
+        const ChainEditLock::ScopedLockType sl (listLock);
         delayLine.delaySamples = manualDelaySamples();
         updateReportedLatency();
     }
@@ -592,7 +590,7 @@ void ProcessorChain::setManualDelayMs (float ms)
 void ProcessorChain::setAlignmentDelay (juce::int64 samples)
 {
     {
-        const juce::ScopedLock sl (listLock);
+        const ChainEditLock::ScopedLockType sl (listLock);
         delayLine.delaySamples = juce::jlimit ((juce::int64) 0, delayLine.capacity, samples);
         updateReportedLatency();
     }
@@ -652,7 +650,7 @@ void ProcessorChain::setDelayMode (int mode)
         case noDelay:
         {
             delayActive = false;
-            const juce::ScopedLock sl (listLock);
+            const ChainEditLock::ScopedLockType sl (listLock);
             updateReportedLatency();
             break;
         }
@@ -675,7 +673,7 @@ void ProcessorChain::updateLatency()
                 sum += plugin->getLatencySamples();
 
     {
-        const juce::ScopedLock sl (listLock);
+        const ChainEditLock::ScopedLockType sl (listLock);
         pluginLatency = sum;
         updateReportedLatency();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/chains/ChainEditLock.h"
 #include "engine/chains/ChainSettingsData.h"
 #include "engine/hosting/PluginSlotOwner.h"
 #include "engine/processors/VrProcessorBase.h"
@@ -17,10 +18,11 @@ class Router;
     The chain owns its slots.  Every edit of the slot list and of the
     processing set-up runs on the message thread under the list lock;
     removing a slot also takes the removal lock.  The audio thread only
-    tries both: when either is busy, or while the bus layout changes, the
-    block is silence (its MIDI still passes the chain's MIDI rules, so no
-    note hangs), never a wait.  Nothing on the audio thread allocates: the
-    work buffer and the delay line are sized on the message thread. */
+    tries both, in one step (see ChainEditLock): when either is busy, or
+    while the bus layout changes, the block is silence (its MIDI still
+    passes the chain's MIDI rules, so no note hangs), never a wait.  Nothing
+    on the audio thread allocates: the work buffer and the delay line are
+    sized on the message thread. */
 class ProcessorChain : public VrProcessorBase,
                        public PluginSlotOwner,
                        public vrProcessorListener,
@@ -124,8 +126,8 @@ public:
     void setOrderIndex (int index) noexcept { orderIndex = index; }
 
     /** The list lock and the removal lock. */
-    juce::CriticalSection& getListLock() noexcept { return listLock; }
-    juce::CriticalSection& getRemovalLock() noexcept { return removalLock; }
+    const ChainEditLock& getListLock() const noexcept { return listLock; }
+    const ChainEditLock& getRemovalLock() const noexcept { return removalLock; }
 
     //==========================================================================
     bool hasRoutableAudioInputs() override { return true; }
@@ -198,7 +200,8 @@ private:
                                                      bool inPlace, int numSamples) noexcept;
 
     juce::OwnedArray<PluginContainer> plugins;
-    juce::CriticalSection listLock, removalLock;
+    ChainEditLock::Gate editGate; // shared by the two locks and the renderer
+    ChainEditLock listLock { editGate }, removalLock { editGate };
     std::atomic<bool> ready { false };
     std::atomic<bool> soloMuted { false }, soloed { false };
     DelayLine delayLine;

@@ -269,7 +269,7 @@ TEST_F (ProcessorChainTest, BusyLocksCostOneSilentBlockAndMidiStillPassesTheRule
         held = release = false;
         std::thread holder ([&]
                             {
-                                const juce::ScopedLock sl (*lock);
+                                const ChainEditLock::ScopedLockType sl (*lock);
                                 std::unique_lock<std::mutex> lk (m);
                                 held = true;
                                 cv.notify_all();
@@ -312,7 +312,7 @@ TEST_F (ProcessorChainTest, BusyLocksCostOneSilentBlockAndMidiStillPassesTheRule
 
     // A muted chain's MIDI stays muted while busy.
     chain->getMidiProperties().midiMute = true;
-    const juce::ScopedLock sl (chain->getListLock()); // same thread: taken recursively, so hold it elsewhere
+    const ChainEditLock::ScopedLockType sl (chain->getListLock()); // held here, tried by the block on another thread
     std::thread busy ([&] {
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
