@@ -278,6 +278,9 @@ private:
     {
         return applied.load (std::memory_order_relaxed) == 1.0f && target.load (std::memory_order_relaxed) == 1.0f;
     }
+    /** A MIDI buffer without events, read inline (juce::MidiBuffer::isEmpty
+        is a call, and a block asks this of several buffers). */
+    static bool hasNoEvents (const juce::MidiBuffer& midi) noexcept { return midi.data.isEmpty(); }
     void measureInputLevels (const juce::AudioBuffer<float>& buffer, int numChannels, float scale) noexcept;
     void measureOutputLevels (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
 
@@ -353,6 +356,6 @@ inline void VrProcessorBase::pushOutputLevels (const juce::AudioBuffer<float>& b
 
 inline void VrProcessorBase::pushMidiActivity (const juce::MidiBuffer& midi) noexcept
 {
-    if (! midi.isEmpty() && hasInputMeters())
+    if (! hasNoEvents (midi) && hasInputMeters())
         setInputLevel (midiActivityChannel, 1.0f);
 }

@@ -167,11 +167,11 @@ inline void VrProcessorBase::MidiProperties::processIncomingMidi (juce::MidiBuff
     // The common block: no MIDI and nothing to release.  Plain loads cost
     // nothing next to the exchanges of a block with work; a flag set after
     // them is seen, as it would be anyway, by the next block.
-    if (buffer.isEmpty() && releasedNotes.isEmpty() && ! thruReleased.load (std::memory_order_relaxed)
+    if (hasNoEvents (buffer) && hasNoEvents (releasedNotes) && ! thruReleased.load (std::memory_order_relaxed)
         && ! allNotesOffPending.load (std::memory_order_relaxed))
     {
         flushThisBlock = false;
-        if (! thruCopy.isEmpty())
+        if (! hasNoEvents (thruCopy))
             thruCopy.clear(); // an earlier block's copy that nobody finished
         return;
     }
@@ -183,7 +183,7 @@ inline void VrProcessorBase::MidiProperties::finishOutgoingMidi (juce::MidiBuffe
 {
     // No flush, no copy and no MIDI out: thru on or off, the block leaves
     // with no MIDI.
-    if (! flushThisBlock && thruCopy.isEmpty() && buffer.isEmpty())
+    if (! flushThisBlock && hasNoEvents (thruCopy) && hasNoEvents (buffer))
         return;
 
     finishOutgoingEvents (buffer);
