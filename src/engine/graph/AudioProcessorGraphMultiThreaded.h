@@ -24,8 +24,11 @@
     - Message thread: every edit of nodes and connections (under the list
       lock, which the audio thread never takes), the rebuild, starting and
       stopping the workers, prepareToPlay and releaseResources.
-    - Audio thread: processBlock, holding the callback lock and the render
-      lock for the whole block.
+    - Audio thread: processBlock, holding the render lock for the whole
+      block.  The render lock is the processor's callback lock, which the
+      player holds around processBlock anyway: a block takes one lock, and
+      from the player only again (recursively), not a second one.  Lock
+      order: the list lock before the render lock.
     - The rebuild prepares new processors, allocates their buffers and builds
       every connection list with only the list lock held; it takes the render
       lock just long enough to swap the new state in, and lets go of removed
@@ -424,7 +427,7 @@ public:
     juce::MidiBuffer& getMidiOutputBuffer() noexcept { return midiOutputBuffer; }
 
     juce::CriticalSection& getListLock() noexcept { return listLock; }
-    juce::CriticalSection& getRenderLock() noexcept { return renderLock; }
+    const juce::CriticalSection& getRenderLock() const noexcept { return renderLock; }
 
     //==============================================================================
     const juce::String getName() const override { return "Audio Graph"; }
@@ -581,7 +584,7 @@ private:
     juce::ReferenceCountedArray<Node> renderList;
     juce::uint32 lastNodeId = 0;
 
-    juce::CriticalSection renderLock;
+    const juce::CriticalSection& renderLock { getCallbackLock() };
     juce::CriticalSection listLock;
 
     std::atomic<bool> workersStarted { false };

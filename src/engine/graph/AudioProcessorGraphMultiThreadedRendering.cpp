@@ -177,7 +177,7 @@ void AudioProcessorGraphMultiThreaded::processBlock (juce::AudioBuffer<float>& a
     // envelope in a plug-in that does not do so itself would otherwise make
     // a block many times slower than the one before.
     const juce::ScopedNoDenormals noDenormals;
-    const juce::ScopedLock cl (getCallbackLock());
+    const juce::ScopedLock rl (renderLock); // the callback lock
 
     if (isSuspended())
     {
@@ -185,8 +185,6 @@ void AudioProcessorGraphMultiThreaded::processBlock (juce::AudioBuffer<float>& a
         midi.clear();
         return;
     }
-
-    const juce::ScopedLock rl (renderLock);
 
     if (! workersStarted.load (std::memory_order_acquire) || renderBlockSize <= 0)
     {
