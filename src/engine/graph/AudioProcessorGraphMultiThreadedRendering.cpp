@@ -244,13 +244,17 @@ void AudioProcessorGraphMultiThreaded::renderBlock (juce::AudioBuffer<float>& au
 
     if (singleQueueMode.load (std::memory_order_acquire))
     {
+        // No worker joins a block of single-queue mode (the mode is set
+        // under the render lock between blocks, and a worker looking for a
+        // block reads it after the block's open mark), so the block opens
+        // and closes without the full fences a block with workers needs.
         blockNumber.store (block, std::memory_order_relaxed);
-        isProcessing.store (true, std::memory_order_seq_cst);
+        isProcessing.store (true, std::memory_order_release);
         ownQueue.paused.store (false, std::memory_order_relaxed);
         ownQueue.active.store (true, std::memory_order_relaxed);
         renderInOrder (ownQueue);
         ownQueue.active.store (false, std::memory_order_relaxed);
-        isProcessing.store (false, std::memory_order_seq_cst);
+        isProcessing.store (false, std::memory_order_release);
     }
     else
     {
