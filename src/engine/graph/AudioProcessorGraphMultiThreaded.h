@@ -618,6 +618,7 @@ private:
     std::atomic<juce::int64> nextBlockDueNs { 0 }; // 0: not known, or no block for the workers in sight
     std::atomic<juce::int64> deviceDueNs { 0 };    // the device's pace, also while the audio thread renders alone
     juce::int64 lastDueNs = 0; // when the open or last block was due (audio thread)
+    juce::int64 sinceClockReadNs = 0; // periods of blocks alone since the clock was last read for deviceDueNs (audio thread)
     juce::int64 earlyOpenNs = 0; // how early blocks open against when they were due, a running 95th percentile (audio thread)
     std::atomic<juce::int64> earlyOpenSeenNs { 0 }; // the same, for the workers
     std::atomic<juce::int64> blockPeriodNs { 0 };

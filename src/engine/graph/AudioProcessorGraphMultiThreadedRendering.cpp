@@ -166,6 +166,10 @@ constexpr juce::int64 keepPaceNs = 100000000;
 /** Samples of a channel that one cache line holds (64 bytes). */
 constexpr int samplesPerCacheLine = 64 / (int) sizeof (float);
 
+/** Blocks the audio thread renders alone while the workers sleep until
+    woken read the clock for the device's pace at least this often. */
+constexpr juce::int64 clockReadIntervalNs = keepPaceNs / 10;
+
 /** The futex bits of a napping worker and of one asleep until woken. */
 constexpr juce::uint32 nappingBit = 1, untilWokenBit = 2;
 } // namespace
@@ -309,8 +313,20 @@ void AudioProcessorGraphMultiThreaded::renderAlone (juce::uint32 block, juce::in
     waitUntilNoRendererInBlock();
     jobsInBlock.store (0, std::memory_order_relaxed);
 
-    const auto due = nowNs() + period;
-    deviceDueNs.store (due, std::memory_order_relaxed);
+    // The device's pace.  While the workers sleep until woken it is read
+    // only by a rebuild that brings parallel work, and a worker carries a
+    // due time on by whole periods for a while (keepPaceNs): reading the
+    // clock, which costs a block of a light graph a few percent, is then
+    // needed only now and then.
+    juce::int64 due = 0;
+    if (keepPace || blocksUntilTry > 0 || sinceClockReadNs >= clockReadIntervalNs
+        || blockPeriodNs.load (std::memory_order_relaxed) != period)
+    {
+        due = nowNs() + period;
+        deviceDueNs.store (due, std::memory_order_relaxed);
+        sinceClockReadNs = 0;
+    }
+    sinceClockReadNs += period;
     blockPeriodNs.store (period, std::memory_order_relaxed);
     lastDueNs = keepPace ? due : 0;
     nextBlockDueNs.store (keepPace ? due : (blocksUntilTry > 0 ? due + (blocksUntilTry - 1) * period : 0),
