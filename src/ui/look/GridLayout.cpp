@@ -5,56 +5,47 @@ GridLayout::GridLayout() = default;
 
 void GridLayout::itemMoved (int, int) {}
 
-juce::Rectangle<int> GridLayout::getCellBounds (int index) const
+GridLayout::Cells GridLayout::getCells() const
 {
     // The cell sizes are public and divide the grid's size: never by zero.
     const int w = juce::jmax (1, cellWidth);
     const int h = juce::jmax (1, cellHeight);
+    const int perLine = juce::jmax (1, vertical == 0 ? getWidth() / w : getHeight() / h);
+    return { w, h, perLine };
+}
 
+juce::Rectangle<int> GridLayout::getCellBounds (int index) const
+{
+    const auto [w, h, perLine] = getCells();
     if (vertical == 0)
-    {
-        const int perRow = juce::jmax (1, getWidth() / w);
-        return { (index % perRow) * w + 1, (index / perRow) * h, w, h };
-    }
-
-    const int perColumn = juce::jmax (1, getHeight() / h);
-    return { (index / perColumn) * w, (index % perColumn) * h + 1, w, h };
+        return { (index % perLine) * w + 1, (index / perLine) * h, w, h };
+    return { (index / perLine) * w, (index % perLine) * h + 1, w, h };
 }
 
 int GridLayout::getCellIndexAt (juce::Point<int> position) const
 {
-    const int w = juce::jmax (1, cellWidth);
-    const int h = juce::jmax (1, cellHeight);
+    const auto [w, h, perLine] = getCells();
 
     if (vertical == 0)
     {
-        const int perRow = juce::jmax (1, getWidth() / w);
         const int x = position.x - 1, y = position.y;
-        if (x < 0 || y < 0 || x / w >= perRow)
+        if (x < 0 || y < 0 || x / w >= perLine)
             return -1;
-        return (y / h) * perRow + x / w;
+        return (y / h) * perLine + x / w;
     }
 
-    const int perColumn = juce::jmax (1, getHeight() / h);
     const int x = position.x, y = position.y - 1;
-    if (x < 0 || y < 0 || y / h >= perColumn)
+    if (x < 0 || y < 0 || y / h >= perLine)
         return -1;
-    return (x / w) * perColumn + y / h;
+    return (x / w) * perLine + y / h;
 }
 
 juce::Range<int> GridLayout::getCellRangeIn (juce::Rectangle<int> area) const
 {
-    const int w = juce::jmax (1, cellWidth);
-    const int h = juce::jmax (1, cellHeight);
-
+    const auto [w, h, perLine] = getCells();
     if (vertical == 0)
-    {
-        const int perRow = juce::jmax (1, getWidth() / w);
-        return { juce::jmax (0, area.getY() / h) * perRow, (juce::jmax (0, area.getBottom() - 1) / h + 1) * perRow };
-    }
-
-    const int perColumn = juce::jmax (1, getHeight() / h);
-    return { juce::jmax (0, area.getX() / w) * perColumn, (juce::jmax (0, area.getRight() - 1) / w + 1) * perColumn };
+        return { juce::jmax (0, area.getY() / h) * perLine, (juce::jmax (0, area.getBottom() - 1) / h + 1) * perLine };
+    return { juce::jmax (0, area.getX() / w) * perLine, (juce::jmax (0, area.getRight() - 1) / w + 1) * perLine };
 }
 
 void GridLayout::resized()

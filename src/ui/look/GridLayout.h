@@ -57,5 +57,14 @@ public:
     void itemDropped (const SourceDetails& details) override;
 
 private:
+    /** The cell size (0 or less taken as 1) and how many cells fill a row
+        (row by row) or a column (column by column) at the present size:
+        as many whole cells as fit, at least one. */
+    struct Cells
+    {
+        int width, height, perLine;
+    };
+    Cells getCells() const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GridLayout)
 };

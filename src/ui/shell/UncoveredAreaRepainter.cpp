@@ -4,7 +4,6 @@
 #include "ui/shell/UncoveredAreaRepainter.h"
 #include <X11/Xlib.h>
 #include <algorithm>
-#include <iterator>
 
 UncoveredAreaRepainter::UncoveredAreaRepainter()
 {
@@ -100,21 +99,26 @@ std::vector<UncoveredAreaRepainter::Shown> UncoveredAreaRepainter::findShownWind
     for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
     {
         auto* peer = juce::ComponentPeer::getPeer (i);
+        const auto id = (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle();
+        const auto found = std::find_if (knownStates.begin(), knownStates.end(),
+                                         [id] (const KnownState& state) { return state.window == id; });
+        std::optional<KnownState> known;
+        if (found != knownStates.end())
+            known = *found;
+
         auto& window = peer->getComponent();
-        if (window.isVisible() && ! isMinimised (*peer))
+        if (window.isVisible() && ! isMinimised (*peer, known))
             shown.push_back ({ peer, window.getScreenBounds() });
 
-        const auto id = (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle();
-        for (const auto& known : knownStates)
-            if (known.window == id)
-                stillThere.push_back (known);
+        if (known.has_value())
+            stillThere.push_back (*known);
     }
     // A window that went is forgotten (its id may come again for another).
     knownStates = std::move (stillThere);
     return shown;
 }
 
-bool UncoveredAreaRepainter::isMinimised (juce::ComponentPeer& peer)
+bool UncoveredAreaRepainter::isMinimised (juce::ComponentPeer& peer, std::optional<KnownState>& known)
 {
     // A window's isShowing asks the server whether it is minimised, as
     // isMinimised does: without an own connection to hear of changes, one
@@ -122,16 +126,13 @@ bool UncoveredAreaRepainter::isMinimised (juce::ComponentPeer& peer)
     if (wakeConnection == nullptr || stateAtom == 0)
         return peer.isMinimised();
 
-    const auto id = (unsigned long) (juce::pointer_sized_uint) peer.getNativeHandle();
-    auto known = std::find_if (knownStates.begin(), knownStates.end(),
-                               [id] (const KnownState& state) { return state.window == id; });
-    if (known == knownStates.end())
+    if (! known.has_value())
     {
         // Listening first: a change after the answer is then heard.
+        const auto id = (unsigned long) (juce::pointer_sized_uint) peer.getNativeHandle();
         XSelectInput (wakeConnection, (::Window) id, PropertyChangeMask);
         XSync (wakeConnection, False);
-        knownStates.push_back ({ id });
-        known = std::prev (knownStates.end());
+        known = KnownState { id };
     }
 
     if (! known->asked)

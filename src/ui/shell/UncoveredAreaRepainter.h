@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <optional>
 #include <vector>
 
 struct _XDisplay;
@@ -87,11 +88,23 @@ private:
         juce::Rectangle<int> screenArea;
     };
 
-    /** The showing windows and where they stand on the screen. */
+    /** What the server last said of one of the program's windows, by its
+        X window id. */
+    struct KnownState
+    {
+        unsigned long window = 0;
+        bool minimised = false;
+        bool asked = false;
+    };
+
+    /** The showing windows and where they stand on the screen; keeps the
+        known state of the windows still there and forgets the others. */
     std::vector<Shown> findShownWindows();
     /** Whether a window is minimised: asked of the server for a window not
-        seen before, or whose WM_STATE changed since it was last asked. */
-    bool isMinimised (juce::ComponentPeer& peer);
+        seen before (known is empty: it is filled in and the own connection
+        listens to the window), or whose WM_STATE changed since it was last
+        asked. */
+    bool isMinimised (juce::ComponentPeer& peer, std::optional<KnownState>& known);
     /** Reads, without waiting, what the own connection heard: the windows
         whose WM_STATE changed are asked again at their next look. */
     void readStateChanges();
@@ -107,12 +120,6 @@ private:
     unsigned long stateAtom = 0;
     /** The program's windows whose property changes the own connection
         hears, and what the server last said about each (by X window id). */
-    struct KnownState
-    {
-        unsigned long window = 0;
-        bool minimised = false;
-        bool asked = false;
-    };
     std::vector<KnownState> knownStates;
     juce::uint32 lastWakeMs = 0;
     int wakesSent = 0;

@@ -61,6 +61,9 @@ TEST (GridLayout, LaysCellsOutRowByRowOrColumnByColumn)
         // Sizes of 0 or less are taken as 1 pixel.
         { 3, 100, 0, 0, 10, 4, { { 1, 0 }, { 2, 0 }, { 3, 0 }, { 1, 10 } } },
         { 100, 2, 1, 10, -5, 3, { { 0, 1 }, { 0, 2 }, { 10, 1 } } },
+        // A grid of no width (height) still holds one cell a line.
+        { 0, 200, 0, 100, 100, 2, { { 1, 0 }, { 1, 100 } } },
+        { 400, 0, 1, 100, 100, 2, { { 0, 1 }, { 100, 1 } } },
     };
     for (auto& c : cases)
     {
@@ -77,6 +80,63 @@ TEST (GridLayout, LaysCellsOutRowByRowOrColumnByColumn)
             EXPECT_EQ (bounds.getWidth(), juce::jmax (1, c.cellW));
             EXPECT_EQ (bounds.getHeight(), juce::jmax (1, c.cellH));
         }
+    }
+}
+
+// Hit tests and paint ranges at the sizes where the cells a line are
+// worked out from a remainder, a floor of one cell, or a cell size of 1.
+TEST (GridLayout, FindsCellPlacesAtPointsAndInAreasAtEdgeSizes)
+{
+    struct Hit
+    {
+        juce::Point<int> position;
+        int index;
+    };
+    struct Case
+    {
+        int w, h, vertical, cellW, cellH;
+        std::vector<Hit> hits;
+        juce::Rectangle<int> area;
+        juce::Range<int> range;
+    };
+    const Case cases[] = {
+        // Three whole cells a row; the 50 pixels left over hold none.
+        { 350, 200, 0, 100, 100,
+          { { { 1, 0 }, 0 }, { { 300, 150 }, 5 }, { { 351, 50 }, -1 }, { { 0, 50 }, -1 }, { { 50, -1 }, -1 } },
+          { 0, 100, 350, 100 }, { 3, 6 } },
+        // Narrower than a cell, or no width at all: one cell a row.
+        { 50, 200, 0, 100, 100,
+          { { { 60, 150 }, 1 }, { { 100, 250 }, 2 }, { { 101, 0 }, -1 } },
+          { 0, 150, 10, 100 }, { 1, 3 } },
+        { 0, 200, 0, 100, 100,
+          { { { 50, 150 }, 1 } },
+          { 0, 150, 10, 100 }, { 1, 3 } },
+        // A cell width of 0 is 1 pixel: three cells a row in 3 pixels.
+        { 3, 100, 0, 0, 10,
+          { { { 1, 0 }, 0 }, { { 3, 25 }, 8 }, { { 4, 0 }, -1 } },
+          { 0, 10, 3, 20 }, { 3, 9 } },
+        // Column by column, the same with rows and columns swapped.
+        { 400, 250, 1, 100, 100,
+          { { { 150, 101 }, 3 }, { { 50, 201 }, -1 }, { { -1, 50 }, -1 }, { { 50, 0 }, -1 } },
+          { 100, 0, 100, 250 }, { 2, 4 } },
+        { 400, 0, 1, 100, 100,
+          { { { 150, 50 }, 1 } },
+          { 150, 0, 100, 10 }, { 1, 3 } },
+        { 100, 2, 1, 10, -5,
+          { { { 25, 2 }, 5 }, { { 5, 3 }, -1 } },
+          { 10, 0, 20, 5 }, { 2, 6 } },
+    };
+    for (auto& c : cases)
+    {
+        GridRig rig (0);
+        rig.grid.vertical = c.vertical;
+        rig.grid.cellWidth = c.cellW;
+        rig.grid.cellHeight = c.cellH;
+        rig.grid.setSize (c.w, c.h);
+        const auto grid = juce::String (c.w) + "x" + juce::String (c.h) + (c.vertical == 0 ? " rows" : " columns");
+        for (auto& hit : c.hits)
+            EXPECT_EQ (rig.grid.getCellIndexAt (hit.position), hit.index) << grid << " at " << hit.position.toString();
+        EXPECT_EQ (rig.grid.getCellRangeIn (c.area), c.range) << grid << " in " << c.area.toString();
     }
 }
 
