@@ -251,7 +251,8 @@ void AudioProcessorGraphMultiThreaded::renderBlock (juce::AudioBuffer<float>& au
         // No worker joins a block of single-queue mode (the mode is set
         // under the render lock between blocks, and a worker looking for a
         // block reads it after the block's open mark), so the block opens
-        // and closes without the full fences a block with workers needs.
+        // and closes without the full fences a block with workers needs
+        // (the next such block fences before it opens).
         blockNumber.store (block, std::memory_order_relaxed);
         isProcessing.store (true, std::memory_order_release);
         ownQueue.paused.store (false, std::memory_order_relaxed);
@@ -333,10 +334,13 @@ void AudioProcessorGraphMultiThreaded::renderAlone (juce::uint32 block, juce::in
                           std::memory_order_relaxed);
     renderingAlone.store (true, std::memory_order_relaxed);
 
+    // No worker takes a job here (there are none), so, as in single-queue
+    // mode, the block opens and closes with plain release stores; the next
+    // block with workers fences before it looks for renderers inside.
     blockNumber.store (block, std::memory_order_relaxed);
-    isProcessing.store (true, std::memory_order_seq_cst);
+    isProcessing.store (true, std::memory_order_release);
     renderInOrder (soloQueue);
-    isProcessing.store (false, std::memory_order_seq_cst);
+    isProcessing.store (false, std::memory_order_release);
 
     blocksRenderedAlone.store (blocksRenderedAlone.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
@@ -350,6 +354,12 @@ void AudioProcessorGraphMultiThreaded::renderWithWorkers (juce::uint32 block, ju
     // renderer is inside, so that none takes a job under another number.
     BlockWaits waits;
     const auto waitStart = nowNs();
+
+    // A block rendered alone or in single-queue mode closed with a release
+    // store only: the fence orders that close before the look for workers
+    // inside, so that a late worker either is seen here or sees the closed
+    // block (and leaves).
+    std::atomic_thread_fence (std::memory_order_seq_cst);
     waitUntilNoRendererInBlock();
 
     const bool parallel = parallelWork.load (std::memory_order_relaxed);
