@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/SpinWait.h"
 #include <juce_core/juce_core.h>
 #include <atomic>
-#include <thread>
 
 /** One of a signal chain's locks (its list lock and its removal lock): a
     re-entrant lock for the message side that the chain's renderer only
@@ -81,19 +81,9 @@ public:
         {
             gate.word.fetch_add (Gate::heldStep, std::memory_order_acq_rel);
 
-            for (int turns = 0; (gate.word.load (std::memory_order_acquire) & Gate::renderingBit) != 0; ++turns)
-            {
-                if (turns < 64)
-                {
-                   #if defined(__x86_64__) || defined(__i386__)
-                    __builtin_ia32_pause();
-                   #endif
-                }
-                else
-                {
-                    std::this_thread::yield();
-                }
-            }
+            SpinWait wait;
+            while ((gate.word.load (std::memory_order_acquire) & Gate::renderingBit) != 0)
+                wait.pause();
         }
     }
 

@@ -1,5 +1,6 @@
 #include "engine/graph/AudioProcessorGraphMultiThreaded.h"
 #include "engine/graph/WorkerThread.h"
+#include "base/SpinWait.h"
 #include <cerrno>
 #include <climits>
 #include <ctime>
@@ -80,35 +81,6 @@
 
 namespace
 {
-/** Waiting inside a block: spin briefly, then give the processor away at
-    each turn, so that a renderer waiting for another never keeps that one
-    from running when there are more threads than cores. */
-class SpinWait
-{
-public:
-    void pause() noexcept
-    {
-        if (++turns <= spinTurns)
-        {
-           #if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-           #elif defined(__aarch64__)
-            asm volatile ("yield");
-           #endif
-        }
-        else
-        {
-            std::this_thread::yield();
-        }
-    }
-
-    void reset() noexcept { turns = 0; }
-
-private:
-    static constexpr int spinTurns = 64;
-    int turns = 0;
-};
-
 juce::int64 nowNs() noexcept
 {
     timespec now {};
