@@ -1,4 +1,5 @@
 #include "engine/chains/ProcessorChain.h"
+#include "base/HotPath.h"
 #include "engine/processors/ListenProcessor.h"
 #include "engine/hosting/PluginContainer.h"
 #include "engine/routing/Router.h"
@@ -168,7 +169,7 @@ void ProcessorChain::copyOutOfWork (juce::AudioBuffer<float>& buffer, const juce
     }
 }
 
-void ProcessorChain::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+VR_HOT_PATH void ProcessorChain::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const int numSamples = buffer.getNumSamples();
 

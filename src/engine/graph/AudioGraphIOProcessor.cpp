@@ -1,4 +1,5 @@
 #include "engine/graph/AudioGraphIOProcessor.h"
+#include "base/HotPath.h"
 
 AudioProcessorGraphMultiThreaded::AudioGraphIOProcessor::AudioGraphIOProcessor (int ioKind) : type (ioKind)
 {
@@ -47,7 +48,7 @@ void AudioProcessorGraphMultiThreaded::AudioGraphIOProcessor::fillInPluginDescri
                                                                        : getTotalNumOutputChannels();
 }
 
-void AudioProcessorGraphMultiThreaded::AudioGraphIOProcessor::processBlock (juce::AudioBuffer<float>& buffer,
+VR_HOT_PATH void AudioProcessorGraphMultiThreaded::AudioGraphIOProcessor::processBlock (juce::AudioBuffer<float>& buffer,
                                                                             juce::MidiBuffer& midi)
 {
     if (graph == nullptr)

@@ -1,4 +1,5 @@
 #include "engine/graph/AudioProcessorGraphMultiThreaded.h"
+#include "base/HotPath.h"
 #include "engine/graph/WorkerThread.h"
 #include "base/SpinWait.h"
 #include <cerrno>
@@ -147,7 +148,7 @@ constexpr juce::uint32 nappingBit = 1, untilWokenBit = 2;
 } // namespace
 
 //==============================================================================
-void AudioProcessorGraphMultiThreaded::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
+VR_HOT_PATH void AudioProcessorGraphMultiThreaded::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
 {
     // Every renderer flushes denormal numbers to zero: a decaying filter or
     // envelope in a plug-in that does not do so itself would otherwise make
@@ -203,7 +204,7 @@ void AudioProcessorGraphMultiThreaded::processBlock (juce::AudioBuffer<float>& a
     midi.swapWith (chunkMidiOut);
 }
 
-void AudioProcessorGraphMultiThreaded::renderBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) noexcept
+VR_HOT_PATH void AudioProcessorGraphMultiThreaded::renderBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) noexcept
 {
     const int numSamples = audio.getNumSamples();
     const int numChannels = audio.getNumChannels();
@@ -272,7 +273,7 @@ void AudioProcessorGraphMultiThreaded::renderBlock (juce::AudioBuffer<float>& au
     currentMidiInput = nullptr;
 }
 
-void AudioProcessorGraphMultiThreaded::renderAlone (juce::uint32 block, juce::int64 period, bool keepPace,
+VR_HOT_PATH void AudioProcessorGraphMultiThreaded::renderAlone (juce::uint32 block, juce::int64 period, bool keepPace,
                                                      int blocksUntilTry) noexcept
 {
     // The workers follow the audio thread's scheduling even while they
@@ -853,7 +854,7 @@ void AudioProcessorGraphMultiThreaded::sleepAsWorker (WorkerThread& worker, juce
 }
 
 //==============================================================================
-void AudioProcessorGraphMultiThreaded::renderInOrder (DSPjobQueue& queue) noexcept
+VR_HOT_PATH void AudioProcessorGraphMultiThreaded::renderInOrder (DSPjobQueue& queue) noexcept
 {
     // The only renderer, walking an order in which every node comes after
     // its sources: nothing to count, claim or check.
@@ -890,7 +891,7 @@ void AudioProcessorGraphMultiThreaded::renderInOrder (DSPjobQueue& queue) noexce
     queue.doneCount.store (numJobs, std::memory_order_relaxed);
 }
 
-void AudioProcessorGraphMultiThreaded::renderNode (Node& node) noexcept
+VR_HOT_PATH void AudioProcessorGraphMultiThreaded::renderNode (Node& node) noexcept
 {
     const int numSamples = currentNumSamples;
     const int numChannels = node.numChannels;

@@ -1,4 +1,5 @@
 #include "engine/hosting/PluginContainer.h"
+#include "base/HotPath.h"
 #include "engine/hosting/PluginSettingsContainer.h"
 #include "engine/hosting/PluginFormatList.h"
 #include "engine/processors/ControllableHost.h"
@@ -164,7 +165,7 @@ bool PluginContainer::hasRoutableMidiInput() { return ! isInsideChain() && accep
 bool PluginContainer::hasRoutableMidiOutput() { return ! isInsideChain() && producesMidi(); }
 
 //==============================================================================
-void PluginContainer::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+VR_HOT_PATH void PluginContainer::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     auto* plugin = getPlugin();
     if (plugin == nullptr)

@@ -1,4 +1,5 @@
 #include "engine/player/GraphProcessor.h"
+#include "base/HotPath.h"
 #include "engine/midi/MidiHandler.h"
 #include "base/ProgramSettings.h"
 #include "engine/ids/ProjectIds.h"
@@ -14,7 +15,7 @@ bool isUsableRate (double value) noexcept
 } // namespace
 
 //==============================================================================
-void GraphProcessor::BlockTransport::publish (const Transport& transport) noexcept
+VR_HOT_PATH void GraphProcessor::BlockTransport::publish (const Transport& transport) noexcept
 {
     const auto s = sequence.load (std::memory_order_relaxed);
     sequence.store (s + 1, std::memory_order_relaxed);
@@ -63,7 +64,7 @@ GraphProcessor::~GraphProcessor()
 }
 
 //==============================================================================
-void GraphProcessor::audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs,
+VR_HOT_PATH void GraphProcessor::audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs,
                                                        float* const* outputs, int numOutputs, int numSamples,
                                                        const juce::AudioIODeviceCallbackContext& context)
 {
@@ -107,7 +108,7 @@ void GraphProcessor::audioDeviceIOCallbackWithContext (const float* const* input
     }
 }
 
-void GraphProcessor::renderSlice (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
+VR_HOT_PATH void GraphProcessor::renderSlice (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
                                   int numSamples, const juce::AudioIODeviceCallbackContext& context)
 {
     const auto transport = takeBlockTransport();
@@ -157,14 +158,14 @@ void GraphProcessor::renderSlice (const float* const* inputs, int numInputs, flo
     }
 }
 
-void GraphProcessor::silence (float* const* outputs, int numOutputs, int numSamples) noexcept
+VR_HOT_PATH void GraphProcessor::silence (float* const* outputs, int numOutputs, int numSamples) noexcept
 {
     for (int ch = 0; ch < numOutputs; ++ch)
         if (outputs[ch] != nullptr)
             juce::FloatVectorOperations::clear (outputs[ch], numSamples);
 }
 
-GraphProcessor::Transport GraphProcessor::takeBlockTransport() noexcept
+VR_HOT_PATH GraphProcessor::Transport GraphProcessor::takeBlockTransport() noexcept
 {
     Transport transport;
 
