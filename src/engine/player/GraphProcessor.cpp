@@ -5,6 +5,7 @@
 #include "engine/ids/ProjectIds.h"
 #include "engine/ids/SettingsKeys.h"
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -119,8 +120,10 @@ VR_HOT_PATH void GraphProcessor::renderSlice (const float* const* inputs, int nu
     // block is still being rendered.  So the player and the graph work in
     // buffers of their own (the player would otherwise copy the inputs into
     // the output buffers and let the graph render there), and the outputs
-    // are silent until the rendered block is copied in.  The inputs are
-    // copied first, as an input may share its buffer with an output.
+    // are silent until the rendered block is copied in.  An input that may
+    // share its memory with an output (or is missing) is copied first, as
+    // silencing the outputs would wipe it; the others are read where they
+    // lie, as the player copies them into its own buffers first thing.
     const juce::SpinLock::ScopedTryLockType scratch (scratchLock);
 
     if (! scratch.isLocked() || numSamples > inputScratch.getNumSamples()
@@ -130,17 +133,24 @@ VR_HOT_PATH void GraphProcessor::renderSlice (const float* const* inputs, int nu
     }
     else
     {
-        for (int ch = 0; ch < numInputs; ++ch)
+        const float* const* graphInputs = inputs;
+
+        if (! inputsStayIntact (inputs, numInputs, outputs, numOutputs, numSamples))
         {
-            if (inputs[ch] != nullptr)
-                juce::FloatVectorOperations::copy (inputScratch.getWritePointer (ch), inputs[ch], numSamples);
-            else
-                juce::FloatVectorOperations::clear (inputScratch.getWritePointer (ch), numSamples);
+            for (int ch = 0; ch < numInputs; ++ch)
+            {
+                if (inputs[ch] != nullptr)
+                    juce::FloatVectorOperations::copy (inputScratch.getWritePointer (ch), inputs[ch], numSamples);
+                else
+                    juce::FloatVectorOperations::clear (inputScratch.getWritePointer (ch), numSamples);
+            }
+
+            graphInputs = inputScratch.getArrayOfReadPointers();
         }
 
         silence (outputs, numOutputs, numSamples);
 
-        juce::AudioProcessorPlayer::audioDeviceIOCallbackWithContext (inputScratch.getArrayOfReadPointers(),
+        juce::AudioProcessorPlayer::audioDeviceIOCallbackWithContext (graphInputs,
                                                                       numInputs,
                                                                       outputScratch.getArrayOfWritePointers(),
                                                                       numOutputs, numSamples, context);
@@ -156,6 +166,29 @@ VR_HOT_PATH void GraphProcessor::renderSlice (const float* const* inputs, int nu
         auto expected = transport.position;
         position.compare_exchange_strong (expected, transport.position + numSamples);
     }
+}
+
+VR_HOT_PATH bool GraphProcessor::inputsStayIntact (const float* const* inputs, int numInputs, const float* const* outputs,
+                                       int numOutputs, int numSamples) noexcept
+{
+    const auto bytes = (std::uintptr_t) numSamples * sizeof (float);
+
+    for (int in = 0; in < numInputs; ++in)
+    {
+        if (inputs[in] == nullptr)
+            return false;
+
+        const auto input = reinterpret_cast<std::uintptr_t> (inputs[in]);
+
+        for (int out = 0; out < numOutputs; ++out)
+        {
+            const auto output = reinterpret_cast<std::uintptr_t> (outputs[out]);
+            if (output != 0 && input < output + bytes && output < input + bytes)
+                return false;
+        }
+    }
+
+    return true;
 }
 
 VR_HOT_PATH void GraphProcessor::silence (float* const* outputs, int numOutputs, int numSamples) noexcept

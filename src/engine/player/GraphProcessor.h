@@ -196,6 +196,10 @@ private:
 
     void renderSlice (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
                       int numSamples, const juce::AudioIODeviceCallbackContext& context);
+    /** True when every input is there and shares no memory with an output:
+        silencing the outputs leaves the inputs as they are. */
+    static bool inputsStayIntact (const float* const* inputs, int numInputs, const float* const* outputs,
+                                  int numOutputs, int numSamples) noexcept;
     static void silence (float* const* outputs, int numOutputs, int numSamples) noexcept;
     Transport takeBlockTransport() noexcept;
     Transport readLiveTransport() const noexcept;

@@ -479,6 +479,68 @@ TEST (GraphProcessorDevice, BlocksLongerThanTheDeviceAnnouncedArePlayedInSlices)
     EXPECT_EQ (rig.player.getPositionInSamples(), 1100);
 }
 
+// A device may hand the same memory as an input and an output (or no
+// input at all): the outputs are silent while the block renders, and the
+// input still reaches the graph as it was.
+TEST (GraphProcessorDevice, InputsReachTheGraphWhateverMemoryTheyShareWithTheOutputs)
+{
+    constexpr int blockSize = 64;
+
+    struct Case
+    {
+        const char* name;
+        int inputOf[2]; // per input channel: a channel of the shared buffer (-1: none, -2: its own buffer)
+    };
+
+    const Case cases[] = {
+        { "separate", { -2, -2 } },
+        { "in place", { 0, 1 } },
+        { "crossed", { 1, 0 } },
+        { "half overlapping", { 2, 3 } }, // see below: starts halfway into output 0 and 1
+        { "one missing", { -2, -1 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PlayerRig rig (blockSize);
+        rig.probe->midBlock = nullptr;
+
+        // Outputs 0 and 1 are channels 0 and 1 of the shared buffer;
+        // "channels" 2 and 3 start half a block into them.
+        juce::AudioBuffer<float> shared (2, blockSize * 2), own (2, blockSize);
+        float* outputs[] = { shared.getWritePointer (0), shared.getWritePointer (1) };
+
+        const float* inputs[2] {};
+        std::vector<float> expected[2];
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const int source = c.inputOf[ch];
+            if (source == -2)
+                inputs[ch] = own.getReadPointer (ch);
+            else if (source >= 0)
+                inputs[ch] = shared.getReadPointer (source % 2) + (source >= 2 ? blockSize / 2 : 0);
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize * 2; ++i)
+                shared.setSample (ch, i, (float) (100 * ch + i + 1));
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                own.setSample (ch, i, (float) (-1000 * (ch + 1) - i));
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                expected[ch].push_back (inputs[ch] != nullptr ? inputs[ch][i] : 0.0f);
+
+        rig.player.audioDeviceIOCallbackWithContext (inputs, 2, outputs, 2, blockSize, {});
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_EQ (outputs[ch][i], expected[ch][(size_t) i]) << ch << ":" << i;
+    }
+}
+
 TEST (GraphProcessorDevice, TheCallbackAllocatesNothing)
 {
     PlayerRig rig (256, 4, 2);
