@@ -61,9 +61,12 @@ VR_HOT_PATH void AudioProcessorGraphMultiThreaded::AudioGraphIOProcessor::proces
         case audioInputNode:
             if (auto* input = graph->getCurrentInput())
             {
+                // The renderer hands this node the input's own channels
+                // where it can: those are in place already.
                 const int length = juce::jmin (numSamples, input->getNumSamples());
                 for (int ch = juce::jmin (input->getNumChannels(), buffer.getNumChannels()); --ch >= 0;)
-                    buffer.copyFrom (ch, 0, *input, ch, 0, length);
+                    if (buffer.getReadPointer (ch) != input->getReadPointer (ch))
+                        buffer.copyFrom (ch, 0, *input, ch, 0, length);
             }
             break;
 

@@ -5,6 +5,7 @@
 #include "engine/graph/WorkerThread.h"
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -32,6 +33,8 @@ AudioProcessorGraphMultiThreaded::Node::Node (juce::uint32 id, juce::AudioProces
                                               AudioProcessorGraphMultiThreaded* owner)
     : nodeId (id), processor (processorToOwn), graph (owner)
 {
+    if (auto* io = dynamic_cast<AudioGraphIOProcessor*> (processor.get()))
+        isAudioInput = io->getType() == AudioGraphIOProcessor::audioInputNode;
 }
 
 AudioProcessorGraphMultiThreaded::Node::~Node() = default;
@@ -486,13 +489,28 @@ void AudioProcessorGraphMultiThreaded::buildInputFeeds (const juce::ReferenceCou
 {
     // How many connections leave each source channel and enter each
     // destination channel: a single feed from a source channel that feeds
-    // nothing else can be lent instead of copied.
-    std::map<std::pair<juce::uint32, int>, int> leaving, entering;
+    // nothing else can be lent instead of copied.  Every audio input node
+    // lends the block's input buffer itself, so their channels are counted
+    // as one source.
+    std::vector<juce::uint32> audioInputIds;
+    for (auto* node : newRenderList)
+        if (node->isAudioInput)
+            audioInputIds.push_back (node->nodeId);
+
+    auto sourceKey = [&audioInputIds] (const Connection& c) -> std::tuple<bool, juce::uint32, int>
+    {
+        if (std::find (audioInputIds.begin(), audioInputIds.end(), c.sourceNodeId) != audioInputIds.end())
+            return { true, 0, c.sourceChannelIndex };
+        return { false, c.sourceNodeId, c.sourceChannelIndex };
+    };
+
+    std::map<std::tuple<bool, juce::uint32, int>, int> leaving;
+    std::map<std::pair<juce::uint32, int>, int> entering;
     for (auto* c : connections)
     {
         if (! c->isMidi())
         {
-            ++leaving[{ c->sourceNodeId, c->sourceChannelIndex }];
+            ++leaving[sourceKey (*c)];
             ++entering[{ c->destNodeId, c->destChannelIndex }];
         }
     }
@@ -509,7 +527,7 @@ void AudioProcessorGraphMultiThreaded::buildInputFeeds (const juce::ReferenceCou
             }
             else
             {
-                const bool lends = leaving[{ c.sourceNodeId, c.sourceChannelIndex }] == 1
+                const bool lends = leaving[sourceKey (c)] == 1
                                 && entering[{ c.destNodeId, c.destChannelIndex }] == 1;
                 node->pendingAudioFeeds.add ({ input.source.get(), c.sourceChannelIndex, c.destChannelIndex, lends });
             }

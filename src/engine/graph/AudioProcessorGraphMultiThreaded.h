@@ -204,6 +204,9 @@ public:
         // cache.
         alignas (64) std::atomic<bool> prepared { false };
         bool takesMidi = false;
+        /** The graph's audio input node: its channels are the block's input
+            buffer itself (see renderNode). */
+        bool isAudioInput = false;
         int numInputs = 0;
         int numChannels = 0; // of the node's own samples
         int capacity = 0;    // samples per channel of its own samples

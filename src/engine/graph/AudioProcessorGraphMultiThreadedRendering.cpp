@@ -910,6 +910,18 @@ VR_HOT_PATH void AudioProcessorGraphMultiThreaded::renderNode (Node& node) noexc
     int nextUntouched = 0;
     int lastFed = -1;
 
+    // The audio input node works on the block's input buffer itself (the
+    // player's, which nothing else writes before the block's output is
+    // copied into it at the end): its destinations read the device's
+    // samples, or borrow them, without a copy in between, and its processor
+    // finds them in place.  Channels the block does not have are silent.
+    const bool lendsBlockInput = node.isAudioInput && canBorrow && currentInput != nullptr
+                                 && currentInput->getNumSamples() >= numSamples;
+    if (lendsBlockInput)
+        for (const int lent = juce::jmin (numChannels, currentInput->getNumChannels()); nextUntouched < lent;
+             ++nextUntouched)
+            channels[nextUntouched] = currentInput->getWritePointer (nextUntouched);
+
     // A feed whose source has no such channel, or too few samples, is left out.
     auto sourceSamples = [numSamples] (const Node::AudioFeed& feed) -> float*
     {

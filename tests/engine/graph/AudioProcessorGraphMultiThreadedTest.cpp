@@ -324,6 +324,31 @@ TEST_F (GraphTest, InputsAreCopiedSummedOrCleared)
     EXPECT_EQ (b->blocksProcessed.load(), 2);
 }
 
+TEST_F (GraphTest, EveryAudioInputNodeReadsTheBlocksInputUnchanged)
+{
+    // The audio input nodes hand the block's input buffer itself to their
+    // destinations.  With two of them, each the only source of a processor
+    // that would otherwise work on its channels in place, neither processor
+    // may see what the other wrote.
+    GraphRig rig;
+    constexpr juce::uint32 secondInput = 3;
+    rig.graph.addNode (new IO (IO::audioInputNode), secondInput);
+    rig.add (70, 2, 2, 1.0f, 1.0f);  // input + 1
+    rig.add (71, 2, 2, 1.0f, 10.0f); // input + 10
+    rig.connectAll (Graph::hardwareInputNodeId, 70, 2);
+    rig.connectAll (secondInput, 71, 2);
+    rig.connectAll (70, Graph::hardwareOutputNodeId, 2);
+    rig.connectAll (71, Graph::hardwareOutputNodeId, 2);
+    rig.graph.rebuildRenderingOrder();
+
+    for (int block = 0; block < 2; ++block)
+    {
+        auto out = rig.render (rig.constant (2.0f));
+        EXPECT_EQ (samplesOf (out, 0), std::vector<float> (64, 3.0f + 12.0f)) << block;
+        EXPECT_EQ (samplesOf (out, 1), std::vector<float> (64, 3.0f + 12.0f)) << block;
+    }
+}
+
 TEST_F (GraphTest, UnfedChannelIsSilentAlthoughTheProcessorWroteIntoIt)
 {
     GraphRig rig;
