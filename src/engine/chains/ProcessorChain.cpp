@@ -169,7 +169,8 @@ void ProcessorChain::copyOutOfWork (juce::AudioBuffer<float>& buffer, const juce
     }
 }
 
-VR_HOT_PATH void ProcessorChain::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+VR_HOT_PATH
+void ProcessorChain::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const int numSamples = buffer.getNumSamples();
 

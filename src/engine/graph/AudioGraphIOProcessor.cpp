@@ -48,7 +48,8 @@ void AudioProcessorGraphMultiThreaded::AudioGraphIOProcessor::fillInPluginDescri
                                                                        : getTotalNumOutputChannels();
 }
 
-VR_HOT_PATH void AudioProcessorGraphMultiThreaded::AudioGraphIOProcessor::processBlock (juce::AudioBuffer<float>& buffer,
+VR_HOT_PATH
+void AudioProcessorGraphMultiThreaded::AudioGraphIOProcessor::processBlock (juce::AudioBuffer<float>& buffer,
                                                                             juce::MidiBuffer& midi)
 {
     if (graph == nullptr)

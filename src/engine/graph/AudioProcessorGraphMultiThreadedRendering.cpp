@@ -148,7 +148,8 @@ constexpr juce::uint32 nappingBit = 1, untilWokenBit = 2;
 } // namespace
 
 //==============================================================================
-VR_HOT_PATH void AudioProcessorGraphMultiThreaded::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
+VR_HOT_PATH
+void AudioProcessorGraphMultiThreaded::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
 {
     // Every renderer flushes denormal numbers to zero: a decaying filter or
     // envelope in a plug-in that does not do so itself would otherwise make
@@ -204,7 +205,8 @@ VR_HOT_PATH void AudioProcessorGraphMultiThreaded::processBlock (juce::AudioBuff
     midi.swapWith (chunkMidiOut);
 }
 
-VR_HOT_PATH void AudioProcessorGraphMultiThreaded::renderBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) noexcept
+VR_HOT_PATH
+void AudioProcessorGraphMultiThreaded::renderBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) noexcept
 {
     const int numSamples = audio.getNumSamples();
     const int numChannels = audio.getNumChannels();
@@ -273,7 +275,8 @@ VR_HOT_PATH void AudioProcessorGraphMultiThreaded::renderBlock (juce::AudioBuffe
     currentMidiInput = nullptr;
 }
 
-VR_HOT_PATH void AudioProcessorGraphMultiThreaded::renderAlone (juce::uint32 block, juce::int64 period, bool keepPace,
+VR_HOT_PATH
+void AudioProcessorGraphMultiThreaded::renderAlone (juce::uint32 block, juce::int64 period, bool keepPace,
                                                      int blocksUntilTry) noexcept
 {
     // The workers follow the audio thread's scheduling even while they
@@ -854,7 +857,8 @@ void AudioProcessorGraphMultiThreaded::sleepAsWorker (WorkerThread& worker, juce
 }
 
 //==============================================================================
-VR_HOT_PATH void AudioProcessorGraphMultiThreaded::renderInOrder (DSPjobQueue& queue) noexcept
+VR_HOT_PATH
+void AudioProcessorGraphMultiThreaded::renderInOrder (DSPjobQueue& queue) noexcept
 {
     // The only renderer, walking an order in which every node comes after
     // its sources: nothing to count, claim or check.
@@ -891,7 +895,8 @@ VR_HOT_PATH void AudioProcessorGraphMultiThreaded::renderInOrder (DSPjobQueue& q
     queue.doneCount.store (numJobs, std::memory_order_relaxed);
 }
 
-VR_HOT_PATH void AudioProcessorGraphMultiThreaded::renderNode (Node& node) noexcept
+VR_HOT_PATH
+void AudioProcessorGraphMultiThreaded::renderNode (Node& node) noexcept
 {
     const int numSamples = currentNumSamples;
     const int numChannels = node.numChannels;

@@ -165,7 +165,8 @@ bool PluginContainer::hasRoutableMidiInput() { return ! isInsideChain() && accep
 bool PluginContainer::hasRoutableMidiOutput() { return ! isInsideChain() && producesMidi(); }
 
 //==============================================================================
-VR_HOT_PATH void PluginContainer::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+VR_HOT_PATH
+void PluginContainer::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     auto* plugin = getPlugin();
     if (plugin == nullptr)

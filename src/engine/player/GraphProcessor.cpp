@@ -16,7 +16,8 @@ bool isUsableRate (double value) noexcept
 } // namespace
 
 //==============================================================================
-VR_HOT_PATH void GraphProcessor::BlockTransport::publish (const Transport& transport) noexcept
+VR_HOT_PATH
+void GraphProcessor::BlockTransport::publish (const Transport& transport) noexcept
 {
     const auto s = sequence.load (std::memory_order_relaxed);
     sequence.store (s + 1, std::memory_order_relaxed);
@@ -65,7 +66,8 @@ GraphProcessor::~GraphProcessor()
 }
 
 //==============================================================================
-VR_HOT_PATH void GraphProcessor::audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs,
+VR_HOT_PATH
+void GraphProcessor::audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs,
                                                        float* const* outputs, int numOutputs, int numSamples,
                                                        const juce::AudioIODeviceCallbackContext& context)
 {
@@ -109,7 +111,8 @@ VR_HOT_PATH void GraphProcessor::audioDeviceIOCallbackWithContext (const float* 
     }
 }
 
-VR_HOT_PATH void GraphProcessor::renderSlice (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
+VR_HOT_PATH
+void GraphProcessor::renderSlice (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
                                   int numSamples, const juce::AudioIODeviceCallbackContext& context)
 {
     const auto transport = takeBlockTransport();
@@ -168,7 +171,8 @@ VR_HOT_PATH void GraphProcessor::renderSlice (const float* const* inputs, int nu
     }
 }
 
-VR_HOT_PATH bool GraphProcessor::inputsStayIntact (const float* const* inputs, int numInputs, const float* const* outputs,
+VR_HOT_PATH
+bool GraphProcessor::inputsStayIntact (const float* const* inputs, int numInputs, const float* const* outputs,
                                        int numOutputs, int numSamples) noexcept
 {
     const auto bytes = (std::uintptr_t) numSamples * sizeof (float);
@@ -191,14 +195,16 @@ VR_HOT_PATH bool GraphProcessor::inputsStayIntact (const float* const* inputs, i
     return true;
 }
 
-VR_HOT_PATH void GraphProcessor::silence (float* const* outputs, int numOutputs, int numSamples) noexcept
+VR_HOT_PATH
+void GraphProcessor::silence (float* const* outputs, int numOutputs, int numSamples) noexcept
 {
     for (int ch = 0; ch < numOutputs; ++ch)
         if (outputs[ch] != nullptr)
             juce::FloatVectorOperations::clear (outputs[ch], numSamples);
 }
 
-VR_HOT_PATH GraphProcessor::Transport GraphProcessor::takeBlockTransport() noexcept
+VR_HOT_PATH
+GraphProcessor::Transport GraphProcessor::takeBlockTransport() noexcept
 {
     Transport transport;
 
