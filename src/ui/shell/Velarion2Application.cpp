@@ -428,7 +428,6 @@ void Velarion2Application::shutdown()
     juce::Logger::setCurrentLogger (nullptr);
     debugLogger = nullptr;
 
-    quitSignals.reset();
     uncoveredAreas.reset();
     PendingCallPumps::setRestingTicksFromOutside (false);
     restingPumpTicks.reset();
@@ -478,6 +477,11 @@ void Velarion2Application::shutdown()
     if (debugLog.existsAsFile())
         debugLog.deleteFile();
 
+    // A quit signal that comes while the program shuts down finds the quit
+    // under way, as one during the quit's questions does: the handlers stay
+    // until here, so that it does not kill the program halfway through
+    // closing its devices and writing its settings.
+    quitSignals.reset();
     instanceChannel.reset();
     PromptService::install (nullptr);
     scriptedPrompts.reset();

@@ -9,6 +9,8 @@
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
 #include "ui/shell/VelarionProcessTest.h"
+#include <chrono>
+#include <thread>
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
 #include <csignal>
@@ -397,6 +399,34 @@ TEST_F (VelarionStartup, APathHandedOverThatIsNoProjectFileIsRefusedWithAMessage
     }, 10000)) << first.dataFile ("CrashLogs/debuglog.txt").loadFileAsString();
 
     EXPECT_TRUE (quitWith (first, SIGTERM));
+}
+
+// A quit signal that comes again while the program shuts down (an
+// impatient second Ctrl+C, a supervisor repeating its request) finds the
+// quit under way: it does not kill the program halfway through closing its
+// devices and writing its settings.
+TEST_F (VelarionStartup, AQuitSignalDuringShutDownLetsItFinish)
+{
+    VelarionProcess velarion;
+    ASSERT_TRUE (startAndSettle (velarion));
+    const auto debugLog = velarion.dataFile ("CrashLogs/debuglog.txt");
+
+    // The second signal follows the log's "Main::ShutDown" within about a
+    // millisecond: shutting down takes tens of them.
+    velarion.signal (SIGTERM);
+    bool shuttingDown = false;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) quitLimitMs;
+    while (! shuttingDown && velarion.process().isRunning() && juce::Time::getMillisecondCounter() < end)
+    {
+        shuttingDown = debugLog.loadFileAsString().contains ("Main::ShutDown");
+        if (! shuttingDown)
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+    }
+    ASSERT_TRUE (shuttingDown) << velarion.describe();
+    velarion.signal (SIGTERM);
+
+    ASSERT_TRUE (velarion.waitForExit (quitLimitMs)) << velarion.describe();
+    EXPECT_TRUE (velarion.process().exitedWith (0)) << velarion.describe();
 }
 
 // The main window's place and size are kept however the program ends
