@@ -6,6 +6,7 @@ void SoloBlockChooser::reset (int numRenderers, int numJobs) noexcept
     renderers = juce::jmax (1, numRenderers);
     jobs = juce::jmax (0, numJobs);
     settledAlone = false;
+    tooLightToTry = false;
     firstCycle = true;
     lastAloneNs = 0;
     startCycle();
@@ -15,6 +16,7 @@ void SoloBlockChooser::startCycle() noexcept
 {
     phase = Phase::tryingWorkers;
     blocksInPhase = 0;
+    tooLightToTry = false;
     workersNs = 0;
     aloneNs = 0;
     mostWorkNs = 0;
@@ -28,12 +30,11 @@ void SoloBlockChooser::settle (bool alone) noexcept
     slowerInWindow = 0;
 }
 
-juce::int64 SoloBlockChooser::medianOfTry() const noexcept
+juce::int64 SoloBlockChooser::medianOfBlocks (int from) const noexcept
 {
-    // The first blocks of the try are not counted.
-    constexpr int measured = probeBlocks - settlingBlocks;
-    juce::int64 sorted[measured];
-    std::copy (tryNs + settlingBlocks, tryNs + probeBlocks, sorted);
+    const int measured = probeBlocks - from;
+    juce::int64 sorted[probeBlocks];
+    std::copy (tryNs + from, tryNs + probeBlocks, sorted);
     std::sort (sorted, sorted + measured);
     return (sorted[(measured - 1) / 2] + sorted[measured / 2]) / 2;
 }
@@ -72,7 +73,7 @@ void SoloBlockChooser::blockRendered (juce::int64 nanoseconds, juce::int64 workN
 
             if (blocksInPhase >= probeBlocks)
             {
-                workersNs = medianOfTry();
+                workersNs = medianOfBlocks (settlingBlocks);
 
                 // Not known, the work is at most what every renderer did in
                 // that time.
@@ -104,10 +105,11 @@ void SoloBlockChooser::blockRendered (juce::int64 nanoseconds, juce::int64 workN
             // heavy enough to gain from them.
             if (blocksInPhase >= probeBlocks)
             {
-                aloneNs = medianOfTry();
+                aloneNs = medianOfBlocks (settlingBlocks);
                 const bool tooLight = jobsTooLightToHandOver();
                 const bool alone = aloneNs * 10 <= workersNs * 11 || tooLight;
                 settle (alone);
+                tooLightToTry = tooLight;
                 // Jobs too light for any worker are not compared again
                 // until the next cycle; alone is held to the workers' time
                 // with the same margin that chose it.  The workers are held
@@ -131,9 +133,25 @@ void SoloBlockChooser::blockRendered (juce::int64 nanoseconds, juce::int64 workN
                 break;
             }
 
+            // Jobs too light for the workers: the blocks alone are measured
+            // as they come, and the workers are tried again only once the
+            // mean job has grown heavy enough to gain from them.
+            if (tooLightToTry)
+                tryNs[(blocksInPhase - 1) % probeBlocks] = nanoseconds;
+
             if (blocksInPhase >= (firstCycle ? firstCycleInterval : cycleInterval))
             {
                 firstCycle = false;
+                if (tooLightToTry)
+                {
+                    aloneNs = medianOfBlocks (0);
+                    lastAloneNs = aloneNs;
+                    if (jobsTooLightToHandOver())
+                    {
+                        blocksInPhase = 0;
+                        break;
+                    }
+                }
                 startCycle();
                 break;
             }

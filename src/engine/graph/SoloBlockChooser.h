@@ -30,7 +30,10 @@
     job of t saves at most t (R - 1) / R, while handing it to another
     thread costs handOverNs.  When the mean job of the try alone saves less
     than that, the cycle settles alone whatever the workers' try measured,
-    so a noisy try never gives such a graph to the workers.
+    so a noisy try never gives such a graph to the workers; and the next
+    cycles do not try the workers at all, only measure the blocks alone as
+    they come (their last probeBlocks), until the mean job has grown heavy
+    enough to gain from them.
 
     Alone is tried only when that is safe for the deadline: when the work
     of the workers' try (the job times of every renderer, summed; the
@@ -75,10 +78,11 @@ public:
         coming one the next cycle's first try block comes, as the cycle
         interval schedules it (1: the block after the coming one); 0 when
         no try is scheduled.  A cycle that a slow block or the recheck
-        starts is not foreseen. */
+        starts is not foreseen, nor one that jobs grown too heavy to be
+        left alone start. */
     int blocksUntilScheduledTry() const noexcept
     {
-        if (phase != Phase::settled || ! settledAlone)
+        if (phase != Phase::settled || ! settledAlone || tooLightToTry)
             return 0;
         return juce::jmax (1, (firstCycle ? firstCycleInterval : cycleInterval) - blocksInPhase);
     }
@@ -93,8 +97,8 @@ private:
 
     void startCycle() noexcept;
     void settle (bool alone) noexcept;
-    /** The median of the blocks of the try that has just ended. */
-    juce::int64 medianOfTry() const noexcept;
+    /** The median of the blocks in tryNs, from the given one. */
+    juce::int64 medianOfBlocks (int from) const noexcept;
     /** True when the mean job of the try alone is too light to gain from
         any worker. */
     bool jobsTooLightToHandOver() const noexcept;
@@ -104,8 +108,9 @@ private:
     int jobs = 0;
     int blocksInPhase = 0;
     bool aloneNow = false, settledAlone = false, firstCycle = true;
+    bool tooLightToTry = false; // settled alone: the jobs were too light for the workers
     juce::int64 periodNs = 0;
-    juce::int64 tryNs[probeBlocks] {}; // the measured blocks of the current try
+    juce::int64 tryNs[probeBlocks] {}; // the measured blocks of the current try (settled: the last ones)
     juce::int64 workersNs = 0, aloneNs = 0; // medians of the tries
     juce::int64 mostWorkNs = 0; // of the workers' try; -1: not known
     juce::int64 lastAloneNs = 0; // the median of the last try alone (0: none since the reset)

@@ -216,3 +216,31 @@ TEST (SoloBlockChooser, SettledAloneItForeseesTheScheduledTrySoTheWorkersCanBeAw
     EXPECT_FALSE (workers.shouldRenderAlone (period));
     EXPECT_EQ (workers.blocksUntilScheduledTry(), 0);
 }
+
+TEST (SoloBlockChooser, JobsTooLightForTheWorkersAreNotTriedWithThemAgainUntilTheyGrowHeavier)
+{
+    constexpr int n = SoloBlockChooser::probeBlocks;
+    SoloBlockChooser chooser;
+    chooser.reset (8, 256);
+
+    // 256 jobs of about 0.3 us: too light to hand over, whatever the
+    // workers' try measured.  Later cycles only measure the blocks alone,
+    // and no try is foreseen for the workers to wake for.
+    EXPECT_EQ (play (chooser, 2 * n, 80000, 70000), repeat ('W', n) + repeat ('A', n));
+    EXPECT_EQ (chooser.blocksUntilScheduledTry(), 0);
+    EXPECT_EQ (play (chooser, SoloBlockChooser::firstCycleInterval + 2 * SoloBlockChooser::cycleInterval, 80000, 70000),
+               repeat ('A', SoloBlockChooser::firstCycleInterval + 2 * SoloBlockChooser::cycleInterval));
+    EXPECT_EQ (chooser.blocksUntilScheduledTry(), 0);
+
+    // The jobs grow heavier (1.6 us each): the workers are tried at the
+    // next cycle, and keep the graph when they are faster.
+    EXPECT_EQ (play (chooser, SoloBlockChooser::cycleInterval + 2 * n + 4, 400000, 100000, 400000),
+               repeat ('A', SoloBlockChooser::cycleInterval) + repeat ('W', n) + repeat ('A', n) + "WWWW");
+
+    // Alone, a block that comes near the deadline still brings the workers
+    // back at once.
+    SoloBlockChooser light;
+    light.reset (8, 256);
+    play (light, 2 * n + 10, 80000, 70000);
+    EXPECT_EQ (play (light, 2, 700000, 100000), "AW");
+}
