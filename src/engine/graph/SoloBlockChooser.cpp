@@ -30,20 +30,20 @@ void SoloBlockChooser::settle (bool alone) noexcept
     slowerInWindow = 0;
 }
 
-juce::int64 SoloBlockChooser::medianOfBlocks (int from) const noexcept
+juce::int64 SoloBlockChooser::medianOfBlocks (int from, int to) const noexcept
 {
-    const int measured = probeBlocks - from;
+    const int measured = to - from;
     juce::int64 sorted[probeBlocks];
-    std::copy (tryNs + from, tryNs + probeBlocks, sorted);
+    std::copy (tryNs + from, tryNs + to, sorted);
     std::sort (sorted, sorted + measured);
     return (sorted[(measured - 1) / 2] + sorted[measured / 2]) / 2;
 }
 
-bool SoloBlockChooser::jobsTooLightToHandOver() const noexcept
+bool SoloBlockChooser::jobsTooLightToHandOver (juce::int64 workNs) const noexcept
 {
     // mean job x (R - 1) / R < handOverNs, without dividing.
     return jobs > 0 && renderers > 1
-        && aloneNs * (renderers - 1) < handOverNs * (juce::int64) jobs * renderers;
+        && workNs * (renderers - 1) < handOverNs * (juce::int64) jobs * renderers;
 }
 
 bool SoloBlockChooser::shouldRenderAlone (juce::int64 period) noexcept
@@ -71,9 +71,14 @@ void SoloBlockChooser::blockRendered (juce::int64 nanoseconds, juce::int64 workN
             if (blocksInPhase > settlingBlocks)
                 mostWorkNs = (workNs < 0 || mostWorkNs < 0) ? -1 : juce::jmax (mostWorkNs, workNs);
 
-            if (blocksInPhase >= probeBlocks)
+            // Jobs too light to hand over even as the workers measured them
+            // (on cores whose caches lack their state) end the try early:
+            // the cycle will settle alone whatever the rest would measure.
+            if (blocksInPhase >= probeBlocks
+                || (blocksInPhase - settlingBlocks >= lightTryBlocks && mostWorkNs >= 0 && periodNs > 0
+                    && mostWorkNs < halfPeriod && jobsTooLightToHandOver (mostWorkNs)))
             {
-                workersNs = medianOfBlocks (settlingBlocks);
+                workersNs = medianOfBlocks (settlingBlocks, blocksInPhase);
 
                 // Not known, the work is at most what every renderer did in
                 // that time.
@@ -105,8 +110,8 @@ void SoloBlockChooser::blockRendered (juce::int64 nanoseconds, juce::int64 workN
             // heavy enough to gain from them.
             if (blocksInPhase >= probeBlocks)
             {
-                aloneNs = medianOfBlocks (settlingBlocks);
-                const bool tooLight = jobsTooLightToHandOver();
+                aloneNs = medianOfBlocks (settlingBlocks, probeBlocks);
+                const bool tooLight = jobsTooLightToHandOver (aloneNs);
                 const bool alone = aloneNs * 10 <= workersNs * 11 || tooLight;
                 settle (alone);
                 tooLightToTry = tooLight;
@@ -144,9 +149,9 @@ void SoloBlockChooser::blockRendered (juce::int64 nanoseconds, juce::int64 workN
                 firstCycle = false;
                 if (tooLightToTry)
                 {
-                    aloneNs = medianOfBlocks (0);
+                    aloneNs = medianOfBlocks (0, probeBlocks);
                     lastAloneNs = aloneNs;
-                    if (jobsTooLightToHandOver())
+                    if (jobsTooLightToHandOver (aloneNs))
                     {
                         blocksInPhase = 0;
                         break;

@@ -30,10 +30,11 @@
     job of t saves at most t (R - 1) / R, while handing it to another
     thread costs handOverNs.  When the mean job of the try alone saves less
     than that, the cycle settles alone whatever the workers' try measured,
-    so a noisy try never gives such a graph to the workers; and the next
-    cycles do not try the workers at all, only measure the blocks alone as
-    they come (their last probeBlocks), until the mean job has grown heavy
-    enough to gain from them.
+    so a noisy try never gives such a graph to the workers.  The workers'
+    try ends after lightTryBlocks counted blocks when their job times
+    already show jobs that light, and the next cycles do not try the
+    workers at all: they only measure the blocks alone as they come (the
+    last probeBlocks), until the mean job has grown heavy enough.
 
     Alone is tried only when that is safe for the deadline: when the work
     of the workers' try (the job times of every renderer, summed; the
@@ -54,6 +55,7 @@ public:
     static constexpr int cycleInterval = 1000;
     static constexpr int firstCycleInterval = 64;
     static constexpr int recheckBlocks = 32;
+    static constexpr int lightTryBlocks = 2; // of a workers' try whose jobs are too light, counted
 
     /** What handing one job to another renderer costs (claiming it, its
         buffers moving between cores, waking): about 0.4 us measured with
@@ -97,11 +99,11 @@ private:
 
     void startCycle() noexcept;
     void settle (bool alone) noexcept;
-    /** The median of the blocks in tryNs, from the given one. */
-    juce::int64 medianOfBlocks (int from) const noexcept;
-    /** True when the mean job of the try alone is too light to gain from
-        any worker. */
-    bool jobsTooLightToHandOver() const noexcept;
+    /** The median of the blocks in tryNs, from one up to another. */
+    juce::int64 medianOfBlocks (int from, int to) const noexcept;
+    /** True when the mean job of a block with this work (the job times
+        summed) is too light to gain from any worker. */
+    bool jobsTooLightToHandOver (juce::int64 workNs) const noexcept;
 
     Phase phase = Phase::tryingWorkers;
     int renderers = 1;

@@ -56,8 +56,12 @@ TEST (SoloBlockChooser, KeepsWhicheverWayWasFasterAndNeverRisksTheDeadlineToFind
         // A busy machine keeps a worker from its processor: its blocks take
         // 250 us, 3 x 250 us is more than half the period, but the jobs
         // ran for 110 us in all.
-        { "the job times, not a slow block, tell whether alone is safe", 3, 256, 120000, 250000,
+        { "the job times, not a slow block, tell whether alone is safe", 3, 64, 120000, 250000,
           tries + repeat ('A', 12), 110000 },
+        // 256 jobs of 0.4 us even on the workers: two counted blocks tell.
+        { "a workers' try whose jobs are too light ends early", 3, 256, 90000, 120000,
+          repeat ('W', SoloBlockChooser::settlingBlocks + SoloBlockChooser::lightTryBlocks) + repeat ('A', n + 12),
+          100000 },
         { "work measured too heavy is never tried alone", 5, 257, 830000, 220000, repeat ('W', 20), 800000 },
     };
 
