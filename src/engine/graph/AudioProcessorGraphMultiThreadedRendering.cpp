@@ -920,12 +920,15 @@ void AudioProcessorGraphMultiThreaded::renderNode (Node& node) noexcept
     // copied into it at the end): its destinations read the device's
     // samples, or borrow them, without a copy in between, and its processor
     // finds them in place.  Channels the block does not have are silent.
-    const bool lendsBlockInput = node.isAudioInput && canBorrow && currentInput != nullptr
-                                 && currentInput->getNumSamples() >= numSamples;
-    if (lendsBlockInput)
+    // (renderBlock sets the block's input, of the block's length, before any
+    // node runs.)
+    if (node.isAudioInput && canBorrow)
+    {
+        jassert (currentInput != nullptr && currentInput->getNumSamples() >= numSamples);
         for (const int lent = juce::jmin (numChannels, currentInput->getNumChannels()); nextUntouched < lent;
              ++nextUntouched)
             channels[nextUntouched] = currentInput->getWritePointer (nextUntouched);
+    }
 
     // A feed whose source has no such channel, or too few samples, is left out.
     auto sourceSamples = [numSamples] (const Node::AudioFeed& feed) -> float*
