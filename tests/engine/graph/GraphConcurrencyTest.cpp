@@ -806,14 +806,19 @@ TEST_F (GraphThreads, ABlockThatFindsTheWorkersNappingIsRenderedWithoutWakingThe
     }
 
     // Then each block opens as soon as the last has ended (about half a
-    // period early).  A block in which the machine held this thread for
-    // long is not judged: the workers may have gone to sleep until woken.
+    // period early).  A block is not judged when the machine held this
+    // thread for long in it or since the last one opened: the workers may
+    // have gone to sleep until woken, as they do when no block comes.
     int judged = 0, napping = 0;
+    auto lastStart = Clock::now();
     for (int block = 0; block < 20; ++block)
     {
         const auto start = Clock::now();
         ASSERT_EQ (samplesOf (rig.render (rig.constant (1.0f)), 0), expected) << block;
-        if (Clock::now() - start > std::chrono::milliseconds (50))
+        const bool held = Clock::now() - start > std::chrono::milliseconds (50)
+                          || (block > 0 && start - lastStart > std::chrono::milliseconds (50));
+        lastStart = start;
+        if (held)
             continue;
 
         const auto& waits = rig.graph.getLastBlockWaits();
