@@ -141,7 +141,7 @@ juce::StringArray VelarionProcess::askedQuestions() const
     return lines;
 }
 
-bool VelarionProcess::waitUntil (const std::function<bool()>& condition, int timeoutMs)
+bool VelarionProcess::waitUntil (const std::function<bool()>& condition, int timeoutMs, int pollMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     for (;;)
@@ -150,7 +150,7 @@ bool VelarionProcess::waitUntil (const std::function<bool()>& condition, int tim
             return true;
         if (juce::Time::getMillisecondCounter() > end)
             return false;
-        juce::Thread::sleep (50);
+        juce::Thread::sleep (pollMs);
     }
 }
 

@@ -118,8 +118,9 @@ public:
     juce::File writeReplies (const juce::String& repliesXml) const;
     juce::StringArray askedQuestions() const;
 
-    /** Runs until the condition holds or the time is up. */
-    static bool waitUntil (const std::function<bool()>& condition, int timeoutMs);
+    /** Runs until the condition holds or the time is up, looking every
+        pollMs. */
+    static bool waitUntil (const std::function<bool()>& condition, int timeoutMs, int pollMs = 50);
 
     /** Its mapped X windows of that name. */
     std::vector<XWindows::Window> windows (const juce::String& name);

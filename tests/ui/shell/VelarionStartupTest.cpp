@@ -9,8 +9,6 @@
 #include "support/TemporaryAppDataFolder.h"
 #include "support/TestHelpers.h"
 #include "ui/shell/VelarionProcessTest.h"
-#include <chrono>
-#include <thread>
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
 #include <csignal>
@@ -415,13 +413,10 @@ TEST_F (VelarionStartup, AQuitSignalDuringShutDownLetsItFinish)
     // millisecond: shutting down takes tens of them.
     velarion.signal (SIGTERM);
     bool shuttingDown = false;
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) quitLimitMs;
-    while (! shuttingDown && velarion.process().isRunning() && juce::Time::getMillisecondCounter() < end)
-    {
+    VelarionProcess::waitUntil ([&] {
         shuttingDown = debugLog.loadFileAsString().contains ("Main::ShutDown");
-        if (! shuttingDown)
-            std::this_thread::sleep_for (std::chrono::microseconds (200));
-    }
+        return shuttingDown || ! velarion.process().isRunning();
+    }, quitLimitMs, 1);
     ASSERT_TRUE (shuttingDown) << velarion.describe();
     velarion.signal (SIGTERM);
 
