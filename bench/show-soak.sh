@@ -51,6 +51,9 @@
 # quits, opens the saved show again and checks that it loads and that the
 # signal passes as before.
 #
+# It exits with status 1 when a target it prints is missed, when the show
+# could not be saved, or when Velarion did not end within 30 s of SIGTERM.
+#
 # jackd names the client that had not finished its cycle in each late cycle
 # ("JackEngine::XRun: client = ... was not finished"); the script counts them
 # per client, and prints the share of one core each client's busiest threads
@@ -107,6 +110,7 @@ work_pid=
 work_floor_pid=
 work_probe_pid=
 dump_pid=
+missed=0 # targets and checks missed
 stop_process() { [ -n "$1" ] && kill "$1" 2>/dev/null && wait "$1" 2>/dev/null || true; }
 stop_tails() {
     [ -f "$home/tail-pids" ] || return 0
@@ -503,7 +507,9 @@ echo "$probe_start $probe_end" | awk '{
     b = $20 - $4; printf "  %d blocks: %d sound (%d on channel 1, %d on channel 2), %d exact silence, %d with NaN or infinity, %d the dry input\n",
         b, $22 - $6, $30 - $14, $32 - $16, $24 - $8, $26 - $10, $28 - $12
     printf "  (a cycle in which Velarion is late is heard as silence on both channels)\n"
-    printf "target no NaN and no dry block: %s\n", (($26 - $10) + ($28 - $12) == 0 ? "met" : "MISSED") }'
+    met = ($26 - $10) + ($28 - $12) == 0
+    printf "target no NaN and no dry block: %s\n", met ? "met" : "MISSED"
+    exit met ? 0 : 1 }' || missed=$((missed + 1))
 echo "late cycles jackd named (JackEngine::XRun ... was not finished):"
 work_range=$(sort -n "$home/work-us-history" | awk 'NR == 1 { lo = $1 } { hi = $1; sum += $1; n++ }
     END { printf "%.0f on average, %.0f to %.0f", sum / n, lo, hi }')
@@ -512,7 +518,8 @@ echo "$late $work_late $work_floor_late" | awk -v s="$seconds" -v c="$velarion_c
     printf "  the bare client on the same server: %d, %.3f a second; %d cycles in which only it was named\n", $2, $2 / s, $4
     printf "  the equal-work client (%s us of work a cycle) on a server of its own: %d, %.3f a second\n", w, $5, $5 / s
     printf "  the bare client on the equal-work client'"'"'s server: %d, %.3f a second\n", $6, $6 / s
-    printf "target Velarion late no more often than the equal-work client: %s\n", ($1 <= $5 ? "met" : "MISSED") }'
+    printf "target Velarion late no more often than the equal-work client: %s\n", ($1 <= $5 ? "met" : "MISSED")
+    exit $1 <= $5 ? 0 : 1 }' || missed=$((missed + 1))
 if [ "$cues" -gt 0 ]; then
     # Cues come 2 s apart at least, so the seconds after them do not overlap.
     # Each cue's kind by its place in the list (see bench/show_project.cpp).
@@ -586,7 +593,12 @@ if [ "$cues" -gt 0 ]; then
         [ "$(stat -c %Y "$project")" != "$before" ] && break
         sleep 0.1
     done
-    [ "$(stat -c %Y "$project")" != "$before" ] && saved=saved || saved="NOT SAVED"
+    if [ "$(stat -c %Y "$project")" != "$before" ]; then
+        saved=saved
+    else
+        saved="NOT SAVED"
+        missed=$((missed + 1))
+    fi
 else
     saved="not saved (a project of one's own)"
 fi
@@ -602,6 +614,7 @@ quit_velarion() {
     done
     if kill -0 "$velarion_pid" 2>/dev/null; then
         quit="did not end within 30 s of SIGTERM"
+        missed=$((missed + 1))
         # Where it hangs: every thread's stack (with gdb, where installed).
         if command -v gdb >/dev/null; then
             timeout 60 gdb -p "$velarion_pid" -batch -ex "thread apply all bt 30" >"$home/hang-$run.txt" 2>&1 || true
@@ -633,8 +646,15 @@ echo "the show, $saved, quit ($first_quit), opened again: loaded, $errors lines 
 echo "$reopened_start $reopened_end" | awk '{
     b = $20 - $4; printf "  its outputs over 20 s: %d blocks: %d sound (%d on channel 1, %d on channel 2), %d exact silence, %d with NaN or infinity, %d the dry input\n",
         b, $22 - $6, $30 - $14, $32 - $16, $24 - $8, $26 - $10, $28 - $12
-    printf "target the reopened show plays on both channels (99 %% of the blocks at least): %s\n", (b > 0 && $30 - $14 >= 0.99 * b / 2 && $32 - $16 >= 0.99 * b / 2 ? "met" : "MISSED") }'
+    met = b > 0 && $30 - $14 >= 0.99 * b / 2 && $32 - $16 >= 0.99 * b / 2
+    printf "target the reopened show plays on both channels (99 %% of the blocks at least): %s\n", met ? "met" : "MISSED"
+    exit met ? 0 : 1 }' || missed=$((missed + 1))
 quit_velarion
 echo "  then quit: $quit"
 stop_process "$probe_pid"
 probe_pid=
+if [ "$missed" -gt 0 ]; then
+    echo "show-soak: FAILED, $missed of its targets and checks missed"
+    exit 1
+fi
+echo "show-soak: every target met"
