@@ -246,6 +246,11 @@ assertions() {
 # The probe's last line of totals:
 # "probe <s> blocks <n> sound <n> silent <n> nan <n> dry <n> sound1 <n> sound2 <n>" (16 fields).
 probe_totals() { grep '^probe ' "$1" 2>/dev/null | tail -1; }
+# The ports of a server.  Debian 12's jack_lsp aborts in a heap check when
+# its -s option names a server of 24 characters or more that has a client
+# (the work server's name is that long), so the server is named in the
+# environment.
+ports_of() { JACK_DEFAULT_SERVER="$1" jack_lsp 2>/dev/null; }
 
 # start_velarion: Velarion with the project; over when the project has
 # loaded (the program says so on its standard error) or the debug log has
@@ -268,7 +273,7 @@ start_velarion() {
     sleep 10
     velarion_client=
     for _ in $(seq 1 100); do
-        clients=$(jack_lsp -s "$JACK_DEFAULT_SERVER" 2>/dev/null | sed 's/:.*//' | sort -u | tr '\n' ' ')
+        clients=$(ports_of "$JACK_DEFAULT_SERVER" | sed 's/:.*//' | sort -u | tr '\n' ' ')
         velarion_client=$(echo "$clients" | tr ' ' '\n' | grep -v -e '^system$' -e '^jack_idle_client$' \
                           -e '^jack_show_probe$' -e '^$' | head -1)
         [ -n "$velarion_client" ] && break
@@ -406,8 +411,8 @@ work_pid=$!
 JACK_DEFAULT_SERVER="$work_server" "$floor_client" &
 work_floor_pid=$!
 for _ in $(seq 1 100); do
-    jack_lsp -s "$work_server" 2>/dev/null | grep -q '^jack_work_client:out_2$' \
-        && jack_lsp -s "$work_server" 2>/dev/null | grep -q '^jack_idle_client:out_2$' && break
+    ports_of "$work_server" | grep -q '^jack_work_client:out_2$' \
+        && ports_of "$work_server" | grep -q '^jack_idle_client:out_2$' && break
     sleep 0.1
 done
 for n in 1 2; do
