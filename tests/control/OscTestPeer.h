@@ -70,21 +70,28 @@ inline bool send (int port, const juce::StringArray& addressTypesAndValues)
 class Dump
 {
 public:
-    explicit Dump (int portToUse) : port (portToUse)
+    /** On a free port: another one is tried when some other process took
+        the port chosen between the look and oscdump's start. */
+    Dump()
     {
-        started = process.start ({ tool ("oscdump").getFullPathName(), "-L", juce::String (port) });
-        // Up once the port is taken.
-        started = started && TestHelpers::runMessageLoopUntil ([this] { return bindExclusively (port) == nullptr; }, 5000);
+        for (int attempt = 0; attempt < 5 && ! isRunning(); ++attempt)
+            start (freePort());
     }
 
-    ~Dump() { process.kill(); }
+    explicit Dump (int portToUse) { start (portToUse); }
 
-    bool isRunning() { return started && process.isRunning(); }
+    ~Dump()
+    {
+        if (process != nullptr)
+            process->kill();
+    }
+
+    bool isRunning() { return started && process->isRunning(); }
 
     juce::StringArray lines() const
     {
         juce::StringArray result;
-        result.addLines (process.getStdOut());
+        result.addLines (process->getStdOut());
         result.removeEmptyStrings();
         return result;
     }
@@ -96,10 +103,29 @@ public:
                                                  timeoutMs);
     }
 
-    const int port;
+    int port = 0;
 
 private:
-    TimedProcess process;
+    void start (int portToUse)
+    {
+        if (process != nullptr)
+            process->kill();
+
+        port = portToUse;
+        process = std::make_unique<TimedProcess>();
+        started = process->start ({ tool ("oscdump").getFullPathName(), "-L", juce::String (port) });
+
+        // Up once the port is taken: within tens of milliseconds, but a
+        // machine that other tests hold up can take seconds.  oscdump ends
+        // at once when another process holds the port, so it must still
+        // run a moment after.
+        started = started
+               && TestHelpers::runMessageLoopUntil ([this] { return ! process->isRunning() || bindExclusively (port) == nullptr; },
+                                                    30000)
+               && ! TestHelpers::runMessageLoopUntil ([this] { return ! process->isRunning(); }, 200);
+    }
+
+    std::unique_ptr<TimedProcess> process;
     bool started = false;
 };
 } // namespace OscTestPeer

@@ -51,7 +51,7 @@ protected:
         ASSERT_NE (gain, nullptr);
 
         inPort = OscTestPeer::freePort();
-        dump = std::make_unique<OscTestPeer::Dump> (OscTestPeer::freePort());
+        dump = std::make_unique<OscTestPeer::Dump>();
         ASSERT_TRUE (dump->isRunning());
 
         osc = new OSCcontroller (*dataModule);
