@@ -80,12 +80,6 @@ public:
 
     explicit Dump (int portToUse) { start (portToUse); }
 
-    ~Dump()
-    {
-        if (process != nullptr)
-            process->kill();
-    }
-
     bool isRunning() { return started && process->isRunning(); }
 
     juce::StringArray lines() const
@@ -106,11 +100,10 @@ public:
     int port = 0;
 
 private:
+    // A TimedProcess kills its program when it goes: the one of an
+    // attempt that failed goes with its replacement, the last with this.
     void start (int portToUse)
     {
-        if (process != nullptr)
-            process->kill();
-
         port = portToUse;
         process = std::make_unique<TimedProcess>();
         started = process->start ({ tool ("oscdump").getFullPathName(), "-L", juce::String (port) });
