@@ -411,8 +411,8 @@ work_pid=$!
 JACK_DEFAULT_SERVER="$work_server" "$floor_client" &
 work_floor_pid=$!
 for _ in $(seq 1 100); do
-    ports_of "$work_server" | grep -q '^jack_work_client:out_2$' \
-        && ports_of "$work_server" | grep -q '^jack_idle_client:out_2$' && break
+    ports=$(ports_of "$work_server")
+    echo "$ports" | grep -q '^jack_work_client:out_2$' && echo "$ports" | grep -q '^jack_idle_client:out_2$' && break
     sleep 0.1
 done
 for n in 1 2; do
