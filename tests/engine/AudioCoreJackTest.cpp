@@ -298,9 +298,20 @@ TEST_F (AudioCoreJack, AServerThatGoesAwayStopsTheEngineCleanlyAndAudioComesBack
     core->setInputChannelActive (0, false);
     EXPECT_FALSE (core->setBufferSize (audioCoreJackBlockSize));
 
-    // A new server: the device opens again and the same chain plays.
+    // A new server: the device opens again and the same chain plays.  On a
+    // loaded machine the new server now and then refuses the first client
+    // ("Server is not running"); the device manager then forgets the device
+    // (its set-up names none), and it is chosen again, as a user would.
     ASSERT_TRUE (server.start (audioCoreJackSampleRate, audioCoreJackBlockSize)) << server.getError();
+    const auto chosen = core->getAudioDeviceSetup();
     core->restartLastAudioDevice();
+    for (int attempt = 1; attempt < 5 && core->getCurrentAudioDevice() == nullptr
+                          && core->getAudioDeviceSetup().outputDeviceName.isEmpty();
+         ++attempt)
+    {
+        TestHelpers::runMessageLoopFor (500);
+        core->setAudioDeviceSetup (chosen, false);
+    }
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] {
         auto* device = core->getOpenDevice();
         return device != nullptr && AudioCore::getNumActiveInputChannels (device) == 2
