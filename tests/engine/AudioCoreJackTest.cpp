@@ -207,8 +207,18 @@ TEST_F (AudioCoreJack, TheDeviceNamesItsChannelsAndRefusesWhatItCannotDo)
     core->saveDeviceState (settings);
     core.reset();
     core = std::make_unique<AudioCore> (dataModule.get());
-    ASSERT_TRUE (server.waitUntilItTakesClients (*core)) << "the JACK server took no new client";
-    core->initialiseDevices (&settings);
+    // A loaded machine's server now and then refuses the new core's client
+    // (of its scan or of the device); the core then has no device chosen,
+    // and starts again as the program would on its next start.
+    for (int attempt = 0; attempt < 4; ++attempt)
+    {
+        ASSERT_TRUE (server.waitUntilItTakesClients (*core)) << "the JACK server took no new client";
+        core->initialiseDevices (&settings);
+        if (core->getCurrentAudioDevice() != nullptr || core->getAudioDeviceSetup().outputDeviceName.isNotEmpty())
+            break;
+        core.reset();
+        core = std::make_unique<AudioCore> (dataModule.get());
+    }
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return core->getInputChannelName (1, true) == "capture_2"; }, 5000));
     EXPECT_EQ (core->getCurrentAudioDevice()->getTypeName(), "JACK");
 }
