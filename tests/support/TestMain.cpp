@@ -8,16 +8,26 @@
 // destroyed, after main has returned: a watcher on std::cerr notes them, and
 // a handler registered with atexit before any JUCE object exists (so it runs
 // after every report) ends the program with leakExitCode.
+//
+// A case that hangs is killed by CTest after its limit (600 s for most;
+// see tests/CMakeLists.txt) with nothing to show where it stood.  A watch
+// thread writes the stacks of every thread to stderr once, when one case
+// has run for stacksAfterSeconds, shortly before that limit, and lets it
+// go on: a case with a longer limit just shows where it was at the time.
 #include "support/TestDisplayPool.h"
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <X11/Xlib.h>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <streambuf>
 #include <string>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -75,6 +85,65 @@ private:
     std::string line;
 };
 
+/** Seconds a case runs before the watch writes every thread's stack:
+    a minute below CTest's usual limit, so that gdb is done before the kill. */
+constexpr int stacksAfterSeconds = 540;
+
+/** Notes when each case starts; a thread of its own looks once a second
+    and writes the stacks of a case that has run too long (gdb, attached
+    from outside; the program goes on once it has detached). */
+class HangWatch : public ::testing::EmptyTestEventListener
+{
+public:
+    static void start()
+    {
+        ::testing::UnitTest::GetInstance()->listeners().Append (new HangWatch());
+        std::thread (watch).detach();
+    }
+
+private:
+    void OnTestStart (const ::testing::TestInfo&) override { startedAt = secondsNow(); }
+    void OnTestEnd (const ::testing::TestInfo&) override { startedAt = 0; }
+
+    static long long secondsNow()
+    {
+        return std::chrono::duration_cast<std::chrono::seconds> (std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    static void watch()
+    {
+        long long reported = 0;
+        for (;;)
+        {
+            std::this_thread::sleep_for (std::chrono::seconds (1));
+            const auto started = startedAt.load();
+            if (started == 0 || started == reported || secondsNow() - started < stacksAfterSeconds)
+                continue;
+
+            reported = started;
+            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+            std::fprintf (stderr, "\n--- %s.%s has run for %d s; the stacks of every thread:\n",
+                          info != nullptr ? info->test_suite_name() : "?", info != nullptr ? info->name() : "?",
+                          stacksAfterSeconds);
+            std::fflush (stderr);
+            const auto command = "timeout 50 gdb -batch -nx -ex 'set pagination off' -ex 'thread apply all bt 40' -p "
+                               + std::to_string ((long) getpid()) + " 2>&1";
+            if (auto* gdb = popen (command.c_str(), "r"))
+            {
+                char line[512];
+                while (std::fgets (line, sizeof (line), gdb) != nullptr)
+                    std::fputs (line, stderr);
+                pclose (gdb);
+            }
+            std::fputs ("--- end of stacks\n", stderr);
+            std::fflush (stderr);
+        }
+    }
+
+    static inline std::atomic<long long> startedAt { 0 };
+};
+
 void failOnLeakReports()
 {
     std::cerr.flush();
@@ -93,6 +162,7 @@ int main (int argc, char** argv)
     std::atexit (failOnLeakReports);
 
     ::testing::InitGoogleTest (&argc, argv);
+    HangWatch::start();
 
     TestDisplayPool::takeOne();
     XInitThreads();
