@@ -45,6 +45,14 @@ protected:
         server.stop();
     }
 
+    /** Whether the core has a device chosen: open, or named in its set-up
+        (opening it may still be under way). */
+    static bool hasChosenDevice (AudioCore& audioCore)
+    {
+        return audioCore.getCurrentAudioDevice() != nullptr
+            || audioCore.getAudioDeviceSetup().outputDeviceName.isNotEmpty();
+    }
+
     /** The core with its device open on the server, 2 inputs and 2 outputs. */
     void openCore()
     {
@@ -214,7 +222,7 @@ TEST_F (AudioCoreJack, TheDeviceNamesItsChannelsAndRefusesWhatItCannotDo)
     {
         ASSERT_TRUE (server.waitUntilItTakesClients (*core)) << "the JACK server took no new client";
         core->initialiseDevices (&settings);
-        if (core->getCurrentAudioDevice() != nullptr || core->getAudioDeviceSetup().outputDeviceName.isNotEmpty())
+        if (hasChosenDevice (*core))
             break;
         core.reset();
         core = std::make_unique<AudioCore> (dataModule.get());
@@ -315,9 +323,7 @@ TEST_F (AudioCoreJack, AServerThatGoesAwayStopsTheEngineCleanlyAndAudioComesBack
     ASSERT_TRUE (server.start (audioCoreJackSampleRate, audioCoreJackBlockSize)) << server.getError();
     const auto chosen = core->getAudioDeviceSetup();
     core->restartLastAudioDevice();
-    for (int attempt = 1; attempt < 5 && core->getCurrentAudioDevice() == nullptr
-                          && core->getAudioDeviceSetup().outputDeviceName.isEmpty();
-         ++attempt)
+    for (int attempt = 1; attempt < 5 && ! hasChosenDevice (*core); ++attempt)
     {
         TestHelpers::runMessageLoopFor (500);
         core->setAudioDeviceSetup (chosen, false);

@@ -299,25 +299,6 @@ juce::AudioIODevice* JackDummyServer::openDevice (juce::AudioDeviceManager& devi
                && current->getActiveOutputChannels().countNumberOfSetBits() == numOutputs;
     };
 
-    // A scan whose client the server refused leaves the JACK type listing
-    // no device while the device plays; the device manager closes a device
-    // that its type does not list at the next change of the device list (a
-    // port connection changing is one, a server going away another), and
-    // then forgets it.  The list must name the open device.
-    const auto waitUntilListed = [&] {
-        return TestHelpers::runMessageLoopUntil (
-            [&] {
-                auto* current = devices.getCurrentAudioDevice();
-                if (current == nullptr)
-                    return false;
-                if (jack->getDeviceNames (false).contains (current->getName()))
-                    return true;
-                jack->scanForDevices();
-                return false;
-            },
-            3000);
-    };
-
     // A loaded machine's server can also refuse the client of the device's
     // restart with its real channels (see waitUntilItTakesClients), and the
     // device then stays without them: it is closed and opened again once the
@@ -348,7 +329,13 @@ juce::AudioIODevice* JackDummyServer::openDevice (juce::AudioDeviceManager& devi
             devices.setAudioDeviceSetup (setup, true);
         }
 
-        if (isOpen() && TestHelpers::runMessageLoopUntil (channelsAreActive, 5000) && waitUntilListed())
+        // A scan whose client the server refused leaves the JACK type listing
+        // no device while the device plays; the device manager closes a device
+        // that its type does not list at the next change of the device list (a
+        // port connection changing is one, a server going away another), and
+        // then forgets it.  The list must name the open "system" device.
+        if (isOpen() && TestHelpers::runMessageLoopUntil (channelsAreActive, 5000)
+            && waitUntilItTakesClients (devices, 3000))
             return devices.getCurrentAudioDevice();
     }
 
