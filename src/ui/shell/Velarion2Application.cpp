@@ -19,6 +19,7 @@
 #include "ui/options/MeterUpdater.h"
 #include "ui/shell/AppGlobals.h"
 #include "ui/shell/AppRunState.h"
+#include "ui/shell/DesktopLeftovers.h"
 #include "ui/shell/ApplicationWindow.h"
 #include "ui/commands/CommandIDs.h"
 #include "ui/commands/CommandManager.h"
@@ -453,21 +454,9 @@ void Velarion2Application::shutdown()
     ProgramSettings::close();
     CommandManager::release();
 
-    // A pop-up menu still up (one opened as the quit went on: the menu bar's,
-    // a combo box's) holds the look it was opened with, and is deleted only
-    // after the looks below: it lets go of its look and closes now.
-    juce::PopupMenu::dismissAllActiveMenus();
-    // Anything else still on the desktop lets go of a look of its own too.
-    std::function<void (juce::Component&)> releaseLooks = [&releaseLooks] (juce::Component& component)
-    {
-        component.setLookAndFeel (nullptr);
-        for (auto* child : component.getChildren())
-            releaseLooks (*child);
-    };
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* component = desktop.getComponent (i))
-            releaseLooks (*component);
+    // Menus, animations and looks still on the desktop go before the looks
+    // and while the display is open.
+    DesktopLeftovers::putAway();
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     delete specialLooks;
     specialLooks = nullptr;
