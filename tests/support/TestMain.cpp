@@ -14,6 +14,7 @@
 // thread writes the stacks of every thread to stderr once, when one case
 // has run for stacksAfterSeconds, shortly before that limit, and lets it
 // go on: a case with a longer limit just shows where it was at the time.
+#include "support/GdbStacks.h"
 #include "support/TestDisplayPool.h"
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -91,7 +92,8 @@ constexpr int stacksAfterSeconds = 540;
 
 /** Notes when each case starts; a thread of its own looks once a second
     and writes the stacks of a case that has run too long (gdb, attached
-    from outside; the program goes on once it has detached). */
+    from outside for at most 50 s; the program goes on once it has
+    detached). */
 class HangWatch : public ::testing::EmptyTestEventListener
 {
 public:
@@ -127,15 +129,7 @@ private:
                           info != nullptr ? info->test_suite_name() : "?", info != nullptr ? info->name() : "?",
                           stacksAfterSeconds);
             std::fflush (stderr);
-            const auto command = "timeout 50 gdb -batch -nx -ex 'set pagination off' -ex 'thread apply all bt 40' -p "
-                               + std::to_string ((long) getpid()) + " 2>&1";
-            if (auto* gdb = popen (command.c_str(), "r"))
-            {
-                char line[512];
-                while (std::fgets (line, sizeof (line), gdb) != nullptr)
-                    std::fputs (line, stderr);
-                pclose (gdb);
-            }
+            std::fputs (GdbStacks::ofProcess (getpid(), 50000).toRawUTF8(), stderr);
             std::fputs ("--- end of stacks\n", stderr);
             std::fflush (stderr);
         }

@@ -28,6 +28,7 @@
 #include "engine/hosting/PluginSnapshotList.h"
 #include "engine/hosting/PluginFormatList.h"
 #include "library/project/ProjectTestRig.h"
+#include "support/GdbStacks.h"
 #include "support/TemporaryAppDataFolder.h"
 #include "ui/UiTestSupport.h"
 #include "ui/shell/VelarionProcessTest.h"
@@ -326,11 +327,7 @@ protected:
         {
             if (! core.existsAsFile() || core.getLastModificationTime() < startedAt)
                 continue;
-            juce::ChildProcess gdb;
-            juce::String text;
-            if (gdb.start (juce::StringArray { "gdb", "-batch", "-ex", "thread apply all bt 30",
-                                               VelarionProcess::executable().getFullPathName(), core.getFullPathName() }))
-                text = gdb.readAllProcessOutput();
+            const auto text = GdbStacks::ofCore (VelarionProcess::executable(), core, 120000, 30);
             core.deleteFile();
             return "\n--- stacks (" + core.getFileName() + "):\n" + text.substring (0, 60000);
         }

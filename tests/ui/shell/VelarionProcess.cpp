@@ -1,5 +1,6 @@
 #include "ui/shell/VelarionProcess.h"
 #include "look/ReplyFilePrompts.h"
+#include "support/GdbStacks.h"
 #include "support/TestHelpers.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -80,24 +81,13 @@ juce::String VelarionProcess::threadStacks (int timeoutMs)
 {
     if (! child.isRunning())
         return "(not running)\n";
-    const auto pid = juce::String ((int) child.getProcessId());
-    // Under valgrind, through its own debugger server (attached directly,
-    // gdb would see valgrind's threads); under another launcher, not at all.
-    const bool underValgrind = launcher[0].endsWith ("valgrind");
-    if (! launcher.isEmpty() && ! underValgrind)
-        return "(not read: the program runs under " + launcher[0] + ")\n";
-    juce::StringArray command { "/usr/bin/gdb", "-batch", "-nx", "-ex", "set pagination off" };
-    if (underValgrind)
-        command.addArray ({ "-ex", "target remote | /usr/bin/vgdb --pid=" + pid });
-    command.addArray ({ "-ex", "thread apply all bt 40" });
-    if (underValgrind)
-        command.addArray ({ "-ex", "detach", executable().getFullPathName() });
-    else
-        command.addArray ({ "-p", pid });
-    TimedProcess gdb;
-    if (! TimedProcess::run (gdb, command, timeoutMs))
-        return "(gdb did not finish: " + gdb.describe() + ")\n";
-    return gdb.getStdOut() + gdb.getStdErr();
+    // Under valgrind, through its own debugger server; under another
+    // launcher, not at all.
+    if (launcher.isEmpty())
+        return GdbStacks::ofProcess (child.getProcessId(), timeoutMs);
+    if (launcher[0].endsWith ("valgrind"))
+        return GdbStacks::ofProcessUnderValgrind (child.getProcessId(), executable(), timeoutMs);
+    return "(not read: the program runs under " + launcher[0] + ")\n";
 }
 
 void VelarionProcess::seedSettings (const juce::StringPairArray& values) const
