@@ -485,6 +485,12 @@ private:
         the chooser's next try when one is due in blocksUntilTry blocks (0:
         none in sight), so that they are awake when it opens. */
     void renderAlone (juce::uint32 block, juce::int64 periodNs, bool keepPace, int blocksUntilTry) noexcept;
+    /** A block of a graph without parallel work (a chain): renderAlone's,
+        its bookkeeping done only when the block before was not such a
+        block, the period changed, or the clock is due to be read. */
+    void renderChainBlock (juce::uint32 block, juce::int64 periodNs) noexcept;
+    /** Opens the block, runs the solo queue in order and closes it. */
+    void renderSoloQueue (juce::uint32 block) noexcept;
     void probeWhileIdle (BlockWaits& waits) const noexcept;
     void wakeAndMeasure (int readyJobs, BlockWaits& waits) noexcept;
     /** Workers may still be on their way out of a finished block: the next
@@ -598,6 +604,7 @@ private:
     SoloBlockChooser soloChooser;              // audio thread; reset by the rebuild
     std::atomic<bool> renderingAlone { false }; // the open block is the audio thread's alone
     std::atomic<juce::uint32> blocksRenderedAlone { 0 };
+    juce::int64 lastChainBlock = -1; // the number of the last block rendered by renderChainBlock (audio thread)
 
     juce::AudioBuffer<float>* currentInput = nullptr;
     juce::AudioBuffer<float> outputBuffer { 1, 1 };

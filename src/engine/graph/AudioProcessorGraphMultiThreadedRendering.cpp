@@ -242,7 +242,7 @@ void AudioProcessorGraphMultiThreaded::renderBlock (juce::AudioBuffer<float>& au
 
         if (! parallelWork.load (std::memory_order_relaxed))
         {
-            renderAlone (block, period, false, 0);
+            renderChainBlock (block, period);
         }
         else
         {
@@ -310,6 +310,38 @@ void AudioProcessorGraphMultiThreaded::renderAlone (juce::uint32 block, juce::in
                           std::memory_order_relaxed);
     renderingAlone.store (true, std::memory_order_relaxed);
 
+    renderSoloQueue (block);
+}
+
+VR_HOT_PATH
+void AudioProcessorGraphMultiThreaded::renderChainBlock (juce::uint32 block, juce::int64 period) noexcept
+{
+    // A chain's blocks are all the audio thread's, and the workers sleep
+    // until woken.  After one such block has done renderAlone's bookkeeping,
+    // the next finds every word of it as it would leave it (no worker can
+    // join a block without parallel work, and a rebuild that brings some
+    // sends the next block the workers' way) until the clock is due to be
+    // read for the device's pace or the period changes: it only renders.
+    // Touching the bookkeeping's lines costs the block of a light chain
+    // about 2 %.  A new audio thread (a device restart) publishes its
+    // scheduling at the next clock read, 10 ms later at most; the workers
+    // sleep meanwhile.
+    const bool asBefore = (juce::int64) block == lastChainBlock + 1
+                          && sinceClockReadNs < clockReadIntervalNs
+                          && blockPeriodNs.load (std::memory_order_relaxed) == period
+                          && nextBlockDueNs.load (std::memory_order_relaxed) == 0;
+    lastChainBlock = block;
+
+    if (! asBefore)
+        return renderAlone (block, period, false, 0);
+
+    sinceClockReadNs += period;
+    renderSoloQueue (block);
+}
+
+VR_HOT_PATH
+void AudioProcessorGraphMultiThreaded::renderSoloQueue (juce::uint32 block) noexcept
+{
     // No worker takes a job here (there are none), so, as in single-queue
     // mode, the block opens and closes with plain release stores; the next
     // block with workers fences before it looks for renderers inside.
