@@ -487,7 +487,8 @@ private:
     void renderAlone (juce::uint32 block, juce::int64 periodNs, bool keepPace, int blocksUntilTry) noexcept;
     /** A block of a graph without parallel work (a chain): renderAlone's,
         its bookkeeping done only when the block before was not such a
-        block, the period changed, or the clock is due to be read. */
+        block, the period changed, a due time is set, or the clock is due
+        to be read. */
     void renderChainBlock (juce::uint32 block, juce::int64 periodNs) noexcept;
     /** Opens the block, runs the solo queue in order and closes it. */
     void renderSoloQueue (juce::uint32 block) noexcept;

@@ -321,11 +321,10 @@ void AudioProcessorGraphMultiThreaded::renderChainBlock (juce::uint32 block, juc
     // the next finds every word of it as it would leave it (no worker can
     // join a block without parallel work, and a rebuild that brings some
     // sends the next block the workers' way) until the clock is due to be
-    // read for the device's pace or the period changes: it only renders.
-    // Touching the bookkeeping's lines costs the block of a light chain
-    // about 2 %.  A new audio thread (a device restart) publishes its
-    // scheduling at the next clock read, 10 ms later at most; the workers
-    // sleep meanwhile.
+    // read for the device's pace or the period changes: it only renders,
+    // as a block of single-queue mode does.  A new audio thread (a device
+    // restart) publishes its scheduling at the next clock read, 10 ms later
+    // at most; the workers sleep meanwhile.
     const bool asBefore = (juce::int64) block == lastChainBlock + 1
                           && sinceClockReadNs < clockReadIntervalNs
                           && blockPeriodNs.load (std::memory_order_relaxed) == period
