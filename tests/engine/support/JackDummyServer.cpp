@@ -89,6 +89,7 @@ JackDummyServer::~JackDummyServer()
 bool JackDummyServer::start (int sampleRate, int blockSize, int numCapturePorts, int numPlaybackPorts)
 {
     stop();
+    started = { sampleRate, blockSize, numCapturePorts, numPlaybackPorts };
 
     // A server started again (a test that stops its server and brings it
     // back) keeps its place, instead of queueing behind other tests for it.
@@ -308,8 +309,17 @@ juce::AudioIODevice* JackDummyServer::openDevice (juce::AudioDeviceManager& devi
     {
         if (attempt > 0)
         {
+            // A server that refused every client of the attempt before can
+            // go on refusing them for good (seen once in a loaded CI run:
+            // 140 clients in five minutes, each "Cannot open ... client",
+            // none of its shared memory found), while a new server in its
+            // place took the next client at once: such a server is started
+            // again.  No client of the test can be on it yet.
+            const bool refusedEveryClient = ! isOpen();
             devices.closeAudioDevice();
-            waitUntilItTakesClients (devices);
+            if (! waitUntilItTakesClients (devices, refusedEveryClient ? 1000 : 10000) && refusedEveryClient
+                && ! start (started.sampleRate, started.blockSize, started.numCapturePorts, started.numPlaybackPorts))
+                return failed ("the JACK server refused every client and could not be started again: " + error);
         }
 
         jack->scanForDevices();

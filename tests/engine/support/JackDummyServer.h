@@ -47,7 +47,9 @@ public:
         message loop until the device's active channels are those numbers:
         JACK may report the connections that open() made only a cycle later,
         and the device then restarts with its real channels from the message
-        thread.  Null (with the reason in getError) when that fails. */
+        thread.  A server that refuses every client of an open is started
+        again (with start's settings) before the next.  Null (with the
+        reason in getError) when that fails. */
     juce::AudioIODevice* openDevice (juce::AudioDeviceManager& devices, int numInputs, int numOutputs);
 
     /** Runs the message loop until the manager's JACK type finds this
@@ -65,7 +67,13 @@ private:
     bool takeAPlace();
     bool waitForOtherServersOfThisName();
 
+    struct StartSettings
+    {
+        int sampleRate, blockSize, numCapturePorts, numPlaybackPorts;
+    };
+
     std::string name, error;
+    StartSettings started {};
     pid_t pid = -1;
     int lockFile = -1;
     bool synchronous = true;

@@ -2,6 +2,7 @@
 // killed servers left in it.
 
 #include "engine/support/JackDummyServer.h"
+#include <juce_audio_devices/juce_audio_devices.h>
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
@@ -74,5 +75,22 @@ TEST (JackDummyServer, AServerStartedWhileTheOldOneOfItsNameStillGoesIsItsOwn)
 
     ASSERT_TRUE (started) << server.getError();
     EXPECT_FALSE (oldStillRuns) << "the new server was taken while the old one of its name still ran";
+}
+
+// A server can stay up yet refuse every client (seen on a loaded machine: a
+// new one in its place took the next client at once).  One that takes no
+// client of an open (here one gone before it) is started again, and the
+// device opens on the new one.
+TEST (JackDummyServer, AServerThatTakesNoClientIsStartedAgainForTheDevice)
+{
+    JackDummyServer server;
+    ASSERT_TRUE (server.start()) << server.getError();
+    const auto kill = "pkill -KILL -f '^[j]ackd .*-n " + server.getName() + " '";
+    ASSERT_EQ (std::system (kill.c_str()), 0) << "no jackd named " << server.getName();
+
+    juce::AudioDeviceManager devices;
+    auto* device = server.openDevice (devices, 2, 2);
+    ASSERT_NE (device, nullptr) << server.getError();
+    EXPECT_EQ (device->getTypeName(), "JACK");
 }
 } // namespace
