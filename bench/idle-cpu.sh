@@ -18,9 +18,13 @@
 # the scheduler's nanosecond account once a second, over the real time
 # elapsed between readings (not the nominal second); the goal is decided
 # by the median margin of the seconds, met when its whole 95 % interval is
-# within 0.3.  Whole-stretch shares are printed with the wake-ups a second
-# of each process's threads (voluntary and involuntary context switches);
-# the status fails when the goal is missed.  "nodevice" runs without any
+# within 0.3.  Two more empty windows, one with JUCE's own JACK device
+# and a callback that only silences, one with JUCE's device and player
+# playing an empty graph, are read the same way second by second (not in
+# the goal): what of the margin the framework's audio path takes before
+# any program runs.  Whole-stretch shares are printed with the wake-ups a
+# second of each process's threads (voluntary and involuntary context
+# switches); the status fails when the goal is missed.  "nodevice" runs without any
 # audio device (and checks no goal).
 # Velarion runs with a home folder of its own, so the user's settings are
 # not touched.
@@ -173,31 +177,60 @@ if [ -n "$juce_device_pid" ]; then
     busiest juce-device 3
 fi
 
+# Each second's margin of the process in column $1 of the readings: its
+# share less the bare client's less the empty window's, in points of a
+# core, sorted.
+margins() {
+    awk -v c="$1" 'NR > 1 { s = $1 - t; printf "%.4f\n", (($c - v) - ($3 - f) - ($4 - w)) / 1e7 / s }
+                   { t = $1; v = $c; f = $3; w = $4 }' "$home/readings" | sort -n
+}
+# The median of sorted values (one a line) and its 95 % interval, by order
+# statistics: "n median low high".
+median_interval() {
+    awk '{ x[++n] = $1 }
+        END {
+            # Largest j with P(Binomial(n, 1/2) < j) <= 0.025: the interval
+            # [x(j), x(n + 1 - j)] holds the median with at least 95 %
+            # confidence.
+            p = 0.5 ^ n; cdf = p; j = 1
+            for (k = 1; k <= n; ++k) { p = p * (n - k + 1) / k; if (cdf + p > 0.025) break; cdf += p; j = k + 1 }
+            if (j < 1) j = 1
+            m = n % 2 ? x[(n + 1) / 2] : (x[n / 2] + x[n / 2 + 1]) / 2
+            printf "%d %.2f %.2f %.2f\n", n, m, x[j], x[n + 1 - j] }'
+}
+
 status=0
 if [ -n "$floor_pid" ]; then
     echo "a bare JACK client (2 in, 2 out) on the same server over the same seconds: $(whole 3)% of one core," \
         "$(wakes_per_second floor "$t_start" "$t_end") wake-ups a second of its threads"
     if [ -n "$window_pid" ]; then
-        # Margin of each second: Velarion less the bare client less the
-        # empty window, in points of a core.
-        awk 'NR > 1 { s = $1 - t; printf "%.4f\n", (($2 - v) - ($3 - f) - ($4 - w)) / 1e7 / s }
-             { t = $1; v = $2; f = $3; w = $4 }' "$home/readings" | sort -n >"$home/margins"
-        awk -v whole="$(whole 2) $(whole 3) $(whole 4)" '{ x[++n] = $1 }
-            END {
-                # Largest j with P(Binomial(n, 1/2) < j) <= 0.025: the
-                # interval [x(j), x(n + 1 - j)] holds the median with at
-                # least 95 % confidence.
-                p = 0.5 ^ n; cdf = p; j = 1
-                for (k = 1; k <= n; ++k) { p = p * (n - k + 1) / k; if (cdf + p > 0.025) break; cdf += p; j = k + 1 }
-                if (j < 1) j = 1
-                m = n % 2 ? x[(n + 1) / 2] : (x[n / 2] + x[n / 2 + 1]) / 2
-                split(whole, u, " ")
-                printf "whole stretch: Velarion less the bare client %.2f - %.2f = %.2f, the empty window %.2f: margin %.2f\n", \
-                       u[1], u[2], u[1] - u[2], u[3], u[1] - u[2] - u[3]
-                met = x[n + 1 - j] <= 0.3
-                printf "goal: Velarion less the bare client less the empty window at most 0.3 points of a core: " \
-                       "median of %d seconds %.2f (95 %% interval %.2f to %.2f): %s\n", n, m, x[j], x[n + 1 - j], met ? "met" : "MISSED"
-                exit met ? 0 : 1 }' "$home/margins" || status=1
+        # The framework's own audio paths read the same way, second by
+        # second: what of the margin they take before any program runs.
+        for column in 6 5; do
+            if [ "$column" = 6 ] && [ -n "$juce_device_pid" ]; then
+                what="JUCE's JACK device alone (its callback only silencing the outputs)"
+            elif [ "$column" = 5 ] && [ -n "$juce_audio_pid" ]; then
+                what="JUCE's JACK device and player with an empty graph"
+            else
+                continue
+            fi
+            margins "$column" | median_interval | {
+                read -r n m lo hi
+                echo "not in the goal: the empty window with $what, less the bare client and the empty window:" \
+                    "median of $n seconds $m points of a core (95 % interval $lo to $hi)"
+            }
+        done
+
+        echo "whole stretch: Velarion less the bare client $(whole 2) - $(whole 3) =" \
+            "$(awk -v a="$(whole 2)" -v b="$(whole 3)" 'BEGIN { printf "%.2f", a - b }'), the empty window $(whole 4):" \
+            "margin $(awk -v a="$(whole 2)" -v b="$(whole 3)" -v c="$(whole 4)" 'BEGIN { printf "%.2f", a - b - c }')"
+        margins 2 | median_interval | {
+            read -r n m lo hi
+            met=$(awk -v h="$hi" 'BEGIN { print (h <= 0.3) ? "met" : "MISSED" }')
+            echo "goal: Velarion less the bare client less the empty window at most 0.3 points of a core:" \
+                "median of $n seconds $m (95 % interval $lo to $hi): $met"
+            [ "$met" = met ]
+        } || status=1
     else
         echo "goal not checked: no empty JUCE window ran (build juce_idle_window)"
         status=1
