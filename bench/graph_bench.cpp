@@ -57,6 +57,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <thread>
+#include <array>
 #include <vector>
 
 //==============================================================================
@@ -100,7 +101,10 @@ public:
         return state;
     }
 
-    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
+    // Never inlined: the calibration, the graphs and the lone nodes all
+    // time this one body (an inlined copy can compile to a loop of another
+    // speed, and the nodes would not cost what the calibration measured).
+    [[gnu::noinline]] void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
     {
         for (int ch = 0; ch < numChannels; ++ch)
             state[ch] = run (buffer.getWritePointer (ch), buffer.getNumSamples(), state[ch], turns);
@@ -523,6 +527,90 @@ std::pair<double, double> wakeLatency()
     return { times[times.size() / 2], times[times.size() * 99 / 100] };
 }
 
+/** What five threads (the audio thread and four workers) can render side
+    by side on this machine, with no graph and nothing shared: the bound of
+    a 4-worker speed-up that no scheduling can pass.  Each period of 64
+    frames, either the first thread alone or all five at once render
+    nodesEach lone normal nodes back to back (alternating, so both see the
+    same machine); the others spin meanwhile, as awake workers do.
+    Returns the median time of a node alone, and of a node on the slowest
+    of the five side by side (us). */
+std::pair<double, double> sideBySideNodeCost (int nodesEach)
+{
+    constexpr int numThreads = 5, rounds = 400;
+    const auto period = std::chrono::nanoseconds ((long long) (1.0e9 * calibrationBlockSize / sampleRate));
+    std::atomic<int> round { -1 }, finished { 0 };
+    std::array<std::atomic<double>, numThreads> roundCost {};
+    std::vector<double> alone, together;
+
+    const auto renderNodes = [nodesEach] (BenchProcessor& node, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < nodesEach; ++i)
+            node.processBlock (buffer, midi);
+        return std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count() / nodesEach;
+    };
+
+    std::vector<std::thread> threads;
+    for (int t = 0; t < numThreads; ++t)
+    {
+        threads.emplace_back ([&, t]
+        {
+            tryRealtime();
+            juce::ScopedNoDenormals noDenormals;
+            BenchProcessor node (normalTurns);
+            juce::AudioBuffer<float> buffer (numChannels, calibrationBlockSize);
+            juce::MidiBuffer midi;
+            fillInput (buffer, t);
+
+            if (t == 0)
+            {
+                auto next = std::chrono::steady_clock::now();
+                for (int r = 0; r < rounds; ++r)
+                {
+                    std::this_thread::sleep_until (next);
+                    next += period;
+                    const bool sideBySide = (r % 2) == 1;
+                    finished = 0;
+                    round = sideBySide ? r : -2 - r;
+                    const double cost = renderNodes (node, buffer, midi);
+                    if (! sideBySide)
+                    {
+                        alone.push_back (cost);
+                        continue;
+                    }
+                    while (finished.load() < numThreads - 1)
+                        std::this_thread::yield();
+                    double slowest = cost;
+                    for (int other = 1; other < numThreads; ++other)
+                        slowest = std::max (slowest, roundCost[(size_t) other].load());
+                    together.push_back (slowest);
+                }
+                round = rounds; // the others end
+                return;
+            }
+
+            for (int seen = -1;;)
+            {
+                const int now = round.load();
+                if (now >= rounds)
+                    return;
+                if (now < 0 || now == seen)
+                {
+                    std::this_thread::yield();
+                    continue;
+                }
+                seen = now;
+                roundCost[(size_t) t] = renderNodes (node, buffer, midi);
+                ++finished;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+
+    return { percentile (alone, 0.5), percentile (together, 0.5) };
+}
+
 /** Runs a function on a thread set up as the render thread is. */
 template <typename Function>
 auto onRenderThread (Function&& function)
@@ -746,6 +834,13 @@ int main (int argc, char** argv)
             const auto [wakeMedian, wakeP99] = wakeLatency();
             std::printf ("waking 4 sleeping threads with one call takes %.1f us (median), %.1f us (p99) on this machine\n",
                          wakeMedian, wakeP99);
+            // 16 lanes x 4 at 64 frames: 64 nodes over five threads, 13 on
+            // the busiest.
+            constexpr int nodes = 64, busiest = 13;
+            const auto [aloneUs, togetherUs] = sideBySideNodeCost (busiest);
+            std::printf ("five threads rendering %d lone nodes each side by side, no graph: %.2f us a node on the slowest\n"
+                         "against %.2f us alone, so 4 workers' speed-up on %d such nodes is at most %.2f x here\n",
+                         busiest, togetherUs, aloneUs, nodes, nodes * aloneUs / (busiest * togetherUs));
         }
         std::printf ("%d trials per table, each a process of its own with fresh graphs; times: the median over the trials\n"
                      "of each trial's median and 99th percentile; ratios: the median of the trials' ratios\n",
