@@ -321,7 +321,6 @@ TEST_F (ProcessorSettingsContainer, StoredMidiValuesOutOfRangeAreClampedOnReadin
 TEST_F (ProcessorSettingsContainer, WithBypassWhenEnabledTheStoredEnableDecides)
 {
     DataModule::Ptr dataModule = DataModule::createWithoutAudioCore (&TestControllerManager::make);
-    TestControllerManager* manager = &TestControllerManager::of (*dataModule);
     dataModule->getProjectOptions().setBypassWhenEnabled = true;
 
     // Stored: bypassed but enabled (as a processor of a project without the
