@@ -220,7 +220,7 @@ TEST_F (AudioCoreJack, TheDeviceNamesItsChannelsAndRefusesWhatItCannotDo)
     // and starts again as the program would on its next start.
     for (int attempt = 0; attempt < 4; ++attempt)
     {
-        ASSERT_TRUE (server.waitUntilItTakesClients (*core)) << "the JACK server took no new client";
+        ASSERT_TRUE (server.waitUntilItTakesClients (*core)) << server.getError();
         core->initialiseDevices (&settings);
         if (hasChosenDevice (*core))
             break;

@@ -1,6 +1,7 @@
 #include "engine/support/JackDummyServer.h"
 #include "support/TestHelpers.h"
 #include <juce_audio_devices/juce_audio_devices.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sys/prctl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -24,7 +26,8 @@ namespace
     exit code.  A server started with `dieWithTheTest` gets SIGTERM when the
     test program ends, also when it is killed for its time limit, so that no
     server outlives its test and holds one of JACK's few server places. */
-int run (std::vector<std::string> arguments, pid_t* started = nullptr, bool dieWithTheTest = false)
+int run (std::vector<std::string> arguments, pid_t* started = nullptr, bool dieWithTheTest = false,
+         const std::string& outputFile = {})
 {
     std::vector<char*> argv;
     for (auto& a : arguments)
@@ -45,11 +48,12 @@ int run (std::vector<std::string> arguments, pid_t* started = nullptr, bool dieW
             if (getppid() != parent)
                 _exit (127);
         }
-        const int devNull = open ("/dev/null", O_WRONLY);
-        if (devNull >= 0)
+        const int output = outputFile.empty() ? open ("/dev/null", O_WRONLY)
+                                              : open (outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (output >= 0)
         {
-            dup2 (devNull, STDOUT_FILENO);
-            dup2 (devNull, STDERR_FILENO);
+            dup2 (output, STDOUT_FILENO);
+            dup2 (output, STDERR_FILENO);
         }
         execvp (argv[0], argv.data());
         _exit (127);
@@ -122,8 +126,7 @@ bool JackDummyServer::start (int sampleRate, int blockSize, int numCapturePorts,
         args.insert (args.end(), { "-n", name, "-d", "dummy", "-r", std::to_string (sampleRate), "-p",
                                    std::to_string (blockSize), "-C", std::to_string (numCapturePorts), "-P",
                                    std::to_string (numPlaybackPorts) });
-        if (run (args, &pid, true)
-            != 0)
+        if (run (args, &pid, true, logFile) != 0)
         {
             error = "jackd could not be started (is jackd2 installed?)";
             pid = -1;
@@ -146,7 +149,7 @@ bool JackDummyServer::start (int sampleRate, int blockSize, int numCapturePorts,
         pid = -1;
         if (std::chrono::steady_clock::now() > giveUpAt)
         {
-            error = "the JACK server " + name + " did not come up within 120 s";
+            error = "the JACK server " + name + " did not come up within 120 s" + serverOutput();
             stop();
             return false;
         }
@@ -185,6 +188,7 @@ bool JackDummyServer::takeAPlace()
     // for a new server of the same name: with a new name for every server,
     // eight such entries would refuse every later server on the machine.
     name = "velarion-test-" + std::to_string (getuid()) + "-" + std::to_string (place);
+    logFile = "/tmp/velarion-jack-test-" + std::to_string (getuid()) + "-" + std::to_string (place) + ".log";
     return lockFile >= 0;
 }
 
@@ -272,7 +276,7 @@ void JackDummyServer::stop()
 juce::AudioIODevice* JackDummyServer::openDevice (juce::AudioDeviceManager& devices, int numInputs, int numOutputs)
 {
     const auto failed = [this] (const std::string& why) -> juce::AudioIODevice* {
-        error = why;
+        error = why + serverOutput();
         return nullptr;
     };
 
@@ -360,7 +364,7 @@ juce::AudioIODevice* JackDummyServer::openDevice (juce::AudioDeviceManager& devi
 
 bool JackDummyServer::waitUntilItTakesClients (juce::AudioDeviceManager& devices, int quietMachineMs)
 {
-    return TestHelpers::runMessageLoopUntil (
+    const bool took = TestHelpers::runMessageLoopUntil (
         [&] {
             auto* jack = jackTypeOf (devices);
             if (jack == nullptr)
@@ -369,4 +373,22 @@ bool JackDummyServer::waitUntilItTakesClients (juce::AudioDeviceManager& devices
             return jack->getDeviceNames (false).contains ("system");
         },
         quietMachineMs);
+    if (! took)
+        error = "the JACK server " + name + " took no new client within "
+                + std::to_string (TestHelpers::generousMs (quietMachineMs) / 1000) + " s" + serverOutput();
+    return took;
+}
+
+std::string JackDummyServer::serverOutput() const
+{
+    // Its last lines: why it refused a client ("Cannot allocate synchro",
+    // "Driver is not running", ...) is said there, not to the client.
+    constexpr std::streamoff lastChars = 1500;
+    std::ifstream log (logFile, std::ios::binary | std::ios::ate);
+    if (logFile.empty() || ! log)
+        return {};
+    const auto size = (std::streamoff) log.tellg();
+    log.seekg (std::max<std::streamoff> (0, size - lastChars));
+    std::string text ((std::istreambuf_iterator<char> (log)), std::istreambuf_iterator<char>());
+    return text.empty() ? "; the server said nothing" : "; the server's last output:\n" + text;
 }

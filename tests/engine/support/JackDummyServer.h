@@ -57,14 +57,21 @@ public:
         machine can refuse new clients for seconds after one closed (a
         stalled client holds its cycle, and no open is answered meanwhile),
         and a device opened then rightly fails.  False when it did not
-        within generousMs of the time given. */
+        within generousMs of the time given (with the server's last output
+        in getError). */
     bool waitUntilItTakesClients (juce::AudioDeviceManager& devices, int quietMachineMs = 10000);
+
+    /** The server's last output (its standard output and error go to a
+        file of its place), for a failure's message: why it refused a
+        client is said there, not to the client.  Empty without one. */
+    std::string serverOutput() const;
 
     const std::string& getName() const noexcept { return name; }
     const std::string& getError() const noexcept { return error; }
 
 private:
     bool takeAPlace();
+
     bool waitForOtherServersOfThisName();
 
     struct StartSettings
@@ -72,7 +79,7 @@ private:
         int sampleRate, blockSize, numCapturePorts, numPlaybackPorts;
     };
 
-    std::string name, error;
+    std::string name, logFile, error;
     StartSettings started {};
     pid_t pid = -1;
     int lockFile = -1;

@@ -222,7 +222,7 @@ TEST_F (AudioMidiOptionsJack, ChoosingNoDeviceClosesItAndChoosingItAgainReopensI
             panel.getOutputBox()->setSelectedId (-1, juce::sendNotificationSync);
             panel.getInputBox()->setSelectedId (-1, juce::sendNotificationSync);
         }
-        ASSERT_TRUE (server.waitUntilItTakesClients (*rig->core, waitMs)) << "the JACK server took no new client";
+        ASSERT_TRUE (server.waitUntilItTakesClients (*rig->core, waitMs)) << server.getError();
 
         const auto askedBefore = prompts.getAsked().size();
         prompts.replyAlert (0); // the refusal, for each of the two choices

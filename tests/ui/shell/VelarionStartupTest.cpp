@@ -242,7 +242,8 @@ TEST_F (VelarionStartup, ARunningJackServerIsTheDevice)
         return ours.joinIntoString (" ");
     };
     juce::String ports;
-    EXPECT_TRUE (VelarionProcess::waitUntil ([&] { return (ports = velarionPorts()).isNotEmpty(); }, 10000));
+    EXPECT_TRUE (VelarionProcess::waitUntil ([&] { return (ports = velarionPorts()).isNotEmpty(); }, 10000))
+        << jack.serverOutput();
     EXPECT_TRUE (ports.contains ("out_1")) << ports;
 
     // The device was the default, not a choice: nothing pins it for the
