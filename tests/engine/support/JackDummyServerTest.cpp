@@ -79,14 +79,25 @@ TEST (JackDummyServer, AServerStartedWhileTheOldOneOfItsNameStillGoesIsItsOwn)
 
 // A server can stay up yet refuse every client (seen on a loaded machine: a
 // new one in its place took the next client at once).  One that takes no
-// client of an open (here one gone before it) is started again, and the
-// device opens on the new one.
+// client of an open (here one that went away before it) is started again,
+// and the device opens on the new one.
 TEST (JackDummyServer, AServerThatTakesNoClientIsStartedAgainForTheDevice)
 {
     JackDummyServer server;
     ASSERT_TRUE (server.start()) << server.getError();
-    const auto kill = "pkill -KILL -f '^[j]ackd .*-n " + server.getName() + " '";
-    ASSERT_EQ (std::system (kill.c_str()), 0) << "no jackd named " << server.getName();
+
+    // Ended normally, and gone before any client looks: a server killed
+    // outright leaves its shared memory behind, and a client that maps it
+    // while a new server reclaims it can die of a bus error.
+    const auto pattern = "'^[j]ackd .*-n " + server.getName() + " '";
+    ASSERT_EQ (std::system (("pkill -TERM -f " + pattern).c_str()), 0) << "no jackd named " << server.getName();
+    const auto stillRuns = "pgrep -f " + pattern + " > /dev/null";
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+    while (std::system (stillRuns.c_str()) == 0)
+    {
+        ASSERT_LT (std::chrono::steady_clock::now(), giveUpAt) << "the server did not end";
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    }
 
     juce::AudioDeviceManager devices;
     auto* device = server.openDevice (devices, 2, 2);
