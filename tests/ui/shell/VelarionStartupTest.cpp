@@ -241,8 +241,12 @@ TEST_F (VelarionStartup, ARunningJackServerIsTheDevice)
                 ours.add (line);
         return ours.joinIntoString (" ");
     };
+    // The synchronous server holds a cycle up to its client timeout (10 s)
+    // for a client that is late on a loaded machine, and answers no new
+    // client meanwhile, jack_lsp's included: the waits allow for that.
     juce::String ports;
-    EXPECT_TRUE (VelarionProcess::waitUntil ([&] { return (ports = velarionPorts()).isNotEmpty(); }, 10000))
+    EXPECT_TRUE (VelarionProcess::waitUntil ([&] { return (ports = velarionPorts()).isNotEmpty(); },
+                                             TestHelpers::generousMs (10000)))
         << jack.serverOutput();
     EXPECT_TRUE (ports.contains ("out_1")) << ports;
 
@@ -250,7 +254,8 @@ TEST_F (VelarionStartup, ARunningJackServerIsTheDevice)
     // next start, which takes whatever runs then.
     ASSERT_TRUE (quitWith (velarion, SIGTERM));
     EXPECT_TRUE (velarion.dataFile ("AudioMidiSettings.xml").existsAsFile());
-    EXPECT_TRUE (VelarionProcess::waitUntil ([&] { return velarionPorts().isEmpty(); }, 5000)) << "client left";
+    EXPECT_TRUE (VelarionProcess::waitUntil ([&] { return velarionPorts().isEmpty(); }, TestHelpers::generousMs (5000)))
+        << "the program's client is still on the server" << jack.serverOutput();
 }
 
 TEST_F (VelarionStartup, ASecondStartHandsItsCommandLineToTheRunningOne)
