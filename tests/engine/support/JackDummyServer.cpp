@@ -172,9 +172,12 @@ bool JackDummyServer::takeAPlace()
     // the other JACK tests going meanwhile.  Three stay for servers that
     // are not the tests'.
     constexpr int numPlaces = 5;
+    const auto fileOfPlace = [] (size_t place, const char* extension) {
+        return "/tmp/velarion-jack-test-" + std::to_string (getuid()) + "-" + std::to_string (place) + extension;
+    };
     std::vector<std::string> places;
-    for (int place = 0; place < numPlaces; ++place)
-        places.push_back ("/tmp/velarion-jack-test-" + std::to_string (getuid()) + "-" + std::to_string (place) + ".lock");
+    for (size_t place = 0; place < numPlaces; ++place)
+        places.push_back (fileOfPlace (place, ".lock"));
 
     size_t place = 0;
     lockFile = TestHelpers::lockOneOf (places, "one of " + std::to_string (numPlaces) + " test JACK server places", &place);
@@ -188,7 +191,7 @@ bool JackDummyServer::takeAPlace()
     // for a new server of the same name: with a new name for every server,
     // eight such entries would refuse every later server on the machine.
     name = "velarion-test-" + std::to_string (getuid()) + "-" + std::to_string (place);
-    logFile = "/tmp/velarion-jack-test-" + std::to_string (getuid()) + "-" + std::to_string (place) + ".log";
+    logFile = fileOfPlace (place, ".log");
     return lockFile >= 0;
 }
 
@@ -323,7 +326,11 @@ juce::AudioIODevice* JackDummyServer::openDevice (juce::AudioDeviceManager& devi
             devices.closeAudioDevice();
             if (! waitUntilItTakesClients (devices, refusedEveryClient ? 1000 : 10000) && refusedEveryClient
                 && ! start (started.sampleRate, started.blockSize, started.numCapturePorts, started.numPlaybackPorts))
-                return failed ("the JACK server refused every client and could not be started again: " + error);
+            {
+                // Not failed (): start's error already carries the server's output.
+                error = "the JACK server refused every client and could not be started again: " + error;
+                return nullptr;
+            }
         }
 
         jack->scanForDevices();

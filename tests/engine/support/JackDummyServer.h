@@ -71,7 +71,6 @@ public:
 
 private:
     bool takeAPlace();
-
     bool waitForOtherServersOfThisName();
 
     struct StartSettings
