@@ -110,54 +110,65 @@ bool JackDummyServer::start (int sampleRate, int blockSize, int numCapturePorts,
     if (! waitForOtherServersOfThisName())
         return false;
 
+    // Synchronous unless the test asks otherwise: a cycle waits for every
+    // client (up to 10 s) instead of playing a late client's output of the
+    // cycle before, so a loaded machine makes cycles late, never a block
+    // lost or repeated.
+    std::vector<std::string> args { "jackd", "--no-realtime" };
+    if (synchronous)
+        args.insert (args.end(), { "--sync", "-t", "10000" });
+    args.insert (args.end(), { "-n", name, "-d", "dummy", "-r", std::to_string (sampleRate), "-p",
+                               std::to_string (blockSize), "-C", std::to_string (numCapturePorts), "-P",
+                               std::to_string (numPlaybackPorts) });
+
+    pid = startProcessUntilItAnswers (args, name, logFile, error);
+    if (pid <= 0)
+    {
+        error += serverOutput();
+        stop();
+        return false;
+    }
+
+    setenv ("JACK_DEFAULT_SERVER", name.c_str(), 1);
+    return true;
+}
+
+pid_t JackDummyServer::startProcessUntilItAnswers (const std::vector<std::string>& arguments,
+                                                   const std::string& serverName, const std::string& outputFile,
+                                                   std::string& whyNot)
+{
     // A server refused a place in JACK's registry (servers that are not
     // ours can fill it) gives up at once: it is started again until the
     // limit, as is one that a loaded machine starts slowly.
     const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds (120);
     for (;;)
     {
-        // Synchronous unless the test asks otherwise: a cycle waits for
-        // every client (up to 10 s) instead of playing a late client's
-        // output of the cycle before, so a loaded machine makes cycles
-        // late, never a block lost or repeated.
-        std::vector<std::string> args { "jackd", "--no-realtime" };
-        if (synchronous)
-            args.insert (args.end(), { "--sync", "-t", "10000" });
-        args.insert (args.end(), { "-n", name, "-d", "dummy", "-r", std::to_string (sampleRate), "-p",
-                                   std::to_string (blockSize), "-C", std::to_string (numCapturePorts), "-P",
-                                   std::to_string (numPlaybackPorts) });
-        if (run (args, &pid, true, logFile) != 0)
+        pid_t process = -1;
+        if (run (arguments, &process, true, outputFile) != 0)
         {
-            error = "jackd could not be started (is jackd2 installed?)";
-            pid = -1;
-            stop();
-            return false;
+            whyNot = "jackd could not be started (is jackd2 installed?)";
+            return -1;
         }
 
         // The server that answers must be this one, not one that another
         // program started under the name meanwhile.
-        const bool answered = run ({ "jack_wait", "-s", name, "-w", "-t", "20" }) == 0;
-        const bool ended = waitpid (pid, nullptr, WNOHANG) == pid;
+        const bool answered = run ({ "jack_wait", "-s", serverName, "-w", "-t", "20" }) == 0;
+        const bool ended = waitpid (process, nullptr, WNOHANG) == process;
         if (answered && ! ended)
-            break;
+            return process;
 
         if (! ended)
         {
-            kill (pid, SIGTERM);
-            waitpid (pid, nullptr, 0);
+            kill (process, SIGTERM);
+            waitpid (process, nullptr, 0);
         }
-        pid = -1;
         if (std::chrono::steady_clock::now() > giveUpAt)
         {
-            error = "the JACK server " + name + " did not come up within 120 s" + serverOutput();
-            stop();
-            return false;
+            whyNot = "the JACK server " + serverName + " did not come up within 120 s";
+            return -1;
         }
         std::this_thread::sleep_for (std::chrono::seconds (1));
     }
-
-    setenv ("JACK_DEFAULT_SERVER", name.c_str(), 1);
-    return true;
 }
 
 bool JackDummyServer::takeAPlace()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 namespace juce
@@ -65,6 +66,15 @@ public:
         file of its place), for a failure's message: why it refused a
         client is said there, not to the client.  Empty without one. */
     std::string serverOutput() const;
+
+    /** Starts jackd with these arguments (its output into outputFile, none
+        when empty; it gets SIGTERM when the test program ends) and waits
+        until the server of that name answers.  One that gives up at once
+        (refused a place in JACK's registry) or does not answer is ended
+        and started again, for up to 120 s.  Its process id, or -1 with the
+        reason in whyNot. */
+    static pid_t startProcessUntilItAnswers (const std::vector<std::string>& arguments, const std::string& serverName,
+                                             const std::string& outputFile, std::string& whyNot);
 
     const std::string& getName() const noexcept { return name; }
     const std::string& getError() const noexcept { return error; }

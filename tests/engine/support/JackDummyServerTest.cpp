@@ -43,38 +43,12 @@ TEST (JackDummyServer, AServerStartedWhileTheOldOneOfItsNameStillGoesIsItsOwn)
     ASSERT_TRUE (server.start()) << server.getError();
     server.stop(); // keeps the place
 
-    // The old server is up before the new one is asked for.  As the
-    // helper does, it is started again when it gives up at once (refused a
-    // place in JACK's registry) or a loaded machine starts it late.
-    pid_t old = -1;
-    const auto waitForOld = "jack_wait -s " + server.getName() + " -w -t 20 > /dev/null 2>&1";
-    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds (120);
-    for (int tries = 1;; ++tries)
-    {
-        old = fork();
-        ASSERT_GE (old, 0);
-        if (old == 0)
-        {
-            execlp ("jackd", "jackd", "--no-realtime", "-n", server.getName().c_str(), "-d", "dummy", (char*) nullptr);
-            _exit (127);
-        }
-
-        const bool answered = std::system (waitForOld.c_str()) == 0;
-        int status = 0;
-        const bool ended = waitpid (old, &status, WNOHANG) == old;
-        if (answered && ! ended)
-            break;
-
-        if (! ended)
-        {
-            kill (old, SIGTERM);
-            waitpid (old, &status, 0);
-        }
-        ASSERT_LT (std::chrono::steady_clock::now(), giveUpAt)
-            << "the old server did not come up in " << tries << " tries within 120 s (the last one "
-            << (ended ? "ended at once, status " + std::to_string (status) : std::string ("did not answer")) << ")";
-        std::this_thread::sleep_for (std::chrono::seconds (1));
-    }
+    // The old server is up before the new one is asked for (started as
+    // the helper starts its own).
+    std::string whyNot;
+    const auto old = JackDummyServer::startProcessUntilItAnswers (
+        { "jackd", "--no-realtime", "-n", server.getName(), "-d", "dummy" }, server.getName(), {}, whyNot);
+    ASSERT_GT (old, 0) << "the old server: " << whyNot;
 
     // The old server goes after JACK's own wait for it would have given up.
     std::atomic<bool> oldEnded { false };
