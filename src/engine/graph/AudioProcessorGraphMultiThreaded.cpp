@@ -454,6 +454,7 @@ void AudioProcessorGraphMultiThreaded::buildConnectionLists (const juce::Referen
         node->pendingAudioFeeds.clearQuick();
         node->pendingMidiSources.clearQuick();
         node->pendingDestinations.clearQuick();
+        node->pendingNumSources = 0;
         node->pendingTakesMidi = node->processor->acceptsMidi();
     }
 
@@ -481,7 +482,15 @@ void AudioProcessorGraphMultiThreaded::buildConnectionLists (const juce::Referen
 
         dest->pendingInputs.add ({ c, source });
         source->pendingOutputs.add ({ c, dest });
-        source->pendingDestinations.add (dest);
+
+        // A source's connections into one node lie side by side in the
+        // sorted list: the node counts the source once, whose renderer
+        // finishes all of them at the same moment.
+        if (source->pendingDestinations.isEmpty() || source->pendingDestinations.getLast() != dest)
+        {
+            source->pendingDestinations.add (dest);
+            ++dest->pendingNumSources;
+        }
     }
 }
 
@@ -561,9 +570,9 @@ void AudioProcessorGraphMultiThreaded::orderForOneRenderer (const juce::Referenc
     // render list, running each node that has not run once all its input
     // connections have.  Found here, it is the order that walk would take
     // in every block, so a block walks a plain list and counts nothing.
-    std::map<Node*, int> waiting; // input connections whose source has not run
+    std::map<Node*, int> waiting; // sources that have not run
     for (auto* node : newRenderList)
-        waiting[node] = node->pendingInputs.size();
+        waiting[node] = node->pendingNumSources;
 
     std::vector<bool> placed ((size_t) newRenderList.size(), false);
     int numPlaced = 0;
@@ -607,8 +616,8 @@ void AudioProcessorGraphMultiThreaded::measureParallelWork (const juce::Referenc
 
     for (auto* node : newRenderList)
     {
-        waitingAndDistance[node] = { node->pendingInputs.size(), 0 };
-        if (node->pendingInputs.isEmpty())
+        waitingAndDistance[node] = { node->pendingNumSources, 0 };
+        if (node->pendingNumSources == 0)
             ready.push_back (node);
     }
 
@@ -660,7 +669,7 @@ void AudioProcessorGraphMultiThreaded::swapInRenderState (juce::ReferenceCounted
         node->audioFeeds.swapWith (node->pendingAudioFeeds);
         node->midiSources.swapWith (node->pendingMidiSources);
         node->destinations.swapWith (node->pendingDestinations);
-        node->numInputs = node->inputs.size();
+        node->numSources = node->pendingNumSources;
         node->takesMidi = node->pendingTakesMidi;
 
         if (node->hasPendingSamples)

@@ -14,11 +14,11 @@
     mode, the default) or, when the setting "UseMoreThreads" is on, by a pool
     of "AudioProcessingThread" workers together with the audio thread, which
     returns once every node has run.  With workers, rendering is driven by
-    data flow: each node counts how many of its input connections have
-    finished in the current block and runs as soon as that count reaches
-    the number of its inputs.  The audio thread alone walks the order that
-    such a walk by one thread takes, found once by the rebuild: each node
-    after its sources, and nothing to count.
+    data flow: each node counts how many of its sources (the nodes with
+    connections into it) have finished in the current block and runs as
+    soon as that count reaches their number.  The audio thread alone walks
+    the order that such a walk by one thread takes, found once by the
+    rebuild: each node after its sources, and nothing to count.
 
     Threads and locks
     - Message thread: every edit of nodes and connections (under the list
@@ -188,8 +188,9 @@ public:
             before. */
         void renderSilence (int numSamples) noexcept;
 
-        // Counted up by the renderers of this node's sources; set back to 0
-        // by its own renderer once it has seen them all.
+        // Counted up once by the renderer of each of this node's sources
+        // (however many connections it has into the node); set back to 0 by
+        // its own renderer once it has seen them all.
         alignas (64) std::atomic<int> readyInputs { 0 };
 
         /** The number of the block in which a renderer with workers last
@@ -207,13 +208,13 @@ public:
         /** The graph's audio input node: its channels are the block's input
             buffer itself (see renderNode). */
         bool isAudioInput = false;
-        int numInputs = 0;
+        int numSources = 0; // nodes with connections into this one
         int numChannels = 0; // of the node's own samples
         int capacity = 0;    // samples per channel of its own samples
         std::unique_ptr<juce::AudioProcessor> processor;
         juce::Array<AudioFeed> audioFeeds;
         juce::Array<Node*> midiSources;
-        juce::Array<Node*> destinations; // one per output connection
+        juce::Array<Node*> destinations; // each node this one feeds, once
         /** Where each channel lies in this block: in the node's own samples,
             or lent by a source.  Its destinations read its output here. */
         juce::HeapBlock<float*> channels;
@@ -234,6 +235,7 @@ public:
         juce::Array<AudioFeed> pendingAudioFeeds;
         juce::Array<Node*> pendingMidiSources;
         juce::Array<Node*> pendingDestinations;
+        int pendingNumSources = 0;
         juce::HeapBlock<float*> pendingChannels;
         juce::HeapBlock<float> pendingSamples;
         int pendingNumChannels = 0, pendingCapacity = 0;
@@ -268,6 +270,12 @@ public:
 
         int workerNumber = -1;
 
+        // Read by every renderer that looks for work in this queue, changed
+        // only by the rebuild: kept off the line that the owner writes at
+        // every job's end, so that a look into the queue finds it cached.
+        juce::Array<Node*> jobs;
+        std::atomic<int> total { 0 };
+
         // Touched by the renderer that owns the queue during a block.
         alignas (64) int cursor = 0;
         juce::uint32 cursorBlock = 0; // the block the cursor belongs to
@@ -282,8 +290,6 @@ public:
             counted after its time is added; a queue walked in order alone
             holds the number of its jobs once done. */
         std::atomic<int> doneCount { 0 };
-        std::atomic<int> total { 0 };
-        juce::Array<Node*> jobs;
         juce::Array<Node*> pendingJobs;
 
         friend class WorkerThread;

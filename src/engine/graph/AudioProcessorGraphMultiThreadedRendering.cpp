@@ -28,7 +28,7 @@
 // - Whoever takes a job claims it in one atomic step, exchanging the node's
 //   claim mark for the block's number: only one renderer sees the old
 //   mark, so every node runs exactly once per block.  Only a node whose
-//   ready count has reached its number of inputs is claimed, so none runs
+//   ready count has reached its number of sources is claimed, so none runs
 //   before its sources have finished.
 // - Each renderer counts the jobs it has run on a line of its own (a
 //   worker in its queue), so that a job's end writes nothing the others
@@ -519,7 +519,7 @@ AudioProcessorGraphMultiThreaded::claimReadyJob (DSPjobQueue* home, int& firstQu
     auto isReady = [block] (const Node& node)
     {
         return node.claimedInBlock.load (std::memory_order_relaxed) != block
-            && node.readyInputs.load (std::memory_order_acquire) >= node.numInputs;
+            && node.readyInputs.load (std::memory_order_acquire) >= node.numSources;
     };
 
     auto claim = [block] (Node& node)
@@ -608,10 +608,23 @@ int AudioProcessorGraphMultiThreaded::runClaimedJob (Node& node, juce::uint32 bl
     else
         node.renderSilence (currentNumSamples);
 
+    // Each destination hears once from this node.  One with no other
+    // source gets a plain release store: a locked add waits until it owns
+    // the line, which the renderers looking for work keep reading, and a
+    // source of many nodes (the audio input) would wait for each in turn.
     int newlyReady = 0;
     for (auto* destination : node.destinations)
-        if (destination->readyInputs.fetch_add (1, std::memory_order_acq_rel) + 1 == destination->numInputs)
+    {
+        if (destination->numSources == 1)
+        {
+            destination->readyInputs.store (1, std::memory_order_release);
             ++newlyReady;
+        }
+        else if (destination->readyInputs.fetch_add (1, std::memory_order_acq_rel) + 1 == destination->numSources)
+        {
+            ++newlyReady;
+        }
+    }
 
     busyNs.store (busyNs.load (std::memory_order_relaxed) + nowNs() - start, std::memory_order_relaxed);
     doneCount.store (doneCount.load (std::memory_order_relaxed) + 1, std::memory_order_release);
@@ -648,7 +661,7 @@ int AudioProcessorGraphMultiThreaded::countReadyJobs (juce::uint32 block, int li
         for (auto* node : queue->jobs)
         {
             if (node->claimedInBlock.load (std::memory_order_relaxed) != block
-                && node->readyInputs.load (std::memory_order_relaxed) >= node->numInputs
+                && node->readyInputs.load (std::memory_order_relaxed) >= node->numSources
                 && ++count >= limit)
                 return count;
         }
