@@ -567,9 +567,9 @@ void AudioProcessorGraphMultiThreaded::orderForOneRenderer (const juce::Referenc
                                                             juce::Array<Node*>& order) const
 {
     // The order of a data-flow walk by one renderer: round and round the
-    // render list, running each node that has not run once all its input
-    // connections have.  Found here, it is the order that walk would take
-    // in every block, so a block walks a plain list and counts nothing.
+    // render list, running each node that has not run once all its sources
+    // have.  Found here, it is the order that walk would take in every
+    // block, so a block walks a plain list and counts nothing.
     std::map<Node*, int> waiting; // sources that have not run
     for (auto* node : newRenderList)
         waiting[node] = node->pendingNumSources;
