@@ -271,8 +271,9 @@ public:
         int workerNumber = -1;
 
         // Read by every renderer that looks for work in this queue, changed
-        // only by the rebuild: kept off the line that the owner writes at
-        // every job's end, so that a look into the queue finds it cached.
+        // only between blocks under the render lock (a rebuild, workers
+        // going): kept off the line that the owner writes at every job's
+        // end, so that a look into the queue finds it cached.
         juce::Array<Node*> jobs;
         std::atomic<int> total { 0 };
 
