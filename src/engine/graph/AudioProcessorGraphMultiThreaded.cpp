@@ -611,7 +611,7 @@ void AudioProcessorGraphMultiThreaded::measureParallelWork (const juce::Referenc
     // Each node's distance from the sources (the longest path to it), in
     // the order of a topological walk; two nodes at the same distance can
     // run side by side.
-    std::map<Node*, std::pair<int, int>> waitingAndDistance; // inputs not yet walked, distance
+    std::map<Node*, std::pair<int, int>> waitingAndDistance; // sources not yet walked, distance
     std::vector<Node*> ready;
 
     for (auto* node : newRenderList)
@@ -689,7 +689,7 @@ void AudioProcessorGraphMultiThreaded::swapInRenderState (juce::ReferenceCounted
         }
 
         const auto block = blockNumber.load (std::memory_order_relaxed);
-        node->readyInputs.store (0, std::memory_order_relaxed);
+        node->readySources.store (0, std::memory_order_relaxed);
         node->claimedInBlock.store (block, std::memory_order_relaxed);
     }
 

@@ -191,7 +191,7 @@ public:
         // Counted up once by the renderer of each of this node's sources
         // (however many connections it has into the node); set back to 0 by
         // its own renderer once it has seen them all.
-        alignas (64) std::atomic<int> readyInputs { 0 };
+        alignas (64) std::atomic<int> readySources { 0 };
 
         /** The number of the block in which a renderer with workers last
             claimed the node: exchanged for the block's number in one step,

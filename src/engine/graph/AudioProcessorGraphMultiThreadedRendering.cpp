@@ -519,7 +519,7 @@ AudioProcessorGraphMultiThreaded::claimReadyJob (DSPjobQueue* home, int& firstQu
     auto isReady = [block] (const Node& node)
     {
         return node.claimedInBlock.load (std::memory_order_relaxed) != block
-            && node.readyInputs.load (std::memory_order_acquire) >= node.numSources;
+            && node.readySources.load (std::memory_order_acquire) >= node.numSources;
     };
 
     auto claim = [block] (Node& node)
@@ -601,7 +601,7 @@ int AudioProcessorGraphMultiThreaded::runClaimedJob (Node& node, juce::uint32 bl
 
     // Every source has finished this block, so no more counts come before
     // the next one.
-    node.readyInputs.store (0, std::memory_order_relaxed);
+    node.readySources.store (0, std::memory_order_relaxed);
 
     if (node.prepared.load (std::memory_order_acquire))
         renderNode (node);
@@ -617,10 +617,10 @@ int AudioProcessorGraphMultiThreaded::runClaimedJob (Node& node, juce::uint32 bl
     {
         if (destination->numSources == 1)
         {
-            destination->readyInputs.store (1, std::memory_order_release);
+            destination->readySources.store (1, std::memory_order_release);
             ++newlyReady;
         }
-        else if (destination->readyInputs.fetch_add (1, std::memory_order_acq_rel) + 1 == destination->numSources)
+        else if (destination->readySources.fetch_add (1, std::memory_order_acq_rel) + 1 == destination->numSources)
         {
             ++newlyReady;
         }
@@ -661,7 +661,7 @@ int AudioProcessorGraphMultiThreaded::countReadyJobs (juce::uint32 block, int li
         for (auto* node : queue->jobs)
         {
             if (node->claimedInBlock.load (std::memory_order_relaxed) != block
-                && node->readyInputs.load (std::memory_order_relaxed) >= node->numSources
+                && node->readySources.load (std::memory_order_relaxed) >= node->numSources
                 && ++count >= limit)
                 return count;
         }
